@@ -1,0 +1,112 @@
+#include "core/uErrorLog.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "core/uRandom.h"
+#include "core/uUtils.h"
+#include "platform/win/Sys.h"
+
+namespace selv {
+
+const char* const ApplicationTitle = "Selvanoth";
+int ViewerCodePage = 1252;
+
+std::string LogFileName() { return Dir + "\\" + LogName; }
+
+static void AppendLines(const std::vector<std::string>& lines) {
+  std::string real = ResolvePath(LogFileName());
+  FILE* f = std::fopen(real.c_str(), "ab");
+  if (!f) throw std::runtime_error("cannot open " + real);
+  bool ok = true;
+  for (const std::string& l : lines) {
+    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
+    ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
+  }
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw std::runtime_error("cannot write " + real);
+}
+
+void LogStartup() {
+  std::string log = LogFileName();
+  if (FileExists(log) && FileSize64(log) > kLogRotateSize) DeleteFileGame(log);
+  std::vector<std::string> lines(5, std::string(64, '*'));
+  std::string opt = Dir + "\\Options.txt";
+  std::vector<std::string> optLines;
+  if (FileExists(opt) && ReadTextLines(opt, optLines)) {
+    lines.push_back("****-----------------------Options.txt----------------------****");
+    lines.insert(lines.end(), optLines.begin(), optLines.end());
+    lines.push_back("****--------------------------------------------------------****");
+    lines.push_back("");
+  }
+  AppendLines(lines);
+}
+
+void LogLine(const std::string& text) { AppendLines({text}); }
+
+void LogAndTell(const std::string& text) {
+  LogLine(text);
+  DebugMessage(text);
+}
+
+void DebugMessage(const std::string& text) {
+  int32_t n = Random(2147483647);
+  SendToViewer("!" + IntToText(n) + "#" + text);
+}
+
+void SendToViewer(const std::string& text) {
+  // One datagram: the text and its terminating zero.
+  if (plat::ViewerSend(text.c_str(), text.size() + 1)) return;
+  plat::StartProgram("ReceiveMessage.exe");
+  if (plat::ViewerSend(text.c_str(), text.size() + 1)) return;
+  ShowMsg("Program not found: \"ReceiveMessage.exe\"");
+}
+
+void CheckResult(int32_t code) {
+  if (code >= 0) return;
+  std::string t = D3DErrorText(code);
+  LogLine(t);
+  DebugMessage(t);
+}
+
+std::string D3DErrorText(int32_t code) {
+  switch (static_cast<uint32_t>(code)) {
+    case 0x00000000u: return "No error occurred.";
+    case 0x80004005u: return "An undetermined error occurred inside the Direct3D subsystem.";
+    case 0x8007000Eu: return "Direct3D could not allocate sufficient memory to complete the call.";
+    case 0x80070057u: return "An invalid parameter was passed to the returning function";
+    case 0x8876017Cu: return "Direct3D does not have enough display memory to perform the operation.";
+    case 0x88760818u: return "The pixel format of the texture surface is not valid.";
+    case 0x88760819u: return "The device does not support a specified texture-blending operation for color values.";
+    case 0x8876081Au: return "The device does not support a specified texture-blending argument for color values.";
+    case 0x8876081Bu: return "The device does not support a specified texture-blending operation for the alpha channel.";
+    case 0x8876081Cu: return "The device does not support a specified texture-blending argument for the alpha channel.";
+    case 0x8876081Du: return "The application is requesting more texture-filtering operations than the device";
+    case 0x8876081Eu: return "The current texture filters cannot be used together.";
+    case 0x8876081Fu: return "The device does not support the specified texture factor value.";
+    case 0x88760821u: return "The currently set render states cannot be used together.";
+    case 0x88760822u: return "The device does not support the specified texture filter.";
+    case 0x88760826u:
+      return "The current textures cannot be used simultaneously. This generally occurs when a multitexture device "
+             "requires that all palletized textures simultaneously enabled also share the same palette.";
+    case 0x88760827u: return "Internal driver error.";
+    case 0x88760866u: return "The requested item was not found.";
+    case 0x88760867u: return "There is more data available than the specified buffer size can hold.";
+    case 0x88760868u: return "The device is lost and cannot be restored at the current time, so rendering is not possible.";
+    case 0x88760869u: return "The device cannot be reset.";
+    case 0x8876086Au: return "This device does not support the queried technique.";
+    case 0x8876086Bu: return "The requested device type is not valid.";
+    case 0x8876086Cu: return "The method call is invalid. For example, a method's parameter may have an invalid value.";
+    default: return "Unrecognized Error";
+  }
+}
+
+void ShowMsg(const std::string& text) {
+  plat::MessageBox(ApplicationTitle, plat::CodePageToUtf8(text, ViewerCodePage), plat::BoxIcon::None);
+}
+
+}  // namespace selv

@@ -1,0 +1,143 @@
+#include "core/uPaths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/uOptions.h"
+
+namespace selv {
+
+namespace {
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// Finds an entry of dir whose name matches name without regard to ASCII case.
+bool FindCaseless(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& gamePath) {
+  std::string p = gamePath;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  // Windows drive prefix from a Dir built on Windows is not expected here; Dir is a POSIX path.
+  std::string base;
+  size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    // Absolute when it starts inside the data folder path or names an existing root path;
+    // a single leading separator otherwise means the data folder.
+    const std::string& dir = Dir;
+    if (!dir.empty() && (p.compare(0, dir.size(), dir) == 0 || Exists(p.substr(0, p.find('/', 1))))) {
+      base = "";
+    } else {
+      base = dir;
+    }
+  } else {
+    base = Dir;
+  }
+  std::string out = base;
+  // Split into components, collapsing doubled separators.
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string comp = p.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    std::string cand = out + "/" + comp;
+    if (comp != ".." && !Exists(cand)) {
+      std::string found;
+      if (FindCaseless(out.empty() ? "/" : out, comp, found)) cand = out + "/" + found;
+    }
+    out = cand;
+  }
+  if (out.empty()) out = "/";
+  return out;
+}
+
+bool FileExists(const std::string& gamePath) {
+  struct stat st;
+  return ::stat(ResolvePath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirExists(const std::string& gamePath) {
+  struct stat st;
+  return ::stat(ResolvePath(gamePath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFileGame(const std::string& gamePath) { return ::unlink(ResolvePath(gamePath).c_str()) == 0; }
+
+bool CreateDirGame(const std::string& gamePath) {
+  std::string real = ResolvePath(gamePath);
+  for (size_t k = 1; k <= real.size(); ++k) {
+    if (k == real.size() || real[k] == '/') {
+      std::string part = real.substr(0, k);
+      if (!Exists(part) && ::mkdir(part.c_str(), 0755) != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& gamePath, std::string& bytes) {
+  std::ifstream f(ResolvePath(gamePath), std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  bytes = ss.str();
+  return !f.bad();
+}
+
+bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
+  std::string real = ResolvePath(gamePath);
+  std::string tmp = real + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (::fsync(::fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), real.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadWholeFile(gamePath, bytes)) return false;
+  lines.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t j = bytes.find('\n', i);
+    if (j == std::string::npos) j = bytes.size();
+    std::string line = bytes.substr(i, j - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace selv

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Game paths are Windows-style ("Textures\Chips.tga" or "C:\...\Textures\x.tga" as built from Dir).
+// ResolvePath turns one into a real path: '\' becomes '/', doubled separators collapse,
+// a relative path or a leading separator means the data folder, and every component
+// that does not exist as written is matched case-insensitively against what is on disk.
+namespace selv {
+
+std::string ResolvePath(const std::string& gamePath);
+bool FileExists(const std::string& gamePath);
+bool DirExists(const std::string& gamePath);
+bool DeleteFileGame(const std::string& gamePath);
+bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
+
+// Reads a whole file; false when it cannot be opened.
+bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
+// Writes a file through a temporary file in the same folder renamed over the old one.
+bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
+
+// Reads a text file as lines of bytes, with a trailing CR stripped from each line.
+bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
+
+}  // namespace selv

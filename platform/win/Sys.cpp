@@ -1,0 +1,172 @@
+#include "platform/win/Sys.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+MessageBoxHook g_boxHook;
+ClockHook g_clock;
+int64_t g_clockFreq = 0;
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }
+
+bool HeadlessBoxes() { return std::getenv("SELV_HEADLESS_BOXES") != nullptr; }
+
+BoxAnswer MessageBox(const std::string& title, const std::string& text, BoxIcon icon, BoxButtons buttons) {
+  if (g_boxHook) return g_boxHook(title, text, icon);
+  BoxAnswer def = buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+  if (HeadlessBoxes()) {
+    std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
+    return def;
+  }
+  Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                 : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                            : SDL_MESSAGEBOX_INFORMATION;
+  std::vector<SDL_MessageBoxButtonData> b;
+  switch (buttons) {
+    case BoxButtons::Ok: b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}}; break;
+    case BoxButtons::YesNo:
+      b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 3, "Yes"}, {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 4, "No"}};
+      break;
+    case BoxButtons::OkCancel:
+      b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"}, {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+      break;
+  }
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.title = title.c_str();
+  data.message = text.c_str();
+  data.numbuttons = static_cast<int>(b.size());
+  data.buttons = b.data();
+  int hit = 0;
+  if (SDL_ShowMessageBox(&data, &hit) != 0) {
+    std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
+    return def;
+  }
+  switch (hit) {
+    case 2: return BoxAnswer::Cancel;
+    case 3: return BoxAnswer::Yes;
+    case 4: return BoxAnswer::No;
+    default: return BoxAnswer::Ok;
+  }
+}
+
+int64_t PerformanceCounter() {
+  if (g_clock) return g_clock();
+  return static_cast<int64_t>(SDL_GetPerformanceCounter());
+}
+
+int64_t PerformanceFrequency() {
+  if (g_clock) return g_clockFreq;
+  return static_cast<int64_t>(SDL_GetPerformanceFrequency());
+}
+
+void SetClockHook(ClockHook counter, int64_t frequency) {
+  g_clock = std::move(counter);
+  g_clockFreq = frequency;
+}
+
+void SleepMs(uint32_t ms) {
+  if (ms == 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+static bool Spawn(const std::vector<std::string>& argv, bool wait) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  if (wait) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) != 127;
+  }
+  return true;
+}
+
+bool StartProgram(const std::string& program, const std::string& arg) {
+  std::vector<std::string> argv{program};
+  if (!arg.empty()) argv.push_back(arg);
+  return Spawn(argv, false);
+}
+
+bool OpenWithDesktop(const std::string& realPath) {
+  const char* opener = std::getenv("SELV_OPENER");
+  return Spawn({opener && *opener ? opener : "xdg-open", realPath}, true);
+}
+
+std::string ViewerSocketPath() {
+  if (const char* p = std::getenv("SELV_VIEWER_SOCKET")) return p;
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  return std::string(run && *run ? run : "/tmp") + "/TReceiveMessageForm";
+}
+
+bool ViewerSend(const void* data, size_t size) {
+  std::string path = ViewerSocketPath();
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool ok = ::sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == static_cast<ssize_t>(size);
+  ::close(fd);
+  return ok;
+}
+
+std::string CodePageToUtf8(const std::string& bytes, int codePage) {
+  static const uint16_t k1252[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  static const uint16_t k1251[64] = {
+      0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+      0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x98,   0x2122,
+      0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+      0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+      0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+  std::string out;
+  for (unsigned char c : bytes) {
+    uint32_t u = c;
+    if (c >= 0x80) {
+      if (codePage == 1251)
+        u = c >= 0xC0 ? 0x0410 + (c - 0xC0) : k1251[c - 0x80];
+      else if (c < 0xA0)
+        u = k1252[c - 0x80];
+    }
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace plat

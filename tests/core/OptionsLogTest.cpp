@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "core/uErrorLog.h"
+#include "core/uFormats.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "platform/win/Sys.h"
+#include "tests/support/TestSupport.h"
+
+using namespace selv;
+using testsupport::TempDataDir;
+
+TEST(Options, MissingFileLeavesRecord) {
+  TempDataDir d;
+  Options = TOptionsRec{};
+  Options.Width = 5;
+  EXPECT_FALSE(LoadOptions());
+  EXPECT_EQ(Options.Width, 5);
+}
+
+TEST(Options, LoadRules) {
+  TempDataDir d;
+  struct Case {
+    const char* file;
+    std::function<void(const TOptionsRec&)> check;
+  } cases[] = {
+      {"Width 800\r\n",
+       [](const TOptionsRec& o) {
+         EXPECT_EQ(o.Windowed, 1);
+         EXPECT_EQ(o.Width, 800);
+         EXPECT_EQ(o.Height, 768);
+         EXPECT_EQ(o.SoundEnabled, 0);
+         EXPECT_EQ(o.CONST_BonusLifeScore, 0);
+       }},
+      {"Windowed 2\n", [](const TOptionsRec& o) { EXPECT_EQ(o.Windowed, 0); }},
+      {"Windowed 1a\n", [](const TOptionsRec& o) { EXPECT_EQ(o.Windowed, 1); }},
+      {"  ;Width 5\nwidth 7\nWidth\t9\n", [](const TOptionsRec& o) { EXPECT_EQ(o.Width, 1024); }},
+      {"AdvancedOpt TRUE\n", [](const TOptionsRec& o) { EXPECT_EQ(o.AdvancedOpt, 0); }},
+      {"AdvancedOpt true\nWidth 1\nWidth 2\n",
+       [](const TOptionsRec& o) {
+         EXPECT_EQ(o.AdvancedOpt, 1);
+         EXPECT_EQ(o.Width, 2);
+       }},
+      {"Format   R5G6B5  \nCONST_AngleCoeff 0.25\nSoundEnabled 3\n",
+       [](const TOptionsRec& o) {
+         EXPECT_EQ(o.Format, FMT_R5G6B5);
+         EXPECT_FLOAT_EQ(o.CONST_AngleCoeff, 0.25f);
+         EXPECT_EQ(o.SoundEnabled, 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    Options = TOptionsRec{};
+    d.Write("Options.txt", c.file);
+    ASSERT_TRUE(LoadOptions());
+    SCOPED_TRACE(c.file);
+    c.check(Options);
+  }
+}
+
+TEST(Options, SaveIsByteExactAndRoundTrips) {
+  TempDataDir d;
+  Options = TOptionsRec{};
+  Options.Preset = -3;
+  Options.Windowed = 1;
+  Options.Width = 1024;
+  Options.Height = 768;
+  Options.Format = FMT_X8R8G8B8;
+  Options.SoundEnabled = 1;
+  Options.AdvancedOpt = 1;
+  Options.BlendMode = 2;
+  Options.CONST_BlickX = 99;
+  SaveOptions();
+  std::string text = d.Read("Options.txt");
+  EXPECT_EQ(text.substr(0, 49), "Preset               -3\r\nWindowed             1\r\n");
+  EXPECT_NE(text.find("Width                1024\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Format               X8R8G8B8\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("CONST_"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+  TOptionsRec saved = Options;
+  Options = TOptionsRec{};
+  ASSERT_TRUE(LoadOptions());
+  EXPECT_EQ(Options.Preset, saved.Preset);
+  EXPECT_EQ(Options.Format, saved.Format);
+  EXPECT_EQ(Options.AdvancedOpt, 1);
+  EXPECT_EQ(Options.BlendMode, 2);
+  EXPECT_EQ(Options.CONST_BlickX, 0);
+}
+
+TEST(Formats, NamesAndDepths) {
+  for (int i = 4; i < kFormatTableSize; ++i) {
+    TFormat f = FormatTable[i];
+    EXPECT_EQ(FormatFromName(FormatName(f)), f) << i;
+    EXPECT_NE(FormatBits(f), -99);
+  }
+  EXPECT_EQ(FormatName(0), "UNKNOWN");
+  EXPECT_EQ(FormatFromName("UNKNOWN"), 0);
+  EXPECT_EQ(FormatFromName("x8r8g8b8"), 0);
+  EXPECT_EQ(FormatBits(FMT_R8G8B8), 24);
+  EXPECT_EQ(FormatBits(FMT_DXT1), 32);
+  EXPECT_EQ(FormatBits(FMT_A4L4), 8);
+  EXPECT_EQ(FormatBits(12345), -99);
+  EXPECT_EQ(FormatBytes(12345), -12);
+  EXPECT_EQ(FormatBytes(FMT_R5G6B5), 2);
+}
+
+TEST(Paths, ResolverMatchesCaseAndSeparators) {
+  TempDataDir d;
+  d.Write("Textures/Menu/Back.TGA", "x");
+  EXPECT_EQ(ResolvePath("textures\\MENU\\back.tga"), d.Path() + "/Textures/Menu/Back.TGA");
+  EXPECT_EQ(ResolvePath("\\Textures\\\\Menu\\Back.TGA"), d.Path() + "/Textures/Menu/Back.TGA");
+  EXPECT_EQ(ResolvePath(TexturesDir + "\\menu\\BACK.tga"), d.Path() + "/Textures/Menu/Back.TGA");
+  EXPECT_TRUE(FileExists(Dir + "\\TEXTURES\\menu\\back.tga"));
+  EXPECT_FALSE(FileExists("Textures\\Nope.tga"));
+}
+
+TEST(ErrorLog, RotationBannerAndResults) {
+  TempDataDir d;
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxHook([&](const std::string&, const std::string& t, plat::BoxIcon) {
+    boxes.push_back(t);
+    return plat::BoxAnswer::Ok;
+  });
+  setenv("SELV_VIEWER_SOCKET", (d.Path() + "/none.sock").c_str(), 1);
+
+  d.Write("Error.log", std::string(kLogRotateSize, 'a'));
+  LogStartup();
+  EXPECT_EQ(d.Read("Error.log").size(), size_t(kLogRotateSize) + 5 * 66);  // kept, banner appended
+
+  d.Write("Error.log", std::string(kLogRotateSize + 1, 'a'));
+  d.Write("Options.txt", "Width 800\r\nHeight 600\n");
+  LogStartup();
+  std::string star(64, '*');
+  std::string expect;
+  for (int i = 0; i < 5; ++i) expect += star + "\r\n";
+  expect += "****-----------------------Options.txt----------------------****\r\nWidth 800\r\nHeight 600\r\n";
+  expect += "****--------------------------------------------------------****\r\n\r\n";
+  EXPECT_EQ(d.Read("Error.log"), expect);
+
+  d.Write("Error.log", "");
+  CheckResult(0);
+  CheckResult(5);
+  CheckResult(static_cast<int32_t>(0x82000001u));
+  CheckResult(static_cast<int32_t>(0x88760868u));
+  EXPECT_EQ(d.Read("Error.log"),
+            "Unrecognized Error\r\nThe device is lost and cannot be restored at the current time, so rendering is not "
+            "possible.\r\n");
+  // No viewer: each message ends in the "Program not found" box.
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Program not found: \"ReceiveMessage.exe\"");
+  plat::SetMessageBoxHook(nullptr);
+  unsetenv("SELV_VIEWER_SOCKET");
+}

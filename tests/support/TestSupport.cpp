@@ -1,0 +1,51 @@
+#include "tests/support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/uOptions.h"
+
+namespace testsupport {
+
+TempDataDir::TempDataDir() {
+  char buf[4096];
+  old_ = ::getcwd(buf, sizeof buf) ? buf : "/";
+  std::string tmpl = (std::filesystem::temp_directory_path() / "selv-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  if (::chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+  selv::InitAllPaths();
+}
+
+TempDataDir::~TempDataDir() {
+  if (::chdir(old_.c_str()) != 0) {
+  }
+  selv::InitAllPaths();
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDataDir::Write(const std::string& rel, const std::string& bytes) const {
+  std::filesystem::path p = std::filesystem::path(path_) / rel;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDataDir::Read(const std::string& rel) const {
+  std::ifstream f(std::filesystem::path(path_) / rel, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool TempDataDir::Exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(path_) / rel); }
+
+std::string FixturePath(const std::string& rel) { return std::string(SELV_FIXTURES_DIR) + "/" + rel; }
+
+}  // namespace testsupport

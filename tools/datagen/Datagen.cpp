@@ -1,0 +1,26 @@
+#include "tools/datagen/Datagen.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/datagen/Parts.h"
+
+namespace datagen {
+
+bool Put(const std::string& root, const std::string& rel, const std::string& bytes) {
+  std::filesystem::path p = std::filesystem::path(root) / rel;
+  std::error_code ec;
+  std::filesystem::create_directories(p.parent_path(), ec);
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+bool WriteAll(const std::string& root) {
+  bool ok = true;
+  ok = WriteOptions(root) && ok;
+  return ok;
+}
+
+}  // namespace datagen
