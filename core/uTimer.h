@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// Performance-counter timing: the frame-stamp history and the period ticker.
+namespace selv {
+
+extern int64_t QpcFrequency;
+
+struct TQpcTimer {
+  int64_t LastCount = 0;
+  float Period = 0;  // counter ticks; 0 = none
+  float Accum = 0;
+};
+
+void TimerInit(TQpcTimer& t, float seconds);
+void TimerSetPeriod(TQpcTimer& t, float seconds);
+int32_t TimerTick(TQpcTimer& t);
+
+class TTimeArray {
+ public:
+  int64_t Samples[256] = {};
+  int32_t Count = 0;
+  void Mark();
+  void MarkAt(int64_t counter);
+  float AverageInterval(int32_t n) const;
+};
+
+// The smoothed frame length: factor += (a x 60 - factor) x 0.12, a in seconds.
+float NextTimeFactor(float factor, float averageInterval);
+
+}  // namespace selv
