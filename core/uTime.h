@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+// Frame timing shared by everything that moves: ticks are 1/60 s.
+namespace selv {
+
+extern float TimeFactor;      // smoothed frame length in ticks; 1 at 60 frames per second
+extern float TimeFactorSq;    // TimeFactor squared
+extern int32_t FrameCounter;  // frames since start
+extern float TotalTime;       // sum of TimeFactor over all frames
+
+}  // namespace selv
