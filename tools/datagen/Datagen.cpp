@@ -20,6 +20,11 @@ bool Put(const std::string& root, const std::string& rel, const std::string& byt
 bool WriteAll(const std::string& root) {
   bool ok = true;
   ok = WriteOptions(root) && ok;
+  ok = WriteSheets(root) && ok;
+  ok = WriteParticles(root) && ok;
+  ok = WriteCursors(root) && ok;
+  ok = WriteUi(root) && ok;
+  ok = WriteMenuBack(root) && ok;
   return ok;
 }
 

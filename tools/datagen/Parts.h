@@ -5,5 +5,12 @@
 namespace datagen {
 
 bool WriteOptions(const std::string& root);
+bool WriteSheets(const std::string& root);
+bool WriteParticles(const std::string& root);
+bool WriteCursors(const std::string& root);
+bool WriteUi(const std::string& root);
+bool WriteMenuBack(const std::string& root);
+// Contact sheet of every picture written, as <root>-preview.png beside the folder.
+bool WritePreview(const std::string& root);
 
 }  // namespace datagen
