@@ -25,6 +25,7 @@ bool WriteAll(const std::string& root) {
   ok = WriteCursors(root) && ok;
   ok = WriteUi(root) && ok;
   ok = WriteMenuBack(root) && ok;
+  ok = WriteLevels(root) && ok;
   return ok;
 }
 

@@ -12,5 +12,6 @@ bool WriteUi(const std::string& root);
 bool WriteMenuBack(const std::string& root);
 // Contact sheet of every picture written, as <root>-preview.png beside the folder.
 bool WritePreview(const std::string& root);
+bool WriteLevels(const std::string& root);
 
 }  // namespace datagen
