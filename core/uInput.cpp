@@ -1,0 +1,69 @@
+#include "core/uInput.h"
+
+#include "core/uErrorLog.h"
+#include "core/uTime.h"
+#include "core/uV.h"
+#include "platform/win/Window.h"
+
+namespace selv {
+
+TKeySet KeySet;
+TMyMouse* MyMouse = nullptr;
+
+bool KeySetEquals(const TKeySet& set) { return KeySet == set; }
+bool KeySetIntersects(const TKeySet& set) { return KeySet.Intersects(set); }
+
+void TMyMouse::SetButton(uint32_t msg) {
+  switch (msg) {
+    case plat::WM_LBUTTONDOWN: LeftDown = 1; LeftEvent = 1; break;
+    case plat::WM_LBUTTONUP: LeftDown = 0; LeftEvent = 2; break;
+    case plat::WM_RBUTTONDOWN: RightDown = 1; RightEvent = 1; break;
+    case plat::WM_RBUTTONUP: RightDown = 0; RightEvent = 2; break;
+    default: LogAndTell("TMyMouse.SetButton error : Invalid WM_Button value"); break;
+  }
+  ButtonFrame = FrameCounter;
+}
+
+void TMyMouse::SetPos(int32_t x, int32_t y) {
+  MoveFrame = FrameCounter;
+  X = x;
+  Y = y;
+}
+
+void TMyMouse::ReadCursorPos() {
+  int x, y;
+  plat::GetCursorClientPos(x, y);
+  X = x;
+  Y = y;
+}
+
+bool TMyMouse::ButtonChanged() const { return ButtonFrame == FrameCounter; }
+bool TMyMouse::Moved() const { return MoveFrame == FrameCounter; }
+
+bool TMyMouse::Pressed(int b) const { return b == 0 ? LeftEvent == 1 : b == 1 ? RightEvent == 1 : false; }
+bool TMyMouse::Released(int b) const { return b == 0 ? LeftEvent == 2 : b == 1 ? RightEvent == 2 : false; }
+bool TMyMouse::IsDown(int b) const { return b == 0 ? LeftDown != 0 : b == 1 ? RightDown != 0 : false; }
+
+float TMyMouse::WorldX() const { return CalcPixelX(X); }
+float TMyMouse::WorldY() const { return CalcPixelY(Y); }
+
+bool TMyMouse::InRect(const TPixelRect& r) const { return PointInRect(X, Y, r); }
+bool TMyMouse::InBox(int32_t left, int32_t top, int32_t width, int32_t height) const {
+  return InRect(TPixelRect{left, top, width, height});
+}
+
+int32_t CreateInput() {
+  if (!MyMouse) MyMouse = new TMyMouse();
+  return 0;
+}
+
+void FreeInput() {
+  delete MyMouse;
+  MyMouse = nullptr;
+}
+
+void MouseNextFrame() {
+  if (MyMouse) MyMouse->NextFrame();
+}
+
+}  // namespace selv
