@@ -186,4 +186,55 @@ bool ParsePrt(const std::string& text, Prt& p, std::string& why) {
   return true;
 }
 
+bool ParseItf(const std::string& b, Itf& f, std::string& why) {
+  if (b.size() != 6416) return why = "not 6416 bytes", false;
+  size_t n = uint8_t(b[0]);
+  f.charset = b.substr(1, n);
+  f.lineHeight = I32(b, 256);
+  for (size_t i = 0; i < n; ++i) {
+    size_t o = 272 + i * 24;
+    f.glyphs.push_back({I32(b, o), I32(b, o + 4), I32(b, o + 8), I32(b, o + 12), I32(b, o + 16), uint8_t(b[o + 20])});
+  }
+  return true;
+}
+
+Dscr ParseDscr(const std::string& text) {
+  Dscr d;
+  int section = 0;
+  for (const std::string& l : Lines(text)) {
+    if (IsComment(l)) continue;
+    if (l[0] == '[') {
+      if (l == "[Head]") section = 1;
+      if (l == "[Body]") section = 2;
+      continue;
+    }
+    std::vector<std::string> w = Words(l);
+    if (section == 1) {
+      EXPECT_EQ(w.size(), 2u) << l;
+      if (w.size() == 2) d.texW = std::stoi(w[0]), d.texH = std::stoi(w[1]);
+    } else if (section == 2) {
+      std::array<int, 6> r{};
+      bool ok = w.size() == 6;
+      for (size_t i = 0; ok && i < 6; ++i) ok = WholeInt(w[i], r[i]);
+      EXPECT_TRUE(ok) << "bad body line: " << l;
+      d.rects.push_back(r);
+    }
+  }
+  return d;
+}
+
+std::vector<std::pair<int, uint32_t>> ParseColors(const std::string& text) {
+  std::vector<std::pair<int, uint32_t>> out;
+  for (const std::string& l : Lines(text)) {
+    if (IsComment(l)) continue;
+    std::vector<std::string> w = Words(l);
+    int idx = 0;
+    bool ok = w.size() == 2 && WholeInt(w[0], idx) && !w[1].empty() && w[1].size() <= 6 &&
+              w[1].find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+    EXPECT_TRUE(ok) << "bad colour line: " << l;
+    if (ok) out.push_back({idx, uint32_t(std::stoul(w[1], nullptr, 16))});
+  }
+  return out;
+}
+
 }  // namespace datafiles

@@ -43,4 +43,23 @@ struct Prt {
 // Checks the grammar strictly: known keys, numbers that read whole, four colour words of eight hex digits.
 bool ParsePrt(const std::string& text, Prt& out, std::string& why);
 
+struct ItfGlyph {
+  int x = 0, y = 0, w = 0, h = 0, yOffset = 0, rotated = 0;
+};
+struct Itf {
+  std::string charset;
+  int lineHeight = 0;
+  std::vector<ItfGlyph> glyphs;  // one per charset character
+};
+bool ParseItf(const std::string& bytes, Itf& out, std::string& why);
+
+struct Dscr {
+  int texW = 1, texH = 1;
+  std::vector<std::array<int, 6>> rects;  // X Y W H DX DY
+};
+Dscr ParseDscr(const std::string& text);
+
+// "!Colors.txt": index and hexadecimal RGB per line.
+std::vector<std::pair<int, uint32_t>> ParseColors(const std::string& text);
+
 }  // namespace datafiles

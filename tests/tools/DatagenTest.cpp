@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -33,7 +34,34 @@ const char* kTextureTable[] = {
     "Textures/Map_Mark_Current.tga", "Textures/Map_Mark_Virgin.tga", "Textures/Game_Timer.tga",
     "Textures/Artefacts_Controls.tga", "Textures/Game_LabelPanel.tga", "Textures/Hearts.tga", "Textures/ActSel.tga",
     "Textures/InteractiveHelp/Arrows.tga", "Textures/InteractiveHelp/IHelp.tga", "Textures/Logo/Blick.tga",
-    "Textures/ResCreator/Back0.tga", "Textures/MenuBack/SandLight.tga"};
+    "Textures/ResCreator/Back0.tga", "Textures/MenuBack/SandLight.tga",
+    // screens
+    "Textures/StdDialog_Panel.tga", "Textures/Options_Mark.tga", "Textures/Options_Panel.tga",
+    "Textures/MainMenu_Panel.tga", "Textures/Player_Panel.tga", "Textures/YourName_Panel.tga",
+    "Textures/GameMenu_Panel.tga", "Textures/Stats/Panel.tga", "Textures/Game_PanelLeft.tga",
+    "Textures/Game_PanelRight.tga", "Textures/Map_BorderUp.tga", "Textures/Map_BorderDown.tga",
+    "Textures/Map_BorderLeft.tga", "Textures/Map_BorderRight.tga", "Textures/Artefacts_TempBack.tga",
+    "Textures/Artefacts_Up.tga", "Textures/Artefacts_Down.tga", "Textures/Artefacts_Left.tga",
+    "Textures/Artefacts_Right.tga", "Textures/Artefacts_Right2.tga", "Textures/Artefacts_Controls.dscr",
+    "Textures/Help_Panel.tga", "Textures/Help/Rect.tga", "Textures/Help/Rect2.tga", "Textures/Help/Vase.tga",
+    "Textures/Help/Slice.tga", "Textures/Help/Bonuses.tga", "Textures/HiScores_Panel.tga",
+    "Textures/Logo/Logo.tga", "Textures/MenuBack/Back.tga", "Textures/MenuBack/Tiger.tga",
+    "Textures/MenuBack/Wheel.tga", "Textures/MenuBack/Logo1.tga", "Textures/MenuBack/Logo2.tga",
+    "Textures/History/Back.tga", "Textures/History/Border.tga", "Textures/History/Small_Sun.tga",
+    "Textures/History/Small_Lion.tga", "Textures/History/Small_Horse.tga", "Textures/History/Map_Greece.tga",
+    "Textures/History/Art_Greece.tga", "Textures/History/Map_Babylon.tga", "Textures/History/Art_Babylon.tga",
+    "Textures/History/Map_Egypt1.tga", "Textures/History/Art_Egypt1.tga", "Textures/History/Map_Egypt2.tga",
+    "Textures/History/Art_Egypt2.tga", "Textures/History/Map_Rome.tga", "Textures/History/Art_Rome.tga",
+    "Textures/History/Map_Carthage.tga", "Textures/History/Art_Carthage.tga",
+    "Textures/History/Map_Korvelin1.tga", "Textures/History/Art_Korvelin1.tga",
+    "Textures/History/Map_Korvelin2.tga", "Textures/History/Large_Sun.tga", "Textures/History/Large_Tsunami.tga",
+    "Textures/History/Large_Underwater.tga"};
+
+const char* kFontNames[] = {"WhiteCourier11",    "BlackCourier11",  "MenuTitle",       "MenuStdButtons",
+                            "MenuStdActButtons", "MenuBigButtons",  "MenuBigActButtons", "PlayerFont_Yellow",
+                            "PlayerFont_Gray",   "GameScore",       "GameScore_Small", "Welcome",
+                            "PlayerFont2",       "History",         "History2",        "GameFont",
+                            "InteractiveHelp",   "Arts"};
 
 const char* kEmitterNames[] = {
     "@ArtMagic", "@Bubbles1", "@Bubbles2", "@Bubbles3", "@Bubbles5", "@Expl_Paint", "@Expl_Sap", "@Fire", "@Fire2",
@@ -41,6 +69,34 @@ const char* kEmitterNames[] = {
     "@LittleExplosion_Brown", "@LittleExplosion_Green", "@LittleExplosion_In", "@LittleExplosion_Purple",
     "@LittleExplosion_Red", "@LittleExplosion_Turq", "@LittleExplosion_White", "@LittleExplosion_Yellow",
     "@MoneyExpl", "@TimeOff"};
+
+// Country names of the generated catalogue, in catalogue order.
+std::vector<std::string> CountryNames(const std::string& d) {
+  for (const std::string& l : Lines(ReadFile(d + "/Levels/Countries.txt"))) {
+    std::vector<std::string> w = Words(l);
+    if (!w.empty() && w[0] == "CountryNames") return {w.begin() + 1, w.end()};
+  }
+  return {};
+}
+
+// The largest art piece number in the level files of a country.
+int LargestPiece(const std::string& d, const std::string& country) {
+  int largest = 0;
+  for (const auto& e : fs::directory_iterator(d + "/Levels/" + country)) {
+    if (e.path().extension() != ".map") continue;
+    bool rows = false;
+    for (const std::string& l : Lines(ReadFile(e.path().string()))) {
+      if (l.compare(0, 6, "Field ") == 0) {
+        rows = true;
+        continue;
+      }
+      if (!rows) continue;
+      for (size_t c = 0; c < l.size(); c += 4)
+        if (l[c] == 'A' || l[c] == 'a') largest = std::max(largest, std::atoi(l.substr(c + 1, 3).c_str()));
+    }
+  }
+  return largest;
+}
 
 }  // namespace
 
@@ -52,9 +108,20 @@ TEST(Datagen, WritesEveryFileTheGameNames) {
                         "Textures/Cursor_3.xcr", "Textures/GlaresMask.tga", "Textures/BlurPen.tga",
                         "Textures/Options_Mark.tga"})
     want.push_back(f);
+  for (const char* f : kFontNames)
+    for (const char* ext : {".itf", ".tga"}) want.push_back(std::string("Fonts/") + f + ext);
+  std::vector<std::string> countries = CountryNames(d);
+  EXPECT_EQ(countries.size(), 8u);
+  for (const std::string& n : countries) {
+    want.push_back("Textures/Maps/" + n + ".tga");
+    want.push_back("Textures/Countries/" + n + ".tga");
+    for (const char* f : {"Norm.tga", "Split.tga", "Shad.tga", "Mask.tga", "!Colors.txt"})
+      want.push_back("Textures/Arts/" + n + "/" + f);
+  }
   for (const std::string& rel : want) EXPECT_TRUE(fs::is_regular_file(d + "/" + rel)) << rel;
   // derived by the resource builder, so never shipped
-  for (const char* rel : {"Textures/Glares1.tga", "Textures/Glares2.tga"})
+  for (const char* rel : {"Textures/Glares1.tga", "Textures/Glares2.tga", "Textures/Arts/Greece/Body.tga",
+                          "Textures/Arts/Greece/001"})
     EXPECT_FALSE(fs::exists(d + "/" + rel)) << rel;
 }
 
@@ -82,7 +149,21 @@ TEST(Datagen, SheetSizesMatchTheirFixedGrids) {
                {"Textures/Hearts.tga", 64, 64},          {"Textures/ActSel.tga", 64, 128},
                {"Textures/Cursors.tga", 64, 64},         {"Textures/InteractiveHelp/IHelp.tga", 128, 128},
                {"Textures/InteractiveHelp/Arrows.tga", 128, 128}, {"Textures/Game_LabelPanel.tga", 128, 128},
-               {"Textures/GlaresMask.tga", 40, 240},     {"Textures/BlurPen.tga", 11, 11}};
+               {"Textures/GlaresMask.tga", 40, 240},     {"Textures/BlurPen.tga", 11, 11},
+               // button pictures match their hit boxes
+               {"Textures/MainMenu_ButtonStart.tga", 180, 60}, {"Textures/MainMenu_ButtonOptions.tga", 158, 52},
+               {"Textures/MainMenu_ButtonHiScores.tga", 158, 52}, {"Textures/MainMenu_ButtonAbout.tga", 158, 52},
+               {"Textures/MainMenu_ButtonExit.tga", 132, 46}, {"Textures/MainMenu_ButtonBig.tga", 180, 50},
+               {"Textures/Game_MenuButton.tga", 186, 64},   {"Textures/ResCreator/Back0.tga", 416, 14},
+               {"Textures/Player_Marker.tga", 232, 26},
+               // full-screen backgrounds and the areas they fill
+               {"Textures/Logo/Logo.tga", 800, 600},        {"Textures/MenuBack/Back.tga", 800, 600},
+               {"Textures/Help_Panel.tga", 800, 600},       {"Textures/HiScores_Panel.tga", 800, 600},
+               {"Textures/History/Back.tga", 800, 600},     {"Textures/History/Large_Sun.tga", 800, 600},
+               {"Textures/Maps/Rome.tga", 766, 449},         {"Textures/Countries/Rome.tga", 506, 600},
+               {"Textures/Game_PanelLeft.tga", 298, 600},   {"Textures/Game_PanelRight.tga", 502, 600},
+               {"Textures/Map_BorderUp.tga", 800, 76},      {"Textures/Map_BorderDown.tga", 800, 82},
+               {"Textures/Map_BorderLeft.tga", 13, 442},    {"Textures/Map_BorderRight.tga", 21, 442}};
   for (const Case& c : cases) {
     Tga t = LoadTga(GeneratedData() + "/" + c.rel);
     EXPECT_EQ(t.w, c.w) << c.rel;
@@ -92,6 +173,19 @@ TEST(Datagen, SheetSizesMatchTheirFixedGrids) {
   Tga track = LoadTga(GeneratedData() + "/Textures/Options_MusicTrack.tga");
   EXPECT_GE(track.w, 237);
   EXPECT_GE(track.h, 13);
+  // the story frame is 4 px wider on each side and 2 px higher than the pictures it frames
+  Tga border = LoadTga(GeneratedData() + "/Textures/History/Border.tga");
+  for (const char* rel : {"Textures/History/Small_Sun.tga", "Textures/History/Map_Rome.tga",
+                          "Textures/History/Art_Carthage.tga"}) {
+    Tga t = LoadTga(GeneratedData() + "/" + rel);
+    EXPECT_EQ(border.w, t.w + 8) << rel;
+    EXPECT_EQ(border.h, t.h + 4) << rel;
+  }
+  // the help pages' cover: black, opaque, at least the largest page
+  Tga cover = LoadTga(GeneratedData() + "/Textures/Help/Rect.tga");
+  EXPECT_GE(cover.w, 385);
+  EXPECT_GE(cover.h, 225);
+  for (uint32_t p : cover.px) ASSERT_EQ(p, 0xFF000000u);
   // the time bar holds two images of the same height, one above the other
   Tga timer = LoadTga(GeneratedData() + "/Textures/Game_Timer.tga");
   EXPECT_EQ(timer.h % 2, 0);
@@ -238,4 +332,112 @@ TEST(Datagen, TwoRunsWriteIdenticalFolders) {
     EXPECT_TRUE(it->second == bytes) << rel << " differs between runs";
   }
   fs::remove_all(second);
+}
+
+TEST(Datagen, FontsHoldEveryCharacterTheirTextsUse) {
+  const std::string& d = GeneratedData();
+  // the texts the fonts draw: the language table and the catalogue's town names, when written
+  std::string used;
+  for (const char* rel : {"Texts/TextResourses.txt", "Levels/Countries.txt"})
+    for (const std::string& l : Lines(ReadFile(d + "/" + rel)))
+      if (!IsComment(l)) used += l;
+  for (char c = 0x21; c < 0x7F; ++c) used += c;
+  for (const char* name : kFontNames) {
+    std::string base = d + "/Fonts/" + name;
+    Itf f;
+    std::string why;
+    ASSERT_TRUE(ParseItf(ReadFile(base + ".itf"), f, why)) << name << ": " << why;
+    Tga pic = LoadTga(base + ".tga");
+    EXPECT_EQ(pic.w & (pic.w - 1), 0) << name << " picture width is not a power of two";
+    EXPECT_EQ(pic.h & (pic.h - 1), 0) << name << " picture height is not a power of two";
+    EXPECT_GT(f.lineHeight, 8) << name;
+    EXPECT_NE(f.charset.find(' '), std::string::npos) << name;
+    EXPECT_NE(f.charset.find('?'), std::string::npos) << name;
+    EXPECT_EQ(std::set<char>(f.charset.begin(), f.charset.end()).size(), f.charset.size()) << name;
+    for (char c : used) {
+      if (uint8_t(c) < 0x20) continue;
+      EXPECT_NE(f.charset.find(c), std::string::npos) << name << " lacks byte " << int(uint8_t(c));
+    }
+    for (size_t i = 0; i < f.charset.size(); ++i) {
+      const ItfGlyph& g = f.glyphs[i];
+      ASSERT_GT(g.w, 0) << name << " glyph " << i;
+      ASSERT_GT(g.h, 0) << name << " glyph " << i;
+      ASSERT_LE(g.x + g.w, pic.w) << name << " glyph " << i;
+      ASSERT_LE(g.y + g.h, pic.h) << name << " glyph " << i;
+      EXPECT_EQ(g.rotated, 0) << name;
+      EXPECT_GE(g.yOffset, -4) << name;
+      EXPECT_LE(g.yOffset + g.h, f.lineHeight + 4) << name;
+      int ink = 0;
+      for (int y = g.y; y < g.y + g.h; ++y)
+        for (int x = g.x; x < g.x + g.w; ++x) ink += (pic.At(x, y) >> 24) > 0;
+      if (f.charset[i] == ' ') {
+        EXPECT_EQ(ink, 0) << name;
+      } else if (std::isalnum(uint8_t(f.charset[i]))) {
+        EXPECT_GT(ink, 3) << name << " glyph '" << f.charset[i] << "' is empty";
+      }
+    }
+  }
+}
+
+TEST(Datagen, GalleryScrollBarDescriptor) {
+  std::string text = ReadFile(GeneratedData() + "/Textures/Artefacts_Controls.dscr");
+  for (const std::string& l : Lines(text)) EXPECT_TRUE(l.empty() || l.back() != ' ') << "trailing blank: " << l;
+  Dscr ds = ParseDscr(text);
+  Tga pic = LoadTga(GeneratedData() + "/Textures/Artefacts_Controls.tga");
+  EXPECT_EQ(ds.texW, pic.w);
+  EXPECT_EQ(ds.texH, pic.h);
+  ASSERT_GE(ds.rects.size(), 7u);
+  for (size_t i = 0; i < ds.rects.size(); ++i) {
+    const auto& r = ds.rects[i];  // X Y W H DX DY
+    EXPECT_LE(r[0] + r[2], ds.texW) << "rect " << i + 1;
+    EXPECT_LE(r[1] + r[3], ds.texH) << "rect " << i + 1;
+  }
+  // both arrows lie outside the track box (x 766, y 92..502), or a press on them would start a drag
+  for (size_t i = 0; i < 6; ++i) {
+    const auto& r = ds.rects[i];
+    EXPECT_TRUE(r[5] + r[3] <= 92 || r[5] >= 503) << "arrow rect " << i + 1;
+    EXPECT_EQ(r[4], 766);
+  }
+  EXPECT_EQ(ds.rects[6][2], 21);  // the thumb fills the track's width
+}
+
+TEST(Datagen, ArtefactPiecesMatchTheirMask) {
+  const std::string& d = GeneratedData();
+  std::vector<std::string> countries = CountryNames(d);
+  ASSERT_EQ(countries.size(), 8u);
+  for (size_t c = 0; c < countries.size(); ++c) {
+    std::string dir = d + "/Textures/Arts/" + countries[c] + "/";
+    Tga norm = LoadTga(dir + "Norm.tga"), split = LoadTga(dir + "Split.tga"), shad = LoadTga(dir + "Shad.tga"),
+        mask = LoadTga(dir + "Mask.tga");
+    for (const Tga* t : {&split, &shad, &mask}) {
+      EXPECT_EQ(t->w, norm.w) << dir;
+      EXPECT_EQ(t->h, norm.h) << dir;
+    }
+    // the broken form belongs to the third country alone
+    EXPECT_EQ(fs::exists(dir + "Broken.tga"), c == 2) << dir;
+    std::vector<std::pair<int, uint32_t>> colours = ParseColors(ReadFile(dir + "!Colors.txt"));
+    // the levels of the country collect exactly the artefact's pieces
+    ASSERT_EQ(int(colours.size()), LargestPiece(d, countries[c])) << dir;
+    ASSERT_LE(colours.size(), 64u);
+    std::map<uint32_t, std::array<int, 4>> box;  // colour -> x1 y1 x2 y2
+    for (size_t i = 0; i < colours.size(); ++i) {
+      EXPECT_EQ(colours[i].first, int(i) + 1) << dir << " entries must be numbered 1..Count";
+      EXPECT_TRUE(box.emplace(colours[i].second, std::array<int, 4>{9999, 9999, -1, -1}).second) << "repeated colour";
+    }
+    for (int y = 0; y < mask.h; ++y)
+      for (int x = 0; x < mask.w; ++x) {
+        uint32_t p = mask.At(x, y);
+        if ((p >> 24) == 0) continue;
+        auto it = box.find(p & 0xFFFFFF);
+        ASSERT_NE(it, box.end()) << dir << " mask pixel " << x << "," << y << " has no piece";
+        auto& b = it->second;
+        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+      }
+    for (const auto& [colour, b] : box) {
+      ASSERT_GE(b[2], 0) << dir << " a piece has no pixel";
+      // a piece is about a board cell; with the 11-px glow brush it stays inside 256 px
+      EXPECT_LE(b[2] - b[0] + 1, 120) << dir;
+      EXPECT_LE(b[3] - b[1] + 1, 120) << dir;
+    }
+  }
 }

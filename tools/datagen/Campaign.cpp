@@ -6,11 +6,6 @@
 
 namespace datagen {
 
-const char* const kCountryNames[kCountryCount] = {"Greece",   "Babylon",  "Egypt1",    "Egypt2",
-                                                   "Rome",     "Carthage", "Korvelin1", "Korvelin2"};
-const int kLevelCounts[kCountryCount] = {10, 9, 4, 10, 10, 11, 11, 11};
-const int kArtPieces[kCountryCount] = {20, 18, 8, 24, 24, 28, 30, 32};
-
 static const char* const kTownNames[kCountryCount][11] = {
     {"Amphora Bay", "Olive Hill", "Thessa", "Marble Cove", "Kyros", "Lyre Springs", "Delphon", "Sparta Gate",
      "Ionis", "Temple Rock", ""},
@@ -33,12 +28,13 @@ const std::vector<Town>& Towns(int c) {
   static std::vector<Town> towns[kCountryCount];
   std::vector<Town>& t = towns[c];
   if (!t.empty()) return t;
-  int n = kLevelCounts[c];
+  int n = kPlanLevelCounts[c];
   for (int i = 0; i < n; ++i) {
     // A winding road from the left edge to the right edge of the map.
     double u = (i + 0.5) / n;
     double x = 70 + u * (kMapWidth - 140);
-    double y = kMapHeight / 2.0 + std::sin(u * 5.5 + c * 1.3) * 120 + (HashF(c * 100 + i) - 0.5) * 60;
+    // a zigzag: odd towns lie higher, so their names go above and the others' below
+    double y = kMapHeight / 2.0 + std::sin(u * 3 + c * 1.3) * 80 + (i % 2 ? -60 : 60) + (HashF(c * 100 + i) - 0.5) * 20;
     x += (HashF(c * 100 + i + 50) - 0.5) * 30;
     if (y < 50) y = 50;
     if (y > kMapHeight - 50) y = kMapHeight - 50;

@@ -2,18 +2,13 @@
 #include <string>
 #include <vector>
 
-// The campaign's geography, shared by every writer that names a country: the catalogue and the
-// level files, the map pictures with their towns, the country backgrounds and the artefact folders.
+#include "tools/datagen/LevelPlan.h"
+
+// The towns of the campaign's maps, shared by the catalogue and the map pictures. Country names,
+// level counts and art pieces come from the level plan.
 namespace datagen {
 
-constexpr int kCountryCount = 8;
-// Folder names (Levels\<name>, Textures\Arts\<name>, Textures\Maps\<name>.tga, Textures\Countries\<name>.tga).
-extern const char* const kCountryNames[kCountryCount];
-// Levels per country: 76 in all, the first three countries end on level 23.
-extern const int kLevelCounts[kCountryCount];
-// Pieces of each country's artefact: 1..N, every level of the country holds the next run of pieces
-// and the country's last level ends on N.
-extern const int kArtPieces[kCountryCount];
+constexpr int kCountryCount = kPlanCountries;
 
 // Map picture of a country: 766 x 449 pixels; town positions are pixels on it.
 constexpr int kMapWidth = 766, kMapHeight = 449;

@@ -222,6 +222,23 @@ void PanelBody(cairo_t* cr, double x, double y, double w, double h, double r, ui
   cairo_restore(cr);
 }
 
+void Grad(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t a, uint32_t b) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(x0, y0, x1, y1);
+  cairo_pattern_add_color_stop_rgb(g, 0, ((a >> 16) & 255) / 255.0, ((a >> 8) & 255) / 255.0, (a & 255) / 255.0);
+  cairo_pattern_add_color_stop_rgb(g, 1, ((b >> 16) & 255) / 255.0, ((b >> 8) & 255) / 255.0, (b & 255) / 255.0);
+  cairo_set_source(cr, g);
+  cairo_pattern_destroy(g);
+}
+
+void RadialSrc(cairo_t* cr, double cx, double cy, double r, uint32_t in, uint32_t out) {
+  cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.3, r * 0.1, cx, cy, r);
+  cairo_pattern_add_color_stop_rgb(g, 0, ((in >> 16) & 255) / 255.0, ((in >> 8) & 255) / 255.0, (in & 255) / 255.0);
+  cairo_pattern_add_color_stop_rgb(g, 1, ((out >> 16) & 255) / 255.0, ((out >> 8) & 255) / 255.0,
+                                   (out & 255) / 255.0);
+  cairo_set_source(cr, g);
+  cairo_pattern_destroy(g);
+}
+
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;

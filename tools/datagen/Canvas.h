@@ -44,6 +44,10 @@ uint32_t Mix(uint32_t a, uint32_t b, double t);
 uint32_t Lighten(uint32_t rgb, double t);  // towards white
 uint32_t Darken(uint32_t rgb, double t);   // towards black
 
+// Gradient sources: linear from a to b, radial from in (lit from the top left) to out.
+void Grad(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t a, uint32_t b);
+void RadialSrc(cairo_t* cr, double cx, double cy, double r, uint32_t in, uint32_t out);
+
 // Shapes.
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void RegularPolygon(cairo_t* cr, double cx, double cy, double r, int n, double rot);

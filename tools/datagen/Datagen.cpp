@@ -25,6 +25,9 @@ bool WriteAll(const std::string& root) {
   ok = WriteCursors(root) && ok;
   ok = WriteUi(root) && ok;
   ok = WriteMenuBack(root) && ok;
+  ok = WriteFonts(root) && ok;
+  ok = WriteArtefacts(root) && ok;
+  ok = WriteScenes(root) && ok;
   ok = WriteLevels(root) && ok;
   return ok;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Datagen.h"
 #include "tools/datagen/LevelPlan.h"
 #include "tools/datagen/Parts.h"
@@ -38,19 +39,7 @@ struct TPlanRandom {
   }
 };
 
-const char* const kSyllables[] = {"al", "ber", "cor", "dan", "el", "fal", "gor", "hal", "is", "kar", "lin",
-                                  "mor", "nes", "or", "pel", "ros", "sal", "tir", "ul", "ven", "wen", "zar"};
-const char* const kSuffixes[] = {"Harbour", "Ford", "Hill", "Gate", "Well", "Field"};
-
-std::string TownName(int country, int index) {
-  TPlanRandom r(static_cast<uint32_t>(country * 100 + index));
-  std::string name = kSyllables[r.Next(22)];
-  name += kSyllables[r.Next(22)];
-  if (r.Next(2)) name += kSyllables[r.Next(22)];
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  if (index % 3 == 0) name += std::string(" ") + kSuffixes[r.Next(6)];
-  return name;
-}
+std::string TownName(int country, int index) { return Towns(country - 1)[static_cast<size_t>(index - 1)].name; }
 
 std::string Num3(int n) {
   char b[8];
@@ -168,9 +157,9 @@ bool WriteLevels(const std::string& root) {
     const int count = kPlanLevelCounts[c - 1];
     cat += "\r\nTownCoords " + std::string(kPlanCountryNames[c - 1]) + "\r\n";
     for (int k = 1; k <= count; ++k) {
-      // towns along a winding road across a 600 x 400 map
-      const int x = 50 + (k - 1) * 500 / (count > 1 ? count - 1 : 1);
-      const int y = 200 + ((k * 7 + c * 3) % 5 - 2) * 60;
+      // towns along the road drawn on the country's map picture
+      const int x = Towns(c - 1)[static_cast<size_t>(k - 1)].x;
+      const int y = Towns(c - 1)[static_cast<size_t>(k - 1)].y;
       cat += std::to_string(k) + " " + std::to_string(x) + " " + std::to_string(y) + " " + TownName(c, k) + "\r\n";
       ++level;
       char file[64];

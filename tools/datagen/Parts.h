@@ -10,6 +10,9 @@ bool WriteParticles(const std::string& root);
 bool WriteCursors(const std::string& root);
 bool WriteUi(const std::string& root);
 bool WriteMenuBack(const std::string& root);
+bool WriteFonts(const std::string& root);
+bool WriteArtefacts(const std::string& root);
+bool WriteScenes(const std::string& root);
 // Contact sheet of every picture written, as <root>-preview.png beside the folder.
 bool WritePreview(const std::string& root);
 bool WriteLevels(const std::string& root);
