@@ -237,4 +237,19 @@ std::vector<std::pair<int, uint32_t>> ParseColors(const std::string& text) {
   return out;
 }
 
+std::pair<int, int> JpegSize(const std::string& path) {
+  std::string b = ReadFile(path);
+  if (b.size() < 4 || uint8_t(b[0]) != 0xFF || uint8_t(b[1]) != 0xD8) return {0, 0};
+  size_t o = 2;
+  while (o + 9 < b.size()) {
+    if (uint8_t(b[o]) != 0xFF) return {0, 0};
+    uint8_t m = uint8_t(b[o + 1]);
+    size_t len = size_t(uint8_t(b[o + 2])) << 8 | uint8_t(b[o + 3]);
+    if (m >= 0xC0 && m <= 0xC2)
+      return {int(uint8_t(b[o + 7])) << 8 | uint8_t(b[o + 8]), int(uint8_t(b[o + 5])) << 8 | uint8_t(b[o + 6])};
+    o += 2 + len;
+  }
+  return {0, 0};
+}
+
 }  // namespace datafiles

@@ -62,4 +62,7 @@ Dscr ParseDscr(const std::string& text);
 // "!Colors.txt": index and hexadecimal RGB per line.
 std::vector<std::pair<int, uint32_t>> ParseColors(const std::string& text);
 
+// Width and height from a JPEG's frame header; (0, 0) when there is none.
+std::pair<int, int> JpegSize(const std::string& path);
+
 }  // namespace datafiles

@@ -441,3 +441,28 @@ TEST(Datagen, ArtefactPiecesMatchTheirMask) {
     }
   }
 }
+
+TEST(Datagen, EveryBuilderListEntryCanBeMade) {
+  const std::string& d = GeneratedData();
+  int entries = 0;
+  for (const std::string& l : Lines(ReadFile(d + "/Textures/tga2jpgANDmask.txt"))) {
+    if (IsComment(l)) continue;
+    std::vector<std::string> w = Words(l);
+    ASSERT_GE(w.size(), 2u) << l;
+    ++entries;
+    std::string name = w[1];
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    std::string base = d + "/Textures/" + name.substr(0, name.rfind('.'));
+    bool tga = fs::exists(base + ".tga"), jpg = fs::exists(base + ".jpg");
+    EXPECT_TRUE(tga || jpg) << l;
+    // a colour picture with an alpha companion: both JPEGs are of one size
+    if (jpg && fs::exists(base + "_Alpha.jpg")) {
+      EXPECT_EQ(JpegSize(base + ".jpg"), JpegSize(base + "_Alpha.jpg")) << l;
+    }
+  }
+  EXPECT_GT(entries, 0);
+  // the builder's own background: the TGA or the JPEG it is made from
+  EXPECT_TRUE(fs::exists(d + "/Textures/ResCreator/Background.tga") ||
+              fs::exists(d + "/Textures/ResCreator/Background.jpg"));
+}

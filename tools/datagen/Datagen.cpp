@@ -28,6 +28,7 @@ bool WriteAll(const std::string& root) {
   ok = WriteFonts(root) && ok;
   ok = WriteArtefacts(root) && ok;
   ok = WriteScenes(root) && ok;
+  ok = WriteBuilderInputs(root) && ok;
   ok = WriteLevels(root) && ok;
   return ok;
 }

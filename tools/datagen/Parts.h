@@ -13,6 +13,7 @@ bool WriteMenuBack(const std::string& root);
 bool WriteFonts(const std::string& root);
 bool WriteArtefacts(const std::string& root);
 bool WriteScenes(const std::string& root);
+bool WriteBuilderInputs(const std::string& root);
 // Contact sheet of every picture written, as <root>-preview.png beside the folder.
 bool WritePreview(const std::string& root);
 bool WriteLevels(const std::string& root);

@@ -308,25 +308,26 @@ Image WheelPicture() {
   return cv.ToImage();
 }
 
-// Carved column ends beside the menu.
+// Medallions that slide into the bottom corners of the menu for a while.
 Image MenuLogo(int side) {
-  Canvas cv(128, 200);
+  Canvas cv(128, 128);
   cairo_t* cr = cv.cr();
-  RoundRect(cr, 40, 20, 48, 180, 6);
-  Grad(cr, 40, 0, 88, 0, 0x8A8070, 0xD8D0C0);
-  cairo_fill(cr);
-  RoundRect(cr, 24, 0, 80, 26, 6);
-  Grad(cr, 24, 0, 104, 0, 0x8A8070, 0xE8E0D0);
-  cairo_fill(cr);
-  DrawGem(cr, side ? 7 : 1, 64, 13, 10, 0);
-  for (int k = 0; k < 4; ++k) {
-    cairo_move_to(cr, 50 + k * 9, 30);
-    cairo_line_to(cr, 50 + k * 9, 200);
-  }
-  SetRgb(cr, 0x5A5040, 0.6);
-  cairo_set_line_width(cr, 1.5);
+  cairo_arc(cr, 64, 64, 60, 0, 2 * M_PI);
+  RadialSrc(cr, 64, 64, 60, 0xFFF0B0, 0xA87418);
+  cairo_fill_preserve(cr);
+  SetRgb(cr, 0x5A3A08);
+  cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
-  Seaweed(cr, 30 + side * 50, 200, 120, 0x2A7A3A);
+  cairo_arc(cr, 64, 64, 48, 0, 2 * M_PI);
+  SetRgb(cr, side ? 0x1A3A6A : 0x4A1A2A);
+  cairo_fill(cr);
+  if (side == 0) {
+    DrawGem(cr, 3, 64, 56, 22, 0);
+    CaptionText(cr, "GEMS", 64, 96, Face::SerifBold, 14, 0xFFF4C0, 0xE0B040, 0x201000, 1);
+  } else {
+    DrawGem(cr, 7, 64, 56, 22, 0);
+    CaptionText(cr, "QUEST", 64, 96, Face::SerifBold, 14, 0xFFF4C0, 0xE0B040, 0x201000, 1);
+  }
   return cv.ToImage();
 }
 
