@@ -1,0 +1,118 @@
+#include "render/uTexPixels.h"
+
+#include <cstring>
+
+#include "core/uErrorLog.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "core/uRandom.h"
+
+namespace selv {
+
+int32_t NoiseAmplitude = 0;
+
+std::string TgaReadResultText(TgaReadResult r) {
+  switch (r) {
+    case TgaReadResult::Ok: return "Ok";
+    case TgaReadResult::Missing: return "File not exists";
+    case TgaReadResult::Short: return "File is too short";
+    case TgaReadResult::BadDepth: return "Pixel depth is not 32";
+  }
+  return "";
+}
+
+TgaReadResult ReadTgaPixels(const std::string& fileName, int32_t& width, int32_t& height, std::vector<uint8_t>& pixels,
+                            TFormat format) {
+  const std::string name = FileExists(fileName) ? fileName : Dir + fileName;
+  std::string bytes;
+  if (!ReadWholeFile(name, bytes)) return TgaReadResult::Missing;
+  if (bytes.size() < 18) return TgaReadResult::Short;
+  auto u8 = [&](size_t o) { return static_cast<uint8_t>(bytes[o]); };
+  const int32_t w = u8(12) | (u8(13) << 8), h = u8(14) | (u8(15) << 8);
+  // Rows are read as 4 bytes per pixel; another depth would be read as garbage.
+  if (u8(16) != 32) return TgaReadResult::BadDepth;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  if (bytes.size() < 18 + rowBytes * h) return TgaReadResult::Short;
+  width = w;
+  height = h;
+  std::vector<uint8_t> block(rowBytes * h);
+  for (int32_t r = 0; r < h; ++r)  // the file is bottom-up
+    std::memcpy(block.data() + rowBytes * (h - 1 - r), bytes.data() + 18 + rowBytes * r, rowBytes);
+  if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
+    pixels = std::move(block);
+    return TgaReadResult::Ok;
+  }
+  const int32_t count = w * h;
+  std::vector<uint32_t> argb(count);
+  if (count) std::memcpy(argb.data(), block.data(), block.size());
+  AddNoise(argb.data(), count, NoiseAmplitude);
+  // The 16-bit formats are the ones converted; any other is reported and left zeroed.
+  pixels.assign(static_cast<size_t>(count) * FormatBytes(format), 0);
+  std::vector<uint16_t> out(count);
+  if (ReFormat32BitImage(argb.data(), out.data(), count, format) && FormatBytes(format) == 2 && count)
+    std::memcpy(pixels.data(), out.data(), pixels.size());
+  return TgaReadResult::Ok;
+}
+
+void AddNoise(uint32_t* pixels, int32_t count, int32_t a) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t p = pixels[i];
+    for (int shift : {16, 8, 0}) {  // red, green, blue
+      int32_t c = static_cast<int32_t>((p >> shift) & 0xFF) + Random(2 * a) - a;
+      c = c < 0 ? 0 : c > 255 ? 255 : c;
+      p = (p & ~(0xFFu << shift)) | (static_cast<uint32_t>(c) << shift);
+    }
+    pixels[i] = p;
+  }
+}
+
+void SetNoiseAmplitude(int32_t amplitude) {
+  const int32_t bits = FormatBits(Options.Format);
+  if (bits == 16)
+    NoiseAmplitude = amplitude;
+  else if (bits == 32)
+    NoiseAmplitude = 0;
+}
+
+bool ReFormat32BitImage(const uint32_t* src, uint16_t* dst, int32_t count, TFormat format) {
+  switch (format) {
+    case FMT_R5G6B5:
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t p = src[i];
+        dst[i] =
+            static_cast<uint16_t>((((p >> 16) & 0xFF) >> 3) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | (p & 0xFF) >> 3);
+      }
+      return true;
+    case FMT_X1R5G5B5:
+    case FMT_A1R5G5B5:
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t p = src[i];
+        dst[i] = static_cast<uint16_t>((p >> 31) << 15 | (((p >> 16) & 0xFF) >> 3) << 10 |
+                                       (((p >> 8) & 0xFF) >> 3) << 5 | (p & 0xFF) >> 3);
+      }
+      return true;
+    case FMT_A4R4G4B4:
+    case FMT_X4R4G4B4:
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t p = src[i];
+        dst[i] = static_cast<uint16_t>((p >> 28) << 12 | (((p >> 16) & 0xFF) >> 4) << 8 |
+                                       (((p >> 8) & 0xFF) >> 4) << 4 | (p & 0xFF) >> 4);
+      }
+      return true;
+    default: LogAndTell("ReFormat32BitImage: unknown format.  Format=" + FormatName(format)); return false;
+  }
+}
+
+int32_t PowerOfTwoAtLeast(int32_t n) {
+  int32_t p = 1;
+  while (p < n && p < (1 << 30)) p <<= 1;
+  return p;
+}
+
+void TextureSizeFor(int32_t width, int32_t height, bool squareOnly, int32_t& texWidth, int32_t& texHeight) {
+  texWidth = PowerOfTwoAtLeast(width);
+  texHeight = PowerOfTwoAtLeast(height);
+  if (squareOnly) texWidth = texHeight = texWidth > texHeight ? texWidth : texHeight;
+}
+
+}  // namespace selv

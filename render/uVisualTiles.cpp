@@ -1,0 +1,201 @@
+#include "render/uVisualTiles.h"
+
+#include <cstring>
+
+#include "core/uDeviceCaps.h"
+#include "core/uErrorLog.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "core/uUtils.h"
+#include "render/uTexPixels.h"
+
+namespace selv {
+
+TTexRect256::TTexRect256(int32_t x, int32_t y, const std::string& fileName, bool centred, int32_t tileSize) {
+  SetPrimitiveType(ptTriangleList);
+  SetVertexFormat(vtColorTex);
+  Color = 0;
+  X = x;
+  Y = y;
+  // The path is opened as given (the resolver matches letter case); only the stored name is lower-cased.
+  OpenName = FileExists(fileName) ? fileName : Dir + "\\" + fileName;
+  FileName = LowerCase1251(OpenName);
+  Centred = centred;
+  TileSize = tileSize;
+  SetRectCount();
+  RestoreDeviceObjects();
+  PictureWidth = ImageWidth;
+  PictureHeight = ImageHeight;
+}
+
+TTexRect256::~TTexRect256() { ReleaseTiles(); }
+
+void TTexRect256::SetRectCount() {
+  std::string bytes;
+  bool ok = ReadWholeFile(OpenName, bytes) && bytes.size() >= 18;
+  const std::string lower = LowerCase1251(OpenName);
+  const bool tga = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
+  uint8_t depth = 0;
+  if (ok) {
+    auto u8 = [&](size_t o) { return static_cast<uint8_t>(bytes[o]); };
+    ImageWidth = u8(12) | (u8(13) << 8);
+    ImageHeight = u8(14) | (u8(15) << 8);
+    depth = u8(16);
+  }
+  if (!ok || !tga || depth != 32) LogAndTell("TTexRect256.SetRectCount: QueryFileFormat failed");
+  // A missing file or another pixel depth gives a picture without tiles.
+  if (!ok || depth != 32 || TileSize <= 0) ImageWidth = ImageHeight = 0;
+  Columns = TileSize > 0 ? (ImageWidth + TileSize - 1) / TileSize : 0;
+  Rows = TileSize > 0 ? (ImageHeight + TileSize - 1) / TileSize : 0;
+  TileCount = Columns * Rows;
+}
+
+int32_t TTexRect256::RestoreDeviceObjects() {
+  if (Vertices.empty()) {
+    SetVertexCount(Columns * Rows * 6);
+    UpdateVertices();
+  }
+  CreateTiles();
+  FillTiles();
+  CreateVertexBuffer();
+  UploadVertices();
+  return 0;
+}
+
+void TTexRect256::ReleaseTiles() {
+  for (TDevTexture*& t : Tiles) DevRelease(t);
+}
+
+void TTexRect256::InvalidateDeviceObjects() {
+  TVisual::InvalidateDeviceObjects();
+  ReleaseTiles();
+}
+
+void TTexRect256::CreateTiles() {
+  Tiles.resize(TileCount, nullptr);
+  for (TDevTexture*& t : Tiles) {
+    DevRelease(t);
+    DevCreateTexture(TileSize, TileSize, 0, 0, TextureFormat, kPoolManaged, t);
+  }
+}
+
+void TTexRect256::FillTiles() {
+  const int32_t n = static_cast<int32_t>(Tiles.size());
+  std::vector<uint8_t*> bits(n, nullptr);
+  std::vector<int32_t> pitch(n, 0);
+  const int32_t b = FormatBytes(TextureFormat);
+  for (int32_t i = 0; i < n; ++i) {
+    if (!Tiles[i]) continue;
+    int32_t hr = DevLockTexture(Tiles[i], bits[i], pitch[i]);
+    CheckResult(hr);
+    if (hr < 0) bits[i] = nullptr;
+    // Texels beyond the picture are zero.
+    if (bits[i]) std::memset(bits[i], 0, static_cast<size_t>(pitch[i]) * TileSize);
+  }
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> pixels;
+  TgaReadResult r = n ? ReadTgaPixels(OpenName, w, h, pixels, TextureFormat) : TgaReadResult::Ok;
+  if (r != TgaReadResult::Ok) {
+    // The picture went missing after construction: the tiles stay empty.
+    LogAndTell("TTexRect256.FillTiles: " + TgaReadResultText(r) + " \"" + OpenName + "\"");
+  } else if (n) {
+    // A file that changed its size since construction is cut to the tile grid.
+    const int32_t rows = h < Rows * TileSize ? h : Rows * TileSize;
+    const int32_t cols = w < Columns * TileSize ? w : Columns * TileSize;
+    for (int32_t k = 0; k < rows; ++k) {
+      const int32_t tileRow = k / TileSize, line = k % TileSize;
+      for (int32_t c = 0; c * TileSize < cols; ++c) {
+        const int32_t i = tileRow * Columns + c;
+        if (!bits[i]) continue;
+        const int32_t run = cols - c * TileSize < TileSize ? cols - c * TileSize : TileSize;
+        std::memcpy(bits[i] + static_cast<size_t>(pitch[i]) * line,
+                    pixels.data() + (static_cast<size_t>(k) * w + static_cast<size_t>(c) * TileSize) * b,
+                    static_cast<size_t>(run) * b);
+      }
+    }
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (bits[i]) CheckResult(DevUnlockTexture(Tiles[i]));
+}
+
+void TTexRect256::SetLeft(float x) {
+  TPrior::SetLeft(x);
+  X = WorldToPixelX(x);
+}
+
+void TTexRect256::SetTop(float y) {
+  TPrior::SetTop(y);
+  Y = WorldToPixelY(y);
+}
+
+void TTexRect256::UpdateVertices() {
+  const double u = UnitsPerPixel;
+  SetWidth(static_cast<float>(ImageWidth * u));
+  SetHeight(static_cast<float>(ImageHeight * u));
+  const float s = static_cast<float>(TileSize * u);
+  float L, T;
+  if (Centred) {
+    L = PixelXAny((Options.Width - ImageWidth) / 2);
+    T = PixelYAny((Options.Height - ImageHeight) / 2);
+    SetLeft(L);
+    SetTop(T);
+  } else {
+    L = PixelCornerX(X);
+    T = PixelCornerY(Y);
+    // The centre follows the PixelX convention, one pixel right of the corner the vertices use.
+    SetLeft(PixelXAny(X));
+    SetTop(PixelYAny(Y));
+  }
+  if (TileCount == 0) return;
+  const int32_t rx = ImageWidth & (TileSize - 1), ry = ImageHeight & (TileSize - 1);
+  const float lastW = rx ? rx * s / TileSize : s, lastU = rx ? static_cast<float>(rx) / TileSize : 1.0f;
+  const float lastH = ry ? ry * s / TileSize : s, lastV = ry ? static_cast<float>(ry) / TileSize : 1.0f;
+  TColorTexVertex* v = VerticesAs<TColorTexVertex>();
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = 0; c < Columns; ++c) {
+      const float left = L + c * s, top = T - r * s;
+      const bool lastC = c == Columns - 1, lastR = r == Rows - 1;
+      const float right = left + (lastC ? lastW : s), bottom = top - (lastR ? lastH : s);
+      const float u2 = lastC ? lastU : 1.0f, v2 = lastR ? lastV : 1.0f;
+      TColorTexVertex* q = v + 6 * (r * Columns + c);
+      const TColorTexVertex corner[4] = {{left, top, 0, q[0].Color, 0, 0},
+                                         {right, top, 0, q[1].Color, u2, 0},
+                                         {left, bottom, 0, q[2].Color, 0, v2},
+                                         {right, bottom, 0, q[5].Color, u2, v2}};
+      const int order[6] = {0, 1, 2, 1, 2, 3};
+      for (int k = 0; k < 6; ++k) {
+        uint32_t keep = q[k].Color;  // colours are not written here
+        q[k] = corner[order[k]];
+        q[k].Color = keep;
+      }
+    }
+}
+
+void TTexRect256::PrepareDraw() {
+  PrepareStreamAndBlocks();
+  TMatrix m = MatrixIdentity();
+  if (UseWorldMatrix) GetWorldMatrix(m);
+  CheckResult(DevSetTransform(kTransformWorld, m));
+}
+
+void TTexRect256::DrawPrimitives() {
+  if (!VertexBuffer) return;
+  for (int32_t i = 0; i < static_cast<int32_t>(Tiles.size()); ++i) {
+    DevSetTexture(0, Tiles[i]);
+    CheckResult(DevDrawPrimitive(ptTriangleList, 6 * i, 2));
+  }
+}
+
+void TTexRect256::SetColor(uint32_t argb) {
+  if (argb == Color) return;
+  Color = argb;
+  SetVerticesColor(argb);
+  UploadVertices();
+}
+
+void TTexRect256::SetVerticesColor(uint32_t argb) {
+  TColorTexVertex* v = VerticesAs<TColorTexVertex>();
+  for (int32_t i = 0; i < VertexCount; ++i) v[i].Color = argb;
+}
+
+}  // namespace selv
