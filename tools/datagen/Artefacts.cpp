@@ -102,37 +102,10 @@ void Amphora(cairo_t* cr) {
   cairo_restore(cr);
 }
 
-// Babylon: a glazed brick tile with a striding lion.
-void LionTile(cairo_t* cr) {
-  RoundRect(cr, 14, 24, 228, 210, 10);
-  Grad(cr, 0, 24, 0, 234, 0x2A5AB8, 0x14306A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xE8C860);
-  cairo_set_line_width(cr, 5);
-  cairo_stroke(cr);
-  cairo_save(cr);
-  RoundRect(cr, 14, 24, 228, 210, 10);
-  cairo_clip(cr);
-  SetRgb(cr, 0x0A1838, 0.5);
-  cairo_set_line_width(cr, 1.5);
-  for (int y = 24; y < 234; y += 21) {
-    cairo_move_to(cr, 14, y);
-    cairo_line_to(cr, 242, y);
-    for (int x = 14 + ((y / 21) % 2) * 19; x < 242; x += 38) {
-      cairo_move_to(cr, x, y);
-      cairo_line_to(cr, x, y + 21);
-    }
-  }
-  cairo_stroke(cr);
-  // rosettes on the borders
-  for (int x = 40; x < 230; x += 44) {
-    StarPath(cr, x, 44, 9, 4, 8, 0);
-    SetRgb(cr, 0xF0E0B0);
-    cairo_fill(cr);
-    StarPath(cr, x, 214, 9, 4, 8, 0);
-    cairo_fill(cr);
-  }
-  // lion
+}  // namespace
+
+// A striding lion, facing right, in a 256-px square.
+void DrawLion(cairo_t* cr) {
   cairo_new_path(cr);
   cairo_move_to(cr, 52, 150);
   cairo_curve_to(cr, 60, 110, 100, 100, 150, 104);
@@ -163,6 +136,41 @@ void LionTile(cairo_t* cr) {
   cairo_arc(cr, 194, 110, 2.5, 0, 2 * M_PI);
   SetRgb(cr, 0x201000);
   cairo_fill(cr);
+}
+
+namespace {
+
+// Babylon: a glazed brick tile with a striding lion.
+void LionTile(cairo_t* cr) {
+  RoundRect(cr, 14, 24, 228, 210, 10);
+  Grad(cr, 0, 24, 0, 234, 0x2A5AB8, 0x14306A);
+  cairo_fill_preserve(cr);
+  SetRgb(cr, 0xE8C860);
+  cairo_set_line_width(cr, 5);
+  cairo_stroke(cr);
+  cairo_save(cr);
+  RoundRect(cr, 14, 24, 228, 210, 10);
+  cairo_clip(cr);
+  SetRgb(cr, 0x0A1838, 0.5);
+  cairo_set_line_width(cr, 1.5);
+  for (int y = 24; y < 234; y += 21) {
+    cairo_move_to(cr, 14, y);
+    cairo_line_to(cr, 242, y);
+    for (int x = 14 + ((y / 21) % 2) * 19; x < 242; x += 38) {
+      cairo_move_to(cr, x, y);
+      cairo_line_to(cr, x, y + 21);
+    }
+  }
+  cairo_stroke(cr);
+  // rosettes on the borders
+  for (int x = 40; x < 230; x += 44) {
+    StarPath(cr, x, 44, 9, 4, 8, 0);
+    SetRgb(cr, 0xF0E0B0);
+    cairo_fill(cr);
+    StarPath(cr, x, 214, 9, 4, 8, 0);
+    cairo_fill(cr);
+  }
+  DrawLion(cr);
   cairo_restore(cr);
 }
 

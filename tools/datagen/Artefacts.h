@@ -16,6 +16,7 @@ struct ArtPieces {
 };
 
 Image ArtefactNorm(int country);
+void DrawLion(cairo_t* cr);
 ArtPieces CutPieces(int country, const Image& norm);
 // Every pixel of piece i carries exactly its colour; the alpha follows the picture's edge.
 Image MaskPicture(const Image& norm, const ArtPieces& p);

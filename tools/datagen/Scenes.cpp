@@ -448,41 +448,47 @@ Image SmallScene(const std::string& kind) {
     SetRgb(cr, 0xFFF0A0);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-  } else if (kind == "Lion" || kind == "Horse") {
-    Grad(cr, 0, 120, 0, 200, 0xC89850, 0x7A5020);
-    cairo_rectangle(cr, 0, 140, kSmallW, 60);
+  } else {
+    Grad(cr, 0, 140, 0, 200, 0xC89850, 0x7A5020);
+    cairo_rectangle(cr, 0, 150, kSmallW, 50);
     cairo_fill(cr);
     cairo_save(cr);
-    cairo_translate(cr, 40, 20);
-    cairo_scale(cr, 0.9, 0.75);
     if (kind == "Lion") {
-      cairo_translate(cr, -10, 10);
-      cairo_scale(cr, 1.0, 1.0);
-    }
-    cairo_restore(cr);
-    // a running animal silhouette
-    cairo_new_path(cr);
-    double hx = kind == "Lion" ? 200 : 215;
-    cairo_move_to(cr, 70, 130);
-    cairo_curve_to(cr, 90, 90, 150, 86, hx, 92);
-    cairo_curve_to(cr, hx + 20, kind == "Lion" ? 80 : 50, hx + 40, kind == "Lion" ? 90 : 60, hx + 36, 110);
-    cairo_line_to(cr, hx + 10, 112);
-    cairo_line_to(cr, hx + 8, 160);
-    cairo_line_to(cr, hx - 4, 160);
-    cairo_line_to(cr, hx - 10, 120);
-    cairo_line_to(cr, 110, 124);
-    cairo_line_to(cr, 96, 160);
-    cairo_line_to(cr, 84, 160);
-    cairo_line_to(cr, 84, 126);
-    cairo_curve_to(cr, 60, 130, 50, 110, 40, 100);
-    cairo_close_path(cr);
-    SetRgb(cr, kind == "Lion" ? 0x8A5A10 : 0x3A2410);
-    cairo_fill(cr);
-    if (kind == "Lion") {
-      cairo_arc(cr, hx + 18, 98, 22, 0, 2 * M_PI);
-      SetRgb(cr, 0x6A3A08);
+      cairo_translate(cr, 40, -30);
+      cairo_scale(cr, 0.9, 0.9);
+      DrawLion(cr);
+    } else {
+      // a horse rearing on the plain, in silhouette
+      cairo_translate(cr, 150, 150);
+      cairo_new_path(cr);
+      cairo_move_to(cr, -70, 0);
+      cairo_line_to(cr, -62, -38);
+      cairo_curve_to(cr, -70, -50, -84, -46, -96, -30);
+      cairo_curve_to(cr, -84, -56, -66, -62, -56, -58);
+      cairo_curve_to(cr, -30, -72, 10, -72, 30, -66);
+      cairo_curve_to(cr, 44, -90, 52, -112, 64, -124);
+      cairo_line_to(cr, 70, -136);
+      cairo_line_to(cr, 74, -126);
+      cairo_curve_to(cr, 90, -118, 104, -104, 106, -96);
+      cairo_line_to(cr, 98, -90);
+      cairo_curve_to(cr, 88, -96, 80, -98, 74, -96);
+      cairo_curve_to(cr, 70, -82, 60, -66, 46, -50);
+      cairo_line_to(cr, 60, -30);
+      cairo_line_to(cr, 70, -40);
+      cairo_line_to(cr, 76, -34);
+      cairo_line_to(cr, 60, -18);
+      cairo_line_to(cr, 36, -40);
+      cairo_curve_to(cr, 20, -36, 0, -34, -20, -36);
+      cairo_line_to(cr, -30, 0);
+      cairo_line_to(cr, -40, 0);
+      cairo_line_to(cr, -36, -36);
+      cairo_line_to(cr, -50, -34);
+      cairo_line_to(cr, -60, 0);
+      cairo_close_path(cr);
+      SetRgb(cr, 0x2A1808);
       cairo_fill(cr);
     }
+    cairo_restore(cr);
   }
   return cv.ToImage();
 }
@@ -600,10 +606,26 @@ bool WriteScenes(const std::string& root) {
     cairo_set_source_surface(cv.cr(), cairo_get_target(tmp.cr()), 0, 0);
     cairo_paint(cv.cr());
     put("Textures/Help/Vase.tga", cv.ToImage());
-    // one piece of the vase, the size of a board cell
+    // one piece of the vase, cut by its mask, in a board cell
+    ArtPieces p = CutPieces(0, vase);
+    int best = 1;
+    double bestD = 1e18, cx = 0, cy = 0;
+    for (int i = 1; i <= p.count; ++i) {
+      double sx = 0, sy = 0, n = 0;
+      for (int y = 0; y < kArtSize; ++y)
+        for (int x = 0; x < kArtSize; ++x)
+          if (p.index[size_t(y) * kArtSize + size_t(x)] == i) sx += x, sy += y, n += 1;
+      if (n == 0) continue;
+      double d = std::hypot(sx / n - 128, sy / n - 140);
+      if (d < bestD) bestD = d, best = i, cx = sx / n, cy = sy / n;
+    }
     Image slice(40, 40);
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 40; ++x) slice.at(x, y) = vase.at(108 + x, 120 + y);
+      for (int x = 0; x < 40; ++x) {
+        int vx = int(cx) - 20 + x, vy = int(cy) - 20 + y;
+        if (vx >= 0 && vy >= 0 && vx < kArtSize && vy < kArtSize && p.index[size_t(vy) * kArtSize + size_t(vx)] == best)
+          slice.at(x, y) = vase.at(vx, vy);
+      }
     put("Textures/Help/Slice.tga", slice);
   }
   put("Textures/Help/Bonuses.tga", HelpBonuses());
