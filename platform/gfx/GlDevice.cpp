@@ -1,0 +1,7 @@
+#include "platform/gfx/GlDevice.h"
+
+namespace plat::gfx {
+
+Object* CreateGlObject() { return nullptr; }
+
+}  // namespace plat::gfx

@@ -1,0 +1,252 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Codes and records of the graphics device. Numeric values are the ones the game's log lines
+// print (render states, stage states, formats, result codes), so those lines read the same.
+namespace plat::gfx {
+
+using HRESULT = int32_t;
+using Format = int32_t;
+
+constexpr HRESULT hr(uint32_t v) { return static_cast<HRESULT>(v); }
+
+// Result codes.
+constexpr HRESULT OK = 0;
+constexpr HRESULT ERR_FAIL = hr(0x80004005u);
+constexpr HRESULT ERR_OUTOFMEMORY = hr(0x8007000Eu);
+constexpr HRESULT ERR_INVALIDARG = hr(0x80070057u);
+constexpr HRESULT ERR_OUTOFVIDEOMEMORY = hr(0x8876017Cu);
+constexpr HRESULT ERR_WRONGTEXTUREFORMAT = hr(0x88760818u);
+constexpr HRESULT ERR_NOTFOUND = hr(0x88760866u);
+constexpr HRESULT ERR_DEVICELOST = hr(0x88760868u);
+constexpr HRESULT ERR_DEVICENOTRESET = hr(0x88760869u);
+constexpr HRESULT ERR_NOTAVAILABLE = hr(0x8876086Au);
+constexpr HRESULT ERR_INVALIDDEVICE = hr(0x8876086Bu);
+constexpr HRESULT ERR_INVALIDCALL = hr(0x8876086Cu);
+
+// Formats used by the device (the full list of names lives in the game's format table).
+enum : Format {
+  FMT_UNKNOWN = 0,
+  FMT_R8G8B8 = 20,
+  FMT_A8R8G8B8 = 21,
+  FMT_X8R8G8B8 = 22,
+  FMT_R5G6B5 = 23,
+  FMT_X1R5G5B5 = 24,
+  FMT_A1R5G5B5 = 25,
+  FMT_A4R4G4B4 = 26,
+  FMT_X4R4G4B4 = 30,
+};
+// Bytes per pixel of a texture or surface format the device stores; 0 for any other.
+int32_t FormatPixelBytes(Format f);
+
+enum RenderState : uint32_t {
+  RS_ZENABLE = 7,
+  RS_FILLMODE = 8,
+  RS_SHADEMODE = 9,
+  RS_ZWRITEENABLE = 14,
+  RS_ALPHATESTENABLE = 15,
+  RS_LASTPIXEL = 16,
+  RS_SRCBLEND = 19,
+  RS_DESTBLEND = 20,
+  RS_CULLMODE = 22,
+  RS_ZFUNC = 23,
+  RS_ALPHAREF = 24,
+  RS_ALPHAFUNC = 25,
+  RS_DITHERENABLE = 26,
+  RS_ALPHABLENDENABLE = 27,
+  RS_FOGENABLE = 28,
+  RS_SPECULARENABLE = 29,
+  RS_EDGEANTIALIAS = 40,
+  RS_STENCILENABLE = 52,
+  RS_TEXTUREFACTOR = 60,
+  RS_CLIPPING = 136,
+  RS_LIGHTING = 137,
+  RS_AMBIENT = 139,
+  RS_COLORVERTEX = 141,
+  RS_NORMALIZENORMALS = 143,
+  RS_VERTEXBLEND = 151,
+  RS_CLIPPLANEENABLE = 152,
+  RS_POINTSIZE = 154,
+  RS_INDEXEDVERTEXBLENDENABLE = 167,
+  RS_COLORWRITEENABLE = 168,
+  RS_BLENDOP = 171,
+};
+constexpr uint32_t kRenderStateCount = 256;  // states are numbered below this
+
+enum TextureStageState : uint32_t {
+  TSS_COLOROP = 1,
+  TSS_COLORARG1 = 2,
+  TSS_COLORARG2 = 3,
+  TSS_ALPHAOP = 4,
+  TSS_ALPHAARG1 = 5,
+  TSS_ALPHAARG2 = 6,
+  TSS_TEXCOORDINDEX = 11,
+  TSS_ADDRESSU = 13,
+  TSS_ADDRESSV = 14,
+  TSS_BORDERCOLOR = 15,
+  TSS_MAGFILTER = 16,
+  TSS_MINFILTER = 17,
+  TSS_MIPFILTER = 18,
+  TSS_MIPMAPLODBIAS = 19,
+  TSS_MAXMIPLEVEL = 20,
+  TSS_MAXANISOTROPY = 21,
+  TSS_TEXTURETRANSFORMFLAGS = 24,
+  TSS_ADDRESSW = 25,
+  TSS_COLORARG0 = 26,
+  TSS_ALPHAARG0 = 27,
+  TSS_RESULTARG = 28,
+};
+constexpr uint32_t kStageStateCount = 32;
+constexpr uint32_t kStageCount = 2;  // stages the device keeps (0 and 1)
+
+// Values of the states above.
+enum : uint32_t {
+  FALSE_ = 0, TRUE_ = 1,
+  FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3,
+  SHADE_FLAT = 1, SHADE_GOURAUD = 2,
+  CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3,
+  CMP_NEVER = 1, CMP_LESS = 2, CMP_EQUAL = 3, CMP_LESSEQUAL = 4, CMP_GREATER = 5, CMP_NOTEQUAL = 6,
+  CMP_GREATEREQUAL = 7, CMP_ALWAYS = 8,
+  BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_INVSRCCOLOR = 4, BLEND_SRCALPHA = 5,
+  BLEND_INVSRCALPHA = 6, BLEND_DESTALPHA = 7, BLEND_INVDESTALPHA = 8, BLEND_DESTCOLOR = 9,
+  BLEND_INVDESTCOLOR = 10,
+  BLENDOP_ADD = 1, BLENDOP_SUBTRACT = 2, BLENDOP_REVSUBTRACT = 3, BLENDOP_MIN = 4, BLENDOP_MAX = 5,
+  TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4, TOP_MODULATE2X = 5,
+  TOP_MODULATE4X = 6, TOP_ADD = 7, TOP_ADDSIGNED = 8, TOP_SUBTRACT = 10,
+  TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2, TA_TFACTOR = 3, TA_COMPLEMENT = 0x10, TA_ALPHAREPLICATE = 0x20,
+  TEXF_NONE = 0, TEXF_POINT = 1, TEXF_LINEAR = 2, TEXF_ANISOTROPIC = 3,
+  TADDRESS_WRAP = 1, TADDRESS_MIRROR = 2, TADDRESS_CLAMP = 3, TADDRESS_BORDER = 4,
+  TTFF_DISABLE = 0,
+  VBF_DISABLE = 0,
+};
+
+enum TransformType : uint32_t { TS_VIEW = 2, TS_PROJECTION = 3, TS_WORLD = 256 };
+
+enum PrimitiveType : uint32_t {
+  PT_POINTLIST = 1,
+  PT_LINELIST = 2,
+  PT_LINESTRIP = 3,
+  PT_TRIANGLELIST = 4,
+  PT_TRIANGLESTRIP = 5,
+  PT_TRIANGLEFAN = 6,
+};
+
+enum ResourceType : uint32_t { RTYPE_SURFACE = 1, RTYPE_TEXTURE = 3, RTYPE_VERTEXBUFFER = 6 };
+
+enum : uint32_t {
+  POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2,
+  USAGE_RENDERTARGET = 0x1, USAGE_WRITEONLY = 0x8,
+  CLEAR_TARGET = 0x1, CLEAR_ZBUFFER = 0x2, CLEAR_STENCIL = 0x4,
+  PRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1,
+  SWAPEFFECT_DISCARD = 1, SWAPEFFECT_FLIP = 2, SWAPEFFECT_COPY = 3,
+  DEVTYPE_HAL = 1,
+  LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL = 3,
+};
+
+// Flexible vertex format bits.
+enum : uint32_t {
+  FVF_XYZ = 0x002, FVF_XYZRHW = 0x004, FVF_POSITION_MASK = 0x00E,
+  FVF_NORMAL = 0x010, FVF_DIFFUSE = 0x040, FVF_SPECULAR = 0x080,
+  FVF_TEX1 = 0x100, FVF_TEXCOUNT_MASK = 0xF00,
+};
+// Stride in bytes of an FVF code the device draws; 0 when it cannot draw that code.
+int32_t FvfStride(uint32_t fvf);
+
+// Capability bits the game reads.
+enum : uint32_t {
+  CAPS2_CANRENDERWINDOWED = 0x80000,
+  PMISCCAPS_CULLNONE = 0x10, PMISCCAPS_NULLREFERENCE = 0x1000,
+  PTEXTURECAPS_PERSPECTIVE = 0x1, PTEXTURECAPS_POW2 = 0x2, PTEXTURECAPS_ALPHA = 0x4,
+  PTEXTURECAPS_SQUAREONLY = 0x20, PTEXTURECAPS_MIPMAP = 0x4000,
+  PTADDRESSCAPS_WRAP = 0x1, PTADDRESSCAPS_MIRROR = 0x2, PTADDRESSCAPS_CLAMP = 0x4,
+  PTFILTERCAPS_MINFPOINT = 0x100, PTFILTERCAPS_MINFLINEAR = 0x200, PTFILTERCAPS_MIPFPOINT = 0x10000,
+  PTFILTERCAPS_MIPFLINEAR = 0x20000, PTFILTERCAPS_MAGFPOINT = 0x1000000, PTFILTERCAPS_MAGFLINEAR = 0x2000000,
+  PSHADECAPS_COLORFLATRGB = 0x8, PSHADECAPS_COLORGOURAUDRGB = 0x8000,
+};
+
+// The capabilities record: 53 32-bit words in this order (floats are stored as their bits).
+struct Caps {
+  uint32_t DeviceType = DEVTYPE_HAL, AdapterOrdinal = 0, Caps_ = 0, Caps2 = 0, Caps3 = 0, PresentationIntervals = 0,
+           CursorCaps = 0, DevCaps = 0, PrimitiveMiscCaps = 0, RasterCaps = 0, ZCmpCaps = 0, SrcBlendCaps = 0,
+           DestBlendCaps = 0, AlphaCmpCaps = 0, ShadeCaps = 0, TextureCaps = 0, TextureFilterCaps = 0,
+           CubeTextureFilterCaps = 0, VolumeTextureFilterCaps = 0, TextureAddressCaps = 0,
+           VolumeTextureAddressCaps = 0, LineCaps = 0, MaxTextureWidth = 0, MaxTextureHeight = 0,
+           MaxVolumeExtent = 0, MaxTextureRepeat = 0, MaxTextureAspectRatio = 0, MaxAnisotropy = 0;
+  float MaxVertexW = 0, GuardBandLeft = 0, GuardBandTop = 0, GuardBandRight = 0, GuardBandBottom = 0,
+        ExtentsAdjust = 0;
+  uint32_t StencilCaps = 0, FVFCaps = 0, TextureOpCaps = 0, MaxTextureBlendStages = 0, MaxSimultaneousTextures = 0,
+           VertexProcessingCaps = 0, MaxActiveLights = 0, MaxUserClipPlanes = 0, MaxVertexBlendMatrices = 0,
+           MaxVertexBlendMatrixIndex = 0;
+  float MaxPointSize = 0;
+  uint32_t MaxPrimitiveCount = 0, MaxVertexIndex = 0, MaxStreams = 0, MaxStreamStride = 0, VertexShaderVersion = 0,
+           MaxVertexShaderConst = 0, PixelShaderVersion = 0;
+  float MaxPixelShaderValue = 0;
+};
+constexpr int kCapsWords = 53;
+static_assert(sizeof(Caps) == kCapsWords * 4);
+// The record as its 53 words.
+void CapsWords(const Caps& c, uint32_t out[kCapsWords]);
+
+struct DisplayMode {
+  uint32_t Width = 0, Height = 0, RefreshRate = 0;
+  ::plat::gfx::Format Format = FMT_UNKNOWN;
+};
+
+struct AdapterIdentifier {
+  std::string Driver, Description;
+  uint32_t DriverVersionHigh = 0, DriverVersionLow = 0;  // the 64-bit version as two halves
+  uint32_t VendorId = 0, DeviceId = 0, SubSysId = 0, Revision = 0;
+};
+
+struct PresentParams {
+  uint32_t BackBufferWidth = 0, BackBufferHeight = 0;
+  Format BackBufferFormat = FMT_UNKNOWN;
+  uint32_t BackBufferCount = 0;
+  uint32_t MultiSampleType = 0;
+  uint32_t SwapEffect = SWAPEFFECT_COPY;
+  void* DeviceWindow = nullptr;  // the SDL window (opaque); 0 = the window given at creation
+  bool Windowed = true;
+  bool EnableAutoDepthStencil = false;
+  Format AutoDepthStencilFormat = FMT_UNKNOWN;
+  uint32_t Flags = 0;
+  uint32_t FullScreenRefreshRate = 0;
+  uint32_t PresentationInterval = 0;
+};
+
+struct SurfaceDesc {
+  ::plat::gfx::Format Format = FMT_UNKNOWN;
+  ResourceType Type = RTYPE_SURFACE;
+  uint32_t Usage = 0, Pool = 0, Width = 0, Height = 0;
+};
+
+struct LockedRect {
+  int32_t Pitch = 0;
+  void* Bits = nullptr;
+};
+
+// Row-major 4x4 matrix; points are row vectors multiplied on the left.
+struct Matrix {
+  float m[4][4] = {};
+};
+Matrix IdentityMatrix();
+
+struct ColorValue {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+struct Vector3 {
+  float x = 0, y = 0, z = 0;
+};
+struct Light {
+  uint32_t Type = LIGHT_DIRECTIONAL;
+  ColorValue Diffuse, Specular, Ambient;
+  Vector3 Position, Direction;
+  float Range = 0, Falloff = 0, Attenuation0 = 0, Attenuation1 = 0, Attenuation2 = 0, Theta = 0, Phi = 0;
+};
+static_assert(sizeof(Light) == 104);
+struct Material {
+  ColorValue Diffuse, Ambient, Specular, Emissive;
+  float Power = 0;
+};
+
+}  // namespace plat::gfx
