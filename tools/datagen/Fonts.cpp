@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/uTexLabels.h"
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/Datagen.h"
 #include "tools/datagen/Parts.h"
@@ -72,10 +73,6 @@ struct Glyph {
   std::vector<uint8_t> cov;  // coverage w x h
   int x = 0, y = 0;
 };
-
-void PutI32(std::string& s, size_t off, int32_t v) {
-  for (int i = 0; i < 4; ++i) s[off + size_t(i)] = char((uint32_t(v) >> (8 * i)) & 255);
-}
 
 int Pow2(int v) {
   int p = 1;
@@ -173,21 +170,15 @@ bool WriteFonts(const std::string& root) {
           img.at(g.x + xx, g.y + yy) = (uint32_t(std::lround(a * 255)) << 24) | rgb;
         }
     }
-    std::string itf(6416, '\0');
-    itf[0] = char(charset.size());
-    for (size_t i = 0; i < charset.size(); ++i) itf[1 + i] = charset[i];
-    PutI32(itf, 256, lineHeight);
+    selv::TItfData itf;
+    itf.Charset = charset;
+    itf.LineHeight = lineHeight;
     for (size_t i = 0; i < glyphs.size(); ++i) {
       const Glyph& g = glyphs[i];
-      size_t o = 272 + i * 24;
-      PutI32(itf, o, g.x);
-      PutI32(itf, o + 4, g.y);
-      PutI32(itf, o + 8, g.w);
-      PutI32(itf, o + 12, g.h);
-      PutI32(itf, o + 16, g.yOffset);
+      itf.Glyphs[i] = {g.x, g.y, g.w, g.h, g.yOffset, 0};
     }
     std::string base = std::string("Fonts/") + f.name;
-    ok = Put(root, base + ".itf", itf) && ok;
+    ok = Put(root, base + ".itf", selv::WriteItf(itf)) && ok;
     ok = PutTga(root, base + ".tga", img) && ok;
   }
   FT_Done_FreeType(lib);
