@@ -30,6 +30,7 @@ bool WriteAll(const std::string& root) {
   ok = WriteScenes(root) && ok;
   ok = WriteBuilderInputs(root) && ok;
   ok = WriteLevels(root) && ok;
+  ok = WriteTexts(root) && ok;
   return ok;
 }
 

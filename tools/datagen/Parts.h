@@ -17,5 +17,6 @@ bool WriteBuilderInputs(const std::string& root);
 // Contact sheet of every picture written, as <root>-preview.png beside the folder.
 bool WritePreview(const std::string& root);
 bool WriteLevels(const std::string& root);
+bool WriteTexts(const std::string& root);
 
 }  // namespace datagen

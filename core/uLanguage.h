@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The language table: every text the game shows, looked up by key in the current language.
+// Built once from "Texts\Language.txt" (the language code) and "Texts\TextResourses.txt".
+// Texts are bytes in the language's code page; lines of a text are separated by LF.
+namespace selv {
+
+constexpr int kLangTextCount = 2048;
+
+class TLang {
+ public:
+  struct TKeyItem {
+    std::string Key;
+    int32_t Slot = 0;  // index into Texts
+  };
+
+  std::vector<std::string> Texts;  // kLangTextCount slots, in file order
+  std::vector<TKeyItem> Keys;      // sorted without regard to ASCII letter case
+  uint8_t LangIndex = 0;           // 0 "Eng", 1 "Rus", 2 "Ger", 0 for any other code
+  std::string LangCode;            // the first line of Language.txt as it stands
+
+  // Stores itself in Lang, reads the language code, then the text table.
+  TLang();
+  virtual ~TLang();
+  TLang(const TLang&) = delete;
+  TLang& operator=(const TLang&) = delete;
+
+  // text := the entry's text when the key is found (letter case ignored); otherwise unchanged.
+  void GetText(const std::string& key, std::string& text) const;
+
+  void ReadLangCode();
+  void ReadLang();
+  // Fills the table from the lines of a text table file (CR already stripped), for LangCode.
+  void ParseTable(const std::vector<std::string>& lines);
+
+ private:
+  void AddEntry(const std::string& key, const std::string& text);
+};
+
+extern TLang* Lang;
+
+// Lang->GetText when the table exists; otherwise text stays as it is.
+void GetText(const std::string& key, std::string& text);
+
+// Maps a language code to LangIndex.
+uint8_t LangIndexOf(const std::string& code);
+
+}  // namespace selv
