@@ -3,14 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "core/uBasic.h"
+
 // The language table: every text the game shows, looked up by key in the current language.
 // Built once from "Texts\Language.txt" (the language code) and "Texts\TextResourses.txt".
 // Texts are bytes in the language's code page; lines of a text are separated by LF.
+// A scene object outside the tree: made first by the root and kept until the program ends.
 namespace selv {
 
 constexpr int kLangTextCount = 2048;
 
-class TLang {
+class TLang : public TBasic {
  public:
   struct TKeyItem {
     std::string Key;
@@ -24,9 +27,7 @@ class TLang {
 
   // Stores itself in Lang, reads the language code, then the text table.
   TLang();
-  virtual ~TLang();
-  TLang(const TLang&) = delete;
-  TLang& operator=(const TLang&) = delete;
+  ~TLang() override;
 
   // text := the entry's text when the key is found (letter case ignored); otherwise unchanged.
   void GetText(const std::string& key, std::string& text) const;

@@ -1,28 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/uLanguage.h"
+#include "platform/win/Sys.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/DataFiles.h"
 
 using namespace selv;
 
 namespace {
 
-// Runs the data generator into the temporary data folder.
-void Generate(const testsupport::TempDataDir& d) {
-  const char* gen = std::getenv("SELV_DATAGEN");
-  ASSERT_NE(gen, nullptr);
-  ASSERT_EQ(std::system((std::string(gen) + " '" + d.Path() + "'").c_str()), 0);
-}
+// The generated text tables, copied into the temporary data folder; boxes are answered, not shown.
+struct GeneratedTexts {
+  testsupport::TempDataDir d;
+  GeneratedTexts() {
+    plat::SetMessageBoxHook([](const std::string&, const std::string&, plat::BoxIcon) { return plat::BoxAnswer::Ok; });
+    for (const char* f : {"Texts/Language.txt", "Texts/TextResourses.txt"})
+      d.Write(f, datafiles::ReadFile(datafiles::GeneratedData() + "/" + f));
+  }
+  ~GeneratedTexts() { plat::SetMessageBoxHook(nullptr); }
+};
 
 }  // namespace
 
 TEST(TextsData, EveryEntryReadsBackWhole) {
-  testsupport::TempDataDir d;
-  Generate(d);
-  std::string src = d.Read("Texts/TextResourses.txt");
+  GeneratedTexts g;
+  std::string src = g.d.Read("Texts/TextResourses.txt");
   ASSERT_FALSE(src.empty());
   // CR LF throughout.
   for (size_t i = src.find('\n'); i != std::string::npos; i = src.find('\n', i + 1)) ASSERT_EQ(src[i - 1], '\r') << i;
@@ -52,8 +56,7 @@ TEST(TextsData, EveryEntryReadsBackWhole) {
 }
 
 TEST(TextsData, KeysBuiltFromNumbersExist) {
-  testsupport::TempDataDir d;
-  Generate(d);
+  GeneratedTexts g;
   TLang lang;
   auto has = [&](const std::string& key) {
     std::string t;
