@@ -1,8 +1,3 @@
-#include "core/uErrorLog.h"
-#include "core/uOptions.h"
+#include "core/uApp.h"
 
-int main() {
-  selv::LogStartup();
-  selv::LoadOptions();
-  return 0;
-}
+int main() { return selv::ProgramMain(); }

@@ -71,5 +71,7 @@ extern TMyMouse* MyMouse;
 int32_t CreateInput();
 void FreeInput();
 void MouseNextFrame();
+// The current window, then the root, get one HandleMouse call each.
+void DispatchMouse();
 
 }  // namespace selv

@@ -1,0 +1,283 @@
+#include "core/D3DApp.h"
+
+#include <cstdlib>
+
+#include "core/uAdapter.h"
+#include "core/uErrorLog.h"
+#include "core/uInput.h"
+#include "core/uOptions.h"
+#include "core/uShellHooks.h"
+#include "core/uUtils.h"
+#include "platform/win/Sys.h"
+
+namespace selv {
+
+TD3DApplication* AppSelf = nullptr;
+plat::gfx::Object* D3D = nullptr;
+plat::gfx::Device* Device = nullptr;
+plat::gfx::Caps DeviceCaps;
+plat::gfx::Surface* DefaultRenderTarget = nullptr;
+plat::gfx::Surface* Surf1 = nullptr;
+plat::gfx::Surface* Surf2 = nullptr;
+uint8_t QuitFlag = 0;
+uint8_t ForcedQuit = 0;
+
+static void DefaultFatalExit(int code) { std::_Exit(code); }
+void (*FatalExit)(int code) = DefaultFatalExit;
+
+namespace {
+constexpr const char* kCreate = "TD3DApplication.Create_: ";
+constexpr const char* kInit = "TD3DApplication.Initialize3DEnvironment: ";
+constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
+constexpr uint32_t CAPS2_CANRENDERWINDOWED = 0x80000;
+constexpr uint32_t PMISCCAPS_NULLREFERENCE = 0x1000;
+}  // namespace
+
+TD3DApplication::TD3DApplication() {
+  AppSelf = this;
+  D3D = nullptr;
+  Device = nullptr;
+  // The shell's mode starts as the options ask, so it and the first device agree.
+  Windowed = Options.Windowed ? -1 : 0;
+  CreationWidth = Options.Width;
+  CreationHeight = Options.Height;
+}
+
+TD3DApplication::~TD3DApplication() {
+  if (AppSelf == this) AppSelf = nullptr;
+}
+
+HRESULT TD3DApplication::Create_() {
+  LogLine(std::string(kCreate) + "----->>start");
+  D3D = plat::gfx::CreateObject();
+  if (!D3D) {
+    DisplayErrorMsg(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);
+    LogLine(std::string(kCreate) + "Interface creation failed");
+    return D3DAPPERR_NODIRECT3D;
+  }
+  LogLine(std::string(kCreate) + "Interface creation succeeded");
+  BuildDeviceList();
+  LogLine(std::string(kCreate) + "Build device list succeeded");
+
+  if (!WindowHandle) {
+    plat::DisplayMode desk = plat::DesktopMode();
+    plat::WindowStyle style = desk.Width > 800 ? WindowedStyle : FullscreenStyle;
+    int x = desk.Width / 2 - CreationWidth / 2, y = desk.Height / 2 - CreationHeight / 2;
+    ownWindow_ = std::make_unique<plat::Window>();
+    bool ok = plat::InitVideo() && ownWindow_->Create(WindowTitle, style, x, y, CreationWidth, CreationHeight,
+                                 [this](const plat::Msg& m) { return MsgProc(m); });
+    if (ok) {
+      WindowHandle = ownWindow_.get();
+      WindowHandle->SetMinimumSize(100, 100);
+      LogLine(std::string(kCreate) + "CreateWindow succeeded");
+    } else {
+      ownWindow_.reset();
+      LogLine(std::string(kCreate) + "CreateWindow failed");
+    }
+  }
+  if (WindowHandle) {
+    WindowHandle->SetTitle(WindowTitle);
+    WindowStyle = WindowHandle->Style();
+    WindowBounds = WindowHandle->WindowRect();
+    ClientRect = WindowHandle->ClientRect();
+  }
+  LogLine(std::string(kCreate) + "Save window properties succeeded");
+
+  HRESULT r = Initialize3DEnvironment();
+  if (r < 0) {
+    plat::gfx::ReleaseObject(D3D);
+    DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
+    LogLine(std::string(kCreate) + "Initialize3DEnvironment failed");
+    return r;
+  }
+  LogLine(std::string(kCreate) + "Initialize3DEnvironment succeeded");
+  r = OneTimeSceneInit();
+  if (r < 0) {
+    plat::gfx::ReleaseObject(D3D);
+    DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
+    LogLine(std::string(kCreate) + "OneTimeSceneInit failed");
+    return r;
+  }
+  LogLine(std::string(kCreate) + "OneTimeSceneInit succeeded");
+  Ready = -1;
+  LogLine(std::string(kCreate) + "<<-----end");
+  LogLine("");
+  return 0;
+}
+
+HRESULT TD3DApplication::BuildDeviceList() {
+  Adapter = 0;
+  DeviceType = 1;
+  BehaviorFlags = 0x22;
+  D3D->GetDeviceCaps(Caps);
+  DeviceCaps = Caps;
+  DesktopFormat = D3D->GetAdapterDisplayMode().Format;
+  FullscreenWidth = Options.Width;
+  FullscreenHeight = Options.Height;
+  FullscreenFormat = Options.Format;
+  CanRenderWindowed = (Caps.Caps2 & CAPS2_CANRENDERWINDOWED) ? -1 : 0;
+  SetBestTextureFormat();
+  ReadCaps();
+  AdapterReport(LogFileName(), *D3D);
+  return 0;
+}
+
+void TD3DApplication::SetBestTextureFormat() {
+  TFormat display = Options.Windowed ? DesktopFormat : FullscreenFormat;
+  int32_t bits = FormatBits(display);
+  if (bits != 16 && bits != 32) {
+    LogAndTell("TD3DApplication.SetBestTextureFormat: Format pixel depth is not equal 16 or 32");
+    return;
+  }
+  TextureFormat = FMT_UNKNOWN;
+  const TFormat candidates[] = {FMT_A8R8G8B8, FMT_A4R4G4B4, FMT_A1R5G5B5, FMT_R5G6B5};
+  for (int i = bits == 16 ? 1 : 0; i < 4; ++i) {
+    if (D3D->CheckDeviceFormat(display, plat::gfx::RTYPE_TEXTURE, 0, candidates[i]) >= 0) {
+      TextureFormat = candidates[i];
+      break;
+    }
+  }
+  if (TextureFormat == FMT_UNKNOWN) LogAndTell("No valid texture format");
+}
+
+HRESULT TD3DApplication::CreateDevice() {
+  if (Device) plat::gfx::ReleaseDevice(Device);
+  return D3D->CreateDevice(WindowHandle ? WindowHandle->SdlWindow() : nullptr, PresentParams, Device);
+}
+
+HRESULT TD3DApplication::CreateRenderTargets() {
+  HRESULT r = Device->GetRenderTarget(DefaultRenderTarget);
+  LogLine(std::string(kTargets) + "Device.GetRenderTarget(DefaultRenderTarget) " + (r < 0 ? "failed" : "succeeded"));
+  if (r < 0) return r;
+  r = Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf1);
+  LogLine(std::string(kTargets) + "Device.CreateRenderTarget Surf1 " + (r < 0 ? "failed" : "succeeded"));
+  if (r < 0) return r;
+  r = Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf2);
+  LogLine(std::string(kTargets) + "Device.CreateRenderTarget Surf2 " + (r < 0 ? "failed" : "succeeded"));
+  return r;
+}
+
+HRESULT TD3DApplication::Initialize3DEnvironment() {
+  LogLine(std::string(kInit) + "----->>start");
+  AdjustWindowForChange();
+  PresentParams = plat::gfx::PresentParams{};
+  PresentParams.Windowed = Options.Windowed != 0;
+  PresentParams.Flags = plat::gfx::PRESENTFLAG_LOCKABLE_BACKBUFFER;
+  if (Options.Windowed) {
+    PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
+    PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
+    PresentParams.BackBufferFormat = DesktopFormat;
+    PresentParams.FullScreenRefreshRate = 0;
+  } else {
+    PresentParams.BackBufferWidth = static_cast<uint32_t>(FullscreenWidth);
+    PresentParams.BackBufferHeight = static_cast<uint32_t>(FullscreenHeight);
+    PresentParams.BackBufferFormat = FullscreenFormat;
+    PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
+  }
+  if (Caps.PrimitiveMiscCaps & PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
+  HRESULT r = CreateDevice();
+  if (r >= 0) {
+    if (WindowHandle) WindowHandle->SetBackBufferSize(static_cast<int>(PresentParams.BackBufferWidth),
+                                                   static_cast<int>(PresentParams.BackBufferHeight));
+    CreateRenderTargets();
+    r = InitDeviceObjects();
+    bool failed = r < 0;
+    LogLine(std::string(kInit) + "InitDeviceObjects " + (failed ? "failed" : "succeeded"));
+    if (!failed) {
+      r = RestoreDeviceObjects();
+      failed = r < 0;
+      LogLine(std::string(kInit) + "RestoreDeviceObjects " + (failed ? "failed" : "succeeded"));
+    }
+    if (!failed) {
+      Active = -1;
+      LogLine(std::string(kInit) + "DeviceStats=\"" + DeviceStats + "\"");
+      LogLine(std::string(kInit) + "<<-----end");
+      return 0;
+    }
+    InvalidateDeviceObjects();
+    DeleteDeviceObjects();
+    plat::gfx::ReleaseDevice(Device);
+  }
+  LogLine(std::string(kInit) + "<<-----end");
+  LogLine("");
+  return r;
+}
+
+void TD3DApplication::Cleanup3DEnvironment() {
+  Active = 0;
+  Ready = 0;
+  if (Device) {
+    InvalidateDeviceObjects();
+    DeleteDeviceObjects();
+    plat::gfx::ReleaseDevice(Device);
+    plat::gfx::ReleaseObject(D3D);
+  }
+  FinalCleanup();
+}
+
+int TD3DApplication::Run() {
+  QuitFlag = 0;
+  plat::Msg m;
+  plat::PeekMessage(m, false);
+  ResetTiming();
+  uintptr_t last = 0;
+  while (!QuitFlag) {
+    bool got = Active ? plat::PeekMessage(m, true) : plat::GetMessage(m);
+    if (got) {
+      last = m.wParam;
+      plat::DispatchMessage(m);
+    } else if (AppActivated != 0) {
+      FrameMove();
+      RenderLoop();
+      if (Options.WaitGPU) plat::SleepMs(0);
+    } else {
+      RenderLoop();
+      plat::SleepMs(500);
+    }
+  }
+  return static_cast<int>(last);
+}
+
+void TD3DApplication::Close() {
+  if (ShellHooks.SaveGameOnExit) ShellHooks.SaveGameOnExit();
+  Cleanup3DEnvironment();
+  if (WindowHandle) {
+    WindowHandle->Destroy();
+    WindowHandle = nullptr;
+  }
+  ownWindow_.reset();
+  QuitFlag = 1;
+}
+
+HRESULT TD3DApplication::DisplayErrorMsg(HRESULT code, TErrorKind kind) {
+  std::string text;
+  switch (static_cast<uint32_t>(code)) {
+    case 0x8007000Eu: text = "Not enough memory."; break;
+    case 0x82000001u:
+      text =
+          "This game requires DirectX version 8.0 or higher.\nYou need to upgrade your version to play it. This\ncan "
+          "easily be done free of charge at https://www.mesa3d.org/";
+      break;
+    case 0x8200000Cu: text = "Could not reset the Direct3D device."; break;
+    case 0x8200000Du:
+      text =
+          "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer only has "
+          "a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the full\nreference "
+          "device.\n";
+      break;
+    case 0x8876017Cu: text = "Not enough video memory."; break;
+    default: text = "Generic application error. Enable\ndebug output for detailed information.";
+  }
+  if (text.size() > 511) text.resize(511);
+  if (kind == MSGERR_APPMUSTEXIT) {
+    text += "\n\nThis sample will now exit.";
+    if (text.size() > 511) text.resize(511);
+    plat::MessageBox(WindowTitle, text, plat::BoxIcon::Error);
+    if (WindowHandle) FatalExit(1);
+  } else {
+    plat::MessageBox(WindowTitle, text, plat::BoxIcon::Warning);
+  }
+  return code;
+}
+
+}  // namespace selv

@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/uDeviceCaps.h"
+#include "core/uFormats.h"
+#include "platform/gfx/Device.h"
+#include "platform/win/Window.h"
+
+// The application framework: start-up of the window and the device, the message loop,
+// device reset, mode switches and shut-down. It knows windows and devices, not the game.
+namespace selv {
+
+using HRESULT = int32_t;
+constexpr HRESULT E_FAIL_ = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001u);
+constexpr HRESULT D3DAPPERR_RESIZEFAILED = static_cast<HRESULT>(0x8200000Cu);
+constexpr HRESULT D3DAPPERR_NULLREFDEVICE = static_cast<HRESULT>(0x8200000Du);
+constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY_ = static_cast<HRESULT>(0x8876017Cu);
+constexpr HRESULT D3DERR_DEVICELOST_ = static_cast<HRESULT>(0x88760868u);
+constexpr HRESULT D3DERR_DEVICENOTRESET_ = static_cast<HRESULT>(0x88760869u);
+
+enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
+
+class TD3DApplication {
+ public:
+  uint32_t Adapter = 0;
+  int32_t DeviceType = 1;
+  uint32_t BehaviorFlags = 0x22;
+  plat::gfx::Caps Caps;
+  TFormat DesktopFormat = 0;
+  int32_t FullscreenWidth = 0, FullscreenHeight = 0;
+  TFormat FullscreenFormat = 0;
+  int32_t CanRenderWindowed = 0;
+  int32_t Windowed = -1;
+  int32_t Active = 0;
+  int32_t Ready = 0;
+  int32_t AppActivated = 0;
+  plat::gfx::PresentParams PresentParams;
+  plat::Window* WindowHandle = nullptr;
+  plat::Rect WindowBounds, ClientRect;
+  plat::WindowStyle WindowStyle = plat::WindowStyle::Windowed;
+  plat::WindowStyle WindowedStyle = plat::WindowStyle::Windowed;
+  plat::WindowStyle FullscreenStyle = plat::WindowStyle::Popup;
+  std::string DeviceStats;
+  std::string WindowTitle = "Selvanoth";
+  int32_t CreationWidth = 0, CreationHeight = 0;
+
+  TD3DApplication();
+  virtual ~TD3DApplication();
+
+  virtual void ReadCaps() {}
+  virtual HRESULT CreateDevice();
+  virtual HRESULT CreateRenderTargets();
+  virtual HRESULT ToggleFullscreen();
+  virtual void AdjustWindowForChange();
+  virtual HRESULT OneTimeSceneInit() { return 0; }
+  virtual HRESULT InitDeviceObjects() { return 0; }
+  virtual HRESULT RestoreDeviceObjects() { return 0; }
+  virtual HRESULT InvalidateDeviceObjects() { return 0; }
+  virtual HRESULT DeleteDeviceObjects() { return 0; }
+  virtual HRESULT FinalCleanup() { return 0; }
+  virtual void ResetTiming() {}
+  virtual void Render() {}
+  virtual bool KeyDown(uint32_t) { return true; }
+  virtual HRESULT FrameMove() { return 0; }
+  virtual HRESULT RenderLoop() { return 0; }
+
+  HRESULT Create_();
+  int Run();
+  intptr_t MsgProc(const plat::Msg& m);
+  void Close();
+  HRESULT DisplayErrorMsg(HRESULT code, TErrorKind kind);
+  HRESULT Render3DEnvironment();
+  HRESULT Resize3DEnvironment();
+  HRESULT ForceWindowed();
+  void ToggleFullscreenIfReady(bool force);
+
+ protected:
+  HRESULT BuildDeviceList();
+  void SetBestTextureFormat();
+  HRESULT Initialize3DEnvironment();
+  void Cleanup3DEnvironment();
+  std::unique_ptr<plat::Window> ownWindow_;
+};
+
+extern TD3DApplication* AppSelf;
+extern plat::gfx::Object* D3D;
+extern plat::gfx::Device* Device;
+extern plat::gfx::Caps DeviceCaps;
+extern plat::gfx::Surface* DefaultRenderTarget;
+extern plat::gfx::Surface* Surf1;
+extern plat::gfx::Surface* Surf2;
+extern uint8_t QuitFlag;
+extern uint8_t ForcedQuit;
+
+// Process end for fatal failures; tests replace it to observe the exit.
+extern void (*FatalExit)(int code);
+
+
+}  // namespace selv

@@ -1,0 +1,157 @@
+#include "core/uApp.h"
+
+#include "core/uBasic.h"
+#include "core/uErrorLog.h"
+#include "core/uInput.h"
+#include "core/uMaster.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "core/uShellHooks.h"
+#include "core/uTime.h"
+#include "core/uV.h"
+#include "platform/win/Sys.h"
+
+namespace selv {
+
+uint8_t AppCommand = 0;
+TMyApp* MyApp = nullptr;
+void (*RunOptionsDialog)() = nullptr;
+TShellHooks ShellHooks;
+TMaster* RootGroup = nullptr;
+
+namespace {
+constexpr uint32_t PTEXTURECAPS_SQUAREONLY = 0x20;
+constexpr uint32_t PTADDRESSCAPS_MIRROR = 0x2;
+
+void ReleaseSurface(plat::gfx::Surface*& s) { plat::gfx::SafeRelease(s); }
+}  // namespace
+
+TMyApp::TMyApp() { TimeArray = std::make_unique<TTimeArray>(); }
+
+TMyApp::~TMyApp() {
+  if (MyApp == this) MyApp = nullptr;
+}
+
+void TMyApp::ReadCaps() {
+  CapsSquareOnly = (DeviceCaps.TextureCaps & PTEXTURECAPS_SQUAREONLY) != 0;
+  CapsMirror = (DeviceCaps.TextureAddressCaps & PTADDRESSCAPS_MIRROR) != 0;
+}
+
+HRESULT TMyApp::OneTimeSceneInit() {
+  HRESULT r = CreateInput();
+  // Without a root factory a plain container stands in as the root's place-holder.
+  if (r >= 0) RootGroup = ShellHooks.CreateRoot ? ShellHooks.CreateRoot() : new TMaster();
+  return r;
+}
+
+HRESULT TMyApp::RestoreDeviceObjects() {
+  ReleaseSurface(DefaultRenderTarget);
+  CheckResult(Device->GetRenderTarget(DefaultRenderTarget));
+  // Re-created with the device: the pair made by the render-target step is released first.
+  ReleaseSurface(Surf1);
+  ReleaseSurface(Surf2);
+  CheckResult(Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf1));
+  CheckResult(Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf2));
+  HRESULT r = RootGroup ? RootGroup->RestoreDeviceObjects() : 0;
+  Options.Windowed = Windowed != 0;
+  return r;
+}
+
+HRESULT TMyApp::InvalidateDeviceObjects() {
+  if (Device) Device->SetRenderTarget(DefaultRenderTarget);
+  ReleaseSurface(DefaultRenderTarget);
+  ReleaseSurface(Surf1);
+  ReleaseSurface(Surf2);
+  if (RootGroup) RootGroup->InvalidateDeviceObjects();
+  return 0;
+}
+
+HRESULT TMyApp::DeleteDeviceObjects() {
+  FreeInput();
+  TMaster* root = RootGroup;
+  RootGroup = nullptr;
+  FreeObject(root);
+  return 0;
+}
+
+void TMyApp::ResetTiming() {
+  TimerInit(RenderTicker, 0);
+  TimeArray = std::make_unique<TTimeArray>();
+}
+
+bool TMyApp::KeyDown(uint32_t key) {
+  if (RootGroup && RootGroup->HandleKey(static_cast<uint16_t>(key))) return true;
+  if (KeySetEquals({plat::VK_RETURN, plat::VK_CONTROL})) {
+    ToggleFullscreenIfReady(false);
+  } else if (KeySetEquals({plat::VK_CONTROL, 'X'})) {
+    AppCommand = 1;
+  }
+  return true;
+}
+
+void TMyApp::ExecuteAppCommand() {
+  if (AppCommand == 1) {
+    plat::PostMessage(plat::Msg{plat::WM_CLOSE, 0, 0});
+    ForcedQuit = 1;
+    AppCommand = 0;
+  } else if (AppCommand == 2) {
+    ToggleFullscreen();
+    AppCommand = 0;
+  }
+}
+
+HRESULT TMyApp::FrameMove() {
+  if (RootGroup) RootGroup->Update();
+  ++FrameCounter;
+  TotalTime += TimeFactor;
+  MouseNextFrame();
+  ExecuteAppCommand();
+  TimeArray->Mark();
+  float a = TimeArray->AverageInterval(3);
+  TimeFactor = NextTimeFactor(TimeFactor, a);
+  TimeFactorSq = TimeFactor * TimeFactor;
+  plat::ScriptFrame(FrameCounter);
+  return 0;
+}
+
+HRESULT TMyApp::RenderLoop() {
+  if (!Device) return 0;
+  int32_t n = TimerTick(RenderTicker);
+  HRESULT r = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    r = Render3DEnvironment();
+    if (r < 0) break;
+  }
+  return r;
+}
+
+static void RunGame() {
+  MyApp = new TMyApp();
+  HRESULT r = MyApp->Create_();
+  if (r >= 0) {
+    MyApp->Run();
+  } else {
+    CheckResult(r);
+    DebugMessage("Project: Failed initialization Direct3D");
+  }
+  delete MyApp;
+  MyApp = nullptr;
+}
+
+int ProgramMain() {
+  LogStartup();
+  if (!LoadOptions() && RunOptionsDialog) RunOptionsDialog();
+  if (Options.Width <= 0 || Options.Height <= 0) {
+    // No usable screen size (the dialog was closed without saving): the defaults of a present file.
+    Options.Windowed = 1;
+    Options.Width = 1024;
+    Options.Height = 768;
+  }
+  ScreenMetrics();
+  RunGame();
+  // Exit files: the page is opened with the desktop's opener; programs in the data folder are not run.
+  if (FileExists("play.url")) plat::OpenWithDesktop(ResolvePath("play.url"));
+  return 0;
+}
+
+}  // namespace selv

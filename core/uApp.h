@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+
+#include "core/D3DApp.h"
+#include "core/uTimer.h"
+
+// The game's application object and the program block.
+namespace selv {
+
+// One-byte mailbox: 1 quit at once, 2 toggle full screen; carried out after the next tree update.
+extern uint8_t AppCommand;
+
+class TMyApp : public TD3DApplication {
+ public:
+  TQpcTimer RenderTicker;
+  std::unique_ptr<TTimeArray> TimeArray;
+
+  TMyApp();
+  ~TMyApp() override;
+
+  void ReadCaps() override;
+  HRESULT OneTimeSceneInit() override;
+  HRESULT RestoreDeviceObjects() override;
+  HRESULT InvalidateDeviceObjects() override;
+  HRESULT DeleteDeviceObjects() override;
+  void ResetTiming() override;
+  bool KeyDown(uint32_t key) override;
+  HRESULT FrameMove() override;
+  HRESULT RenderLoop() override;
+  void ExecuteAppCommand();
+};
+
+extern TMyApp* MyApp;
+
+// Runs the start-up options dialog when the options file is missing; set by the program.
+extern void (*RunOptionsDialog)();
+
+// The whole program: log, options, metrics, the game, the exit files. Returns the exit status.
+int ProgramMain();
+
+}  // namespace selv

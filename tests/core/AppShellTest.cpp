@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "core/uApp.h"
+#include "core/uErrorLog.h"
+#include "core/uInput.h"
+#include "core/uMaster.h"
+#include "core/uOptions.h"
+#include "core/uShellHooks.h"
+#include "core/uTime.h"
+#include "core/uV.h"
+#include "platform/gfx/MemoryDevice.h"
+#include "platform/win/Sys.h"
+#include "platform/win/Window.h"
+#include "tests/support/TestSupport.h"
+
+using namespace selv;
+namespace gfx = plat::gfx;
+
+namespace {
+
+struct CountingRoot : TMaster {
+  static inline int restores = 0, invalidates = 0, updates = 0, draws = 0;
+  int32_t RestoreDeviceObjects() override {
+    ++restores;
+    return 0;
+  }
+  void InvalidateDeviceObjects() override { ++invalidates; }
+  void StepMe() override { ++updates; }
+  void Draw() override { ++draws; }
+};
+
+// A started application on the memory device in a fresh data folder.
+class AppShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SELV_HEADLESS_BOXES", "1", 1);
+    setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
+    plat::SetMessageBoxHook([this](const std::string&, const std::string& t, plat::BoxIcon) {
+      boxes.push_back(t);
+      return plat::BoxAnswer::Ok;
+    });
+    gfx::SetObjectFactory([] { return new gfx::MemoryObject(); });
+    ShellHooks = TShellHooks{};
+    ShellHooks.CreateRoot = [] { return static_cast<TMaster*>(new CountingRoot()); };
+    CountingRoot::restores = CountingRoot::invalidates = CountingRoot::updates = CountingRoot::draws = 0;
+    Options = TOptionsRec{};
+    Options.Windowed = 1;
+    Options.Width = 320;
+    Options.Height = 240;
+    Options.Format = FMT_X8R8G8B8;
+    ScreenMetrics();
+  }
+  void Start() {
+    app = new TMyApp();
+    ASSERT_EQ(app->Create_(), 0);
+    dev = gfx::MemoryDevice::Last;
+    ASSERT_NE(dev, nullptr);
+  }
+  void TearDown() override {
+    if (app) {
+      app->Close();
+      delete app;
+    }
+    gfx::SetObjectFactory(nullptr);
+    plat::SetMessageBoxHook(nullptr);
+    ShellHooks = TShellHooks{};
+    unsetenv("SELV_VIEWER_SOCKET");
+    unsetenv("SELV_HEADLESS_BOXES");
+  }
+  testsupport::TempDataDir dir;
+  std::vector<std::string> boxes;
+  TMyApp* app = nullptr;
+  gfx::MemoryDevice* dev = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppShell, LostDeviceSkipsFramesThenResetsOnce) {
+  Start();
+  EXPECT_EQ(CountingRoot::restores, 0);  // the root is made after the first restore
+  dev->ClearCalls();
+  dev->CooperativeAnswers = {gfx::ERR_DEVICELOST, gfx::ERR_DEVICELOST, gfx::ERR_DEVICELOST,
+                             gfx::ERR_DEVICENOTRESET};
+  for (int i = 0; i < 4; ++i) app->RenderLoop();
+  EXPECT_EQ(dev->CountCalls("BeginScene"), 0);
+  EXPECT_EQ(dev->CountCalls("Reset"), 1);
+  EXPECT_EQ(CountingRoot::invalidates, 1);
+  EXPECT_EQ(CountingRoot::restores, 1);
+  app->RenderLoop();
+  EXPECT_EQ(dev->CountCalls("BeginScene"), 1);
+  EXPECT_EQ(dev->CountCalls("Present"), 1);
+  EXPECT_EQ(CountingRoot::draws, 1);
+}
+
+TEST_F(AppShell, FrameMoveOrderAndAppCommands) {
+  Start();
+  MyMouse->SetButton(plat::WM_LBUTTONDOWN);
+  int before = FrameCounter;
+  app->FrameMove();
+  EXPECT_EQ(FrameCounter, before + 1);
+  EXPECT_EQ(CountingRoot::updates, 1);
+  EXPECT_FALSE(MyMouse->Pressed(0));  // seen by exactly one tree update
+
+  // Command 2 toggles once, after the tree update; the reset walk runs with it.
+  dev->ClearCalls();
+  AppCommand = 2;
+  app->FrameMove();
+  EXPECT_EQ(AppCommand, 0);
+  EXPECT_EQ(dev->CountCalls("Reset"), 1);
+  EXPECT_EQ(app->Windowed, 0);
+  AppCommand = 2;
+  app->FrameMove();
+  EXPECT_EQ(app->Windowed, -1);
+  EXPECT_EQ(CountingRoot::invalidates, 2);
+
+  // Command 1 posts a close that closes at once.
+  AppCommand = 1;
+  app->FrameMove();
+  EXPECT_EQ(ForcedQuit, 1);
+  plat::Msg m;
+  bool sawClose = false;
+  while (plat::PeekMessage(m, true)) sawClose |= m.message == plat::WM_CLOSE;
+  EXPECT_TRUE(sawClose);
+  ForcedQuit = 0;
+}
+
+TEST_F(AppShell, HotKeysCompareTheWholeKeySet) {
+  Start();
+  struct Case {
+    std::vector<int> keys;
+    int32_t active;
+    bool toggles;
+    bool quits;
+  } cases[] = {{{17, 13}, -1, true, false}, {{17, 16, 13}, -1, false, false}, {{17, 13}, 0, false, false},
+               {{88, 17}, -1, false, true}};
+  for (const auto& c : cases) {
+    KeySet.Clear();
+    AppCommand = 0;
+    app->Active = c.active;
+    int32_t was = app->Windowed;
+    for (int k : c.keys) app->MsgProc(plat::Msg{plat::WM_KEYDOWN, static_cast<uintptr_t>(k), 0});
+    EXPECT_EQ(app->Windowed != was, c.toggles) << c.keys.size();
+    EXPECT_EQ(AppCommand == 1, c.quits);
+    if (app->Windowed != was) app->ToggleFullscreen();
+  }
+  KeySet.Clear();
+  AppCommand = 0;
+  app->Active = -1;
+}
+
+TEST_F(AppShell, FailedSwitchToFullScreenFallsBackToTheWindow) {
+  Start();
+  dev->FailCall("Reset", gfx::ERR_FAIL, 1);
+  EXPECT_EQ(app->ToggleFullscreen(), static_cast<int32_t>(0x80004005u));
+  EXPECT_EQ(app->Windowed, -1);
+  EXPECT_EQ(app->Ready, -1);  // the game stays usable
+  EXPECT_TRUE(app->PresentParams.Windowed);
+}
+
+TEST_F(AppShell, FullScreenOptionsStartFullScreenAndTheShellAgrees) {
+  Options.Windowed = 0;
+  Start();
+  EXPECT_FALSE(app->PresentParams.Windowed);
+  EXPECT_EQ(app->PresentParams.BackBufferWidth, 320u);
+  EXPECT_EQ(app->Windowed, 0);
+  EXPECT_EQ(Options.Windowed, 0);
+}
+
+TEST_F(AppShell, ButtonsBeforeTheInputExistAreDropped) {
+  app = new TMyApp();
+  EXPECT_EQ(MyMouse, nullptr);
+  app->MsgProc(plat::Msg{plat::WM_LBUTTONDOWN, 0, 0});  // no crash
+  delete app;
+  app = nullptr;
+}
+
+TEST_F(AppShell, MissingRuntimeIsReportedAndTheProgramGoesOn) {
+  gfx::SetObjectFactory([]() -> gfx::Object* { return nullptr; });
+  app = new TMyApp();
+  EXPECT_EQ(app->Create_(), static_cast<int32_t>(0x82000001u));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("This sample will now exit."), std::string::npos);
+  EXPECT_EQ(dir.Read("Error.log"),
+            "TD3DApplication.Create_: ----->>start\r\nTD3DApplication.Create_: Interface creation failed\r\n");
+  delete app;
+  app = nullptr;
+}

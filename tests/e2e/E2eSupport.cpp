@@ -1,0 +1,73 @@
+#include "tests/e2e/E2eSupport.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  RunResult res;
+  const char* app = std::getenv("SELV_APP");
+  std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    std::string s = *e;
+    std::string key = s.substr(0, s.find('='));
+    if (!env.count(key)) envs.push_back(s);
+  }
+  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : envs) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv{appPath.data(), nullptr};
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dataDir.c_str()) != 0) _exit(126);
+    execve(appPath.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int st = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &st, WNOHANG);
+    if (w == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      res.timedOut = true;
+      return res;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  res.exitStatus = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return res;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream f(path, std::ios::binary);
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+void CopySampleData(const std::string& dir) {
+  std::filesystem::copy(std::string(SELV_BUILD_DIR) + "/data", dir,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace e2e

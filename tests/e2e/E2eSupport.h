@@ -1,0 +1,21 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs the real program in a data folder with a scripted input and a time limit.
+namespace e2e {
+
+struct RunResult {
+  int exitStatus = -1;  // -1 when killed by the time limit or a signal
+  bool timedOut = false;
+};
+
+RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds);
+
+std::vector<std::string> ReadLines(const std::string& path);
+
+// Copies the sample data set (build/data) into dir.
+void CopySampleData(const std::string& dir);
+
+}  // namespace e2e
