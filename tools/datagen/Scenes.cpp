@@ -586,7 +586,24 @@ bool WriteScenes(const std::string& root) {
   put("Textures/MenuBack/Logo1.tga", MenuLogo(0));
   put("Textures/MenuBack/Logo2.tga", MenuLogo(1));
   put("Textures/Logo/Logo.tga", LogoPicture());
-  put("Textures/Help_Panel.tga", ParchmentPanel(800, 600, true));
+  {
+    // the instructions: the "do not show again" box at (29, 557) is printed on the panel, and
+    // Rect2 is the bare panel there, laid over the box when it does not apply
+    Image panel = ParchmentPanel(800, 600, true);
+    Image rect2(300, 34);
+    for (int y = 0; y < rect2.h; ++y)
+      for (int x = 0; x < rect2.w; ++x) rect2.at(x, y) = panel.at(27 + x, 556 + y);
+    Canvas cv(800, 600);
+    cv.Paste(panel, 0, 0);
+    RoundRect(cv.cr(), 27, 555, 26, 26, 4);
+    SetRgb(cv.cr(), 0x0A0806);
+    cairo_fill_preserve(cv.cr());
+    SetRgb(cv.cr(), 0xD8B050);
+    cairo_set_line_width(cv.cr(), 1.5);
+    cairo_stroke(cv.cr());
+    put("Textures/Help_Panel.tga", cv.ToImage());
+    put("Textures/Help/Rect2.tga", rect2);
+  }
   put("Textures/HiScores_Panel.tga", HiScoresPanel());
   put("Textures/History/Back.tga", HistoryBack());
   put("Textures/History/Border.tga", HistoryBorder());
@@ -596,7 +613,6 @@ bool WriteScenes(const std::string& root) {
   put("Textures/History/Large_Underwater.tga", LargeScene(2));
   // the instructions: a black cover for the pages, the check box strip and the page pictures
   put("Textures/Help/Rect.tga", Image(390, 230, 0xFF000000u));
-  put("Textures/Help/Rect2.tga", ParchmentPanel(300, 34, false));
   {
     Image vase = ArtefactNorm(0);
     Canvas cv(128, 128);

@@ -94,21 +94,23 @@ Image PlayerPanel() {
   cairo_t* cr = c.cr();
   PanelBody(cr, 0, 0, 400, 345, 18, 0x24325A, 0xD8B050);
   Rivets(cr, 0, 0, 400, 345);
-  // four name slots
-  for (int i = 0; i < 4; ++i) {
-    RoundRect(cr, 82, 74 + i * 36, 236, 30, 6);
-    SetRgb(cr, 0x0A1020, 0.8);
-    cairo_fill(cr);
-  }
+  // the list of five name slots, 232 x 26 each, 22 px apart from (83, 75)
+  RoundRect(cr, 78, 70, 242, 126, 8);
+  SetRgb(cr, 0x0A1020, 0.8);
+  cairo_fill_preserve(cr);
+  SetRgb(cr, 0xD8B050, 0.7);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
   return c.ToImage();
 }
 
 Image YourNamePanel() {
-  Canvas c(440, 250);
+  Canvas c(390, 250);
   cairo_t* cr = c.cr();
-  PanelBody(cr, 0, 0, 440, 250, 18, 0x24325A, 0xD8B050);
-  Rivets(cr, 0, 0, 440, 250);
-  RoundRect(cr, 90, 118, 260, 36, 6);
+  PanelBody(cr, 0, 0, 390, 250, 18, 0x24325A, 0xD8B050);
+  Rivets(cr, 0, 0, 390, 250);
+  // the name field: 212 x 30 at (80, 132)
+  RoundRect(cr, 76, 128, 220, 38, 6);
   SetRgb(cr, 0x0A1020);
   cairo_fill_preserve(cr);
   SetRgb(cr, 0xD8B050);
