@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/uLanguage.h"
+#include "core/uOptions.h"
+#include "game/uGameDat.h"
+#include "platform/win/Sys.h"
+#include "tests/support/TestSupport.h"
+
+using namespace selv;
+using testsupport::TempDataDir;
+
+namespace {
+
+struct QuietBoxes {
+  QuietBoxes() {
+    plat::SetMessageBoxHook([](const std::string&, const std::string&, plat::BoxIcon) { return plat::BoxAnswer::Ok; });
+  }
+  ~QuietBoxes() { plat::SetMessageBoxHook(nullptr); }
+};
+
+void Put8(std::string& b, size_t off, uint8_t v) { b[off] = static_cast<char>(v); }
+void Put32(std::string& b, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
+}
+void PutF(std::string& b, size_t off, float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  Put32(b, off, u);
+}
+uint32_t Get32(const std::string& b, size_t off) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= uint32_t(uint8_t(b[off + i])) << (8 * i);
+  return u;
+}
+size_t P(int k) { return 0x18 + size_t(k - 1) * 0x6178; }
+size_t H(int i) { return 0x185F8 + size_t(i - 1) * 20; }
+
+// A record with a distinct value in every field, and the file image built by hand from the offsets.
+void Populated(TGameDat& d, std::string& e) {
+  d = TGameDat{};
+  e.assign(100032, '\0');
+  d.SoundVolume = 0.5f, PutF(e, 0x04, 0.5f);
+  d.MusicVolume = 0.25f, PutF(e, 0x08, 0.25f);
+  d.FullScreen = 1, Put8(e, 0x0C, 1);
+  d.ShowHelp = 0;
+  d.DragNDrop = 1, Put8(e, 0x0E, 1);
+  d.PlayerCount = 3, Put32(e, 0x10, 3);
+  d.CurrentPlayer = 2, Put32(e, 0x14, 2);
+  for (int k = 1; k <= 4; ++k) {
+    TPlayerRec& p = d.Players[k];
+    const size_t b = P(k);
+    const int32_t m = 1000 * k;
+    p.Name = "Player" + std::to_string(k);
+    Put8(e, b, 7);
+    std::memcpy(&e[b + 1], p.Name.data(), 7);
+    int32_t* ints[] = {&p.Level, &p.Lives, &p.StartLives, &p.Score, &p.StartScore};
+    for (int i = 0; i < 5; ++i) *ints[i] = m + i + 1, Put32(e, b + 0x0C + 4 * i, m + i + 1);
+    for (int j = 1; j <= 12; ++j) {
+      p.Bonuses[j] = m + 20 + j, Put32(e, b + 0x20 + 4 * (j - 1), m + 20 + j);
+      p.StartBonuses[j] = -(m + j), Put32(e, b + 0x50 + 4 * (j - 1), uint32_t(-(m + j)));
+    }
+    p.SavedTime = 123.5f * k, PutF(e, b + 0x80, 123.5f * k);
+    p.SavedXX[1] = {2, 10.25f}, Put32(e, b + 0x84, 2), PutF(e, b + 0x88, 10.25f);
+    p.SavedXX[2] = {3, 20.5f}, Put32(e, b + 0x8C, 3), PutF(e, b + 0x90, 20.5f);
+    int32_t* level[] = {&p.LevelChips, &p.LevelChains, &p.LevelMaxChain, &p.CurrentChain, &p.LevelSlices, &p.LevelBonuses};
+    for (int i = 0; i < 6; ++i) *level[i] = m + 40 + i, Put32(e, b + 0xA4 + 4 * i, m + 40 + i);
+    p.SavedGame = 1, Put8(e, b + 0xBC, 1);
+    // Cell (3, 5): a locked chip; cell (32, 32): the last cell of the grid.
+    TNetCell& c = p.SavedBoard.At(3, 5);
+    c.Kind = CellChip, c.Value = 7, c.Highlight = 2, c.Style = 4, c.Lock = 2;
+    size_t co = b + 0xC0 + ((3 - 1) * 32 + (5 - 1)) * 24;
+    Put8(e, co, 2), Put32(e, co + 4, 7), Put8(e, co + 12, 2), Put32(e, co + 16, 4), Put32(e, co + 20, 2);
+    p.SavedBoard.At(32, 32).Kind = CellWall;
+    Put8(e, b + 0xC0 + (31 * 32 + 31) * 24, 3);
+    p.SliceStates[1] = 1, Put8(e, b + 0x60C0, 1);
+    p.SliceStates[128] = 5, Put8(e, b + 0x60C0 + 127, 5);
+    p.HintShown[0] = 1, Put8(e, b + 0x6140, 1);
+    p.HintShown[22] = 9, Put8(e, b + 0x6140 + 22, 9);
+    int32_t* totals[] = {&p.TotalChips, &p.TotalChains, &p.TotalBonuses, &p.TotalSlices, &p.BestChain, &p.TotalTime, &p.TotalLives};
+    for (int i = 0; i < 7; ++i) *totals[i] = m + 60 + i, Put32(e, b + 0x6158 + 4 * i, m + 60 + i);
+    p.ShowHelp = 1, Put8(e, b + 0x6174, 1);
+    p.DragNDrop = 1, Put8(e, b + 0x6175, 1);
+  }
+  for (int i = 1; i <= 10; ++i) {
+    d.HiScores[i] = {"Hi" + std::to_string(i), i + 60, 1000000 - i};
+    std::string n = d.HiScores[i].Name;
+    Put8(e, H(i), uint8_t(n.size()));
+    std::memcpy(&e[H(i) + 1], n.data(), n.size());
+    Put32(e, H(i) + 12, i + 60);
+    Put32(e, H(i) + 16, 1000000 - i);
+  }
+}
+
+}  // namespace
+
+TEST(GameDat, ImageMatchesTheOffsetsByteForByte) {
+  TGameDat d;
+  std::string expect;
+  Populated(d, expect);
+  std::string image = GameDatToImage(d);
+  ASSERT_EQ(image.size(), 100032u);
+  for (size_t i = 0; i < image.size(); ++i) ASSERT_EQ(uint8_t(image[i]), uint8_t(expect[i])) << "offset 0x" << std::hex << i;
+
+  TGameDat back;
+  ASSERT_TRUE(ImageToGameDat(expect, back));
+  EXPECT_EQ(GameDatToImage(back), expect);
+  EXPECT_EQ(back.Players[2].SavedBoard.At(3, 5).Lock, 2);
+  EXPECT_EQ(back.Players[2].SavedBoard.At(3, 5).Fly, nullptr);
+  EXPECT_EQ(back.Players[4].Name, "Player4");
+}
+
+TEST(GameDat, DefaultsAndTheirImage) {
+  QuietBoxes q;
+  TempDataDir dir;
+  dir.Write("Texts/Language.txt", "Eng\n");
+  dir.Write("Texts/TextResourses.txt", "$$>TEXT_Nobody\nEng: \"Nobody at all here\"\n$$<\n");
+  auto lang = std::make_unique<TLang>();
+  LoadGameDat();  // no file
+  EXPECT_EQ(GameDat.SoundVolume, 0.75f);
+  EXPECT_EQ(GameDat.PlayerCount, 0);
+  EXPECT_EQ(GameDat.CurrentPlayer, 0);
+  EXPECT_EQ(GameDat.HiScores[1].Name, "Nobody at a");
+  std::string img = GameDatToImage(GameDat);
+  EXPECT_EQ(img.substr(0, 0x18), std::string("\0\0\0\0\0\0\x40\x3F\0\0\x40\x3F\x01\x01\0\0\0\0\0\0\0\0\0\0", 0x18));
+  const int32_t scores[] = {250000, 200000, 150000, 120000, 100000, 80000, 60000, 40000, 20000, 10000};
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(img.substr(H(i), 12), std::string("\x0BNobody at a", 12)) << i;
+    EXPECT_EQ(Get32(img, H(i) + 12), 0u);
+    EXPECT_EQ(Get32(img, H(i) + 16), uint32_t(scores[i - 1]));
+  }
+  EXPECT_EQ(img.substr(H(1) + 16, 4), std::string("\x90\xD0\x03\x00", 4));
+  // Players and everything between are zero.
+  EXPECT_EQ(img.find_first_not_of('\0', 0x18), H(1));
+  EXPECT_FALSE(dir.Exists("Error.log"));
+}
+
+TEST(GameDat, LoadByFileSize) {
+  QuietBoxes q;
+  TempDataDir dir;
+  TGameDat src;
+  std::string image;
+  Populated(src, image);
+  struct Case {
+    size_t size;
+    bool loads;
+  } cases[] = {{100031, false}, {100032, true}, {100033, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string file = image;
+    file.resize(c.size, '\x55');
+    dir.Write("PlayerData/Game.dat", file);
+    std::filesystem::remove(dir.Path() + "/Error.log");
+    LoadGameDat();
+    EXPECT_EQ(GameDat.PlayerCount, c.loads ? 3 : 0);
+    EXPECT_EQ(GameDat.HiScores[1].Score, c.loads ? 999999 : 250000);
+    // A bad file is reported and kept as it is; loading never writes.
+    EXPECT_EQ(dir.Read("PlayerData/Game.dat"), file);
+    std::string log = dir.Exists("Error.log") ? dir.Read("Error.log") : "";
+    EXPECT_EQ(log, c.loads ? "" : "uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"\r\n");
+  }
+}
+
+TEST(GameDat, LoadBringsValuesIntoRange) {
+  TGameDat src;
+  std::string image;
+  Populated(src, image);
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::function<void(const TGameDat&)> check;
+  } cases[] = {
+      {"player count 9, current player 7",
+       [](std::string& b) { Put32(b, 0x10, 9), Put32(b, 0x14, 7); },
+       [](const TGameDat& d) {
+         EXPECT_EQ(d.PlayerCount, 4);
+         EXPECT_EQ(d.CurrentPlayer, 0);
+       }},
+      {"negative counts", [](std::string& b) { Put32(b, 0x10, uint32_t(-1)), Put32(b, 0x14, uint32_t(-2)); },
+       [](const TGameDat& d) {
+         EXPECT_EQ(d.PlayerCount, 0);
+         EXPECT_EQ(d.CurrentPlayer, 0);
+       }},
+      {"name length 200", [](std::string& b) { Put8(b, P(1), 200), Put8(b, H(3), 200); },
+       [](const TGameDat& d) {
+         EXPECT_EQ(d.Players[1].Name.size(), 11u);
+         EXPECT_EQ(d.HiScores[3].Name.size(), 11u);
+       }},
+      {"volumes out of range", [](std::string& b) { PutF(b, 0x04, std::nanf("")), PutF(b, 0x08, 7.0f); },
+       [](const TGameDat& d) {
+         EXPECT_EQ(d.SoundVolume, 0.75f);
+         EXPECT_EQ(d.MusicVolume, 1.0f);
+       }},
+      {"saved board cell of kind 9 drops the saved level",
+       [](std::string& b) { Put8(b, P(2) + 0xC0 + 24 * 40, 9); },
+       [](const TGameDat& d) {
+         EXPECT_EQ(d.Players[2].SavedGame, 0);
+         EXPECT_EQ(d.Players[2].SavedBoard.At(3, 5).Kind, CellEmpty);
+         EXPECT_EQ(d.Players[1].SavedGame, 1);
+         EXPECT_EQ(d.Players[1].SavedBoard.At(3, 5).Value, 7);
+       }},
+      {"a Fly field is never taken", [](std::string& b) { Put32(b, P(1) + 0xC0 + ((3 - 1) * 32 + 4) * 24 + 8, 0xDEADBEEF); },
+       [](const TGameDat& d) { EXPECT_EQ(d.Players[1].SavedBoard.At(3, 5).Fly, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string b = image;
+    c.damage(b);
+    TGameDat d;
+    ASSERT_TRUE(ImageToGameDat(b, d));
+    c.check(d);
+  }
+}
+
+TEST(GameDat, SaveReplacesTheFileWholeOrNotAtAll) {
+  QuietBoxes q;
+  TempDataDir dir;
+  std::string image;
+  Populated(GameDat, image);
+  ASSERT_TRUE(SaveGameDat());  // creates the folder
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
+  EXPECT_FALSE(dir.Exists("PlayerData/Game.dat.tmp"));
+
+  // A save that cannot write its temporary file leaves the old file intact and says so.
+  std::filesystem::create_directory(dir.Path() + "/PlayerData/Game.dat.tmp");
+  GameDat.Players[1].Score = 5;
+  EXPECT_FALSE(SaveGameDat());
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
+  EXPECT_EQ(dir.Read("Error.log"), "uGameDat.SaveGameDat: Cann't save data\r\n");
+
+  // A bad file stays until the next successful save replaces it.
+  std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.tmp");
+  dir.Write("PlayerData/Game.dat", "short");
+  LoadGameDat();
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat"), "short");
+  ASSERT_TRUE(SaveGameDat());
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat").size(), 100032u);
+}
+
+TEST(GameDat, AddHiScoreTable) {
+  struct Case {
+    int32_t score;
+    int32_t row;
+    std::vector<int32_t> scores;  // rows 1..10 afterwards
+  } cases[] = {
+      {150000, 4, {250000, 200000, 150000, 150000, 120000, 100000, 80000, 60000, 40000, 20000}},
+      {5000, 10, {250000, 200000, 150000, 120000, 100000, 80000, 60000, 40000, 20000, 5000}},
+      {250001, 1, {250001, 250000, 200000, 150000, 120000, 100000, 80000, 60000, 40000, 20000}},
+      {10000, 10, {250000, 200000, 150000, 120000, 100000, 80000, 60000, 40000, 20000, 10000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    DefaultGameDat();
+    GameDat.HiScores[10].Name = "old";
+    EXPECT_EQ(AddHiScore("A name of 14ch", 33, c.score), c.row);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(GameDat.HiScores[i].Score, c.scores[i - 1]) << i;
+    EXPECT_EQ(GameDat.HiScores[c.row].Name, "A name of 1");
+    EXPECT_EQ(GameDat.HiScores[c.row].Level, 33);
+  }
+  EXPECT_NE(GameDat.HiScores[10].Name, "old");  // the old last row always drops out
+}
+
+TEST(GameDat, ResetRestartAndCurrentPlayer) {
+  TGameDat src;
+  std::string image;
+  Populated(src, image);
+  GameDat = src;
+  GameDat.Players[2].Name = "Twelve chars";
+  RestartPlayer(2);
+  const TPlayerRec& p = GameDat.Players[2];
+  EXPECT_EQ(p.Name, "Twelve char");
+  EXPECT_EQ(p.HintShown[0], 1);
+  EXPECT_EQ(p.HintShown[22], 9);
+  EXPECT_EQ(p.Lives, 3);
+  EXPECT_EQ(p.ShowHelp, 1);
+  EXPECT_EQ(p.DragNDrop, 0);
+  EXPECT_EQ(p.Level, 0);
+  EXPECT_EQ(p.Score, 0);
+  EXPECT_EQ(p.SavedGame, 0);
+  EXPECT_EQ(p.TotalChips, 0);
+  EXPECT_EQ(p.Bonuses[3], 0);
+  EXPECT_EQ(p.SavedBoard.At(3, 5).Kind, CellEmpty);
+
+  ResetPlayer(3);
+  EXPECT_EQ(GameDat.Players[3].Name, "");
+  EXPECT_EQ(GameDat.Players[3].HintShown[0], 0);
+  EXPECT_EQ(GameDat.Players[3].Lives, 3);
+  ResetPlayer(0), ResetPlayer(5), RestartPlayer(-1);  // no player: nothing happens
+  EXPECT_EQ(GameDat.Players[4].Score, 4004);
+
+  GameDat.CurrentPlayer = 4;
+  EXPECT_EQ(&CurPlayer(), &GameDat.Players[4]);
+  GameDat.CurrentPlayer = 0;
+  std::string before = GameDatToImage(GameDat);
+  CurPlayer().Score = 77;  // the spare record, never saved
+  EXPECT_EQ(GameDatToImage(GameDat), before);
+  for (int k = 1; k <= 4; ++k) EXPECT_NE(GameDat.Players[k].Score, 77);
+}
