@@ -1,12 +1,16 @@
 // The level files and the catalogue of the generated sample data set.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "core/uOptions.h"
 #include "core/uPaths.h"
 #include "game/uCountries.h"
 #include "game/uLevelMap.h"
+#include "game/uNet.h"
+#include "core/uRandom.h"
+#include "tests/game/NetTestBoard.h"
 #include "tests/support/TestSupport.h"
 
 using namespace selv;
@@ -81,4 +85,29 @@ TEST_F(SampleData, EveryLevelReadsAndHoldsItsRunOfArtPieces) {
     EXPECT_EQ(angry, level == 23 ? 1 : 0);
   }
   EXPECT_FALSE(dir_.Exists("Error.log")) << dir_.Read("Error.log");
+}
+
+TEST_F(SampleData, EveryLevelCanBeWon) {
+  int32_t most = 0, mostLevel = 0;
+  for (int32_t level = 1; level <= kCampaignLevels; ++level) {
+    SCOPED_TRACE(level);
+    SetRandSeed(static_cast<uint32_t>(level) * 31u);
+    TNet net;
+    net.SetLevel(level);
+    ASSERT_TRUE(net.Setup());
+    int32_t pieces = 0;
+    for (int c = 1; c <= net.W(); ++c)
+      for (int r = 1; r <= net.H(); ++r) pieces += net.Grid.At(c, r).Kind == CellArt;
+    int32_t moves = 0;
+    while (*net.Counters().LevelSlices < pieces && moves < 3000) {
+      nettest::PlayLowMove(net);
+      ++moves;
+    }
+    EXPECT_EQ(*net.Counters().LevelSlices, pieces) << nettest::BoardText(net);
+    if (moves > most) {
+      most = moves;
+      mostLevel = level;
+    }
+  }
+  std::printf("longest level for a player who plays low: %d moves (level %d)\n", most, mostLevel);
 }

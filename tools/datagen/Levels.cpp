@@ -56,7 +56,7 @@ std::string LevelText(int level, int country, int index) {
   TPlanRandom rnd(static_cast<uint32_t>(level));
   const int w = 7 + level % 3 + level / 30;
   const int h = 7 + (level + 1) % 2 + level / 30;
-  const int colorCount = level <= 20 ? 5 : 6;
+  const int colorCount = 5;
   std::vector<int> colors;
   for (int i = 0; i < colorCount; ++i) colors.push_back((country * 3 + i) % 10 + 1);
   const int pieces = PlanPieceCount(country, index);
@@ -90,11 +90,12 @@ std::string LevelText(int level, int country, int index) {
       ++n;
     }
   }
-  // Locked chips, apart from each other so that they never form a line of their own.
+  // Locked chips, apart from each other so that they never form a line of their own, and off
+  // the bottom row.
   if (level >= 4) {
-    const int locks = level / 8 + 1 < 8 ? level / 8 + 1 : 8;
+    const int locks = level / 12 + 1 < 5 ? level / 12 + 1 : 5;
     for (int n = 0, tries = 0; n < locks && tries < 200; ++tries) {
-      const int c = 1 + rnd.Next(w), r = 3 + rnd.Next(h - 2);
+      const int c = 1 + rnd.Next(w), r = 3 + rnd.Next(h - 3);
       if (!plain(c, r) || !freeAround(c, r, 'x') || !freeAround(c, r, 'X')) continue;
       const char letter = level >= 25 && rnd.Next(3) == 0 ? 'X' : 'x';
       set(c, r, letter, colors[static_cast<size_t>(rnd.Next(colorCount))]);
