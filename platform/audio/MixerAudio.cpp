@@ -1,0 +1,352 @@
+// The audio layer on SDL2_mixer. Each sample owns `Max` mixer channels grouped under its own tag;
+// a playback takes a free one, or with SAMPLE_OVER_LONGEST the group's oldest. No mixer callback
+// is registered: whether a channel still plays is asked with Mix_Playing.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxDeviceId = 64;
+
+int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+class MixerLayer final : public IAudio {
+ public:
+  uint32_t GetVersion() override { return kAudioVersion; }
+
+  bool Init(int32_t device, uint32_t freq, uint32_t flags) override {
+    if (inited_) return Fail(AUDIO_ERROR_ALREADY);
+    if (freq < 1000 || freq > 192000) return Fail(AUDIO_ERROR_FREQ);
+    if (device != -1 && device < 1) return Fail(AUDIO_ERROR_DEVICE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(AUDIO_ERROR_DRIVER);
+    const char* name = nullptr;
+    if (device >= 1) {
+      if (device > SDL_GetNumAudioDevices(0) || !(name = SDL_GetAudioDeviceName(device - 1, 0))) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return Fail(AUDIO_ERROR_DEVICE);
+      }
+    }
+    // The mixer does not tell its device id; it is the one that appears with the open.
+    std::vector<bool> before(kMaxDeviceId + 1);
+    for (int id = 1; id <= kMaxDeviceId; ++id) before[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    int channels = (flags & AUDIO_INIT_MONO) ? 1 : 2;
+    if (Mix_OpenAudioDevice(static_cast<int>(freq), AUDIO_S16SYS, channels, 1024, name, 0) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return Fail(AUDIO_ERROR_DRIVER);
+    }
+    dev_ = 0;
+    for (int id = 1; id <= kMaxDeviceId && !dev_; ++id)
+      if (!before[id] && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) dev_ = static_cast<SDL_AudioDeviceID>(id);
+    int f = 0, ch = 0;
+    Uint16 fmt = 0;
+    Mix_QuerySpec(&f, &fmt, &ch);
+    freq_ = static_cast<uint32_t>(f);
+    Mix_AllocateChannels(0);
+    Mix_ChannelFinished(nullptr);
+    inited_ = true;
+    HoldOutput(true);
+    return Ok();
+  }
+
+  bool Free() override {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT);
+    Mix_HaltChannel(-1);
+    for (auto& [h, s] : samples_) Mix_FreeChunk(s.chunk);
+    for (auto& [h, m] : musics_) Mix_FreeMusic(m.music);
+    samples_.clear();
+    musics_.clear();
+    voices_.clear();
+    freeVoices_.clear();
+    channelVoice_.clear();
+    Mix_AllocateChannels(0);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    inited_ = false;
+    dev_ = 0;
+    return Ok();
+  }
+
+  bool Start() override {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT);
+    HoldOutput(false);
+    return Ok();
+  }
+
+  bool Pause() override {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT);
+    HoldOutput(true);
+    return Ok();
+  }
+
+  int32_t ErrorGetCode() override { return error_; }
+
+  AudioHandle SampleLoad(const void* data, uint32_t offset, uint32_t length, uint32_t max, uint32_t flags) override {
+    if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
+    if (!data || length == 0 || max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
+    SDL_RWops* rw = SDL_RWFromConstMem(static_cast<const uint8_t*>(data) + offset, static_cast<int>(length));
+    if (!rw) return FailHandle(AUDIO_ERROR_MEM);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
+    AudioHandle h = nextSample_++;
+    Sample& s = samples_[h];
+    s.chunk = chunk;
+    s.info.Freq = freq_;
+    s.info.Volume = 100;
+    s.info.Pan = 0;
+    s.info.Flags = flags & (SAMPLE_LOOP | SAMPLE_OVER_LONGEST);
+    s.info.Length = chunk->alen;
+    s.info.Max = max;
+    for (uint32_t i = 0; i < max; ++i) {
+      int v;
+      if (!freeVoices_.empty()) {
+        v = freeVoices_.back();
+        freeVoices_.pop_back();
+      } else {
+        v = static_cast<int>(voices_.size());
+        voices_.push_back(Voice{});
+        Mix_AllocateChannels(static_cast<int>(voices_.size()));
+      }
+      voices_[v] = Voice{};
+      Mix_GroupChannel(v, Tag(h));
+      s.voices.push_back(v);
+    }
+    Ok();
+    return h;
+  }
+
+  bool SampleFree(AudioHandle sample) override {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT);
+    auto it = samples_.find(sample);
+    if (it == samples_.end()) return Fail(AUDIO_ERROR_HANDLE);
+    for (int v : it->second.voices) {
+      Mix_HaltChannel(v);
+      Mix_GroupChannel(v, -1);
+      Release(v);
+      freeVoices_.push_back(v);
+    }
+    Mix_FreeChunk(it->second.chunk);
+    samples_.erase(it);
+    return Ok();
+  }
+
+  bool SampleGetInfo(AudioHandle sample, SampleInfo& info) override {
+    Sample* s = FindSample(sample);
+    if (!s) return false;
+    info = s->info;
+    return Ok();
+  }
+
+  bool SampleSetInfo(AudioHandle sample, const SampleInfo& info) override {
+    Sample* s = FindSample(sample);
+    if (!s) return false;
+    // Length, rate and the playback limit belong to the loaded data.
+    s->info.Volume = ClampInt(info.Volume, 0, 100);
+    s->info.Pan = ClampInt(info.Pan, -100, 100);
+    s->info.Flags = info.Flags & (SAMPLE_LOOP | SAMPLE_OVER_LONGEST);
+    return Ok();
+  }
+
+  AudioHandle SamplePlay(AudioHandle sample, uint32_t start, int32_t /*freq*/, int32_t volume, int32_t pan,
+                         int32_t loop) override {
+    Sample* s = FindSample(sample);
+    if (!s) return 0;
+    if (start != 0) return FailHandle(AUDIO_ERROR_POSITION);
+    int v = -1;
+    for (int c : s->voices)
+      if (!Mix_Playing(c)) {
+        v = c;
+        break;
+      }
+    if (v < 0) {
+      if (!(s->info.Flags & SAMPLE_OVER_LONGEST)) return FailHandle(AUDIO_ERROR_NOCHAN);
+      v = Mix_GroupOldest(Tag(sample));
+      if (v < 0) v = s->voices.front();
+    }
+    int vol = volume == kDefaultVolume ? s->info.Volume : ClampInt(volume, 0, 100);
+    int p = pan == kDefaultPan ? s->info.Pan : ClampInt(pan, -100, 100);
+    bool looping = loop == kLoopDefault ? (s->info.Flags & SAMPLE_LOOP) != 0 : loop != 0;
+    Lock();
+    Mix_HaltChannel(v);
+    Mix_Volume(v, MixVolume(vol));
+    int played = Mix_PlayChannel(v, s->chunk, looping ? -1 : 0);
+    if (played >= 0) SetPan(v, p);
+    Unlock();
+    if (played < 0) return FailHandle(AUDIO_ERROR_UNKNOWN);
+    Release(v);
+    AudioHandle h = NextChannelHandle();
+    voices_[v].channel = h;
+    channelVoice_[h] = v;
+    Ok();
+    return h;
+  }
+
+  bool ChannelStop(AudioHandle channel) override {
+    int v = FindVoice(channel);
+    if (v < 0) return false;
+    Mix_HaltChannel(v);
+    return Ok();
+  }
+
+  int32_t ChannelIsActive(AudioHandle channel) override {
+    int v = FindVoice(channel);
+    if (v < 0) return CHANNEL_STOPPED;
+    Ok();
+    if (!Mix_Playing(v)) return CHANNEL_STOPPED;
+    return Mix_Paused(v) ? CHANNEL_PAUSED : CHANNEL_PLAYING;
+  }
+
+  bool ChannelSetAttributes(AudioHandle channel, int32_t /*freq*/, int32_t volume, int32_t pan) override {
+    int v = FindVoice(channel);
+    if (v < 0) return false;
+    if (volume != kDefaultVolume) Mix_Volume(v, MixVolume(ClampInt(volume, 0, 100)));
+    if (pan != kDefaultPan) SetPan(v, ClampInt(pan, -100, 100));
+    return Ok();
+  }
+
+  AudioHandle MusicLoad(const std::string& realPath, uint32_t offset, uint32_t /*length*/,
+                        uint32_t /*flags*/) override {
+    if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
+    if (offset != 0) return FailHandle(AUDIO_ERROR_ILLPARAM);
+    SDL_RWops* rw = SDL_RWFromFile(realPath.c_str(), "rb");
+    if (!rw) return FailHandle(AUDIO_ERROR_FILEOPEN);
+    Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
+    if (!m) return FailHandle(AUDIO_ERROR_FILEFORM);
+    AudioHandle h = nextMusic_++;
+    musics_[h] = Music{m, 100};
+    Ok();
+    return h;
+  }
+
+  bool MusicFree(AudioHandle music) override {
+    auto it = musics_.find(music);
+    if (it == musics_.end()) return Fail(AUDIO_ERROR_HANDLE);
+    Mix_FreeMusic(it->second.music);
+    musics_.erase(it);
+    return Ok();
+  }
+
+  int32_t MusicGetChannelVol(AudioHandle music, uint32_t channel) override {
+    auto it = musics_.find(music);
+    if (it == musics_.end()) return Fail(AUDIO_ERROR_HANDLE), -1;
+    if (channel != 0) return Fail(AUDIO_ERROR_ILLPARAM), -1;
+    Ok();
+    return it->second.volume;
+  }
+
+  bool MusicSetChannelVol(AudioHandle music, uint32_t channel, int32_t volume) override {
+    auto it = musics_.find(music);
+    if (it == musics_.end()) return Fail(AUDIO_ERROR_HANDLE);
+    if (channel != 0) return Fail(AUDIO_ERROR_ILLPARAM);
+    it->second.volume = ClampInt(volume, 0, 100);
+    return Ok();
+  }
+
+ private:
+  struct Sample {
+    Mix_Chunk* chunk = nullptr;
+    SampleInfo info;
+    std::vector<int> voices;  // mixer channels of this sample
+  };
+  struct Voice {
+    AudioHandle channel = 0;  // the handle of the playback that last took this mixer channel
+  };
+  struct Music {
+    Mix_Music* music = nullptr;
+    int32_t volume = 100;
+  };
+
+  static int Tag(AudioHandle sample) { return static_cast<int>(sample & 0x7FFFFFFF); }
+  static int MixVolume(int v100) { return v100 * MIX_MAX_VOLUME / 100; }
+
+  bool Ok() {
+    error_ = AUDIO_OK;
+    return true;
+  }
+  bool Fail(int32_t code) {
+    error_ = code;
+    return false;
+  }
+  AudioHandle FailHandle(int32_t code) {
+    error_ = code;
+    return 0;
+  }
+
+  Sample* FindSample(AudioHandle sample) {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT), nullptr;
+    auto it = samples_.find(sample);
+    if (it == samples_.end()) return Fail(AUDIO_ERROR_HANDLE), nullptr;
+    return &it->second;
+  }
+
+  int FindVoice(AudioHandle channel) {
+    if (!inited_) return Fail(AUDIO_ERROR_INIT), -1;
+    auto it = channelVoice_.find(channel);
+    if (channel == 0 || it == channelVoice_.end()) return Fail(AUDIO_ERROR_HANDLE), -1;
+    return it->second;
+  }
+
+  // The playback that held voice v loses its handle.
+  void Release(int v) {
+    if (voices_[v].channel) channelVoice_.erase(voices_[v].channel);
+    voices_[v].channel = 0;
+  }
+
+  AudioHandle NextChannelHandle() {
+    // Channel handles live in their own range, apart from sample and music handles.
+    if (++nextChannel_ == 0 || nextChannel_ < 0x80000000u) nextChannel_ = 0x80000000u;
+    return nextChannel_;
+  }
+
+  void SetPan(int v, int pan) {
+    Uint8 left = static_cast<Uint8>(pan > 0 ? 255 * (100 - pan) / 100 : 255);
+    Uint8 right = static_cast<Uint8>(pan < 0 ? 255 * (100 + pan) / 100 : 255);
+    Mix_SetPanning(v, left, right);
+  }
+
+  void HoldOutput(bool hold) {
+    if (dev_) {
+      SDL_PauseAudioDevice(dev_, hold ? 1 : 0);
+    } else if (hold) {
+      Mix_Pause(-1);
+    } else {
+      Mix_Resume(-1);
+    }
+  }
+
+  void Lock() {
+    if (dev_) SDL_LockAudioDevice(dev_);
+  }
+  void Unlock() {
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+  }
+
+  bool inited_ = false;
+  SDL_AudioDeviceID dev_ = 0;
+  uint32_t freq_ = 0;
+  int32_t error_ = AUDIO_OK;
+  std::map<AudioHandle, Sample> samples_;
+  std::map<AudioHandle, Music> musics_;
+  std::vector<Voice> voices_;
+  std::vector<int> freeVoices_;
+  std::map<AudioHandle, int> channelVoice_;
+  AudioHandle nextSample_ = 1;
+  AudioHandle nextMusic_ = 0x40000000u;
+  AudioHandle nextChannel_ = 0x80000000u;
+};
+
+}  // namespace
+
+IAudio& MixerAudio() {
+  static MixerLayer layer;
+  return layer;
+}
+
+}  // namespace plat

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <stdlib.h>
+
+#include "platform/audio/Audio.h"
+
+using namespace plat;
+
+namespace {
+
+// A 16-bit mono PCM WAV image of a sine tone.
+std::string ToneWav(int ms, int rate = 22050, double amplitude = 0.5) {
+  int n = rate * ms / 1000;
+  std::string pcm;
+  for (int i = 0; i < n; ++i) {
+    auto s = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
+    pcm += static_cast<char>(s & 0xFF);
+    pcm += static_cast<char>((s >> 8) & 0xFF);
+  }
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+         u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+}
+
+// Polls until pred holds or the time is up.
+bool Within(int ms, const std::function<bool()>& pred) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pred();
+}
+
+class MixerAudioTest : public ::testing::Test {
+ protected:
+  IAudio& a = MixerAudio();
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(a.Init(-1, 44100, AUDIO_INIT_MONO | AUDIO_INIT_KEEP_VOLUME)) << a.ErrorGetCode();
+    ASSERT_TRUE(a.Start());
+  }
+  void TearDown() override { a.Free(); }
+  AudioHandle Load(const std::string& wav, uint32_t max, uint32_t flags) {
+    return a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), max, flags);
+  }
+};
+
+}  // namespace
+
+TEST(AudioErrors, TextsOfTheCodes) {
+  struct Case {
+    int32_t code;
+    const char* text;
+  } cases[] = {{0, ""},
+               {-1, "some other mystery error"},
+               {3, "can't find a free sound driver"},
+               {8, "BASS_Init has not been successfully called"},
+               {26, "???"},
+               {38, "the channel is a \"decoding channel\""},
+               {42, "unavailable speaker"},
+               {43, "???"}};
+  for (const Case& c : cases) EXPECT_EQ(AudioErrorText(c.code), c.text) << c.code;
+}
+
+TEST(MixerAudioInit, StatesAndErrorCodes) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  IAudio& a = MixerAudio();
+  EXPECT_EQ(a.GetVersion() & 0xFFFF, 1u);
+  EXPECT_EQ(a.GetVersion() >> 16, 8u);
+  std::string wav = ToneWav(20);
+  EXPECT_FALSE(a.Free());
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_INIT);
+  EXPECT_EQ(a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), 1, 0), 0u);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_INIT);
+  EXPECT_FALSE(a.Init(0, 44100, AUDIO_INIT_MONO));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_DEVICE);
+  EXPECT_FALSE(a.Init(1000, 44100, AUDIO_INIT_MONO));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_DEVICE);
+  EXPECT_FALSE(a.Init(-1, 10, AUDIO_INIT_MONO));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FREQ);
+
+  ASSERT_TRUE(a.Init(-1, 44100, AUDIO_INIT_MONO));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_OK);
+  EXPECT_FALSE(a.Init(-1, 44100, AUDIO_INIT_MONO));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_ALREADY);
+  std::string junk = "RIFF not really a sound file";
+  EXPECT_EQ(a.SampleLoad(junk.data(), 0, uint32_t(junk.size()), 1, 0), 0u);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FILEFORM);
+  EXPECT_EQ(a.SamplePlay(12345, 0, kDefaultFreq, 100, 0, 0), 0u);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+  EXPECT_FALSE(a.ChannelStop(0));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+  EXPECT_EQ(a.ChannelIsActive(0), CHANNEL_STOPPED);
+  EXPECT_EQ(a.MusicLoad("/nonexistent/x.mod", 0, 0, MUSIC_RAMP), 0u);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FILEOPEN);
+  ASSERT_TRUE(a.Free());
+  // Free, then initialise again: a fresh state.
+  ASSERT_TRUE(a.Init(-1, 22050, AUDIO_INIT_MONO));
+  AudioHandle s = a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), 1, 0);
+  EXPECT_NE(s, 0u);
+  EXPECT_TRUE(a.Free());
+}
+
+TEST_F(MixerAudioTest, PlaybackLimitTakesOverTheLongestPlaying) {
+  std::string wav = ToneWav(3000);
+  AudioHandle over = Load(wav, 3, SAMPLE_LOOP | SAMPLE_OVER_LONGEST);
+  AudioHandle capped = Load(wav, 3, 0);
+  ASSERT_NE(over, 0u);
+  ASSERT_NE(capped, 0u);
+  AudioHandle h[4];
+  for (auto& x : h) {
+    x = a.SamplePlay(over, 0, kDefaultFreq, 50, 0, kLoopDefault);
+    ASSERT_NE(x, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  EXPECT_EQ(a.ChannelIsActive(h[0]), CHANNEL_STOPPED);  // the oldest gave its voice to the fourth
+  EXPECT_FALSE(a.ChannelStop(h[0]));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(a.ChannelIsActive(h[i]), CHANNEL_PLAYING) << i;
+
+  AudioHandle c[3];
+  for (auto& x : c) ASSERT_NE(x = a.SamplePlay(capped, 0, kDefaultFreq, 50, 0, 0), 0u);
+  EXPECT_EQ(a.SamplePlay(capped, 0, kDefaultFreq, 50, 0, 0), 0u);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_NOCHAN);
+  // A stopped channel stays valid and frees its voice for the next playback.
+  EXPECT_TRUE(a.ChannelStop(c[1]));
+  EXPECT_EQ(a.ChannelIsActive(c[1]), CHANNEL_STOPPED);
+  EXPECT_TRUE(a.ChannelStop(c[1]));
+  AudioHandle again = a.SamplePlay(capped, 0, kDefaultFreq, 50, 0, 0);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(a.ChannelIsActive(again), CHANNEL_PLAYING);
+  EXPECT_EQ(a.ChannelIsActive(c[0]), CHANNEL_PLAYING);
+  EXPECT_TRUE(a.ChannelSetAttributes(again, kDefaultFreq, 20, kDefaultPan));
+
+  // Freeing a sample stops its playbacks and invalidates them.
+  EXPECT_TRUE(a.SampleFree(capped));
+  EXPECT_EQ(a.ChannelIsActive(c[0]), CHANNEL_STOPPED);
+  EXPECT_FALSE(a.SampleFree(capped));
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+  EXPECT_EQ(a.ChannelIsActive(h[3]), CHANNEL_PLAYING);
+}
+
+TEST_F(MixerAudioTest, LoopsEndsAndHeldOutput) {
+  std::string wav = ToneWav(40);
+  AudioHandle looped = Load(wav, 3, SAMPLE_LOOP);
+  AudioHandle plain = Load(wav, 3, 0);
+  struct Case {
+    AudioHandle sample;
+    int32_t loop;
+    bool keepsPlaying;
+  } cases[] = {{looped, kLoopDefault, true}, {looped, 0, false}, {plain, kLoopDefault, false}, {plain, 1, true}};
+  AudioHandle ch[4];
+  for (int i = 0; i < 4; ++i) ch[i] = a.SamplePlay(cases[i].sample, 0, kDefaultFreq, 100, 0, cases[i].loop);
+  ASSERT_TRUE(Within(2000, [&] { return a.ChannelIsActive(ch[1]) == CHANNEL_STOPPED && a.ChannelIsActive(ch[2]) == CHANNEL_STOPPED; }));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(a.ChannelIsActive(ch[i]), cases[i].keepsPlaying ? CHANNEL_PLAYING : CHANNEL_STOPPED) << i;
+
+  // While output is held a playback keeps its place; it ends after the output starts again.
+  ASSERT_TRUE(a.Pause());
+  AudioHandle held = a.SamplePlay(plain, 0, kDefaultFreq, 100, 0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(a.ChannelIsActive(held), CHANNEL_PLAYING);
+  ASSERT_TRUE(a.Start());
+  EXPECT_TRUE(Within(2000, [&] { return a.ChannelIsActive(held) == CHANNEL_STOPPED; }));
+}
+
+TEST_F(MixerAudioTest, SampleInfoAndMusicVolumes) {
+  std::string wav = ToneWav(100);
+  AudioHandle s = Load(wav, 2, SAMPLE_LOOP);
+  SampleInfo info;
+  ASSERT_TRUE(a.SampleGetInfo(s, info));
+  EXPECT_EQ(info.Volume, 100);
+  EXPECT_EQ(info.Pan, 0);
+  EXPECT_EQ(info.Max, 2u);
+  EXPECT_EQ(info.Flags, SAMPLE_LOOP);
+  EXPECT_EQ(info.Freq, 44100u);
+  EXPECT_EQ(info.Length, 44100u * 2 / 10);  // 0.1 s of 16-bit mono at the output rate
+  info.Volume = 40;
+  info.Pan = -300;
+  ASSERT_TRUE(a.SampleSetInfo(s, info));
+  ASSERT_TRUE(a.SampleGetInfo(s, info));
+  EXPECT_EQ(info.Volume, 40);
+  EXPECT_EQ(info.Pan, -100);
+  EXPECT_FALSE(a.SampleGetInfo(s + 1000, info));
+
+  EXPECT_EQ(a.MusicGetChannelVol(0x40000000u, 0), -1);
+  EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+  EXPECT_FALSE(a.MusicSetChannelVol(0x40000000u, 0, 50));
+  EXPECT_FALSE(a.MusicFree(0x40000000u));
+}
+
+TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-disk-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  IAudio& a = MixerAudio();
+  std::string wav = ToneWav(300);
+  // volume 100 is heard; volume 0 writes silence only
+  for (int volume : {100, 0}) {
+    SCOPED_TRACE(volume);
+    std::string out = dir + "/out" + std::to_string(volume) + ".raw";
+    std::filesystem::remove(out);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    ASSERT_TRUE(a.Init(-1, 22050, AUDIO_INIT_MONO)) << a.ErrorGetCode();
+    AudioHandle s = a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), 1, 0);
+    ASSERT_NE(s, 0u);
+    AudioHandle ch = a.SamplePlay(s, 0, kDefaultFreq, volume, 0, 0);
+    ASSERT_NE(ch, 0u);
+    ASSERT_TRUE(a.Start());
+    EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
+    a.Free();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream f(out, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string raw = ss.str();
+    ASSERT_GE(raw.size(), size_t(22050 * 2 * 3 / 10));  // at least the tone's length
+    int peak = 0;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+    if (volume == 100)
+      EXPECT_GT(peak, 8000);
+    else
+      EXPECT_EQ(peak, 0);
+  }
+  std::filesystem::remove_all(dir);
+}
