@@ -1,0 +1,13 @@
+#pragma once
+
+// The texture fonts the root loads; each is a child of the root (FontMenuSubtitle shares an object).
+namespace selv {
+
+class TIndexedTextureFont;
+
+extern TIndexedTextureFont *FontWhiteCourier11, *FontBlackCourier11, *FontMenuTitle, *FontMenuStdButtons,
+    *FontMenuStdActButtons, *FontMenuBigButtons, *FontMenuBigActButtons, *FontMenuSubtitle, *FontPlayerYellow,
+    *FontPlayerGray, *FontGameScore, *FontGameScoreSmall, *FontWelcome, *FontPlayer2, *FontHistory, *FontHistory2,
+    *FontGame, *FontInteractiveHelp, *FontArts;
+
+}  // namespace selv

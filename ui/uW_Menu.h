@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/uStater.h"
+#include "core/uUtils.h"
+
+// The window base of every screen, sub-window and message box.
+namespace selv {
+
+class TTexLabelEx;
+class TTexRect256;
+class TButtonMaster;
+
+class TW_Win : public TStater {};
+
+class TW_Menu : public TW_Win {
+ public:
+  TTexLabelEx* TitleLabel = nullptr;
+  TTexLabelEx* SubtitleLabel = nullptr;
+  TTexRect256* Panel = nullptr;
+  TButtonMaster* ButtonMaster = nullptr;
+
+  // Makes the new window the current one.
+  TW_Menu();
+  // A window that ends while it or a descendant is current gives the role to its owner.
+  ~TW_Menu() override;
+
+  void StepMe() override {}
+
+  virtual void CreateCaption(const std::string& title, const std::string& subtitle, int32_t titleY, int32_t subtitleY);
+  virtual bool CanInput() { return true; }
+  virtual void CreateControls() {}
+  virtual void SpareHook() {}
+  virtual void OnButtonUp(TButtonMaster* sender, int32_t index);
+  virtual void OnDialogButtonUp(TW_Menu* dialog, int32_t index);
+  virtual void OnPanelUp(int32_t index);
+  virtual void OnMouseButtonUp(TBasic* sender);
+
+ protected:
+  // Panel geometry in world units: centre x and top edge.
+  float PanelCentreX() const;
+  float PanelTop() const;
+};
+
+void IntRectCentre(const TPixelRect& rect, float& cx, float& cy);
+bool PointInIntRect(int32_t x, int32_t y, const TPixelRect& rect);
+
+}  // namespace selv
