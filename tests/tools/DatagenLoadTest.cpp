@@ -5,8 +5,10 @@
 #include <string>
 
 #include "core/uOptions.h"
+#include "core/uPaths.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
+#include "render/uTGA.h"
 #include "render/uTexUV.h"
 #include "tests/render/RenderFixtures.h"
 #include "tests/tools/DataFiles.h"
@@ -18,6 +20,23 @@ TEST(DatagenLoad, TextureSetsAndFontsLoadWithoutAComplaint) {
   rendertest::RenderEnv env;
   ASSERT_TRUE(datafiles::RunDatagen(env.Dir.Path()));
   fs::remove(env.Dir.Path() + "-preview.png");
+  // what the resource builder makes first: its background, then the textures of its list
+  JpgToTgaIfMissing(TexturesDir + "\\ResCreator\\Background.jpg", TexturesDir + "\\ResCreator\\Background.tga");
+  int built = 0;
+  for (const std::string& l : datafiles::Lines(env.Dir.Read("Textures/tga2jpgANDmask.txt"))) {
+    if (datafiles::IsComment(l)) continue;
+    std::string name = datafiles::Words(l).at(1);
+    std::string base = TexturesDir + "\\" + name.substr(0, name.rfind('.'));
+    PrepareTexture(base + ".*");
+    EXPECT_TRUE(FileExists(base + ".tga")) << l;
+    ++built;
+  }
+  EXPECT_GT(built, 0);
+  // an alpha companion became the alpha: the glint is clear at its corner and solid at its centre
+  TTgaImage blick;
+  LoadTga(TexturesDir + "\\Logo\\Blick.tga", blick, 1);
+  EXPECT_LT(blick.At(0, 0) >> 24, 16u);
+  EXPECT_GT(blick.At(blick.Width / 2, blick.Height / 2) >> 24, 230u);
   // the glare sheets are the builder's work; stand-ins of the right size let the game set load
   fs::copy_file(env.Dir.Path() + "/Textures/Chips.tga", env.Dir.Path() + "/Textures/Glares1.tga");
   fs::copy_file(env.Dir.Path() + "/Textures/Chips.tga", env.Dir.Path() + "/Textures/Glares2.tga");

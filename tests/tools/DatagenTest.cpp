@@ -71,6 +71,30 @@ const char* kEmitterNames[] = {
     "@LittleExplosion_Red", "@LittleExplosion_Turq", "@LittleExplosion_White", "@LittleExplosion_Yellow",
     "@MoneyExpl", "@TimeOff"};
 
+// The textures named in the resource builder's list, as "Textures/<name>.tga".
+std::set<std::string> BuilderList(const std::string& d) {
+  std::set<std::string> out;
+  for (const std::string& l : Lines(ReadFile(d + "/Textures/tga2jpgANDmask.txt"))) {
+    if (IsComment(l)) continue;
+    std::vector<std::string> w = Words(l);
+    if (w.size() < 2) continue;
+    std::string name = w[1];
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    out.insert("Textures/" + name.substr(0, name.rfind('.')) + ".tga");
+  }
+  return out;
+}
+
+// Size of a texture, from its TGA or else from the JPEG it is built from.
+std::pair<int, int> PictureSize(const std::string& d, const std::string& rel) {
+  if (fs::exists(d + "/" + rel)) {
+    Tga t = LoadTga(d + "/" + rel);
+    return {t.w, t.h};
+  }
+  return JpegSize(d + "/" + rel.substr(0, rel.size() - 4) + ".jpg");
+}
+
 // Country names of the generated catalogue, in catalogue order.
 std::vector<std::string> CountryNames(const std::string& d) {
   for (const std::string& l : Lines(ReadFile(d + "/Levels/Countries.txt"))) {
@@ -104,6 +128,7 @@ int LargestPiece(const std::string& d, const std::string& country) {
 TEST(Datagen, WritesEveryFileTheGameNames) {
   const std::string& d = GeneratedData();
   std::vector<std::string> want(std::begin(kTextureTable), std::end(kTextureTable));
+  want.push_back("Textures/ResCreator/Background.tga");
   for (const char* e : kEmitterNames) want.push_back(std::string("Particles/") + e + ".prt");
   for (const char* f : {"Textures/Particles.uv", "Textures/Cursor_1.xcr", "Textures/Cursor_2.xcr",
                         "Textures/Cursor_3.xcr", "Textures/GlaresMask.tga", "Textures/BlurPen.tga",
@@ -119,7 +144,14 @@ TEST(Datagen, WritesEveryFileTheGameNames) {
     for (const char* f : {"Norm.tga", "Split.tga", "Shad.tga", "Mask.tga", "!Colors.txt"})
       want.push_back("Textures/Arts/" + n + "/" + f);
   }
-  for (const std::string& rel : want) EXPECT_TRUE(fs::is_regular_file(d + "/" + rel)) << rel;
+  // a texture is shipped as TGA, or as the JPEG picture the resource builder turns into it
+  std::set<std::string> listed = BuilderList(d);
+  for (const std::string& rel : want) {
+    bool jpeg = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".tga") == 0 &&
+                fs::is_regular_file(d + "/" + rel.substr(0, rel.size() - 4) + ".jpg") &&
+                (listed.count(rel) || rel == "Textures/ResCreator/Background.tga");
+    EXPECT_TRUE(fs::is_regular_file(d + "/" + rel) || jpeg) << rel;
+  }
   // derived by the resource builder, so never shipped
   for (const char* rel : {"Textures/Glares1.tga", "Textures/Glares2.tga", "Textures/Arts/Greece/Body.tga",
                           "Textures/Arts/Greece/001"})
@@ -166,9 +198,9 @@ TEST(Datagen, SheetSizesMatchTheirFixedGrids) {
                {"Textures/Map_BorderUp.tga", 800, 76},      {"Textures/Map_BorderDown.tga", 800, 82},
                {"Textures/Map_BorderLeft.tga", 13, 442},    {"Textures/Map_BorderRight.tga", 21, 442}};
   for (const Case& c : cases) {
-    Tga t = LoadTga(GeneratedData() + "/" + c.rel);
-    EXPECT_EQ(t.w, c.w) << c.rel;
-    EXPECT_EQ(t.h, c.h) << c.rel;
+    std::pair<int, int> size = PictureSize(GeneratedData(), c.rel);
+    EXPECT_EQ(size.first, c.w) << c.rel;
+    EXPECT_EQ(size.second, c.h) << c.rel;
   }
   // the fill of the track bars is cut out of the picture: at least 237 x 13
   Tga track = LoadTga(GeneratedData() + "/Textures/Options_MusicTrack.tga");
@@ -458,7 +490,11 @@ TEST(Datagen, EveryBuilderListEntryCanBeMade) {
     bool tga = fs::exists(base + ".tga"), jpg = fs::exists(base + ".jpg");
     EXPECT_TRUE(tga || jpg) << l;
     // a colour picture with an alpha companion: both JPEGs are of one size
-    if (jpg && fs::exists(base + "_Alpha.jpg")) {
+    EXPECT_FALSE(tga && jpg) << l << ": a shipped TGA would keep the builder from using the JPEG";
+    EXPECT_NE(JpegSize(base + ".jpg").first, 0) << l;
+    bool alpha = fs::exists(base + "_Alpha.jpg");
+    EXPECT_EQ(alpha, w[0] == "pair") << l;
+    if (alpha) {
       EXPECT_EQ(JpegSize(base + ".jpg"), JpegSize(base + "_Alpha.jpg")) << l;
     }
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "render/uTGA.h"
 #include "tools/datagen/Datagen.h"
 
 namespace datagen {
@@ -260,27 +261,18 @@ void NoiseFill(Image& img, uint32_t seed, int amp) {
     }
 }
 
-std::string EncodeTga(const Image& img) {
-  std::string s(18, '\0');
-  s[2] = 2;
-  s[12] = char(img.w & 255);
-  s[13] = char(img.w >> 8);
-  s[14] = char(img.h & 255);
-  s[15] = char(img.h >> 8);
-  s[16] = 32;
-  s.reserve(18 + size_t(img.w) * img.h * 4 + 26);
-  for (int y = img.h - 1; y >= 0; --y)
-    for (int x = 0; x < img.w; ++x) {
-      uint32_t p = img.at(x, y);
-      s += char(p & 255);
-      s += char((p >> 8) & 255);
-      s += char((p >> 16) & 255);
-      s += char(p >> 24);
-    }
-  s.append(8, '\0');
-  s += "TRUEVISION-XFILE.";
-  s += '\0';
-  return s;
+static selv::TTgaImage ToTgaImage(const Image& img) {
+  selv::TTgaImage t;
+  selv::CreateImage(t, img.w, img.h);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) t.At(x, y) = img.at(x, y);
+  return t;
+}
+
+std::string EncodeTga(const Image& img) { return selv::TgaFileBytes(ToTgaImage(img), 1); }
+
+std::string EncodeJpeg(const Image& img, bool gray, int quality) {
+  return selv::JpegBytesOfImage(ToTgaImage(img), gray, quality);
 }
 
 std::vector<PreviewItem>& PreviewItems() {
@@ -303,6 +295,7 @@ static Image Thumb(const Image& img, int maxSide) {
 
 bool PutTga(const std::string& root, const std::string& rel, const Image& img) {
   PreviewItems().push_back({rel, Thumb(img, 160), img.w, img.h});
+  if (const JpegSource* j = FindJpegSource(rel)) return PutJpegSource(root, *j, img);
   return Put(root, rel, EncodeTga(img));
 }
 

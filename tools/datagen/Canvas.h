@@ -77,6 +77,19 @@ double HashF(uint32_t x);  // [0, 1)
 bool PutTga(const std::string& root, const std::string& rel, const Image& img);
 // TGA bytes of a picture (bottom row first, B,G,R,A, 26-byte footer).
 std::string EncodeTga(const Image& img);
+// JPEG bytes of a picture's colour; gray keeps the red channel only.
+std::string EncodeJpeg(const Image& img, bool gray, int quality);
+
+// Pictures shipped as JPEG for the resource builder to turn into TGA: the colour picture and,
+// when the texture has transparency, an "_Alpha" picture whose red channel is the alpha.
+struct JpegSource {
+  const char* tga;  // the texture the builder makes, as PutTga is asked for it
+  bool alpha;
+  bool listed;  // named in the builder's texture list (the builder's own background is not)
+};
+const JpegSource* FindJpegSource(const std::string& rel);
+const std::vector<JpegSource>& JpegSources();
+bool PutJpegSource(const std::string& root, const JpegSource& j, const Image& img);
 
 struct PreviewItem {
   std::string name;
