@@ -1,0 +1,354 @@
+#include "core/uSound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/uErrorLog.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "core/uUtils.h"
+
+namespace selv {
+
+TSoundDepot* SoundDepot = nullptr;
+
+const TSampleRow SampleTable[kSampleRowCount] = {
+    {"Button1", 1, 1, 0},
+    {"Button2", 2, 1, 0},
+    {"Bonus", 3, 1, 0},
+    {"ExtraLife", 4, 1, 0},
+    {"Match1", 5, 1, 0},
+    {"Match2", 6, 1, 0},
+    {"MatchLock", 7, 1, 0},
+    {"Mismatch", 8, 1, 0},
+    {"TrackBarMove", 10, 1, 0},
+    {"Typing", 9, 1, 0},
+    {"HelpAppear", 11, 1, 0},
+    {"Click", 12, 1, 0},
+    {"ChangeChips", 13, 1, 0},
+    {"StartLevel_FallDown", 14, 4, 5},
+    {"StartLevel_Go", 15, 1, 0},
+    {"EndLevel_Explode", 16, 4, 5},
+    {"EndLevel_GameWin1", 17, 1, 0},
+    {"EndLevel_GameWin2", 18, 1, 0},
+    {"FallenArtefact", 19, 4, 5},
+    {"FallenVisBonus", 20, 3, 5},
+    {"FallenBonusXX", 21, 2, 5},
+    {"FallenMoney", 22, 2, 5},
+    {"FallenAngryChip", 23, 1, 0},
+    {"Scores", 24, 1, 0},
+    {"LowTime", 25, 1, 0},
+    {"ArtMagic", 26, 1, 0},
+    {"No", 27, 1, 0},
+    {"HammerUsed", 28, 1, 0},
+    {"SapUsed", 29, 1, 0},
+    {"MagicLampUsed", 30, 1, 0},
+    {"ClockUsed", 31, 1, 0},
+    {"Music_Menu", 32, 1, 0},
+    {"Music_Map", 33, 1, 0},
+    {"Music_Game10", 34, 1, 0},
+    {"Music_Game11", 35, 1, 0},
+    {"Music_Game20", 36, 1, 0},
+    {"Music_Game21", 37, 1, 0},
+    {"Music_Game30", 38, 1, 0},
+    {"Music_Game31", 39, 1, 0},
+};
+
+const TMusicRow MusicTable[kMusicRowCount] = {{"None", 1}};
+
+namespace {
+
+constexpr uint32_t kSampleFlags = plat::SAMPLE_LOOP | plat::SAMPLE_OVER_LONGEST;
+constexpr uint32_t kPlaybacksPerCopy = 3;
+constexpr uint32_t kMaxModChannels = 256;
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+int CompareNames(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
+    unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string WithoutExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The first word of every line that is not empty or a comment, sorted without regard to case.
+bool ReadFileList(const std::string& path, std::vector<std::string>& words) {
+  std::vector<std::string> lines;
+  if (!FileExists(path) || !ReadTextLines(path, lines)) return false;
+  for (std::string line : lines) {
+    if (IsCommentLine(line)) continue;
+    std::string word;
+    SplitFirst(line, ' ', word);
+    if (!word.empty()) words.push_back(word);
+  }
+  std::stable_sort(words.begin(), words.end(),
+                   [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
+  return true;
+}
+
+// Index of the first file whose name without extension is name; -1 when none.
+int FindListed(const std::vector<std::string>& bare, const std::string& name) {
+  for (size_t i = 0; i < bare.size(); ++i)
+    if (CompareNames(bare[i], name) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+int32_t VolumePercent(float factor, float volume) {
+  long double v = static_cast<long double>(factor) * static_cast<long double>(volume) * 100.0L;
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= 100) return 100;
+  return static_cast<int32_t>(v);  // truncates toward zero
+}
+
+TSoundDepot::TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio)
+    : soundVolume_(soundVolume), musicVolume_(musicVolume), audio_(audio) {
+  SoundDepot = this;
+  if (audio_.GetVersion() != plat::kAudioVersion) {
+    ShowMsg("BASS version 1.8 was not loaded");
+    return;
+  }
+  InitBass();
+  InitSamples();
+  InitMusics();
+}
+
+TSoundDepot::~TSoundDepot() {
+  FreeSamples();
+  FreeMusics();
+  audio_.Free();
+  if (SoundDepot == this) SoundDepot = nullptr;
+}
+
+void TSoundDepot::InitBass() {
+  if (!Options.SoundEnabled) return;
+  audio_.Free();
+  if (audio_.Init(-1, 44100, plat::AUDIO_INIT_MONO | plat::AUDIO_INIT_KEEP_VOLUME)) {
+    audio_.Start();
+    return;
+  }
+  std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
+  LogAndTell("Can't initialize digital sound system");
+  LogAndTell(why);
+  LogAndTell("Verify flag \"Sound Enabled\" in Gorvandel options");
+  Options.SoundEnabled = 0;
+}
+
+void TSoundDepot::InitSamples() {
+  if (!Options.SoundEnabled) return;
+  std::string list = SoundSndDir + "\\descr.txt";
+  std::vector<std::string> words;
+  if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitSamples: File not exists: \"" + list + "\"");
+  std::vector<std::string> bare;
+  for (const std::string& w : words) bare.push_back(WithoutExtension(w));
+  for (int r = 0; r < kSampleRowCount; ++r) {
+    const TSampleRow& row = SampleTable[r];
+    int i = FindListed(bare, row.Name);
+    if (i < 0) {
+      LogLine(std::string("TSoundDepot.InitSamples: Can't find Sample \"") + row.Name + "\"");
+      continue;
+    }
+    SampleFiles[r] = words[i];
+    InitSample(SoundSndDir + "\\" + words[i], row.Index, row.Copies, row.Interval);
+  }
+}
+
+void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t copies, int32_t interval) {
+  if (!Options.SoundEnabled) return;
+  TSampleSlot* s = Slot(index);
+  if (!s) return;
+  if (!FileExists(path)) {
+    LogLine("TSoundDepot.InitSample : file doesn't exists \"" + path + "\"");
+    return;
+  }
+  try {
+    if (!ReadWholeFile(path, s->Data)) {
+      // An unreadable file is reported and its slot stays empty.
+      LogLine("TSoundDepot.InitSample : can't read file \"" + path + "\"");
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    s->Data.clear();
+    LogLine("TSoundDepot.InitSample : Out of memory");
+    return;
+  }
+  copies = std::clamp(copies, 1, kMaxCopies);
+  s->Size = static_cast<int32_t>(s->Data.size());
+  s->Copies = copies;
+  s->NextCopy = copies - 1;
+  s->LastPlayFrame = -interval;
+  s->MinInterval = interval;
+  for (int i = 0; i < copies; ++i) {
+    s->Samples[i] = audio_.SampleLoad(s->Data.data(), 0, static_cast<uint32_t>(s->Size), kPlaybacksPerCopy, kSampleFlags);
+    s->Channels[i] = 0;
+  }
+}
+
+void TSoundDepot::InitMusics() {
+  if (!Options.SoundEnabled) return;
+  std::string list = SoundMusDir + "\\descr.txt";
+  std::vector<std::string> words;
+  if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitMusics: File not exists: \"" + list + "\"");
+  std::vector<std::string> bare;
+  for (const std::string& w : words) bare.push_back(WithoutExtension(w));
+  for (const TMusicRow& row : MusicTable) {
+    if (std::string(row.Name) == "None") continue;
+    int i = FindListed(bare, row.Name);
+    if (i < 0) {
+      LogLine(std::string("TSoundDepot.InitMusics: Can't find Music: \"") + row.Name + "\"");
+      continue;
+    }
+    InitMusic(SoundMusDir + "\\" + words[i], row.Index);
+  }
+  SetAllMusicVolume(1);
+}
+
+void TSoundDepot::InitMusic(const std::string& path, int32_t index) {
+  if (index < 0 || index >= kMusicSlotCount) return;
+  Musics[index] = audio_.MusicLoad(ResolvePath(path), 0, 0, plat::MUSIC_RAMP);
+  if (!Musics[index]) LogLine("TSoundDepot.InitMusic error: can't load music from \"" + path + "\"");
+}
+
+void TSoundDepot::FreeSamples() {
+  if (!Options.SoundEnabled) return;
+  for (TSampleSlot& s : Slots) {
+    for (plat::AudioHandle& h : s.Samples) {
+      if (h) audio_.SampleFree(h);
+      h = 0;
+    }
+    if (s.Size != 0) {
+      s.Data.clear();
+      s.Data.shrink_to_fit();
+      s.Size = 0;
+    }
+  }
+}
+
+void TSoundDepot::FreeMusics() {
+  if (!Options.SoundEnabled) return;
+  for (plat::AudioHandle& m : Musics) {
+    if (m) audio_.MusicFree(m);
+    m = 0;
+  }
+}
+
+TSampleSlot* TSoundDepot::Slot(int32_t index) {
+  return (index >= 0 && index < kSampleSlotCount) ? &Slots[index] : nullptr;
+}
+
+bool TSoundDepot::CanPlaySample(int32_t index) {
+  if (!Options.SoundEnabled) return false;
+  TSampleSlot* s = Slot(index);
+  return s && FrameCount - s->LastPlayFrame >= s->MinInterval;
+}
+
+void TSoundDepot::PlaySample(int32_t index) {
+  if (!CanPlaySample(index)) return;
+  TSampleSlot& s = Slots[index];
+  if (s.Copies == 0) return;  // nothing loaded
+  int c = s.NextCopy;
+  if (s.Channels[c]) audio_.ChannelStop(s.Channels[c]);
+  s.Channels[c] = audio_.SamplePlay(s.Samples[c], 0, plat::kDefaultFreq, EffectsVolume(), 0, 0);
+  s.LastPlayFrame = FrameCount;
+  s.NextCopy = (s.NextCopy + 1) % s.Copies;
+}
+
+void TSoundDepot::StopSample(int32_t index) {
+  if (!CanPlaySample(index)) return;
+  TSampleSlot& s = Slots[index];
+  plat::AudioHandle& ch = s.Channels[s.NextCopy];
+  if (ch) audio_.ChannelStop(ch);
+  ch = 0;
+}
+
+void TSoundDepot::PlayMusic(int32_t index, uint8_t mode, bool loop) {
+  if (!Options.SoundEnabled) return;
+  TSampleSlot* s = Slot(index);
+  if (!s) return;
+  if (mode == 0) {
+    StopMusic();
+  } else if (mode == 1) {
+    if (index == CurrentMusic) return;
+    StopMusic();
+  }
+  MusicSample = s->Samples[0];
+  int32_t volume = MusicVolume();
+  plat::SampleInfo info;
+  if (audio_.SampleGetInfo(MusicSample, info)) {
+    info.Volume = volume;
+    audio_.SampleSetInfo(MusicSample, info);
+  }
+  MusicChannel = audio_.SamplePlay(MusicSample, 0, plat::kDefaultFreq, volume, 0, loop ? plat::kLoopDefault : 0);
+  CurrentMusic = index;
+}
+
+void TSoundDepot::StopMusic() {
+  if (!Options.SoundEnabled) return;
+  if (audio_.ChannelStop(MusicChannel)) MusicChannel = 0;
+}
+
+void TSoundDepot::PlayLoop(int32_t index) {
+  if (!Options.SoundEnabled) return;
+  TSampleSlot* s = Slot(index);
+  if (!s) return;
+  if (s->Channels[0]) audio_.ChannelStop(s->Channels[0]);
+  s->Channels[0] = audio_.SamplePlay(s->Samples[0], 0, plat::kDefaultFreq, EffectsVolume(), 0, plat::kLoopDefault);
+}
+
+void TSoundDepot::StopLoop(int32_t index) {
+  if (!Options.SoundEnabled) return;
+  TSampleSlot* s = Slot(index);
+  if (!s) return;
+  if (s->Channels[0]) audio_.ChannelStop(s->Channels[0]);
+  s->Channels[0] = 0;
+}
+
+bool TSoundDepot::IsLoopPlaying(int32_t index) {
+  TSampleSlot* s = Slot(index);
+  if (!s || !s->Channels[0]) return false;  // no channel: stopped
+  return audio_.ChannelIsActive(s->Channels[0]) == plat::CHANNEL_PLAYING;
+}
+
+void TSoundDepot::UpdateMusicVolume() {
+  if (!Options.SoundEnabled) return;
+  audio_.ChannelSetAttributes(MusicChannel, plat::kDefaultFreq, MusicVolume(), plat::kDefaultPan);
+}
+
+void TSoundDepot::PauseSound() {
+  if (!Options.SoundEnabled) return;
+  audio_.Pause();
+}
+
+void TSoundDepot::ResumeSound() {
+  if (!Options.SoundEnabled) return;
+  audio_.Start();
+}
+
+void TSoundDepot::SetMusicVolume(int32_t music, float factor) {
+  if (!Options.SoundEnabled) return;
+  if (music < 0 || music >= kMusicSlotCount) return;
+  plat::AudioHandle m = Musics[music];
+  uint32_t count = 0;
+  while (count < kMaxModChannels && audio_.MusicGetChannelVol(m, count) != -1) ++count;
+  int32_t volume = VolumePercent(factor, musicVolume_);
+  for (uint32_t ch = 0; ch < count; ++ch) audio_.MusicSetChannelVol(m, ch, volume);
+}
+
+void TSoundDepot::SetAllMusicVolume(float factor) {
+  if (!Options.SoundEnabled) return;
+  for (int32_t i = 0; i < kMusicSlotCount; ++i)
+    if (Musics[i]) SetMusicVolume(i, factor);
+}
+
+}  // namespace selv

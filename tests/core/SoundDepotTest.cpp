@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/uOptions.h"
+#include "core/uSound.h"
+#include "platform/win/Sys.h"
+#include "tests/core/FakeAudio.h"
+#include "tests/support/TestSupport.h"
+
+using namespace selv;
+using testsupport::TempDataDir;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+Calls operator+(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class SoundDepotTest : public ::testing::Test {
+ protected:
+  TempDataDir dir;
+  FakeAudio fake;
+  float soundVolume = 0.75f;
+  float musicVolume = 0.5f;
+  std::vector<std::string> boxes;
+  std::unique_ptr<TSoundDepot> depot;
+
+  void SetUp() override {
+    Options.SoundEnabled = 1;
+    plat::SetMessageBoxHook([this](const std::string&, const std::string& text, plat::BoxIcon) {
+      boxes.push_back(text);
+      return plat::BoxAnswer::Ok;
+    });
+  }
+  void TearDown() override {
+    depot.reset();
+    plat::SetMessageBoxHook(nullptr);
+    Options.SoundEnabled = 0;
+  }
+  // Every sample listed as "<name>.wav" with a file of size 10 + table row.
+  void WriteAllSamples() {
+    std::string list = "; samples\r\n";
+    for (int r = 0; r < kSampleRowCount; ++r) {
+      list += std::string(SampleTable[r].Name) + ".wav  effect\r\n";
+      dir.Write(std::string("Sound/Snd/") + SampleTable[r].Name + ".wav", std::string(10 + r, 'x'));
+    }
+    dir.Write("Sound/Snd/descr.txt", list);
+    dir.Write("Sound/Mus/descr.txt", "");
+  }
+  void Make() {
+    depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume, fake);
+    fake.Take();
+  }
+  std::string Log() { return dir.Exists("Error.log") ? dir.Read("Error.log") : ""; }
+};
+
+}  // namespace
+
+TEST(SoundVolume, TruncatedInExtendedPrecision) {
+  struct Case {
+    float factor, volume;
+    int32_t percent;
+  } cases[] = {{1, 0.75f, 75}, {1, 0.7f, 69}, {1, 0.0f, 0},   {1, 1.0f, 100}, {1, 0.29f, 28},
+               {1, 0.5f, 50},  {0.5f, 0.5f, 25}, {1, -0.5f, 0}, {1, 3.0f, 100}, {1, std::nanf(""), 0}};
+  for (const Case& c : cases) EXPECT_EQ(VolumePercent(c.factor, c.volume), c.percent) << c.volume;
+}
+
+TEST_F(SoundDepotTest, StartUpLoadsEveryListedCopy) {
+  WriteAllSamples();
+  // Other letter case and an extension still match; a listed but missing file is reported.
+  dir.Write("Sound/Snd/descr.txt",
+            "// list\r\n  BUTTON1.WAV first button\r\nbutton2.ogg\r\nStartLevel_FallDown.wav  falls\r\nNo.wav\r\n"
+            "Music_Menu.wav\r\n");
+  std::filesystem::remove(dir.Path() + "/Sound/Snd/No.wav");
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume, fake);
+  Calls c = fake.Take();
+  ASSERT_GE(c.size(), 4u);
+  EXPECT_EQ(Calls(c.begin(), c.begin() + 4), (Calls{"GetVersion", "Free", "Init(-1,44100,34)", "Start"}));
+  EXPECT_EQ(Calls(c.begin() + 4, c.end()), (Calls{"SampleLoad(0,10,3,131076)=1",   // Button1
+                                                   "SampleLoad(0,23,3,131076)=2",   // StartLevel_FallDown, 4 copies
+                                                   "SampleLoad(0,23,3,131076)=3", "SampleLoad(0,23,3,131076)=4",
+                                                   "SampleLoad(0,23,3,131076)=5",
+                                                   "SampleLoad(0,41,3,131076)=6"}));  // Music_Menu
+  EXPECT_EQ(depot->SampleFiles[0], "BUTTON1.WAV");
+  const TSampleSlot& s = depot->Slots[14];
+  EXPECT_EQ(s.Copies, 4);
+  EXPECT_EQ(s.NextCopy, 3);
+  EXPECT_EQ(s.LastPlayFrame, -5);
+  EXPECT_EQ(s.Size, 23);
+  EXPECT_EQ(depot->Slots[2].Copies, 0);  // button2.ogg: no Button2 file on disk
+  std::string log = Log();
+  EXPECT_NE(log.find("TSoundDepot.InitSample : file doesn't exists \"" + SoundSndDir + "\\button2.ogg\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("TSoundDepot.InitSample : file doesn't exists \"" + SoundSndDir + "\\No.wav\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("TSoundDepot.InitSamples: Can't find Sample \"Bonus\"\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Can't find Sample \"Button1\""), std::string::npos);
+  EXPECT_EQ(log.find("InitMusics"), std::string::npos);
+
+  depot.reset();
+  c = fake.Take();
+  EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("SampleFree", 0) == 0; }), 6);
+  EXPECT_EQ(c.back(), "Free");
+  EXPECT_EQ(SoundDepot, nullptr);
+}
+
+TEST_F(SoundDepotTest, MissingListsAreLoggedRowByRow) {
+  Make();
+  std::vector<std::string> lines;
+  std::string log = Log();
+  for (size_t i = 0, j; (j = log.find("\r\n", i)) != std::string::npos; i = j + 2) lines.push_back(log.substr(i, j - i));
+  ASSERT_EQ(lines.size(), 41u);
+  EXPECT_EQ(lines[0], "TSoundDepot.InitSamples: File not exists: \"" + SoundSndDir + "\\descr.txt\"");
+  EXPECT_EQ(lines[1], "TSoundDepot.InitSamples: Can't find Sample \"Button1\"");
+  EXPECT_EQ(lines[9], "TSoundDepot.InitSamples: Can't find Sample \"TrackBarMove\"");  // before Typing
+  EXPECT_EQ(lines[10], "TSoundDepot.InitSamples: Can't find Sample \"Typing\"");
+  EXPECT_EQ(lines[39], "TSoundDepot.InitSamples: Can't find Sample \"Music_Game31\"");
+  EXPECT_EQ(lines[40], "TSoundDepot.InitMusics: File not exists: \"" + SoundMusDir + "\\descr.txt\"");
+  // Nothing loaded: every operation leaves the layer alone or fails quietly.
+  depot->PlaySample(1);
+  depot->StopSample(14);
+  EXPECT_EQ(fake.Take(), Calls{});
+  depot->PlayLoop(24);
+  depot->PlayMusic(32, 1, true);
+  EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(0,0,-1,75,0,-1)=0", "ChannelStop(0)", "SampleGetInfo(0)",
+                                "SamplePlay(0,0,-1,50,0,-1)=0"}));
+  EXPECT_FALSE(depot->IsLoopPlaying(24));
+}
+
+TEST_F(SoundDepotTest, FailedStartOrWrongVersion) {
+  fake.initOk = false;
+  fake.initError = plat::AUDIO_ERROR_DRIVER;
+  WriteAllSamples();
+  Make();
+  EXPECT_EQ(Options.SoundEnabled, 0);
+  EXPECT_EQ(Log(),
+            "Can't initialize digital sound system\r\ncan't find a free sound driver\r\n"
+            "Verify flag \"Sound Enabled\" in Gorvandel options\r\n");
+  depot->PlaySample(1);
+  depot->PlayMusic(33, 0, true);
+  depot->PauseSound();
+  EXPECT_EQ(fake.Take(), Calls{});
+  depot.reset();
+
+  Options.SoundEnabled = 1;
+  boxes.clear();
+  fake.version = 1u | (7u << 16);
+  std::filesystem::remove(dir.Path() + "/Error.log");
+  Make();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"BASS version 1.8 was not loaded"}));
+  EXPECT_EQ(Options.SoundEnabled, 1);
+  EXPECT_EQ(depot->Slots[1].Copies, 0);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(SoundDepotTest, SoundDisabledReadsNothingAndDoesNothing) {
+  Options.SoundEnabled = 0;
+  dir.Write("Sound/Snd/descr.txt", "Unknown.wav\r\n");  // would log its rows if it were read
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume, fake);
+  depot->PlaySample(1);
+  depot->StopSample(1);
+  depot->PlayMusic(32, 0, true);
+  depot->StopMusic();
+  depot->PlayLoop(24);
+  depot->StopLoop(24);
+  depot->UpdateMusicVolume();
+  depot->PauseSound();
+  depot->ResumeSound();
+  depot->SetAllMusicVolume(1);
+  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  EXPECT_FALSE(depot->CanPlaySample(1));
+  depot.reset();
+  EXPECT_EQ(fake.Take(), (Calls{"GetVersion", "Free"}));  // the version test and the release at the end
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(SoundDepotTest, CopiesTakeTurnsAfterTheMinimumInterval) {
+  WriteAllSamples();
+  Make();
+  // Slot 14: four copies (samples 14..17), at least 5 frames apart; the first play uses the last copy.
+  depot->PlaySample(14);
+  depot->PlaySample(14);  // same frame: dropped
+  depot->FrameCount += 4;
+  depot->PlaySample(14);  // 4 frames later: dropped
+  depot->FrameCount += 1;
+  depot->PlaySample(14);
+  depot->FrameCount += 5;
+  depot->StopSample(14);  // stops the copy that plays next (copy 1, never played)
+  depot->PlaySample(14);
+  EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(17,0,-1,75,0,0)=101", "SamplePlay(14,0,-1,75,0,0)=102",
+                                "SamplePlay(15,0,-1,75,0,0)=103"}));
+  for (int i = 0; i < 3; ++i) depot->FrameCount += 5, depot->PlaySample(14);
+  EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(16,0,-1,75,0,0)=104", "ChannelStop(101)", "SamplePlay(17,0,-1,75,0,0)=105",
+                                "ChannelStop(102)", "SamplePlay(14,0,-1,75,0,0)=106"}));
+  depot->FrameCount += 5;
+  depot->StopSample(14);  // copy 1 played on 103
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(103)"}));
+
+  // One copy, no interval: every frame restarts it; volume read at every call.
+  depot->PlaySample(1);
+  depot->FrameCount += 1;
+  soundVolume = 0.7f;
+  depot->PlaySample(1);
+  depot->StopSample(1);
+  EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(1,0,-1,75,0,0)=107", "ChannelStop(107)", "SamplePlay(1,0,-1,69,0,0)=108",
+                                "ChannelStop(108)"}));
+}
+
+TEST_F(SoundDepotTest, MusicModes) {
+  WriteAllSamples();
+  Make();
+  // Music_Map is slot 33; its only copy is sample 46 (slots 14, 16, 19, 20, 21, 22 hold 13 extra copies).
+  const plat::AudioHandle map = depot->Slots[33].Samples[0];
+  ASSERT_EQ(map, 46u);
+  auto start = [&](plat::AudioHandle s, int vol, int loop, int ch) {
+    return Calls{"SampleGetInfo(" + std::to_string(s) + ")", "SampleSetInfo(" + std::to_string(s) + ",vol " + std::to_string(vol) + ")",
+                 "SamplePlay(" + std::to_string(s) + ",0,-1," + std::to_string(vol) + ",0," + std::to_string(loop) + ")=" + std::to_string(ch)};
+  };
+  depot->PlayMusic(33, 1, true);
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(0)"} + start(map, 50, -1, 101)));
+  depot->PlayMusic(33, 1, true);  // the same track: keeps playing
+  EXPECT_EQ(fake.Take(), Calls{});
+  depot->PlayMusic(33, 0, true);  // restarts
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(101)"} + start(map, 50, -1, 102)));
+  EXPECT_EQ(depot->MusicChannel, 102u);
+  depot->StopMusic();
+  EXPECT_EQ(depot->MusicChannel, 0u);
+  EXPECT_EQ(depot->CurrentMusic, 33);
+  depot->PlayMusic(33, 1, true);  // after a stop the same index still does nothing
+  fake.Take();
+  EXPECT_EQ(depot->MusicChannel, 0u);
+  musicVolume = 0.7f;
+  depot->PlayMusic(17, 1, false);  // a jingle, once
+  plat::AudioHandle win1 = depot->Slots[17].Samples[0];
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(0)"} + start(win1, 69, 0, 103)));
+  depot->PlayMusic(32, 2, true);  // any other mode starts without stopping
+  plat::AudioHandle menu = depot->Slots[32].Samples[0];
+  EXPECT_EQ(fake.Take(), start(menu, 69, -1, 104));
+  EXPECT_EQ(depot->CurrentMusic, 32);
+  musicVolume = 0.25f;
+  depot->UpdateMusicVolume();
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelSetAttributes(104,-1,25,-101)"}));
+}
+
+TEST_F(SoundDepotTest, LoopsPauseAndModuleVolumes) {
+  WriteAllSamples();
+  Make();
+  const plat::AudioHandle scores = depot->Slots[24].Samples[0];
+  depot->PlayLoop(24);
+  depot->PlayLoop(24);
+  EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(" + std::to_string(scores) + ",0,-1,75,0,-1)=101", "ChannelStop(101)",
+                                "SamplePlay(" + std::to_string(scores) + ",0,-1,75,0,-1)=102"}));
+  struct Case {
+    int32_t state;
+    bool playing;
+  } cases[] = {{plat::CHANNEL_PLAYING, true}, {plat::CHANNEL_STOPPED, false}, {plat::CHANNEL_PAUSED, false},
+               {plat::CHANNEL_STALLED, false}};
+  for (const Case& c : cases) {
+    fake.active[102] = c.state;
+    EXPECT_EQ(depot->IsLoopPlaying(24), c.playing) << c.state;
+  }
+  fake.Take();
+  depot->StopLoop(24);
+  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(102)"}));
+
+  depot->PauseSound();
+  depot->ResumeSound();
+  EXPECT_EQ(fake.Take(), (Calls{"Pause", "Start"}));
+
+  // A module music's channels are counted until the layer answers -1, then all set.
+  depot->Musics[2] = 777;
+  fake.modChannels[777] = 2;
+  depot->SetAllMusicVolume(0.5f);
+  EXPECT_EQ(fake.Take(), (Calls{"MusicGetChannelVol(777,0)", "MusicGetChannelVol(777,1)", "MusicGetChannelVol(777,2)",
+                                "MusicSetChannelVol(777,0,25)", "MusicSetChannelVol(777,1,25)"}));
+  depot.reset();
+  Calls c = fake.Take();
+  EXPECT_NE(std::find(c.begin(), c.end(), "MusicFree(777)"), c.end());
+}
+
+TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
+  // Two real WAV files: a short effect and a loop.
+  auto wav = [](int ms) {
+    int n = 22050 * ms / 1000;
+    std::string pcm;
+    for (int i = 0; i < n; ++i) {
+      auto s = int16_t(std::lround(8000 * std::sin(i * 0.1)));
+      pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
+    }
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+           u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+  };
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\nScores.wav\r\nMusic_Map.wav\r\n");
+  dir.Write("Sound/Snd/Button1.wav", wav(30));
+  dir.Write("Sound/Snd/Scores.wav", wav(100));
+  dir.Write("Sound/Snd/Music_Map.wav", wav(200));
+  dir.Write("Sound/Mus/descr.txt", "");
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+  ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+  depot->PlaySample(1);
+  depot->PlayLoop(24);
+  depot->PlayMusic(33, 1, true);
+  plat::AudioHandle music = depot->MusicChannel;
+  ASSERT_NE(music, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(depot->IsLoopPlaying(24));  // longer than the sample: it loops
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->Slots[1].Channels[0]), plat::CHANNEL_STOPPED);
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_PLAYING);
+  depot->PlayMusic(33, 1, true);
+  EXPECT_EQ(depot->MusicChannel, music);
+  depot->PauseSound();
+  depot->ResumeSound();
+  depot->StopLoop(24);
+  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  depot->StopMusic();
+  EXPECT_EQ(depot->MusicChannel, 0u);
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_STOPPED);
+  depot.reset();
+  EXPECT_FALSE(plat::MixerAudio().Free());  // the depot released the layer
+}
