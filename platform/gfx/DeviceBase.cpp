@@ -554,6 +554,7 @@ HRESULT DeviceBase::SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t 
 HRESULT DeviceBase::SetVertexShader(uint32_t fvf) {
   TRACE("SetVertexShader", Args({fvf}));
   if (FvfStride(fvf) == 0) return ERR_INVALIDCALL;
+  if (fvf_ != fvf) ++stateSerial_;  // lighting follows the vertex's colour
   fvf_ = fvf;
   return OK;
 }

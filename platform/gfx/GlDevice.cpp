@@ -1,7 +1,850 @@
 #include "platform/gfx/GlDevice.h"
 
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/DeviceBase.h"
+
+// OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
+// replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth
+// from 0 to 1 with no near/far clipping (a near plane of 0 draws), B,G,R,A vertex colours, the
+// first vertex's colour under flat shading, filters and addressing as stage state, and a back
+// buffer that is an off-screen framebuffer scaled into the window by Present.
 namespace plat::gfx {
 
-Object* CreateGlObject() { return nullptr; }
+namespace {
+
+#ifndef GL_DEPTH_CLAMP
+#define GL_DEPTH_CLAMP 0x864F
+#endif
+#ifndef GL_FIRST_VERTEX_CONVENTION
+#define GL_FIRST_VERTEX_CONVENTION 0x8E4D
+#endif
+#ifndef GL_RGB565
+#define GL_RGB565 0x8D62
+#endif
+
+using FnEnum = void(APIENTRY*)(GLenum);
+using FnGen = void(APIENTRY*)(GLsizei, GLuint*);
+using FnDel = void(APIENTRY*)(GLsizei, const GLuint*);
+using FnBind = void(APIENTRY*)(GLenum, GLuint);
+using FnFbTex = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint, GLint);
+using FnStatus = GLenum(APIENTRY*)(GLenum);
+
+struct GlFns {
+  FnEnum ActiveTexture = nullptr;
+  FnEnum ClientActiveTexture = nullptr;
+  FnEnum BlendEquation = nullptr;
+  FnGen GenFramebuffers = nullptr;
+  FnBind BindFramebuffer = nullptr;
+  FnFbTex FramebufferTexture2D = nullptr;
+  FnStatus CheckFramebufferStatus = nullptr;
+  FnDel DeleteFramebuffers = nullptr;
+  FnEnum ProvokingVertex = nullptr;
+  bool bgraColors = false, depthClamp = false, rgb565 = false;
+
+  bool Load() {
+    auto get = [](const char* a, const char* b) {
+      void* p = SDL_GL_GetProcAddress(a);
+      return p ? p : SDL_GL_GetProcAddress(b);
+    };
+    ActiveTexture = reinterpret_cast<FnEnum>(get("glActiveTexture", "glActiveTextureARB"));
+    ClientActiveTexture =
+        reinterpret_cast<FnEnum>(get("glClientActiveTexture", "glClientActiveTextureARB"));
+    BlendEquation = reinterpret_cast<FnEnum>(get("glBlendEquation", "glBlendEquationEXT"));
+    GenFramebuffers = reinterpret_cast<FnGen>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
+    BindFramebuffer = reinterpret_cast<FnBind>(get("glBindFramebuffer", "glBindFramebufferEXT"));
+    FramebufferTexture2D =
+        reinterpret_cast<FnFbTex>(get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
+    CheckFramebufferStatus = reinterpret_cast<FnStatus>(
+        get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
+    DeleteFramebuffers =
+        reinterpret_cast<FnDel>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
+    ProvokingVertex = reinterpret_cast<FnEnum>(get("glProvokingVertex", "glProvokingVertexEXT"));
+    int major = 0, minor = 0;
+    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (ver) std::sscanf(ver, "%d.%d", &major, &minor);
+    int v = major * 10 + minor;
+    bgraColors = v >= 32 || SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
+                 SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
+    depthClamp = v >= 32 || SDL_GL_ExtensionSupported("GL_ARB_depth_clamp");
+    rgb565 = v >= 41 || SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility");
+    if (v < 32 && !SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") &&
+        !SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
+      ProvokingVertex = nullptr;
+    return ActiveTexture && ClientActiveTexture && GenFramebuffers && BindFramebuffer && FramebufferTexture2D &&
+           CheckFramebufferStatus && DeleteFramebuffers;
+  }
+};
+
+GLenum GlBlend(uint32_t b) {
+  switch (b) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+GLenum GlCmp(uint32_t c) {
+  switch (c) {
+    case CMP_NEVER: return GL_NEVER;
+    case CMP_LESS: return GL_LESS;
+    case CMP_EQUAL: return GL_EQUAL;
+    case CMP_LESSEQUAL: return GL_LEQUAL;
+    case CMP_GREATER: return GL_GREATER;
+    case CMP_NOTEQUAL: return GL_NOTEQUAL;
+    case CMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLint GlWrap(uint32_t a) {
+  switch (a) {
+    case TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+  }
+}
+
+// A combiner argument: the GL source and whether it is complemented / alpha-replicated.
+void GlArg(uint32_t arg, bool alpha, GLenum& src, GLenum& operand) {
+  switch (arg & 0x0F) {
+    case TA_DIFFUSE: src = GL_PRIMARY_COLOR; break;
+    case TA_TEXTURE: src = GL_TEXTURE; break;
+    case TA_TFACTOR: src = GL_CONSTANT; break;
+    default: src = GL_PREVIOUS; break;
+  }
+  bool comp = (arg & TA_COMPLEMENT) != 0;
+  if (alpha || (arg & TA_ALPHAREPLICATE))
+    operand = comp ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  else
+    operand = comp ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+Format SdlToFormat(uint32_t f) {
+  switch (f) {
+    case SDL_PIXELFORMAT_RGB565:
+    case SDL_PIXELFORMAT_BGR565: return FMT_R5G6B5;
+    case SDL_PIXELFORMAT_RGB555:
+    case SDL_PIXELFORMAT_BGR555:
+    case SDL_PIXELFORMAT_ARGB1555:
+    case SDL_PIXELFORMAT_ABGR1555:
+    case SDL_PIXELFORMAT_RGBA5551:
+    case SDL_PIXELFORMAT_BGRA5551: return FMT_X1R5G5B5;
+    case SDL_PIXELFORMAT_RGB444:
+    case SDL_PIXELFORMAT_ARGB4444:
+    case SDL_PIXELFORMAT_ABGR4444:
+    case SDL_PIXELFORMAT_RGBA4444:
+    case SDL_PIXELFORMAT_BGRA4444: return FMT_X4R4G4B4;
+    case SDL_PIXELFORMAT_ARGB2101010: return FMT_UNKNOWN;
+    default: break;
+  }
+  // Modes of 8 bits per channel, whether SDL counts 24 or 32 bits, are shown as 32-bit pixels.
+  int bpp = SDL_BITSPERPIXEL(f);
+  return (bpp == 24 || bpp == 32) ? FMT_X8R8G8B8 : FMT_UNKNOWN;
+}
+
+// Four numbers of a version text as the two halves of a 64-bit driver version.
+void VersionNumbers(const char* text, uint32_t& high, uint32_t& low) {
+  uint32_t n[4] = {};
+  int k = 0;
+  for (const char* p = text; p && *p && k < 4;) {
+    if (*p >= '0' && *p <= '9') {
+      uint32_t v = 0;
+      while (*p >= '0' && *p <= '9') v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+      n[k++] = v & 0xFFFF;
+    } else {
+      ++p;
+    }
+  }
+  high = (n[0] << 16) | n[1];
+  low = (n[2] << 16) | n[3];
+}
+
+SDL_GLContext MakeContext(SDL_Window* w) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  return SDL_GL_CreateContext(w);
+}
+
+// ---------------------------------------------------------------- device
+
+class GlDevice : public DeviceBase {
+ public:
+  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlFns& fns)
+      : DeviceBase(pp), win_(win), ctx_(ctx), gl_(fns) {}
+  ~GlDevice() override {
+    Current();
+    for (TextureImpl* t : liveTextures_) DeleteName(t);
+    if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
+    if (fboTex_) glDeleteTextures(1, &fboTex_);
+    if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+    SDL_GL_DeleteContext(ctx_);
+  }
+
+  bool Init() {
+    Current();
+    SDL_GL_SetSwapInterval(1);
+    if (!MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_DITHER);
+    if (gl_.depthClamp) glEnable(GL_DEPTH_CLAMP);
+    if (gl_.ProvokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int u = 1; u >= 0; --u) {
+      gl_.ActiveTexture(GL_TEXTURE0 + u);
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    applied_ = 0;
+    return true;
+  }
+
+  void TextureUnlocked(TextureImpl* t, uint32_t) override { t->glDirty_ = true; }
+  void TextureDestroyed(TextureImpl* t) override {
+    Current();
+    DeleteName(t);
+  }
+
+ protected:
+  HRESULT DoReset(const PresentParams& pp) override {
+    Current();
+    if (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight) {
+      if (!MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight)) return ERR_NOTAVAILABLE;
+    }
+    applied_ = 0;
+    return OK;
+  }
+
+  HRESULT DoClear(uint32_t flags, uint32_t color) override {
+    if (!(flags & CLEAR_TARGET)) return OK;
+    Current();
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                 (color >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    applied_ = 0;  // the colour mask is state
+    return OK;
+  }
+
+  HRESULT DoPresent() override {
+    Current();
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(win_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return OK;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, ww, wh);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Letterboxed: the back buffer keeps its aspect inside the window.
+    double bw = pp_.BackBufferWidth, bh = pp_.BackBufferHeight;
+    double scale = std::fmin(ww / bw, wh / bh);
+    int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
+    int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
+    glViewport(dx, dy, dw, dh);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl_.ActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fboTex_);
+    GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    SDL_GL_SwapWindow(win_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    applied_ = 0;
+    boundTex_[0] = boundTex_[1] = ~0u;
+    return OK;
+  }
+
+  HRESULT DoReadBack(std::vector<uint32_t>& pixels) override {
+    Current();
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    uint32_t w = pp_.BackBufferWidth, h = pp_.BackBufferHeight;
+    std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 rows.data());
+    bool noAlpha = pp_.BackBufferFormat != FMT_A8R8G8B8 && pp_.BackBufferFormat != FMT_A1R5G5B5 &&
+                   pp_.BackBufferFormat != FMT_A4R4G4B4;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        uint32_t v = rows[static_cast<size_t>(h - 1 - y) * w + x];
+        pixels[static_cast<size_t>(y) * w + x] = noAlpha ? (v | 0xFF000000u) : v;
+      }
+    return OK;
+  }
+
+  HRESULT DoDraw(PrimitiveType type, uint32_t start, uint32_t count) override {
+    Current();
+    const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
+    if (applied_ != stateSerial_ || appliedRhw_ != rhw) {
+      ApplyStates(rhw);
+      applied_ = stateSerial_;
+      appliedRhw_ = rhw;
+    }
+    BindStageTextures();
+
+    const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
+    const uint8_t* base = stream_->bits_.data() + static_cast<size_t>(start) * stride;
+    uint32_t off = rhw ? 16 : 12;
+    const bool hasNormal = (fvf_ & FVF_NORMAL) != 0, hasDiffuse = (fvf_ & FVF_DIFFUSE) != 0;
+    uint32_t normalOff = off;
+    if (hasNormal) off += 12;
+    uint32_t diffuseOff = off;
+    if (hasDiffuse) off += 4;
+    if (fvf_ & FVF_SPECULAR) off += 4;
+    uint32_t texOff = off;
+    const bool hasTex = (fvf_ & FVF_TEXCOUNT_MASK) != 0;
+
+    if (rhw) {
+      // Screen-space vertices: (x, y, z) scaled by w = 1/rhw so that the divide restores them.
+      scratch_.resize(static_cast<size_t>(count) * 4);
+      for (uint32_t i = 0; i < count; ++i) {
+        float v[4];
+        std::memcpy(v, base + static_cast<size_t>(i) * stride, 16);
+        float w = v[3] != 0 ? 1.0f / v[3] : 1.0f;
+        scratch_[4 * i] = v[0] * w;
+        scratch_[4 * i + 1] = v[1] * w;
+        scratch_[4 * i + 2] = v[2] * w;
+        scratch_[4 * i + 3] = w;
+      }
+      glVertexPointer(4, GL_FLOAT, 0, scratch_.data());
+    } else {
+      glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), base);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (hasNormal) {
+      glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), base + normalOff);
+      glEnableClientState(GL_NORMAL_ARRAY);
+    } else {
+      glDisableClientState(GL_NORMAL_ARRAY);
+      glNormal3f(0, 0, 0);
+    }
+    if (hasDiffuse) {
+      if (gl_.bgraColors) {
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), base + diffuseOff);
+      } else {
+        colors_.resize(static_cast<size_t>(count) * 4);
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint8_t* c = base + static_cast<size_t>(i) * stride + diffuseOff;
+          colors_[4 * i] = c[2];
+          colors_[4 * i + 1] = c[1];
+          colors_[4 * i + 2] = c[0];
+          colors_[4 * i + 3] = c[3];
+        }
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
+      }
+      glEnableClientState(GL_COLOR_ARRAY);
+    } else {
+      glDisableClientState(GL_COLOR_ARRAY);
+      glColor4f(1, 1, 1, 1);  // no diffuse in the vertex: opaque white
+    }
+    gl_.ClientActiveTexture(GL_TEXTURE0);
+    if (hasTex) {
+      glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), base + texOff);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    GLenum mode = GL_TRIANGLES;
+    switch (type) {
+      case PT_POINTLIST: mode = GL_POINTS; break;
+      case PT_LINELIST: mode = GL_LINES; break;
+      case PT_LINESTRIP: mode = GL_LINE_STRIP; break;
+      case PT_TRIANGLELIST: mode = GL_TRIANGLES; break;
+      case PT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
+      case PT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    return OK;
+  }
+
+ private:
+  void Current() {
+    if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(win_, ctx_);
+  }
+
+  void DeleteName(TextureImpl* t) {
+    if (t->glName_) glDeleteTextures(1, &t->glName_);
+    for (uint32_t& b : boundTex_)
+      if (b == t->glName_) b = ~0u;
+    t->glName_ = 0;
+  }
+
+  bool MakeTarget(uint32_t w, uint32_t h) {
+    if (!fbo_) gl_.GenFramebuffers(1, &fbo_);
+    if (fboTex_) glDeleteTextures(1, &fboTex_);
+    glGenTextures(1, &fboTex_);
+    glBindTexture(GL_TEXTURE_2D, fboTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboTex_, 0);
+    bool ok = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    boundTex_[0] = boundTex_[1] = ~0u;
+    return ok;
+  }
+
+  // Uploads a texture whose memory changed and brings its sampler parameters to the stage's.
+  void PrepareTexture(TextureImpl* t, uint32_t stage) {
+    if (!t->glName_) {
+      glGenTextures(1, &t->glName_);
+      t->glDirty_ = true;
+      t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
+    }
+    if (boundTex_[stage] != t->glName_) {
+      glBindTexture(GL_TEXTURE_2D, t->glName_);
+      boundTex_[stage] = t->glName_;
+    }
+    if (t->glDirty_) {
+      GLint internal = GL_RGBA8;
+      GLenum fmt = GL_BGRA, type = GL_UNSIGNED_INT_8_8_8_8_REV;
+      switch (t->format_) {
+        case FMT_X8R8G8B8: internal = GL_RGB8; break;
+        case FMT_A4R4G4B4: internal = GL_RGBA4; type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
+        case FMT_A1R5G5B5: internal = GL_RGB5_A1; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
+        case FMT_X1R5G5B5: internal = GL_RGB5; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
+        case FMT_R5G6B5:
+          internal = gl_.rgb565 ? GL_RGB565 : GL_RGB5;
+          fmt = GL_RGB;
+          type = GL_UNSIGNED_SHORT_5_6_5;
+          break;
+        default: break;
+      }
+      for (size_t l = 0; l < t->levels_.size(); ++l) {
+        const TextureImpl::Level& lv = t->levels_[l];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(lv.width),
+                     static_cast<GLsizei>(lv.height), 0, fmt, type, lv.bits.data());
+      }
+      t->glDirty_ = false;
+    }
+    // Levels that were never filled are left out, so the texture is always complete.
+    int maxLevel = 0;
+    while (maxLevel + 1 < static_cast<int>(t->levels_.size()) && t->levels_[maxLevel + 1].filled) ++maxLevel;
+    const uint32_t* s = tss_[stage];
+    bool lin = s[TSS_MINFILTER] >= TEXF_LINEAR;
+    GLint minf = lin ? GL_LINEAR : GL_NEAREST;
+    if (maxLevel > 0 && s[TSS_MIPFILTER] == TEXF_POINT) minf = lin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (maxLevel > 0 && s[TSS_MIPFILTER] >= TEXF_LINEAR) minf = lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    GLint magf = s[TSS_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    GLint ws = GlWrap(s[TSS_ADDRESSU]), wt = GlWrap(s[TSS_ADDRESSV]);
+    if (t->glMaxLevel_ != maxLevel) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->glMaxLevel_ = maxLevel);
+    if (t->glMin_ != minf) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->glMin_ = minf);
+    if (t->glMag_ != magf) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->glMag_ = magf);
+    if (t->glWrapS_ != ws) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->glWrapS_ = ws);
+    if (t->glWrapT_ != wt) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->glWrapT_ = wt);
+    if (ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER) {
+      uint32_t c = s[TSS_BORDERCOLOR];
+      GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                        (c >> 24) / 255.0f};
+      glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
+    }
+  }
+
+  // Stage states decide which units sample; a stage without a texture passes the colour on.
+  void BindStageTextures() {
+    bool enabled = true;
+    for (uint32_t s = 0; s < kStageCount; ++s) {
+      gl_.ActiveTexture(GL_TEXTURE0 + s);
+      enabled = enabled && tss_[s][TSS_COLOROP] != TOP_DISABLE && textures_[s] != nullptr;
+      if (enabled) {
+        glEnable(GL_TEXTURE_2D);
+        PrepareTexture(textures_[s], s);
+      } else {
+        glDisable(GL_TEXTURE_2D);
+      }
+    }
+    gl_.ActiveTexture(GL_TEXTURE0);
+  }
+
+  void ApplyCombiner(uint32_t stage) {
+    gl_.ActiveTexture(GL_TEXTURE0 + stage);
+    const uint32_t* s = tss_[stage];
+    uint32_t tf = rs_[RS_TEXTUREFACTOR];
+    GLfloat tfc[4] = {((tf >> 16) & 0xFF) / 255.0f, ((tf >> 8) & 0xFF) / 255.0f, (tf & 0xFF) / 255.0f,
+                      (tf >> 24) / 255.0f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, tfc);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    for (int pass = 0; pass < 2; ++pass) {
+      bool alpha = pass == 1;
+      uint32_t op = s[alpha ? TSS_ALPHAOP : TSS_COLOROP];
+      uint32_t a1 = s[alpha ? TSS_ALPHAARG1 : TSS_COLORARG1], a2 = s[alpha ? TSS_ALPHAARG2 : TSS_COLORARG2];
+      GLenum combine = GL_MODULATE;
+      GLint scale = 1;
+      switch (op) {
+        case TOP_DISABLE:
+          combine = GL_REPLACE;
+          a1 = TA_CURRENT;
+          break;
+        case TOP_SELECTARG1: combine = GL_REPLACE; break;
+        case TOP_SELECTARG2:
+          combine = GL_REPLACE;
+          a1 = a2;
+          break;
+        case TOP_MODULATE: combine = GL_MODULATE; break;
+        case TOP_MODULATE2X: scale = 2; break;
+        case TOP_MODULATE4X: scale = 4; break;
+        case TOP_ADD: combine = GL_ADD; break;
+        case TOP_ADDSIGNED: combine = GL_ADD_SIGNED; break;
+        case TOP_SUBTRACT: combine = GL_SUBTRACT; break;
+        default: break;
+      }
+      GLenum src0, op0, src1, op1;
+      GlArg(a1, alpha, src0, op0);
+      GlArg(a2, alpha, src1, op1);
+      if (alpha) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(combine));
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, static_cast<GLint>(src0));
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, static_cast<GLint>(op0));
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, static_cast<GLint>(src1));
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, static_cast<GLint>(op1));
+        glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, scale);
+      } else {
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(combine));
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, static_cast<GLint>(src0));
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, static_cast<GLint>(op0));
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, static_cast<GLint>(src1));
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, static_cast<GLint>(op1));
+        glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, scale);
+      }
+    }
+  }
+
+  static void LoadColumnMajor(const float m[4][4]) {
+    GLfloat a[16];
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) a[c * 4 + r] = m[r][c];
+    glLoadMatrixf(a);
+  }
+
+  // The device's matrices in row-vector form: GL loads them as they are stored (the transpose is
+  // the column-vector matrix). The projection gets the half-pixel shift and depth 0..1 -> -1..1.
+  void ApplyTransforms(bool rhw) {
+    const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
+    const float A[4][4] = {{1, 0, 0, 1.0f / W}, {0, 1, 0, -1.0f / H}, {0, 0, 2, -1}, {0, 0, 0, 1}};
+    float P[4][4];  // column-vector projection of the device
+    if (rhw) {
+      // Screen pixels to clip space: x, y in pixels (centres at integers), z 0..1.
+      const float S[4][4] = {{2.0f / W, 0, 0, -1.0f}, {0, -2.0f / H, 0, 1.0f}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+      std::memcpy(P, S, sizeof P);
+    } else {
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) P[r][c] = projection_.m[c][r];
+    }
+    float M[4][4];
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        float v = 0;
+        for (int k = 0; k < 4; ++k) v += A[r][k] * P[k][c];
+        M[r][c] = v;
+      }
+    glMatrixMode(GL_PROJECTION);
+    LoadColumnMajor(M);
+    glMatrixMode(GL_MODELVIEW);
+    if (rhw) {
+      glLoadIdentity();
+      return;
+    }
+    glLoadMatrixf(&view_.m[0][0]);
+    // Lights are given in world space: placed while the modelview holds only the view.
+    for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    int n = 0;
+    for (uint32_t idx : lightsOn_) {
+      if (n >= 8) break;
+      const Light& L = lights_[idx];
+      GLenum g = GL_LIGHT0 + n++;
+      glEnable(g);
+      GLfloat d[4] = {L.Diffuse.r, L.Diffuse.g, L.Diffuse.b, L.Diffuse.a};
+      GLfloat s[4] = {L.Specular.r, L.Specular.g, L.Specular.b, L.Specular.a};
+      GLfloat a[4] = {L.Ambient.r, L.Ambient.g, L.Ambient.b, L.Ambient.a};
+      glLightfv(g, GL_DIFFUSE, d);
+      glLightfv(g, GL_SPECULAR, s);
+      glLightfv(g, GL_AMBIENT, a);
+      if (L.Type == LIGHT_DIRECTIONAL) {
+        GLfloat p[4] = {-L.Direction.x, -L.Direction.y, -L.Direction.z, 0};
+        glLightfv(g, GL_POSITION, p);
+        glLightf(g, GL_SPOT_CUTOFF, 180);
+        glLightf(g, GL_CONSTANT_ATTENUATION, 1);
+        glLightf(g, GL_LINEAR_ATTENUATION, 0);
+        glLightf(g, GL_QUADRATIC_ATTENUATION, 0);
+      } else {
+        GLfloat p[4] = {L.Position.x, L.Position.y, L.Position.z, 1};
+        glLightfv(g, GL_POSITION, p);
+        glLightf(g, GL_CONSTANT_ATTENUATION, L.Attenuation0);
+        glLightf(g, GL_LINEAR_ATTENUATION, L.Attenuation1);
+        glLightf(g, GL_QUADRATIC_ATTENUATION, L.Attenuation2);
+        if (L.Type == LIGHT_SPOT) {
+          GLfloat dir[3] = {L.Direction.x, L.Direction.y, L.Direction.z};
+          glLightfv(g, GL_SPOT_DIRECTION, dir);
+          glLightf(g, GL_SPOT_CUTOFF, std::fmin(90.0f, L.Phi * 0.5f * 57.29578f));
+          glLightf(g, GL_SPOT_EXPONENT, std::fmin(128.0f, L.Falloff));
+        } else {
+          glLightf(g, GL_SPOT_CUTOFF, 180);
+        }
+      }
+    }
+    glMultMatrixf(&world_.m[0][0]);
+  }
+
+  void ApplyStates(bool rhw) {
+    glDisable(GL_DEPTH_TEST);  // no depth buffer
+    glDepthMask(rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    uint32_t fill = rs_[RS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL);
+    glShadeModel(rs_[RS_SHADEMODE] == SHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+    if (rs_[RS_ALPHATESTENABLE]) {
+      glEnable(GL_ALPHA_TEST);
+      glAlphaFunc(GlCmp(rs_[RS_ALPHAFUNC]), static_cast<float>(rs_[RS_ALPHAREF] & 0xFF) / 255.0f);
+    } else {
+      glDisable(GL_ALPHA_TEST);
+    }
+    if (rs_[RS_ALPHABLENDENABLE]) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GlBlend(rs_[RS_SRCBLEND]), GlBlend(rs_[RS_DESTBLEND]));
+      if (gl_.BlendEquation) {
+        GLenum eq = GL_FUNC_ADD;
+        switch (rs_[RS_BLENDOP]) {
+          case BLENDOP_SUBTRACT: eq = GL_FUNC_SUBTRACT; break;
+          case BLENDOP_REVSUBTRACT: eq = GL_FUNC_REVERSE_SUBTRACT; break;
+          case BLENDOP_MIN: eq = GL_MIN; break;
+          case BLENDOP_MAX: eq = GL_MAX; break;
+          default: break;
+        }
+        gl_.BlendEquation(eq);
+      }
+    } else {
+      glDisable(GL_BLEND);
+    }
+    // Windings are as seen on the screen in both systems; GL's front faces are counter-clockwise.
+    switch (rs_[RS_CULLMODE]) {
+      case CULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+      case CULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+      default: glDisable(GL_CULL_FACE); break;
+    }
+    glDisable(GL_FOG);
+    uint32_t cw = rs_[RS_COLORWRITEENABLE];
+    glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
+                cw & 8 ? GL_TRUE : GL_FALSE);
+    float ps;
+    std::memcpy(&ps, &rs_[RS_POINTSIZE], 4);
+    glPointSize(ps >= 1 && ps <= 64 ? ps : 1.0f);
+
+    bool lighting = rs_[RS_LIGHTING] && !rhw;
+    if (lighting) {
+      glEnable(GL_LIGHTING);
+      uint32_t amb = rs_[RS_AMBIENT];
+      GLfloat a[4] = {((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
+                      (amb >> 24) / 255.0f};
+      glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
+      const Material& m = material_;
+      GLfloat md[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
+      GLfloat ma[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
+      GLfloat ms[4] = {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a};
+      GLfloat me[4] = {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, md);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ma);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, ms);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, me);
+      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, m.Power));
+      // The vertex colour stands for the diffuse material when the vertex has one.
+      if (rs_[RS_COLORVERTEX] && (fvf_ & FVF_DIFFUSE)) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+      } else {
+        glDisable(GL_COLOR_MATERIAL);
+      }
+    } else {
+      glDisable(GL_LIGHTING);
+      glDisable(GL_COLOR_MATERIAL);
+    }
+    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    ApplyTransforms(rhw);
+    for (uint32_t s = 0; s < kStageCount; ++s) ApplyCombiner(s);
+    gl_.ActiveTexture(GL_TEXTURE0);
+  }
+
+  SDL_Window* win_;
+  SDL_GLContext ctx_;
+  GlFns gl_;
+  GLuint fbo_ = 0, fboTex_ = 0, whiteTex_ = 0;
+  uint64_t applied_ = 0;
+  bool appliedRhw_ = false;
+  uint32_t boundTex_[kStageCount] = {~0u, ~0u};
+  std::vector<float> scratch_;
+  std::vector<uint8_t> colors_;
+};
+
+// ---------------------------------------------------------------- object
+
+class GlObject : public ObjectBase {
+ public:
+  GlObject() = default;
+  ~GlObject() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+  HRESULT GetAdapterIdentifier(uint32_t flags, AdapterIdentifier& id) override {
+    Desc();
+    if (!identified_) Identify();
+    return ObjectBase::GetAdapterIdentifier(flags, id);
+  }
+
+  HRESULT CreateDevice(void* sdlWindow, PresentParams& pp, Device*& device) override {
+    device = nullptr;
+    auto* win = static_cast<SDL_Window*>(sdlWindow ? sdlWindow : pp.DeviceWindow);
+    if (!win) return ERR_INVALIDCALL;
+    HRESULT r = CheckPresentParams(pp);
+    if (r < 0) return r;
+    PresentParams p = pp;
+    if (p.BackBufferFormat == FMT_UNKNOWN) p.BackBufferFormat = Desc().desktop.Format;
+    p.DeviceWindow = win;
+    SDL_GLContext ctx = MakeContext(win);
+    if (!ctx) return ERR_NOTAVAILABLE;
+    SDL_GL_MakeCurrent(win, ctx);
+    GlFns fns;
+    if (!fns.Load()) {
+      SDL_GL_DeleteContext(ctx);
+      return ERR_NOTAVAILABLE;
+    }
+    auto* dev = new GlDevice(p, win, ctx, fns);
+    if (!dev->Init()) {
+      dev->Release();
+      return ERR_NOTAVAILABLE;
+    }
+    device = dev;
+    return OK;
+  }
+
+ protected:
+  AdapterDesc& Desc() override {
+    if (filled_) return desc_;
+    filled_ = true;
+    desc_.caps = StandardCaps();
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+      desc_.desktop = {static_cast<uint32_t>(dm.w), static_cast<uint32_t>(dm.h), static_cast<uint32_t>(dm.refresh_rate),
+                       SdlToFormat(dm.format)};
+    }
+    if (desc_.desktop.Format == FMT_UNKNOWN) desc_.desktop.Format = FMT_X8R8G8B8;
+    int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      if (SDL_GetDisplayMode(0, i, &dm) != 0) continue;
+      Format f = SdlToFormat(dm.format);
+      if (f == FMT_UNKNOWN) continue;
+      desc_.modes.push_back(
+          {static_cast<uint32_t>(dm.w), static_cast<uint32_t>(dm.h), static_cast<uint32_t>(dm.refresh_rate), f});
+    }
+    if (desc_.modes.empty()) desc_.modes.push_back(desc_.desktop);
+    desc_.displayFormats.push_back(desc_.desktop.Format);
+    for (const DisplayMode& m : desc_.modes) {
+      bool seen = false;
+      for (Format f : desc_.displayFormats) seen = seen || f == m.Format;
+      if (!seen) desc_.displayFormats.push_back(m.Format);
+    }
+    desc_.textureFormats = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_A4R4G4B4, FMT_A1R5G5B5, FMT_X1R5G5B5, FMT_R5G6B5};
+    desc_.renderTargetFormats = {FMT_A8R8G8B8, FMT_X8R8G8B8};
+    desc_.identifier.Description = "OpenGL";
+    desc_.identifier.Driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return desc_;
+  }
+
+ private:
+  // The renderer's own names, from a short-lived hidden window.
+  void Identify() {
+    identified_ = true;
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w) return;
+    SDL_GLContext prevCtx = SDL_GL_GetCurrentContext();
+    SDL_Window* prevWin = SDL_GL_GetCurrentWindow();
+    SDL_GLContext ctx = MakeContext(w);
+    if (ctx) {
+      SDL_GL_MakeCurrent(w, ctx);
+      auto str = [](GLenum e) {
+        const char* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "");
+      };
+      std::string renderer = str(GL_RENDERER), vendor = str(GL_VENDOR), version = str(GL_VERSION);
+      if (!renderer.empty()) desc_.identifier.Description = renderer;
+      desc_.identifier.Driver = vendor + " OpenGL " + version;
+      VersionNumbers(version.c_str(), desc_.identifier.DriverVersionHigh, desc_.identifier.DriverVersionLow);
+      SDL_GL_DeleteContext(ctx);
+    }
+    SDL_DestroyWindow(w);
+    if (prevCtx) SDL_GL_MakeCurrent(prevWin, prevCtx);
+  }
+
+  AdapterDesc desc_;
+  bool filled_ = false, identified_ = false;
+};
+
+}  // namespace
+
+Object* CreateGlObject() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return new GlObject();
+}
 
 }  // namespace plat::gfx

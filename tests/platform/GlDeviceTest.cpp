@@ -1,0 +1,467 @@
+// Pixel read-back tests of the OpenGL back-end (run under Xvfb with Mesa).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/win/Window.h"
+
+using namespace plat::gfx;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct Vtx {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+  float rhw = 1;
+};
+
+// Packs vertices in the layout of an FVF code.
+std::vector<uint8_t> Pack(uint32_t fvf, const std::vector<Vtx>& vs) {
+  std::vector<uint8_t> out;
+  auto put = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  for (const Vtx& v : vs) {
+    put(&v.x, 12);
+    if ((fvf & FVF_POSITION_MASK) == FVF_XYZRHW) put(&v.rhw, 4);
+    if (fvf & FVF_NORMAL) {
+      float n[3] = {0, 0, -1};
+      put(n, 12);
+    }
+    if (fvf & FVF_DIFFUSE) put(&v.color, 4);
+    if (fvf & FVF_TEX1) {
+      put(&v.u, 4);
+      put(&v.v, 4);
+    }
+  }
+  return out;
+}
+
+// A quad over the pixels [x0, x1) x [y0, y1) by the pixel-corner convention, as a strip
+// (top-left, top-right, bottom-left, bottom-right). Screen space, or world space under identity
+// transforms when ndc is set.
+std::vector<Vtx> Quad(float x0, float y0, float x1, float y1, bool ndc, uint32_t c = 0xFFFFFFFFu, float u0 = 0,
+                      float v0 = 0, float u1 = 1, float v1 = 1) {
+  auto X = [&](float px) { return ndc ? 2 * (px - 0.5f) / W - 1 : px - 0.5f; };
+  auto Y = [&](float py) { return ndc ? 1 - 2 * (py - 0.5f) / H : py - 0.5f; };
+  return {{X(x0), Y(y0), 0.5f, c, u0, v0},
+          {X(x1), Y(y0), 0.5f, c, u1, v0},
+          {X(x0), Y(y1), 0.5f, c, u0, v1},
+          {X(x1), Y(y1), 0.5f, c, u1, v1}};
+}
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::InitVideo());
+    ASSERT_TRUE(win.Create("gl", plat::WindowStyle::Windowed, 0, 0, 2 * W, H, [](const plat::Msg&) { return intptr_t(0); }));
+    obj = CreateObject();
+    ASSERT_NE(obj, nullptr);
+    PresentParams pp;
+    pp.BackBufferWidth = W;
+    pp.BackBufferHeight = H;
+    pp.BackBufferFormat = FMT_A8R8G8B8;
+    pp.Windowed = true;
+    ASSERT_EQ(obj->CreateDevice(win.SdlWindow(), pp, dev), OK);
+    // The states every drawable starts from.
+    dev->SetRenderState(RS_LIGHTING, FALSE_);
+    dev->SetRenderState(RS_CULLMODE, CULL_NONE);
+    dev->SetRenderState(RS_SHADEMODE, SHADE_FLAT);
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+  }
+  void TearDown() override {
+    SafeRelease(vb);
+    SafeRelease(dev);
+    SafeRelease(obj);
+    win.Destroy();
+  }
+
+  void Draw(uint32_t fvf, const std::vector<Vtx>& vs, PrimitiveType pt = PT_TRIANGLESTRIP) {
+    std::vector<uint8_t> bytes = Pack(fvf, vs);
+    SafeRelease(vb);
+    ASSERT_EQ(dev->CreateVertexBuffer(static_cast<uint32_t>(bytes.size()), USAGE_WRITEONLY, fvf, POOL_MANAGED, vb), OK);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, p), OK);
+    std::memcpy(p, bytes.data(), bytes.size());
+    vb->Unlock();
+    uint32_t stride = static_cast<uint32_t>(bytes.size() / vs.size());
+    ASSERT_EQ(dev->SetStreamSource(0, vb, stride), OK);
+    ASSERT_EQ(dev->SetVertexShader(fvf), OK);
+    uint32_t n = static_cast<uint32_t>(vs.size());
+    uint32_t prims = n;
+    if (pt == PT_TRIANGLESTRIP || pt == PT_TRIANGLEFAN) prims = n - 2;
+    if (pt == PT_TRIANGLELIST) prims = n / 3;
+    if (pt == PT_LINELIST) prims = n / 2;
+    ASSERT_EQ(dev->BeginScene(), OK);
+    ASSERT_EQ(dev->DrawPrimitive(pt, 0, prims), OK);
+    ASSERT_EQ(dev->EndScene(), OK);
+  }
+
+  std::vector<uint32_t> Read() {
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(dev->ReadBackBuffer(px, w, h), OK);
+    EXPECT_EQ(w, static_cast<uint32_t>(W));
+    EXPECT_EQ(h, static_cast<uint32_t>(H));
+    return px;
+  }
+
+  // The pixels that differ from the background, as a bounding box and a count.
+  struct Box {
+    int x0 = W, y0 = H, x1 = -1, y1 = -1, count = 0;
+  };
+  Box Covered(const std::vector<uint32_t>& px, uint32_t background) {
+    Box b;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (px[y * W + x] != background) {
+          b.x0 = std::min(b.x0, x);
+          b.y0 = std::min(b.y0, y);
+          b.x1 = std::max(b.x1, x);
+          b.y1 = std::max(b.y1, y);
+          ++b.count;
+        }
+    return b;
+  }
+
+  Texture* MakeTexture(uint32_t w, uint32_t h, Format f, const std::vector<uint32_t>& texels) {
+    Texture* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(w, h, 0, 0, f, POOL_MANAGED, t), OK);
+    LockedRect lr;
+    EXPECT_EQ(t->LockRect(0, lr), OK);
+    int bpp = FormatPixelBytes(f);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        uint8_t* p = static_cast<uint8_t*>(lr.Bits) + y * lr.Pitch + x * bpp;
+        uint32_t v = texels[y * w + x];
+        std::memcpy(p, &v, bpp);
+      }
+    t->UnlockRect(0);
+    return t;
+  }
+
+  void UseTexture(Texture* t, uint32_t colorOp = TOP_SELECTARG1, uint32_t alphaOp = TOP_SELECTARG1) {
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, TSS_COLOROP, colorOp);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    dev->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    dev->SetTextureStageState(0, TSS_ALPHAOP, alphaOp);
+    dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    dev->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+  }
+
+  plat::Window win;
+  Object* obj = nullptr;
+  Device* dev = nullptr;
+  VertexBuffer* vb = nullptr;
+};
+
+TEST_F(GlDeviceTest, QuadsByThePixelCornerConventionCoverExactlyTheirPixels) {
+  struct Case {
+    const char* what;
+    uint32_t fvf;
+    float x0, y0, x1, y1;
+  } cases[] = {
+      {"world, diffuse", 0x042, 10, 5, 20, 9},
+      {"world, normal and diffuse", 0x052, 0, 0, 1, 1},
+      {"world, diffuse, texture", 0x142, 63, 47, 64, 48},
+      {"world, texture", 0x102, 30, 20, 33, 40},
+      {"screen, texture", 0x104, 7, 3, 57, 4},
+  };
+  for (const Case& c : cases) {
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(c.fvf, Quad(c.x0, c.y0, c.x1, c.y1, (c.fvf & FVF_XYZRHW) == 0, 0xFFFFFFFFu));
+    Box b = Covered(Read(), 0xFF000000u);
+    EXPECT_EQ(b.x0, c.x0) << c.what;
+    EXPECT_EQ(b.y0, c.y0) << c.what;
+    EXPECT_EQ(b.x1, c.x1 - 1) << c.what;
+    EXPECT_EQ(b.y1, c.y1 - 1) << c.what;
+    EXPECT_EQ(b.count, (c.x1 - c.x0) * (c.y1 - c.y0)) << c.what;
+  }
+  // A quad shifted by half a pixel moves by one pixel on the rounding rule, never smears.
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  Draw(0x042, Quad(10.5f, 5, 20.5f, 9, true));
+  Box b = Covered(Read(), 0xFF000000u);
+  EXPECT_EQ(b.count, 40);
+}
+
+TEST_F(GlDeviceTest, VertexColoursAreBgraAndFlatShadingTakesTheFirstVertex) {
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  std::vector<Vtx> q = Quad(0, 0, 32, 32, true);
+  q[0].color = 0x80102030u;  // first vertex of the first triangle
+  q[1].color = 0xFF405060u;  // first vertex of the second triangle
+  q[2].color = 0xFF0000FFu;
+  q[3].color = 0xFF00FF00u;
+  Draw(0x042, q);
+  std::vector<uint32_t> px = Read();
+  EXPECT_EQ(px[2 * W + 2], 0x80102030u);    // upper-left triangle
+  EXPECT_EQ(px[29 * W + 29], 0xFF405060u);  // lower-right triangle
+
+  dev->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  for (Vtx& v : q) v.color = 0xFF000000u;
+  q[1].color = q[3].color = 0xFFFF0000u;  // red grows to the right
+  Draw(0x042, q);
+  px = Read();
+  uint32_t left = (px[16 * W + 1] >> 16) & 0xFF, mid = (px[16 * W + 16] >> 16) & 0xFF,
+           right = (px[16 * W + 30] >> 16) & 0xFF;
+  EXPECT_LT(left, 16u);
+  EXPECT_NEAR(static_cast<int>(mid), 131, 6);
+  EXPECT_GT(right, 235u);
+}
+
+TEST_F(GlDeviceTest, TexelsMapOneToOneAndSixteenBitFormatsKeepTheirValues) {
+  // Even with linear filtering a 1:1 quad shows each texel unmixed.
+  std::vector<uint32_t> texels;
+  for (uint32_t i = 0; i < 16; ++i) texels.push_back(0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | i);
+  Texture* t = MakeTexture(4, 4, FMT_A8R8G8B8, texels);
+  UseTexture(t);
+  dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
+  dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
+  dev->SetTextureStageState(0, TSS_MIPFILTER, TEXF_LINEAR);  // only level 0 filled: stays complete
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  Draw(0x142, Quad(10, 8, 14, 12, true));
+  std::vector<uint32_t> px = Read();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px[(8 + y) * W + 10 + x], texels[y * 4 + x]) << x << "," << y;
+  // The same through screen-space vertices.
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  Draw(0x104, Quad(40, 30, 44, 34, false));
+  px = Read();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px[(30 + y) * W + 40 + x], texels[y * 4 + x]) << x << "," << y;
+  t->Release();
+
+  struct Case {
+    Format f;
+    uint32_t texel, expect;
+  } cases[] = {
+      {FMT_A4R4G4B4, 0x1234u, 0x11223344u},  {FMT_A4R4G4B4, 0xF0A5u, 0xFF00AA55u},
+      {FMT_A1R5G5B5, 0x7C1Fu, 0x00FF00FFu},  {FMT_A1R5G5B5, 0xC210u, 0xFF848484u},
+      {FMT_R5G6B5, 0x8410u, 0xFF848284u},    {FMT_R5G6B5, 0x07E0u, 0xFF00FF00u},
+      {FMT_X8R8G8B8, 0x00336699u, 0xFF336699u},
+  };
+  for (const Case& c : cases) {
+    Texture* t16 = MakeTexture(2, 2, c.f, std::vector<uint32_t>(4, c.texel));
+    UseTexture(t16);
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(0x142, Quad(0, 0, 2, 2, true));
+    uint32_t got = Read()[W + 1];
+    for (int s = 0; s < 32; s += 8)
+      EXPECT_NEAR(static_cast<int>((got >> s) & 0xFF), static_cast<int>((c.expect >> s) & 0xFF), 1)
+          << c.f << std::hex << " texel " << c.texel << " got " << got;
+    t16->Release();
+  }
+}
+
+TEST_F(GlDeviceTest, AlphaAndAdditiveBlending) {
+  struct Case {
+    uint32_t src, dst, srcBlend, destBlend, expect;
+  } cases[] = {
+      {0x80FF0000u, 0xFF0000FFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0x80800080u},
+      {0x00FFFFFFu, 0xFF204060u, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0x00204060u},
+      {0x80406080u, 0xFF204060u, BLEND_SRCALPHA, BLEND_ONE, 0x804070A0u},
+      {0xFFC0C0C0u, 0xFF808080u, BLEND_SRCALPHA, BLEND_ONE, 0xFFFFFFFFu},  // saturates
+  };
+  dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+  for (const Case& c : cases) {
+    dev->SetRenderState(RS_SRCBLEND, c.srcBlend);
+    dev->SetRenderState(RS_DESTBLEND, c.destBlend);
+    dev->Clear(CLEAR_TARGET, c.dst, 0, 0);
+    Draw(0x042, Quad(0, 0, 4, 4, true, c.src));
+    uint32_t got = Read()[W + 1];
+    // Colour channels only: the target's alpha follows the same factors.
+    for (int s = 0; s < 24; s += 8)
+      EXPECT_NEAR(static_cast<int>((got >> s) & 0xFF), static_cast<int>((c.expect >> s) & 0xFF), 1)
+          << std::hex << c.src << " over " << c.dst << " got " << got;
+  }
+}
+
+TEST_F(GlDeviceTest, AddressModesAreStageStateForWhicheverTextureIsBound) {
+  const uint32_t A = 0xFFFF0000u, B = 0xFF0000FFu;
+  Texture* t1 = MakeTexture(2, 1, FMT_A8R8G8B8, {A, B});
+  Texture* t2 = MakeTexture(2, 1, FMT_A8R8G8B8, {A, B});
+  struct Case {
+    Texture* tex;
+    uint32_t address;
+    std::vector<uint32_t> row;
+  } cases[] = {
+      {t1, TADDRESS_WRAP, {A, B, A, B}},
+      {t1, TADDRESS_MIRROR, {A, B, B, A}},
+      {t2, TADDRESS_MIRROR, {A, B, B, A}},
+      {t1, TADDRESS_WRAP, {A, B, A, B}},  // t1 takes the stage's mode again
+      {t2, TADDRESS_CLAMP, {A, B, B, B}},
+  };
+  for (const Case& c : cases) {
+    UseTexture(c.tex);
+    dev->SetTextureStageState(0, TSS_ADDRESSU, c.address);
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(0x142, Quad(0, 0, 4, 1, true, 0xFFFFFFFFu, 0, 0, 2, 1));
+    std::vector<uint32_t> px = Read();
+    EXPECT_EQ(std::vector<uint32_t>(px.begin(), px.begin() + 4), c.row) << c.address;
+  }
+  t1->Release();
+  t2->Release();
+}
+
+TEST_F(GlDeviceTest, StateBlocksAndStateLeftByTheLastDraw) {
+  uint32_t blend = 0, additive = 0;
+  dev->BeginStateBlock();
+  dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+  dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+  dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+  dev->EndStateBlock(blend);
+  dev->BeginStateBlock();
+  dev->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+  dev->EndStateBlock(additive);
+
+  struct Step {
+    uint32_t block;  // 0: none applied before this draw
+    uint32_t expect;
+  } steps[] = {
+      {0, 0x40},         // recording changed nothing: no blending yet
+      {blend, 0x60},     // half over the grey background
+      {additive, 0xA0},  // only the destination factor changes
+      {0, 0xA0},         // nothing applied: the last draw's state holds
+      {blend, 0x60},
+  };
+  for (const Step& s : steps) {
+    if (s.block) {
+      ASSERT_EQ(dev->ApplyStateBlock(s.block), OK);
+    }
+    dev->Clear(CLEAR_TARGET, 0xFF808080u, 0, 0);
+    Draw(0x042, Quad(0, 0, 2, 2, true, 0x80404040u));
+    uint32_t got = Read()[0] & 0x00FFFFFFu;
+    EXPECT_NEAR(static_cast<int>(got & 0xFF), static_cast<int>(s.expect & 0xFF), 1) << std::hex << got;
+  }
+}
+
+TEST_F(GlDeviceTest, TexturesSurviveResetAndANearPlaneOfZeroDraws) {
+  Texture* t = MakeTexture(2, 2, FMT_A8R8G8B8, {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu});
+  PresentParams pp;
+  pp.BackBufferWidth = W;
+  pp.BackBufferHeight = H;
+  pp.BackBufferFormat = FMT_A8R8G8B8;
+  ASSERT_EQ(dev->Reset(pp), OK);
+  dev->SetRenderState(RS_LIGHTING, FALSE_);
+  UseTexture(t);
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  Draw(0x142, Quad(4, 4, 6, 6, true));
+  std::vector<uint32_t> px = Read();
+  EXPECT_EQ(px[4 * W + 4], 0xFF112233u);
+  EXPECT_EQ(px[5 * W + 5], 0xFFAABBCCu);
+
+  // A left-handed perspective with near plane 0 puts every point on the far plane: still drawn.
+  Matrix proj;
+  proj.m[0][0] = 1;
+  proj.m[1][1] = 1;
+  proj.m[2][2] = 1;  // zf / (zf - zn) with zn = 0
+  proj.m[2][3] = 1;
+  proj.m[3][2] = 0;  // -zn * zf / (zf - zn)
+  Matrix view = IdentityMatrix();
+  view.m[3][2] = 1;  // the camera one unit in front of the plane z = 0
+  dev->SetTransform(TS_PROJECTION, proj);
+  dev->SetTransform(TS_VIEW, view);
+  dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+  dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+  dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+  std::vector<Vtx> plane = Quad(8, 8, 16, 16, true, 0xFF00FF00u);
+  for (Vtx& v : plane) v.z = 0;  // on the world plane
+  Draw(0x042, plane);
+  Box b = Covered(Read(), 0xFF000000u);
+  EXPECT_EQ(b.count, 64);
+  EXPECT_EQ(b.x0, 8);
+  EXPECT_EQ(b.y0, 8);
+
+  // Present keeps the back buffer; the window shows it letterboxed.
+  EXPECT_EQ(dev->Present(), OK);
+  EXPECT_EQ(Covered(Read(), 0xFF000000u).count, 64);
+  t->Release();
+}
+
+TEST_F(GlDeviceTest, ListsFansLinesAndPoints) {
+  struct Case {
+    PrimitiveType pt;
+    std::vector<Vtx> vs;
+    int count;
+  } cases[] = {
+      {PT_TRIANGLELIST, [] {
+         auto q = Quad(0, 0, 4, 4, true);
+         return std::vector<Vtx>{q[0], q[1], q[2], q[1], q[3], q[2]};
+       }(), 16},
+      {PT_TRIANGLEFAN, [] {
+         auto q = Quad(0, 0, 4, 4, true);
+         return std::vector<Vtx>{q[0], q[1], q[3], q[2]};
+       }(), 16},
+      {PT_POINTLIST, [] {
+         auto q = Quad(3, 3, 4, 4, true);
+         Vtx p = q[0];
+         p.x += 1.0f / W;  // the pixel's centre
+         p.y -= 1.0f / H;
+         return std::vector<Vtx>{p};
+       }(), 1},
+      {PT_LINELIST, [] {
+         auto q = Quad(2.5f, 10.5f, 10.5f, 11.5f, true);  // pixel centres (2, 10) to (10, 10)
+         return std::vector<Vtx>{q[0], q[1]};
+       }(), 8},
+  };
+  for (const Case& c : cases) {
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(0x042, c.vs, c.pt);
+    EXPECT_EQ(Covered(Read(), 0xFF000000u).count, c.count) << c.pt;
+  }
+}
+
+TEST_F(GlDeviceTest, CullingFollowsTheWindingSeenOnScreen) {
+  std::vector<Vtx> cw = Quad(0, 0, 4, 4, true);  // top-left, top-right, bottom-left: clockwise
+  std::vector<Vtx> ccw = {cw[1], cw[0], cw[3], cw[2]};
+  struct Case {
+    uint32_t mode;
+    int cwCount, ccwCount;
+  } cases[] = {{CULL_NONE, 16, 16}, {CULL_CCW, 16, 0}, {CULL_CW, 0, 16}};
+  for (const Case& c : cases) {
+    dev->SetRenderState(RS_CULLMODE, c.mode);
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(0x042, cw);
+    EXPECT_EQ(Covered(Read(), 0xFF000000u).count, c.cwCount) << c.mode;
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    Draw(0x042, ccw);
+    EXPECT_EQ(Covered(Read(), 0xFF000000u).count, c.ccwCount) << c.mode;
+  }
+}
+
+TEST(GlObjectTest, AdapterQueriesComeFromSdl) {
+  ASSERT_TRUE(plat::InitVideo());
+  Object* o = CreateObject();
+  ASSERT_NE(o, nullptr);
+  DisplayMode desk = o->GetAdapterDisplayMode();
+  EXPECT_EQ(desk.Format, FMT_X8R8G8B8);  // Xvfb's 24-bit screen
+  EXPECT_GT(desk.Width, 0u);
+  ASSERT_GT(o->GetAdapterModeCount(), 0u);
+  EXPECT_EQ(o->CheckDeviceType(FMT_X8R8G8B8, FMT_X8R8G8B8, true), OK);
+  EXPECT_EQ(o->CheckDeviceFormat(FMT_X8R8G8B8, RTYPE_TEXTURE, 0, FMT_A4R4G4B4), OK);
+  AdapterIdentifier id;
+  ASSERT_EQ(o->GetAdapterIdentifier(2, id), OK);
+  EXPECT_FALSE(id.Description.empty());
+  EXPECT_NE(id.DriverVersionHigh, 0u);
+  Caps c;
+  o->GetDeviceCaps(c);
+  EXPECT_TRUE(c.TextureAddressCaps & PTADDRESSCAPS_MIRROR);
+  Device* d = nullptr;
+  PresentParams pp;
+  pp.BackBufferWidth = 16;
+  pp.BackBufferHeight = 16;
+  EXPECT_EQ(o->CreateDevice(nullptr, pp, d), ERR_INVALIDCALL);  // no window
+  o->Release();
+}
+
+}  // namespace
