@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/uErrorLog.h"
+#include "core/uLanguage.h"
 #include "core/uOptions.h"
 #include "core/uPaths.h"
 #include "core/uUtils.h"
@@ -182,6 +183,10 @@ void GetLevelPlaceNames(int32_t level, std::string& countryText, std::string& to
   const std::string key = CountryNameKey(country);
   if (getText && !key.empty()) getText(key, countryText);
   if (index >= 1 && index <= kMaxCountryLevels) townText = TownNames[country][index];
+}
+
+void GetLevelPlaceNames(int32_t level, std::string& countryText, std::string& townText) {
+  GetLevelPlaceNames(level, countryText, townText, [](const std::string& key, std::string& text) { GetText(key, text); });
 }
 
 }  // namespace selv

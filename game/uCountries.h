@@ -48,5 +48,7 @@ using TTextLookup = std::function<void(const std::string& key, std::string& text
 // Both texts are cleared first. Level 0: the "None" text twice. A level past the catalogue: two
 // empty texts. Otherwise the country's localised name and the town's name from the catalogue.
 void GetLevelPlaceNames(int32_t level, std::string& countryText, std::string& townText, const TTextLookup& getText);
+// The same through the language table.
+void GetLevelPlaceNames(int32_t level, std::string& countryText, std::string& townText);
 
 }  // namespace selv
