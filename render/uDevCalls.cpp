@@ -1,73 +1,72 @@
 #include "render/uDevCalls.h"
 
-#include <vector>
+#include <cstring>
 
-// Stand-in until the device layer is wired: textures and vertex buffers live in memory.
+#include "core/D3DApp.h"
+
 namespace selv {
 
-struct TDevTexture {
-  int32_t Refs = 1;
-  int32_t Width = 0, Height = 0, Pitch = 0;
-  std::vector<uint8_t> Bits;
-};
+namespace gfx = plat::gfx;
 
-struct TDevVertexBuffer {
-  std::vector<uint8_t> Bytes;
-};
-
-int32_t DevCreateTexture(int32_t width, int32_t height, int32_t, uint32_t, TFormat format, int32_t, TDevTexture*& tex) {
+int32_t DevCreateTexture(int32_t width, int32_t height, int32_t levels, uint32_t usage, TFormat format, int32_t pool,
+                         TDevTexture*& tex) {
   DevRelease(tex);
-  int32_t b = FormatBytes(format);
-  if (width <= 0 || height <= 0 || b == 0) return static_cast<int32_t>(0x8876086Cu);
-  tex = new TDevTexture;
-  tex->Width = width;
-  tex->Height = height;
-  tex->Pitch = width * b;
-  tex->Bits.assign(static_cast<size_t>(tex->Pitch) * height, 0);
-  return 0;
+  if (!Device) return 0;  // no device: nothing is made
+  return Device->CreateTexture(width, height, levels, usage, format, pool, tex);
 }
 
 int32_t DevLockTexture(TDevTexture* tex, uint8_t*& bits, int32_t& pitch) {
-  bits = tex->Bits.data();
-  pitch = tex->Pitch;
-  return 0;
+  bits = nullptr;
+  pitch = 0;
+  if (!tex) return gfx::ERR_INVALIDCALL;
+  gfx::LockedRect r;
+  gfx::HRESULT hr = tex->LockRect(0, r);
+  if (hr >= 0) {
+    bits = static_cast<uint8_t*>(r.Bits);
+    pitch = r.Pitch;
+  }
+  return hr;
 }
 
-int32_t DevUnlockTexture(TDevTexture*) { return 0; }
+int32_t DevUnlockTexture(TDevTexture* tex) { return tex ? tex->UnlockRect(0) : gfx::ERR_INVALIDCALL; }
 
-void DevRelease(TDevTexture*& tex) {
-  if (tex && --tex->Refs == 0) delete tex;
-  tex = nullptr;
-}
+void DevRelease(TDevTexture*& tex) { gfx::SafeRelease(tex); }
 
-void DevAddRef(TDevTexture* tex) {
-  if (tex) ++tex->Refs;
-}
-
-int32_t DevCreateVertexBuffer(int32_t bytes, uint32_t, uint32_t, int32_t, TDevVertexBuffer*& vb) {
+int32_t DevCreateVertexBuffer(int32_t bytes, uint32_t usage, uint32_t fvf, int32_t pool, TDevVertexBuffer*& vb) {
   DevRelease(vb);
-  vb = new TDevVertexBuffer;
-  vb->Bytes.assign(bytes, 0);
-  return 0;
+  if (!Device) return 0;
+  return Device->CreateVertexBuffer(bytes, usage, fvf, pool, vb);
 }
 
-int32_t DevLockVertexBuffer(TDevVertexBuffer* vb, int32_t offset, int32_t, uint8_t*& data) {
-  data = vb->Bytes.data() + offset;
-  return 0;
+int32_t DevLockVertexBuffer(TDevVertexBuffer* vb, int32_t offset, int32_t bytes, uint8_t*& data) {
+  data = nullptr;
+  return vb ? vb->Lock(offset, bytes, data) : gfx::ERR_INVALIDCALL;
 }
 
-int32_t DevUnlockVertexBuffer(TDevVertexBuffer*) { return 0; }
+int32_t DevUnlockVertexBuffer(TDevVertexBuffer* vb) { return vb ? vb->Unlock() : gfx::ERR_INVALIDCALL; }
 
-void DevRelease(TDevVertexBuffer*& vb) {
-  delete vb;
-  vb = nullptr;
+void DevRelease(TDevVertexBuffer*& vb) { gfx::SafeRelease(vb); }
+
+int32_t DevSetStreamSource(int32_t stream, TDevVertexBuffer* vb, int32_t stride) {
+  return Device ? Device->SetStreamSource(stream, vb, stride) : 0;
 }
 
-int32_t DevSetStreamSource(int32_t, TDevVertexBuffer*, int32_t) { return 0; }
-int32_t DevSetVertexShader(uint32_t) { return 0; }
-int32_t DevSetTransform(int32_t, const TMatrix&) { return 0; }
-int32_t DevDrawPrimitive(int32_t, int32_t, int32_t) { return 0; }
+int32_t DevSetVertexShader(uint32_t fvf) { return Device ? Device->SetVertexShader(fvf) : 0; }
+
+int32_t DevSetTransform(int32_t state, const TMatrix& m) {
+  if (!Device) return 0;
+  gfx::Matrix g;
+  std::memcpy(g.m, m.m, sizeof g.m);
+  return Device->SetTransform(static_cast<gfx::TransformType>(state), g);
+}
+
+int32_t DevDrawPrimitive(int32_t primType, int32_t startVertex, int32_t primCount) {
+  if (!Device) return 0;
+  return Device->DrawPrimitive(static_cast<gfx::PrimitiveType>(primType), startVertex, primCount);
+}
+
 int32_t DevApplyBlock(int32_t) { return 0; }
-int32_t DevSetTexture(int32_t, TDevTexture*) { return 0; }
+
+int32_t DevSetTexture(int32_t stage, TDevTexture* tex) { return Device ? Device->SetTexture(stage, tex) : 0; }
 
 }  // namespace selv

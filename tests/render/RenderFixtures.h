@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uOptions.h"
 #include "core/uV.h"
+#include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Sys.h"
 #include "tests/support/TestSupport.h"
 
@@ -35,10 +37,25 @@ inline std::vector<uint32_t> CoordPixels(int32_t w, int32_t h) {
   return p;
 }
 
-// 800 x 600 screen metrics and 32-bit textures; message boxes answered and recorded; no viewer.
+// A memory device of the screen's size as the current Device.
+inline plat::gfx::MemoryDevice* CreateMemoryDevice(int32_t w, int32_t h, plat::gfx::Object*& obj) {
+  obj = new plat::gfx::MemoryObject();
+  plat::gfx::PresentParams pp;
+  pp.BackBufferWidth = w;
+  pp.BackBufferHeight = h;
+  pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
+  plat::gfx::Device* d = nullptr;
+  obj->CreateDevice(nullptr, pp, d);
+  return static_cast<plat::gfx::MemoryDevice*>(d);
+}
+
+// 800 x 600 screen metrics, 32-bit textures and a memory device; message boxes answered and
+// recorded; no viewer.
 class RenderEnv {
  public:
   explicit RenderEnv(int32_t w = 800, int32_t h = 600) {
+    Mem = CreateMemoryDevice(w, h, Obj);
+    selv::Device = Mem;
     selv::Options.Width = w;
     selv::Options.Height = h;
     selv::ScreenMetrics();
@@ -51,6 +68,9 @@ class RenderEnv {
     setenv("SELV_VIEWER_SOCKET", (Dir.Path() + "/none.sock").c_str(), 1);
   }
   ~RenderEnv() {
+    if (selv::Device == Mem) selv::Device = nullptr;
+    plat::gfx::SafeRelease(Mem);
+    plat::gfx::SafeRelease(Obj);
     plat::SetMessageBoxHook(nullptr);
     unsetenv("SELV_VIEWER_SOCKET");
   }
@@ -59,6 +79,8 @@ class RenderEnv {
 
   testsupport::TempDataDir Dir;
   std::vector<std::string> Boxes;
+  plat::gfx::Object* Obj = nullptr;
+  plat::gfx::MemoryDevice* Mem = nullptr;
 };
 
 }  // namespace rendertest

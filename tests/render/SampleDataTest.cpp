@@ -48,8 +48,13 @@ TEST_F(SampleData, EveryTextureSetLoadsItsShippedPictures) {
   struct Sheet {
     int32_t index, size;
   };
-  for (Sheet s : {Sheet{txChips, 256}, {txFields, 256}, {txBonuses, 256}, {txCursors, 64},
-                  {txIHelp, 128}, {txIHelpArrows, 128}, {txHearts, 64}}) {
+  for (Sheet s : {Sheet{txChips, 256},
+                  {txFields, 256},
+                  {txBonuses, 256},
+                  {txCursors, 64},
+                  {txIHelp, 128},
+                  {txIHelpArrows, 128},
+                  {txHearts, 64}}) {
     EXPECT_EQ(table.Tex[s.index].TexWidth, s.size) << s.index;
   }
   EXPECT_EQ(table.Tex[txActSel].TexWidth, 64);
@@ -58,16 +63,17 @@ TEST_F(SampleData, EveryTextureSetLoadsItsShippedPictures) {
 
 TEST_F(SampleData, EveryFontCoversWhatTheLabelsNeed) {
   TTexArr table(0);  // fonts load through the texture code, with or without a set
-  const char* names[] = {"WhiteCourier11", "BlackCourier11", "MenuTitle",       "MenuStdButtons",  "MenuStdActButtons",
-                         "MenuBigButtons", "MenuBigActButtons", "PlayerFont_Yellow", "PlayerFont_Gray", "GameScore",
-                         "GameScore_Small", "Welcome",       "PlayerFont2",     "History",         "History2",
-                         "GameFont",       "InteractiveHelp", "Arts"};
+  const char* names[] = {"WhiteCourier11",    "BlackCourier11",    "MenuTitle",
+                         "MenuStdButtons",    "MenuStdActButtons", "MenuBigButtons",
+                         "MenuBigActButtons", "PlayerFont_Yellow", "PlayerFont_Gray",
+                         "GameScore",         "GameScore_Small",   "Welcome",
+                         "PlayerFont2",       "History",           "History2",
+                         "GameFont",          "InteractiveHelp",   "Arts"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     TIndexedTextureFont f(FontsDir + "\\" + n + ".itf");
     EXPECT_GT(f.LineHeight, 0);
-    for (char c : std::string(" ?0123456789"))
-      EXPECT_NE(f.Charset.find(c), std::string::npos) << "'" << c << "'";
+    for (char c : std::string(" ?0123456789")) EXPECT_NE(f.Charset.find(c), std::string::npos) << "'" << c << "'";
     for (size_t i = 0; i < f.Charset.size(); ++i) {
       const TLetterRec& g = f.LetterRecs[i];
       EXPECT_TRUE(g.U1 >= 0 && g.U2 <= 1 && g.V1 >= 0 && g.V2 <= 1 && g.U1 <= g.U2 && g.V1 <= g.V2)
