@@ -1,0 +1,7 @@
+#include "ui/uCursorWish.h"
+
+namespace selv {
+
+TCursorKind RequestedCursor = ckNormal;
+
+}  // namespace selv
