@@ -5,6 +5,7 @@
 
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
+#include "core/uSound.h"
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/win/Window.h"
@@ -260,7 +261,7 @@ void TButtonMaster::UpdatePress() {
 }
 
 void TButtonMaster::PlayPressSound(int32_t) {
-  // SOUND: play sample 1 ("Button1") through the sound depot here once it is part of the build.
+  if (SoundDepot) SoundDepot->PlaySample(1);  // "Button1"
 }
 
 void TButtonMaster::DoButtonUp(int32_t index) {

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "core/uInput.h"
+#include "core/uOptions.h"
+#include "core/uSound.h"
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/win/Window.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
 #include "render/uVisual.h"
+#include "tests/core/FakeAudio.h"
 #include "tests/render/RenderFixtures.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uCursorWish.h"
@@ -409,6 +412,27 @@ TEST_F(ButtonGroup, CursorWishOnlyForTheCurrentWindow) {
     EXPECT_EQ(RequestedCursor, c.wish);
     if (box) win_->RemoveChild(box, false);
   }
+}
+
+TEST_F(ButtonGroup, PressPlaysTheButtonSample) {
+  env_.Dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\n");
+  env_.Dir.Write("Sound/Snd/Button1.wav", std::string(16, 'x'));
+  env_.Dir.Write("Sound/Mus/descr.txt", "");
+  const auto soundWas = Options.SoundEnabled;
+  Options.SoundEnabled = 1;
+  FakeAudio audio;
+  float volume = 1;
+  {
+    TSoundDepot depot(volume, volume, audio);
+    audio.Take();
+    group_->SetButtonActive(0);
+    EXPECT_TRUE(audio.Take().empty());
+    EXPECT_TRUE(Key({plat::VK_RETURN}));
+    std::vector<std::string> calls = audio.Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().rfind("SamplePlay(1,", 0), 0u) << calls.back();
+  }
+  Options.SoundEnabled = soundWas;
 }
 
 TEST_F(ButtonGroup, SoundAndHookOnEveryPress) {
