@@ -31,6 +31,7 @@ bool WriteAll(const std::string& root) {
   ok = WriteBuilderInputs(root) && ok;
   ok = WriteLevels(root) && ok;
   ok = WriteTexts(root) && ok;
+  ok = WriteSounds(root) && ok;
   return ok;
 }
 

@@ -18,5 +18,6 @@ bool WriteBuilderInputs(const std::string& root);
 bool WritePreview(const std::string& root);
 bool WriteLevels(const std::string& root);
 bool WriteTexts(const std::string& root);
+bool WriteSounds(const std::string& root);
 
 }  // namespace datagen
