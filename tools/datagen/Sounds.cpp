@@ -50,13 +50,15 @@ void Tone(Buffer& b, double t0, double dur, double f0, double f1, double amp, Wa
           double decay = 6.0) {
   long start = long(t0 * kRate);
   long n = long(dur * kRate);
-  double phase = 0;
+  if (n <= 0) return;
+  double phase = 0, f = f0, decayEnv = 1;
+  const double fStep = std::pow(f1 / f0, 1.0 / double(n)), decayStep = std::exp(-decay / double(n));
   for (long i = 0; i < n; ++i) {
     double t = double(i) / kRate;
-    double x = double(i) / double(n);
-    double f = f0 == f1 ? f0 : f0 * std::pow(f1 / f0, x);
     phase += f / kRate;
-    double env = (t < attack ? t / attack : 1.0) * std::exp(-decay * x);
+    f *= fStep;
+    double env = (t < attack ? t / attack : 1.0) * decayEnv;
+    decayEnv *= decayStep;
     env *= std::min(1.0, (n - i) / (0.004 * kRate));  // no click at the end
     b.Add(start + i, amp * env * Osc(w, phase));
   }
@@ -67,15 +69,17 @@ void Noise(Buffer& b, double t0, double dur, double amp, double smooth, uint32_t
            double decay = 8.0) {
   long start = long(t0 * kRate);
   long n = long(dur * kRate);
-  double y = 0;
+  if (n <= 0) return;
+  double y = 0, decayEnv = 1;
+  const double decayStep = std::exp(-decay / double(n));
   uint32_t r = seed;
   for (long i = 0; i < n; ++i) {
     r = r * 134775813u + 1u;
     double white = double(r >> 8) / double(1u << 24) * 2 - 1;
     y = smooth * y + (1 - smooth) * white;
     double t = double(i) / kRate;
-    double x = double(i) / double(n);
-    double env = (t < attack ? t / attack : 1.0) * std::exp(-decay * x);
+    double env = (t < attack ? t / attack : 1.0) * decayEnv;
+    decayEnv *= decayStep;
     env *= std::min(1.0, (n - i) / (0.004 * kRate));
     b.Add(start + i, amp * env * y * (1 + smooth * 3));
   }
