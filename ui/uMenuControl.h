@@ -1,8 +1,13 @@
 #pragma once
+#include <functional>
+
 #include "core/uMaster.h"
 
 // The base of the textured controls: after the usual update each control may ask for a cursor.
 namespace selv {
+
+// A control's change report to its owner; the owner assigns it after construction.
+using TChangeEvent = std::function<void(TBasic* sender)>;
 
 class TMenuControl : public TMaster {
  public:

@@ -14,6 +14,7 @@
 #include "render/uVisual.h"
 #include "tests/core/FakeAudio.h"
 #include "tests/render/RenderFixtures.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uCursorWish.h"
 #include "ui/uFonts.h"
@@ -21,7 +22,6 @@
 
 using namespace selv;
 using rendertest::RenderEnv;
-using rendertest::TgaBytes;
 
 namespace {
 
@@ -46,8 +46,8 @@ struct TW_Probe : TW_Menu {
 class ButtonGroup : public testing::Test {
  protected:
   void SetUp() override {
-    WriteFont("Normal", 12);
-    WriteFont("Act", 16);
+    uitest::WriteGlyphFont(env_, "Normal", 12);
+    uitest::WriteGlyphFont(env_, "Act", 16);
     normal_ = new TIndexedTextureFont(FontsDir + "\\Normal.itf");
     act_ = new TIndexedTextureFont(FontsDir + "\\Act.itf");
     FontMenuStdButtons = normal_;
@@ -77,15 +77,6 @@ class ButtonGroup : public testing::Test {
     FontMenuStdButtons = FontMenuStdActButtons = nullptr;
     FreeObject(normal_);
     FreeObject(act_);
-  }
-
-  void WriteFont(const std::string& name, int32_t lineHeight) {
-    TItfData d;
-    d.Charset = "OkNo?";
-    d.LineHeight = lineHeight;
-    for (int32_t i = 0; i < 5; ++i) d.Glyphs[i] = {8 * i, 0, 8, 10, 1, 0};
-    env_.Dir.Write("Fonts/" + name + ".itf", WriteItf(d));
-    env_.Dir.Write("Fonts/" + name + ".tga", TgaBytes(64, 16, std::vector<uint32_t>(64 * 16, 0xFFFFFFFF)));
   }
 
   // One frame as the application runs it: the tree update, the next frame, the mouse events cleared.
@@ -374,7 +365,7 @@ TEST_F(ButtonGroup, MouseHoverAndClick) {
 }
 
 TEST_F(ButtonGroup, HitBoxSmallerThanThePicture) {
-  env_.Dir.Write("Textures/Wide.tga", TgaBytes(64, 32, std::vector<uint32_t>(64 * 32, 0xFFFFFFFF)));
+  uitest::WritePicture(env_, "Wide.tga", 64, 32);
   TTexArr table(0);
   table.CreateTex(60, "\\Textures\\Wide.tga");
   group_->CreateButton(6, 300, 0, 40, 20, 60, "Ok");
