@@ -1,3 +1,46 @@
-#include "core/uApp.h"
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() { return selv::ProgramMain(); }
+#include "core/D3DApp.h"
+#include "core/uShellHooks.h"
+#include "core/uApp.h"
+#include "core/uTime.h"
+#include "render/uTGA.h"
+#include "ui/uGroup.h"
+
+namespace {
+
+// SELV_SCREENSHOT="<frame>:<file>" writes the back buffer after that frame (whole-program tests).
+void ScreenshotAfterPresent() {
+  static int frame = -2;
+  static std::string file;
+  if (frame == -2) {
+    frame = -1;
+    if (const char* v = std::getenv("SELV_SCREENSHOT")) {
+      std::string s = v;
+      size_t c = s.find(':');
+      if (c != std::string::npos) {
+        frame = std::atoi(s.substr(0, c).c_str());
+        file = s.substr(c + 1);
+      }
+    }
+  }
+  if (frame < 0 || selv::FrameCounter != frame || !selv::Device) return;
+  std::vector<uint32_t> px;
+  uint32_t w = 0, h = 0;
+  if (selv::Device->ReadBackBuffer(px, w, h) < 0) return;
+  selv::TTgaImage img;
+  selv::CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
+  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i];
+  selv::SaveTga(file, img, 1);
+  frame = -1;
+}
+
+}  // namespace
+
+int main() {
+  selv::InstallRootHooks();
+  if (std::getenv("SELV_SCREENSHOT")) selv::ShellHooks.AfterPresent = ScreenshotAfterPresent;
+  return selv::ProgramMain();
+}

@@ -21,7 +21,9 @@ HRESULT TD3DApplication::Render3DEnvironment() {
   if (RootGroup) RootGroup->Draw();
   Render();
   CheckResult(Device->EndScene());
-  return Device->Present();
+  HRESULT p = Device->Present();
+  if (ShellHooks.AfterPresent) ShellHooks.AfterPresent();
+  return p;
 }
 
 HRESULT TD3DApplication::Resize3DEnvironment() {

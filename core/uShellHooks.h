@@ -19,6 +19,8 @@ struct TShellHooks {
   void (*OpenExitDialog)() = nullptr;
   // Sound on activation (true) and deactivation (false).
   void (*SoundActivate)(bool active) = nullptr;
+  // After each presented frame (whole-program tests take screenshots here).
+  void (*AfterPresent)() = nullptr;
 };
 
 extern TShellHooks ShellHooks;

@@ -1,5 +1,7 @@
 #include "ui/uW_Menu.h"
 
+#include <unordered_set>
+
 #include "core/uClassName.h"
 #include "core/uErrorLog.h"
 #include "core/uV.h"
@@ -9,7 +11,19 @@
 
 namespace selv {
 
-TW_Menu::TW_Menu() { CurrentWindow = this; }
+namespace {
+std::unordered_set<const TBasic*>& LiveWindows() {
+  static std::unordered_set<const TBasic*> s;
+  return s;
+}
+}  // namespace
+
+bool IsLiveWindow(const TBasic* w) { return LiveWindows().count(w) != 0; }
+
+TW_Menu::TW_Menu() {
+  LiveWindows().insert(this);
+  CurrentWindow = this;
+}
 
 TW_Menu::~TW_Menu() {
   bool wasCurrent = IsCurrent();
@@ -18,6 +32,7 @@ TW_Menu::~TW_Menu() {
   FirstChild = LastChild = nullptr;
   ChildCount = 0;
   if (wasCurrent) CurrentWindow = Owner;
+  LiveWindows().erase(this);
 }
 
 float TW_Menu::PanelCentreX() const { return Panel ? Panel->CentreX : 0.0f; }

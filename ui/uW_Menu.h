@@ -43,6 +43,9 @@ class TW_Menu : public TW_Win {
   float PanelTop() const;
 };
 
+// True while the window exists (constructed and not yet destroyed).
+bool IsLiveWindow(const TBasic* w);
+
 void IntRectCentre(const TPixelRect& rect, float& cx, float& cy);
 bool PointInIntRect(int32_t x, int32_t y, const TPixelRect& rect);
 

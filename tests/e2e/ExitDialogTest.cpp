@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "render/uTGA.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TestSupport.h"
+
+TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::remove(d.Path() + "/PlayerData/Game.dat");
+  // Close: the dialog opens; Right and Enter answer No. Close again: Enter answers Yes.
+  d.Write("input.txt",
+          "30 close\n40 keydown 39\n41 keyup 39\n45 keydown 13\n46 keyup 13\n"
+          "100 close\n110 keydown 13\n111 keyup 13\n");
+  std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
+                                            {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                            {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                            {"SELV_SCREENSHOT", "38:" + d.Path() + "/shot.tga"},
+                                            {"SDL_AUDIODRIVER", "dummy"}};
+  auto r = e2e::RunGame(d.Path(), env, 90);
+  ASSERT_FALSE(r.timedOut) << "the program did not end: No or Yes was not taken";
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(std::filesystem::file_size(d.Path() + "/PlayerData/Game.dat"), 100032u);
+
+  // The dialog over the root: its panel fills the middle of the frame.
+  selv::TTgaImage shot;
+  selv::LoadTga(d.Path() + "/shot.tga", shot, 1);
+  ASSERT_EQ(shot.Width, 800);
+  ASSERT_EQ(shot.Height, 600);
+  uint32_t centre = shot.At(400, 300) & 0xFFFFFF, outside = shot.At(20, 20) & 0xFFFFFF;
+  EXPECT_NE(centre, outside);
+  EXPECT_EQ(shot.At(400, 300) & 0xFFFFFF, shot.At(390, 280) & 0xFFFFFF) << "panel is not one surface";
+  if (const char* keep = std::getenv("SELV_KEEP_SHOT"))
+    std::filesystem::copy_file(d.Path() + "/shot.tga", keep, std::filesystem::copy_options::overwrite_existing);
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "core/uApp.h"
+#include "core/uInput.h"
+#include "core/uShellHooks.h"
+#include "core/uTime.h"
+#include "tests/support/TestSupport.h"
+#include "ui/uButtonMaster.h"
+#include "ui/uGroup.h"
+#include "ui/uW_Dialog.h"
+
+using namespace selv;
+
+namespace {
+
+struct TW_Opener : TW_Menu {
+  TW_Menu* Box = nullptr;
+  std::vector<std::pair<TW_Menu*, int32_t>> answers;
+  bool boxWasSetDuringAnswer = false;
+  void OnDialogButtonUp(TW_Menu* dialog, int32_t index) override {
+    answers.emplace_back(dialog, index);
+    boxWasSetDuringAnswer = Box == dialog;
+  }
+  bool HandleKey(uint16_t) override { return true; }
+};
+
+// Presses one key through the root, as the application does, then lets the press animation run.
+void Press(TGroup* root, uint16_t key, int frames = 12) {
+  KeySet.Clear();
+  KeySet.Include(key);
+  root->HandleKey(key);
+  KeySet.Clear();
+  for (int i = 0; i < frames; ++i) root->Update();
+}
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SELV_HEADLESS_BOXES", "1", 1);
+    setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
+    TimeFactor = 1;
+    ClearScreenFactories();
+    RegisterScreen(scResCreator, [] { return static_cast<TW_Menu*>(new TW_Opener()); });
+    root = new TGroup();
+    root->Update();
+    screen = dynamic_cast<TW_Opener*>(root->LastChild);
+    ASSERT_NE(screen, nullptr);
+    AppCommand = 0;
+    ForcedQuit = 0;
+  }
+  void TearDown() override {
+    FreeObject(root);
+    ClearScreenFactories();
+    KeySet.Clear();
+    AppCommand = 0;
+    ForcedQuit = 0;
+    unsetenv("SELV_VIEWER_SOCKET");
+    unsetenv("SELV_HEADLESS_BOXES");
+  }
+  testsupport::TempDataDir dir;
+  TGroup* root = nullptr;
+  TW_Opener* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Dialogs, BoxAnswersItsOwnerAndClearsTheVariableAfterwards) {
+  auto* box = AddChild(screen, new TW_Dialog(&screen->Box, "title", "line one\nline two", dkOkCancel));
+  EXPECT_EQ(screen->Box, box);
+  EXPECT_EQ(CurrentWindow, box);
+  ASSERT_NE(box->ButtonMaster, nullptr);
+  Press(root, 39);  // Right: Cancel becomes active
+  Press(root, 13);  // Enter answers it
+  ASSERT_EQ(screen->answers.size(), 1u);
+  EXPECT_EQ(screen->answers[0].second, 1);
+  EXPECT_TRUE(screen->boxWasSetDuringAnswer);
+  EXPECT_EQ(screen->Box, nullptr);
+  EXPECT_EQ(CurrentWindow, screen);
+}
+
+TEST_F(Dialogs, ButtonLayoutByKind) {
+  struct Case {
+    TDialogKind kind;
+    int32_t buttons;
+  } cases[] = {{dkOk, 1}, {dkYesNo, 2}, {dkOkCancel, 2}, {dkContinueNewGame, 2}};
+  for (const auto& c : cases) {
+    auto* box = AddChild(screen, new TW_Dialog(nullptr, "", "", c.kind));
+    EXPECT_EQ(box->ButtonMaster->ButtonCount, c.buttons);
+    EXPECT_EQ(box->ButtonMaster->ActiveIndex, 0);
+    EXPECT_EQ(box->TitleLabel, nullptr);
+    screen->RemoveChild(box, false);
+  }
+  auto* ok = AddChild(screen, new TW_Dialog(nullptr, "t", "", dkOk));
+  Press(root, 39);  // one button: the arrows leave it active
+  EXPECT_EQ(ok->ButtonMaster->ActiveIndex, 0);
+}
+
+TEST_F(Dialogs, ExitDialogNoGivesInputBackYesQuits) {
+  auto* sub = AddChild(screen, new TW_Opener());  // a sub-window is current when the box opens
+  OpenExitDialog();
+  ASSERT_NE(ExitDialog, nullptr);
+  EXPECT_EQ(CurrentWindow, ExitDialog);
+  Press(root, 39);
+  Press(root, 13);  // No
+  EXPECT_EQ(ExitDialog, nullptr);
+  EXPECT_EQ(CurrentWindow, sub);
+  EXPECT_EQ(AppCommand, 0);
+
+  OpenExitDialog();
+  Press(root, 13);  // Yes
+  EXPECT_EQ(AppCommand, 1);
+  EXPECT_EQ(ForcedQuit, 1);
+}
+
+TEST_F(Dialogs, CloseRoutingOpensOneExitDialog) {
+  InstallRootHooks();
+  ShellHooks.OpenExitDialog();
+  TW_ExitDialog* first = ExitDialog;
+  ASSERT_NE(first, nullptr);
+  int32_t children = root->ChildCount;
+  ShellHooks.OpenExitDialog();
+  EXPECT_EQ(ExitDialog, first);
+  EXPECT_EQ(root->ChildCount, children);
+  ShellHooks = TShellHooks{};
+}

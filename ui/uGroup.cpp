@@ -1,0 +1,307 @@
+#include "ui/uGroup.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "core/D3DApp.h"
+#include "core/uApp.h"
+#include "core/uClassName.h"
+#include "core/uErrorLog.h"
+#include "core/uLanguage.h"
+#include "core/uOptions.h"
+#include "core/uRandom.h"
+#include "core/uShellHooks.h"
+#include "core/uSound.h"
+#include "core/uUtils.h"
+#include "core/uV.h"
+#include "game/uCountries.h"
+#include "game/uGameDat.h"
+#include "render/uBlocks.h"
+#include "render/uDebug.h"
+#include "render/uTex.h"
+#include "render/uTexLabels.h"
+#include "ui/uFonts.h"
+#include "ui/uW_Dialog.h"
+
+namespace selv {
+
+TGroup* TheRoot = nullptr;
+bool ScreenTransitions = true;
+uint8_t HelpMode = 0, HistoryScene = 0, HiScoreMode = 0;
+
+namespace {
+
+std::map<uint8_t, TScreenFactory>& Factories() {
+  static std::map<uint8_t, TScreenFactory> f;
+  return f;
+}
+
+TIndexedTextureFont* LoadFont(TGroup* root, const char* name) {
+  return AddChild(root, new TIndexedTextureFont(FontsDir + name));
+}
+
+void Capture() {
+  // The transition capture writes CaptureFileName when the capture unit is present.
+  if (ScreenTransitions && CaptureHook) CaptureHook(CaptureFileName());
+}
+
+}  // namespace
+
+void (*CaptureHook)(const std::string& file) = nullptr;
+
+uint8_t TextureSetOfScreen(uint8_t code) {
+  switch (code) {
+    case scHelp: case scGame: case scGameTextures: case scStats: return tsGame;
+    case scHiScores: case scHistory: case scArtefacts: case scLogo: case scMainMenu: case scOptions: case scPlayer:
+    case scMenuTextures: case scMap: return tsMenu;
+    case scResCreator: return tsResCreator;
+    default: return 0;
+  }
+}
+
+void RegisterScreen(uint8_t code, TScreenFactory factory) { Factories()[code] = std::move(factory); }
+void ClearScreenFactories() { Factories().clear(); }
+
+TGroup::TGroup() {
+  RootGroup = this;
+  TheRoot = this;
+  new TLang();  // lives until the program ends; it stores itself in Lang
+  FontWhiteCourier11 = LoadFont(this, "\\WhiteCourier11.itf");
+  FontBlackCourier11 = LoadFont(this, "\\BlackCourier11.itf");
+  FontMenuTitle = LoadFont(this, "\\MenuTitle.itf");
+  FontMenuStdButtons = LoadFont(this, "\\MenuStdButtons.itf");
+  FontMenuStdActButtons = LoadFont(this, "\\MenuStdActButtons.itf");
+  FontMenuBigButtons = LoadFont(this, "\\MenuBigButtons.itf");
+  FontMenuBigActButtons = LoadFont(this, "\\MenuBigActButtons.itf");
+  FontMenuSubtitle = FontMenuStdButtons;
+  FontPlayerYellow = LoadFont(this, "\\PlayerFont_Yellow.itf");
+  FontPlayerGray = LoadFont(this, "\\PlayerFont_Gray.itf");
+  FontGameScore = LoadFont(this, "\\GameScore.itf");
+  FontGameScoreSmall = LoadFont(this, "\\GameScore_Small.itf");
+  FontWelcome = LoadFont(this, "\\Welcome.itf");
+  FontPlayer2 = LoadFont(this, "\\PlayerFont2.itf");
+  FontHistory = LoadFont(this, "\\History.itf");
+  FontHistory2 = LoadFont(this, "\\History2.itf");
+  FontGame = LoadFont(this, "\\GameFont.itf");
+  FontInteractiveHelp = LoadFont(this, "\\InteractiveHelp.itf");
+  FontArts = LoadFont(this, "\\Arts.itf");
+  AddChild(this, new TTexArr(0))->RestoreDeviceObjects();
+  StateBlockDepot = AddChild(this, new TStateBlockDepot());
+  StateBlockDepot->RestoreDeviceObjects();
+  new TSoundDepot(GameDat.SoundVolume, GameDat.MusicVolume);  // not a child; stores itself in SoundDepot
+  ShakeAmplitude = 0.1f;
+  DeviceObjectsRestored = false;
+  if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
+  LoadCountries();
+  LoadGameDat();
+  WindowedState = Options.Windowed != 0;
+  SyncFullScreen();
+  // The children above were restored as they were made.
+  DeviceObjectsRestored = true;
+  PendingScreen = scResCreator;
+}
+
+TGroup::~TGroup() {
+  InvalidateDeviceObjects();
+  FreeChildren();
+  FirstChild = LastChild = nullptr;
+  ChildCount = 0;
+  FreeObject(SoundDepot);
+  SaveGameDat();
+  if (TheRoot == this) TheRoot = nullptr;
+  if (RootGroup == this) RootGroup = nullptr;
+}
+
+void TGroup::SyncFullScreen() {
+  if ((GameDat.FullScreen != 0) == WindowedState) {
+    if (AppSelf) AppSelf->ToggleFullscreenIfReady(true);
+    WindowedState = !WindowedState;
+  }
+}
+
+void TGroup::LoadTextureSet(uint8_t set) {
+  if (!TexArr) return;
+  TexArr->Mode = set;
+  TexArr->InvalidateDeviceObjects();
+  TexArr->RestoreDeviceObjects();
+}
+
+void TGroup::CreateScreen(uint8_t code) {
+  uint8_t set = TextureSetOfScreen(code);
+  if (set == 0) {
+    // Not a screen code: dropped, so that no key stays locked out.
+    LogLine("TGroup.CreateScreen: Unknown screen code " + IntToText(code));
+    PendingScreen = 0;
+    return;
+  }
+  if (set != CurrentTextureSet) {
+    LoadTextureSet(set);
+    CurrentTextureSet = set;
+  }
+  if (code != scGameTextures && code != scMenuTextures) {
+    auto it = Factories().find(code);
+    if (it != Factories().end() && it->second) {
+      TW_Menu* w = it->second();
+      if (w) Add(w);
+    } else {
+      LogLine("TGroup.CreateScreen: No window for screen code " + IntToText(code));
+    }
+  }
+  PendingScreen = 0;
+}
+
+void TGroup::StepMe() {
+  if (PendingScreen != 0) CreateScreen(PendingScreen);
+  if (SoundDepot) {
+    ++SoundDepot->FrameCount;
+    SoundDepot->Update();
+  }
+}
+
+bool TGroup::HandleKey(uint16_t key) {
+  // The root never forwards to itself (it is current between two screens).
+  if (!CurrentWindow || PendingScreen != 0 || CurrentWindow == this) return false;
+  return CurrentWindow->HandleKey(key);
+}
+
+void TGroup::HandleMouse() {
+  if (RootServices.CursorMouse) RootServices.CursorMouse();
+}
+
+void TGroup::SetupCamera() {
+  if (!Device) return;
+  TMatrix proj, view;
+  MatrixPerspectiveFovLH(proj, 1.5707964f, WorldHeight / WorldWidth, 0, 1000);
+  plat::gfx::Matrix m;
+  std::memcpy(m.m, proj.m, sizeof m.m);
+  Device->SetTransform(plat::gfx::TS_PROJECTION, m);
+  float s = ShakeCamera ? static_cast<float>((RandomFloat() - 0.5) * 0.1 * ShakeAmplitude) : 0.0f;
+  MatrixLookAtLH(view, MakeVector(s, 0, -1), MakeVector(0, 0, 0), MakeVector(0, 1, 0));
+  std::memcpy(m.m, view.m, sizeof m.m);
+  Device->SetTransform(plat::gfx::TS_VIEW, m);
+}
+
+void TGroup::Draw() {
+  SetupCamera();
+  TMaster::Draw();
+}
+
+int32_t TGroup::RestoreDeviceObjects() {
+  if (Device) {
+    CheckResult(Device->SetRenderTarget(DefaultRenderTarget));
+    CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0xFFFFFFFFu, 0, 0));
+    CheckResult(Device->Present());
+  }
+  LogLine("TGroup.RestoreDeviceObjects: ----->>start");
+  TLight light;
+  InitDirectionalLight(MakeVector(0, 0, 1), light, 1, 1, 1, 0);
+  plat::gfx::Light l;
+  l.Type = plat::gfx::LIGHT_DIRECTIONAL;
+  l.Diffuse = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, light.Diffuse.a};
+  l.Direction = {light.Direction.X, light.Direction.Y, light.Direction.Z};
+  l.Range = light.Range;
+  bool lit = Device && Device->SetLight(0, l) >= 0;
+  LogLine(std::string("TGroup.RestoreDeviceObjects: CreateLights ") + (lit ? "succeeded" : "failed"));
+  SetDefaultStates();
+  int32_t result = 0, firstFailure = 0;
+  TBasic* node = this;
+  while (NextInTree(node)) {
+    int32_t r = node->RestoreDeviceObjects();
+    if (r < 0) {
+      LogLine("TGroup.RestoreDeviceObjects: " + ClassNameOf(node) + ".RestoreDeviceObjects failed");
+      if (firstFailure == 0) firstFailure = r;
+    }
+    result = r;
+  }
+  DeviceObjectsRestored = true;
+  LogLine("TGroup.RestoreDeviceObjects: <<-----end");
+  // An earlier failure is not hidden by a later success.
+  return firstFailure < 0 ? firstFailure : result;
+}
+
+void TGroup::InvalidateDeviceObjects() {
+  if (!DeviceObjectsRestored) return;
+  TBasic* node = this;
+  while (NextInTree(node)) node->InvalidateDeviceObjects();
+  DeviceObjectsRestored = false;
+}
+
+std::string CaptureFileName() { return TexturesDir + "\\!!!.tga"; }
+
+void OpenExitDialog() {
+  if (TheRoot) AddChild(TheRoot, new TW_ExitDialog());
+}
+
+static void Pending(uint8_t code) {
+  if (TheRoot) TheRoot->PendingScreen = code;
+}
+
+void SwitchToMainMenu() {
+  Pending(scMainMenu);
+  Capture();
+}
+void SwitchToGame() {
+  Pending(scGame);
+  Capture();
+}
+void SwitchToArtefacts() {
+  Pending(scArtefacts);
+  Capture();
+}
+void SwitchToHelp(uint8_t mode) {
+  Pending(scHelp);
+  HelpMode = mode;
+  Capture();
+}
+void SwitchToHistory(uint8_t scene) {
+  Pending(scHistory);
+  HistoryScene = scene;
+  Capture();
+}
+void SwitchToHiScores(uint8_t mode) {
+  Pending(scHiScores);
+  HiScoreMode = mode;
+  Capture();
+}
+
+void ContinueCampaign() {
+  TPlayerRec& p = CurPlayer();
+  if (p.Level == 0 || p.Level == 77) {
+    p.Level = 1;
+    SwitchToHistory(0);
+  } else if (p.SavedGame) {
+    if (GameDat.ShowHelp)
+      SwitchToHelp(1);
+    else
+      SwitchToGame();
+  } else {
+    Pending(scMap);
+    Capture();
+  }
+}
+
+void SaveGameOnExit() {
+  if (RootServices.SaveRunningLevel) RootServices.SaveRunningLevel();
+}
+
+TRootServices RootServices;
+
+void InstallRootHooks() {
+  ShellHooks.CreateRoot = [] { return static_cast<TMaster*>(new TGroup()); };
+  ShellHooks.SaveGameOnExit = SaveGameOnExit;
+  ShellHooks.CloseAtOnce = [] { return RootServices.CloseAtOnce && RootServices.CloseAtOnce(); };
+  ShellHooks.GameCloseRequest = [] { return RootServices.GameCloseRequest && RootServices.GameCloseRequest(); };
+  ShellHooks.OpenExitDialog = [] {
+    if (!ExitDialog && !LeaveDialog) OpenExitDialog();
+  };
+  ShellHooks.SoundActivate = [](bool on) {
+    if (!SoundDepot) return;
+    if (on)
+      SoundDepot->ResumeSound();
+    else
+      SoundDepot->PauseSound();
+  };
+}
+
+}  // namespace selv
