@@ -29,12 +29,15 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   std::vector<char*> envp;
   for (auto& s : envs) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<char*> argv{appPath.data(), nullptr};
+  // Each run gets an X server of its own, so no other test's window takes its focus away.
+  std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 1280x1024x24";
+  std::vector<char*> argv{xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), appPath.data(), nullptr};
 
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     if (chdir(dataDir.c_str()) != 0) _exit(126);
-    execve(appPath.c_str(), argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -43,7 +46,7 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
     pid_t w = waitpid(pid, &st, WNOHANG);
     if (w == pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &st, 0);
       res.timedOut = true;
       return res;
