@@ -27,4 +27,5 @@ fi
 
 cmake -S . -B "$BUILD" -G Ninja "$@"
 cmake --build "$BUILD" -j "$(nproc)"
-"$BUILD/bin/datagen" "$BUILD/data"
+# SELV_DATAGEN names another generator binary (CI reuses the plain build's for the sanitizer build).
+"${SELV_DATAGEN:-$BUILD/bin/datagen}" "$BUILD/data"
