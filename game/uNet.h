@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ constexpr int32_t kSampleMatch1 = 5;
 constexpr int32_t kSampleMatch2 = 6;
 constexpr int32_t kSampleMatchLock = 7;
 constexpr int32_t kSampleMismatch = 8;
+constexpr int32_t kSampleClick = 12;
 constexpr int32_t kSampleChangeChips = 13;
+constexpr int32_t kSampleHammerUsed = 28;
 constexpr int32_t kSampleMagicLampUsed = 30;
 
 // The side effects of the rules; every default does nothing.
@@ -61,6 +64,58 @@ class TNetEvents {
   virtual void AddFallenBonusMoney(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
   virtual void AddFallenBonusXX(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
   virtual void AddFallenBonusAngryChip(int32_t /*col*/, int32_t /*row*/) {}
+
+  // Animation objects of the player's swaps, added to the board. A swap flight from one cell to
+  // its neighbour becomes the destination's Fly; a refused swap's chip goes out towards the other
+  // cell and back and becomes its own (from) cell's Fly; a drag chip follows the mouse and
+  // becomes its cell's Fly. None is fine.
+  virtual TFly* AddFlyChip(int32_t /*fromCol*/, int32_t /*fromRow*/, int32_t /*toCol*/, int32_t /*toRow*/) {
+    return nullptr;
+  }
+  virtual TFly* AddInvalidChip(int32_t /*fromCol*/, int32_t /*fromRow*/, int32_t /*toCol*/, int32_t /*toRow*/) {
+    return nullptr;
+  }
+  virtual TFly* AddDragChip(int32_t /*col*/, int32_t /*row*/) { return nullptr; }
+  // A dragged chip was let go where it cannot swap: it remembers the mouse and flies home while
+  // the board is in NetDragReturn (the board has entered that state).
+  virtual void DragDropped(TFly* /*drag*/) {}
+  // A glint on a chip cell: a hint glare (a possible move) or an idle one.
+  virtual void AddGlare(int32_t /*col*/, int32_t /*row*/, bool /*isHint*/) {}
+
+  // Hover and selection frames.
+  virtual void ShowHover(int32_t /*col*/, int32_t /*row*/) {}
+  virtual void HideHover() {}
+  virtual void ShowSelection(int32_t /*col*/, int32_t /*row*/) {}
+  virtual void HideSelection() {}
+  // The hint shown after a refused swap.
+  virtual void ShowErrorHint(int32_t /*col1*/, int32_t /*row1*/, int32_t /*col2*/, int32_t /*row2*/) {}
+  // A hint bubble is on screen / the mouse is over it.
+  virtual bool HintOnScreen() { return false; }
+  virtual bool MouseOverHint() { return false; }
+  // The bonus panel slot under the mouse (0 none; 2 sap and 4 lamp hold the random glares back).
+  virtual int32_t HoveredBonusSlot() { return 0; }
+  // The hammer tool: out and following the mouse; may it strike the cell under the mouse; it was
+  // used (it ends and the system cursor shows again).
+  virtual bool HammerOut() { return false; }
+  virtual bool HammerCanStrike() { return false; }
+  virtual void HammerUsed() {}
+  // End of the lamp's colour change: every paint animation of the board writes its cell as a chip
+  // of its new colour (TNet::PutChip) and ends.
+  virtual void FinishPaintChips() {}
+  // The level is won once every art piece has left the board.
+  virtual bool AllArtCollected() { return false; }
+  virtual void WinLevel() {}
+
+  // The board's sprite lists, refilled every frame: emptied, then one entry per drawn content.
+  // Positions are cell centres or animation positions in world units.
+  virtual void ClearSprites() {}
+  virtual void AddChipSprite(int32_t /*col*/, int32_t /*row*/, int32_t /*colour*/, int32_t /*locks*/, float /*x*/,
+                             float /*y*/, float /*alpha*/) {}
+  virtual void AddBonusSprite(int32_t /*col*/, int32_t /*row*/, int32_t /*kind*/, float /*x*/, float /*y*/,
+                              float /*alpha*/) {}
+  // An art piece's slice moved to a position; alpha < 0 leaves its alpha as it is.
+  virtual void MoveSlice(int32_t /*col*/, int32_t /*row*/, int32_t /*piece*/, float /*x*/, float /*y*/,
+                         float /*alpha*/) {}
 };
 
 // The counters of the current player's record that the rules write.
@@ -162,6 +217,39 @@ class TNet : public TMaster {
 
   // Animation state: speed and entry sample of the state; Progress starts at 1.
   void SetAState(int32_t s);
+  // One frame: Progress falls by Speed x TimeFactor (not below 0), then the state's step runs;
+  // a state's closing step runs on the frame its Progress reaches 0.
+  void StepMe() override;
+
+  // Player input, read once per idle frame.
+  void PollMouse();
+  void TrySwap();
+  void SetHover(int32_t col, int32_t row);
+  void ClearHover();
+  void SetSelection(int32_t col, int32_t row);
+  void ClearSelection();
+  // Refills the sprite lists from the grid and the cells' animation objects.
+  void RebuildSprites();
+  // Board geometry: 40-pixel cells, the board centred on pixel (548, 253).
+  static constexpr int32_t kCellPixels = 40;
+  static constexpr int32_t kCentreX = 548;
+  static constexpr int32_t kCentreY = 253;
+  int32_t OriginX() const { return kCentreX - W() * kCellPixels / 2; }
+  int32_t OriginY() const { return kCentreY - H() * kCellPixels / 2; }
+  // The cell a pixel falls in, not clipped to the board (-1 left of or above it).
+  void ScreenToCell(int32_t x, int32_t y, int32_t& col, int32_t& row) const;
+  // The centre of a cell in world units.
+  void CellCenter(int32_t col, int32_t row, float& x, float& y) const;
+  // Replace the pixel-to-cell mapping (none restores the board geometry).
+  using TCellMapper = std::function<void(int32_t x, int32_t y, int32_t& col, int32_t& row)>;
+  void SetCellMapper(TCellMapper mapper) { cellMapper_ = std::move(mapper); }
+  // Whether the game screen is the current window; by default the board's owner must be
+  // CurrentWindow (none restores that).
+  void SetScreenCurrentTest(std::function<bool()> test) { screenCurrent_ = std::move(test); }
+  bool ScreenIsCurrent() const;
+  // A hammer may strike (col, row): a board cell that takes input and holds a chip, or a bonus
+  // other than the angry chip.
+  bool CanStrikeAt(int32_t col, int32_t row) const;
 
   // Fields.
   TNetState AState = NetIdle;
@@ -182,6 +270,12 @@ class TNet : public TMaster {
   void EndCellFly(TNetCell& c);
   void DropCell(int32_t col, int32_t fromRow, int32_t toRow);
   void EmitLockShards(int32_t col, int32_t row, float x1, float y1, float x2, float y2);
+  void SetCellFly(int32_t col, int32_t row, TFly* fly);
+  bool MouseCell(int32_t& col, int32_t& row) const;
+  TFly* DragOfSelection() const;
+  void DropDrag(TFly* drag);
+  void IdleStep();
+  void CellPosition(int32_t col, int32_t row, const TNetCell& c, float x, float y, float alpha, float sliceAlpha);
 
   TNetEvents noEvents_;
   TNetEvents* events_ = &noEvents_;
@@ -191,6 +285,8 @@ class TNet : public TMaster {
   TNetCounterRefs counters_;
   std::string mapPath_;
   int32_t mapStyle_ = -1;
+  TCellMapper cellMapper_;
+  std::function<bool()> screenCurrent_;
 };
 
 // The board of the game screen (non-owning).
