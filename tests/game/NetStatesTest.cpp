@@ -505,3 +505,232 @@ TEST(NetStates, AnInvalidStateIsReported) {
   plat::SetMessageBoxHook(nullptr);
   EXPECT_NE(d.Read("Error.log").find("TNet.StepMe: Invalid State"), std::string::npos);
 }
+
+namespace {
+
+// One possible move: (3,1)<->(3,2).
+const std::vector<std::string> kOneMove = {"1 1 2", "3 4 1"};
+
+size_t Count(const InputRecorder& rec, const std::string& prefix) { return rec.Only(prefix).size(); }
+
+}  // namespace
+
+TEST(NetIdle, HintGlaresOrTheRemedyAfterSixHundredIdleTicks) {
+  for (float factor : {1.0f, 2.0f}) {
+    SCOPED_TRACE(factor);
+    const int due = static_cast<int>(600 / factor);
+    {
+      Board b(kOneMove);
+      TimeFactor = factor;
+      b.Tick(due - 1);
+      EXPECT_EQ(Count(b.rec, "hint glare"), 0u);
+      b.Tick();
+      EXPECT_EQ(Join(b.rec.Only("hint glare")), "hint glare 3,1; hint glare 3,2");
+      EXPECT_FLOAT_EQ(b.net.IdleTimer, 840);
+      EXPECT_EQ(b.net.AState, NetIdle);
+    }
+    {
+      Board b({"1 2", "3 4"});  // never a move
+      TimeFactor = factor;
+      b.Tick(due - 1);
+      EXPECT_EQ(*b.net.Counters().LevelChips, 0);
+      b.Tick();
+      EXPECT_EQ(*b.net.Counters().LevelChips, 3);
+      EXPECT_EQ(b.net.AState, NetFall);
+      EXPECT_LT(b.ToIdle(), 200);
+      EXPECT_EQ(BoardText(b.net).find('.'), std::string::npos);
+      EXPECT_FLOAT_EQ(b.net.IdleTimer, 600);
+    }
+  }
+  // a hint bubble holds both back; they come on the first tick without it
+  Board b(kOneMove);
+  b.rec.HintShown = true;
+  b.Tick(700);
+  EXPECT_EQ(Count(b.rec, "hint glare"), 0u);
+  EXPECT_EQ(Count(b.rec, "glare"), 0u);
+  b.rec.HintShown = false;
+  b.Tick();
+  EXPECT_EQ(Count(b.rec, "hint glare"), 2u);
+}
+
+TEST(NetIdle, RandomGlares) {
+  Board b(kOneMove);
+  std::vector<int> at;  // ticks with an idle glare
+  for (int t = 1; t <= 1100; ++t) {
+    const size_t before = Count(b.rec, "glare");
+    b.Tick();
+    if (Count(b.rec, "glare") > before) at.push_back(t);
+  }
+  ASSERT_GE(at.size(), 4u);
+  EXPECT_EQ(at.front(), 1);  // right away on an idle board
+  for (size_t i = 1; i < at.size(); ++i) {
+    const int gap = at[i] - at[i - 1];
+    // 79.2 to 158.4 ticks apart, and none while the hint glares play (ticks 601 to 840)
+    if (at[i - 1] < 600 && at[i] > 600) {
+      EXPECT_GT(at[i], 840);
+    } else {
+      EXPECT_GE(gap, 80);
+      EXPECT_LE(gap, 159);
+    }
+  }
+  // the sap and lamp slots of the bonus panel hold them back until the hover ends
+  for (int32_t slot : {1, 2, 3, 4}) {
+    SCOPED_TRACE(slot);
+    Board h(kOneMove);
+    h.rec.BonusSlot = slot;
+    h.Tick(300);
+    const bool held = slot == 2 || slot == 4;
+    EXPECT_EQ(Count(h.rec, "glare") == 0, held);
+    h.rec.BonusSlot = 0;
+    const size_t before = Count(h.rec, "glare");
+    h.Tick();
+    if (held) {
+      EXPECT_EQ(Count(h.rec, "glare"), before + 1);
+    }
+  }
+}
+
+TEST(NetIdle, AWonLevelIsReportedFromTheIdleBoard) {
+  Board b(kOneMove);
+  b.Tick();
+  EXPECT_EQ(Count(b.rec, "win"), 0u);
+  b.rec.ArtDone = true;
+  b.Tick();
+  EXPECT_EQ(Count(b.rec, "win"), 1u);
+}
+
+TEST(NetInput, HammerStrikes) {
+  struct Case {
+    int32_t col, row;
+    bool struck;
+    const char* hover;
+    const char* destroy;  // what the stroke logs about the cell before the fall
+  } cases[] = {
+      {1, 1, true, "1,1", "burst 1,1; explode 1,1 colour 1"},
+      {2, 1, true, "-", "burst 2,1; shards 2,1 19,8 -19,-8; shards 2,1 -19,10 19,-10; sample 7"},  // all layers go
+      {1, 2, true, "1,2", "burst 1,2; explode 1,2 colour 1"},  // a tool bonus
+      {3, 1, false, "3,1", ""},                                // an art piece
+      {2, 2, false, "2,2", ""},                                // the angry chip
+      {3, 2, false, "-", ""},                                  // a wall
+  };
+  for (const Case& c : cases)
+    for (uint8_t drag : {0, 1}) {
+      SCOPED_TRACE(At(c.col, c.row) + (drag ? " drag mode" : " click mode"));
+      Board b({"1 2X A3", "B1 B8 W", "3 4 5"}, drag);
+      b.rec.Hammer = true;
+      b.Frame(c.col, c.row, None);
+      EXPECT_EQ(b.Hover(), c.hover);
+      const size_t from = b.rec.Log.size();
+      b.Frame(c.col, c.row, Press);
+      const std::string log = FrameLog(b.rec, from);
+      EXPECT_EQ(b.Sel(), "-");
+      EXPECT_EQ(Count(b.rec, "drag"), 0u);
+      if (!c.struck) {
+        EXPECT_EQ(log, "");
+        EXPECT_TRUE(b.rec.Hammer);
+        EXPECT_EQ(b.net.AState, NetIdle);
+        continue;
+      }
+      EXPECT_EQ(log.rfind(c.destroy, 0), 0u) << log;
+      EXPECT_NE(log.find("; sample 5; fall "), std::string::npos) << log;
+      EXPECT_EQ(log.substr(log.size() - 24), "; hammer used; sample 28");
+      EXPECT_EQ(*b.net.Counters().LevelChips, 1);
+      EXPECT_EQ(b.net.AState, NetFall);
+      EXPECT_LT(b.ToIdle(), 200);
+      EXPECT_EQ(BoardText(b.net).find('.'), std::string::npos);
+      EXPECT_EQ(BoardText(b.net).find('X') == std::string::npos, c.col == 2 && c.row == 1);
+    }
+}
+
+TEST(NetSprites, StaticAndAnimatedContent) {
+  {
+    // cells without an animation object, column by column; walls and holes add nothing
+    Board b({"1 2X A3", "B4 . W"});
+    b.Tick();
+    EXPECT_EQ(Join(b.rec.Sprites), "chip 1,1 1 a1; bonus 1,2 4 a1; chip 2,1 2/2 a1; slice 3,1 3 a-1");
+  }
+  {
+    // during a swap the chip that left the selected cell is drawn last, on top
+    Board b(kBoard);
+    b.Frame(2, 2, Press);
+    b.Frame(2, 1, Press);
+    ASSERT_EQ(b.net.AState, NetSwap);
+    b.Tick();
+    ASSERT_GE(b.rec.Sprites.size(), 2u);
+    const size_t n = b.rec.Sprites.size();
+    EXPECT_EQ(b.rec.Sprites[n - 2], "chip 2,2 2 a1");
+    EXPECT_EQ(b.rec.Sprites[n - 1], "chip 2,1 1 a1");
+  }
+  {
+    // a new chip from above fades in during the fall; a chip that moves down stays opaque
+    Board b({"1 2", ". 3"});
+    b.net.FallAndRefill();
+    ASSERT_EQ(b.net.AState, NetFall);
+    b.Tick(10);
+    EXPECT_EQ(Join(b.rec.Sprites), "chip 2,1 2 a1; chip 2,2 3 a1; chip 1,1 9 a0.25; chip 1,2 1 a1");
+  }
+  {
+    // start flights while frozen: hidden during the delay, then fading in; slices fade too
+    Board b({"1 A2 3"});
+    b.net.SetAState(NetFrozen);
+    TFly* waiting = b.rec.Make(FlyStart, 1, 1);
+    waiting->Delay = 5;
+    waiting->Countdown = 30;
+    TFly* flying = b.rec.Make(FlyStart, 3, 1);
+    flying->Countdown = 15;
+    TFly* slice = b.rec.Make(FlyStart, 2, 1);
+    slice->Delay = 5;
+    slice->Countdown = 30;
+    b.net.Grid.At(1, 1).Fly = waiting;
+    b.net.Grid.At(2, 1).Fly = slice;
+    b.net.Grid.At(3, 1).Fly = flying;
+    b.Tick();
+    EXPECT_EQ(Join(b.rec.Sprites), "slice 2,1 2 a0; chip 3,1 3 a0.5");
+    b.net.ClearFlyers();
+  }
+  {
+    // a dragged chip draws itself
+    Board b(kBoard, 1);
+    b.Frame(1, 1, Press);
+    b.Tick();
+    EXPECT_EQ(Join(b.rec.Sprites).find("1,1"), std::string::npos);
+    EXPECT_EQ(b.rec.Sprites.size(), 10u);
+  }
+}
+
+TEST(NetIdle, InputThatLeavesIdleStopsTheIdleTimersForThatTick) {
+  {
+    // a swap started on the tick the hint is due: no hint glares over the moving chips
+    Board b(kOneMove);
+    b.Tick(597);
+    b.Frame(3, 1, Press);
+    b.Frame(3, 1, Release);
+    b.Frame(3, 2, Press);  // tick 600
+    EXPECT_EQ(b.net.AState, NetSwap);
+    EXPECT_EQ(Count(b.rec, "hint glare"), 0u);
+  }
+  {
+    // a hammer stroke on the tick the remedy is due: only the struck chip goes
+    Board b({"1 2", "3 4"});
+    b.rec.Hammer = true;
+    b.Tick(599);
+    b.Frame(1, 1, Press);
+    EXPECT_EQ(b.net.AState, NetFall);
+    EXPECT_EQ(*b.net.Counters().LevelChips, 1);
+  }
+}
+
+TEST(NetInput, ASelectionThatALockedChipFellIntoDoesNotSwap) {
+  Board b({"2X 5 6", "1 3 4", "7 8 5"});
+  b.Frame(1, 2, Press);
+  b.Frame(1, 2, Release);
+  b.rec.Hammer = true;
+  b.Frame(1, 3, Press);  // the column falls: the locked chip comes to rest in the selected cell
+  b.ToIdle();
+  ASSERT_EQ(BoardText(b.net), "9 5 6 / 2X 3 4 / 1 8 5");
+  ASSERT_EQ(b.Sel(), "1,2");
+  b.Frame(2, 2, Press);
+  EXPECT_EQ(b.net.AState, NetIdle);
+  EXPECT_EQ(b.Sel(), "2,2");
+  EXPECT_EQ(BoardText(b.net), "9 5 6 / 2X 3 4 / 1 8 5");
+}
