@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
@@ -25,8 +28,20 @@ class SampleData : public ::testing::Test {
   RenderEnv env;
 };
 
-// The glare sheets are derived by the resource builder and are not shipped; everything else is.
+// The glare sheets and the pictures shipped only as JPEG are derived by the resource builder;
+// everything else is shipped as it loads.
 TEST_F(SampleData, EveryTextureSetLoadsItsShippedPictures) {
+  std::set<std::string> derived = {"\\Textures\\Glares1.tga", "\\Textures\\Glares2.tga"};
+  {
+    std::ifstream list(std::filesystem::path(SELV_BUILD_DIR) / "data" / "Textures" / "tga2jpgANDmask.txt");
+    std::string line;
+    while (std::getline(list, line)) {
+      std::istringstream words(line);
+      std::string tag, name;
+      if (line.empty() || line[0] == ';' || !(words >> tag >> name)) continue;
+      derived.insert("\\Textures\\" + name.substr(0, name.rfind('.')) + ".tga");
+    }
+  }
   TTexArr table(0);
   for (uint8_t mode : {tmResCreator, tmMenu, tmGame}) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -34,15 +49,19 @@ TEST_F(SampleData, EveryTextureSetLoadsItsShippedPictures) {
     table.InvalidateDeviceObjects();
     table.RestoreDeviceObjects();
     for (const TTexSetEntry& e : TextureSetFiles(mode)) {
-      if (e.Index == txGlares1 || e.Index == txGlares2) continue;
+      if (derived.count(e.File)) continue;
       const TTexRec& r = table.Tex[e.Index];
       EXPECT_NE(r.Texture, nullptr) << e.File;
       EXPECT_GT(r.ImageWidth, 0) << e.File;
     }
   }
-  EXPECT_EQ(env.Log(),
-            "TTexArr.LoadTexIndex: File not exists \"\\Textures\\Glares1.tga\"\r\n"
-            "TTexArr.LoadTexIndex: File not exists \"\\Textures\\Glares2.tga\"\r\n");
+  // The only complaints are about the derived pictures.
+  std::istringstream log(env.Log());
+  for (std::string line; std::getline(log, line);) {
+    bool aboutDerived = false;
+    for (const std::string& f : derived) aboutDerived |= line.find("\"" + f + "\"") != std::string::npos;
+    EXPECT_TRUE(aboutDerived) << line;
+  }
   EXPECT_GT(ParticleUVCount, 0);
   // The sheets whose UV tables divide by a fixed size have exactly that texture size.
   struct Sheet {
