@@ -33,6 +33,7 @@ constexpr int32_t kSampleMatchLock = 7;
 constexpr int32_t kSampleMismatch = 8;
 constexpr int32_t kSampleClick = 12;
 constexpr int32_t kSampleChangeChips = 13;
+constexpr int32_t kSampleEndLevelExplode = 16;
 constexpr int32_t kSampleHammerUsed = 28;
 constexpr int32_t kSampleMagicLampUsed = 30;
 
@@ -79,6 +80,18 @@ class TNetEvents {
   // A dragged chip was let go where it cannot swap: it remembers the mouse and flies home while
   // the board is in NetDragReturn (the board has entered that state).
   virtual void DragDropped(TFly* /*drag*/) {}
+  // A level's start flight into (col, toRow) from fromRow above the board, leaving after delay
+  // ticks and flying for duration ticks; it becomes the destination's Fly.
+  virtual TFly* AddStartChip(int32_t /*col*/, int32_t /*fromRow*/, int32_t /*toRow*/, float /*delay*/,
+                             float /*duration*/) {
+    return nullptr;
+  }
+  // The board's sprite batcher with cell (1, 1) at the pixel given, and its particle master.
+  virtual void CreateVisNet(int32_t /*originX*/, int32_t /*originY*/) {}
+  virtual void CreateBoardParticles() {}
+  // The end-of-level sweep: a "@LitExpl2.prt" burst at a cell centre; an art piece's slice hidden.
+  virtual void SweepBurst(int32_t /*col*/, int32_t /*row*/) {}
+  virtual void HideSlice(int32_t /*col*/, int32_t /*row*/, int32_t /*piece*/) {}
   // A glint on a chip cell: a hint glare (a possible move) or an idle one.
   virtual void AddGlare(int32_t /*col*/, int32_t /*row*/, bool /*isHint*/) {}
 
@@ -230,6 +243,17 @@ class TNet : public TMaster {
   void ClearSelection();
   // Refills the sprite lists from the grid and the cells' animation objects.
   void RebuildSprites();
+  // Level set-up: the visuals, the start flights unless a saved level resumes, the sprites, the
+  // particles; the board ends idle.
+  void CreateVisuals(bool resumed);
+  // Every item of a column flies in from as many rows above the board, column c leaving after
+  // 20 x c ticks and flying 30.
+  void StartFlights();
+  void AddStartChip(int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration);
+  // Each chip gets an idle glare with probability 1/2.
+  void StartGlares();
+  // The end-of-level sweep of one row: every cell but walls and voids bursts and becomes a void.
+  void SweepRow(int32_t row);
   // Board geometry: 40-pixel cells, the board centred on pixel (548, 253).
   static constexpr int32_t kCellPixels = 40;
   static constexpr int32_t kCentreX = 548;

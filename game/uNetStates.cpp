@@ -356,4 +356,56 @@ void TNet::RebuildSprites() {
   }
 }
 
+// ---- level set-up and end ----
+
+void TNet::CreateVisuals(bool resumed) {
+  events_->CreateVisNet(OriginX(), OriginY());
+  if (!resumed) StartFlights();
+  RebuildSprites();
+  events_->CreateBoardParticles();
+  SetAState(NetIdle);
+}
+
+void TNet::AddStartChip(int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration) {
+  SetCellFly(col, toRow, events_->AddStartChip(col, fromRow, toRow, delay, duration));
+}
+
+void TNet::StartFlights() {
+  constexpr float kDelayPerColumn = 20, kFlight = 30;
+  int32_t items[kGridSize];
+  for (int32_t col = 1; col <= W(); ++col) {
+    int32_t top = 0;
+    int32_t k = 0;
+    for (int32_t row = 1; row <= H(); ++row) {
+      const TCellKind kind = Grid.At(col, row).Kind;
+      if (kind != CellVoid && top == 0) top = row;
+      if (kind == CellChip || kind == CellArt || kind == CellBonus) items[k++] = row;
+    }
+    if (top == 0) continue;
+    // The l-th flight from the bottom starts l rows above the column's first board row, so
+    // without walls or voids inside the column each item flies in from k rows above its cell.
+    for (int32_t l = 0; l < k; ++l)
+      AddStartChip(col, top - 1 - l, items[k - 1 - l], kDelayPerColumn * static_cast<float>(col), kFlight);
+  }
+}
+
+void TNet::StartGlares() {
+  for (int32_t row = 1; row <= H(); ++row)
+    for (int32_t col = 1; col <= W(); ++col)
+      if (Grid.At(col, row).Kind == CellChip && RandomFloat() < 0.5) events_->AddGlare(col, row, false);
+}
+
+void TNet::SweepRow(int32_t row) {
+  events_->PlaySample(kSampleEndLevelExplode);
+  if (row < 1 || row > H()) return;
+  for (int32_t col = 1; col <= W(); ++col) {
+    TNetCell& c = Grid.At(col, row);
+    if (c.Kind == CellWall || c.Kind == CellVoid) continue;
+    if (c.Kind == CellArt) events_->HideSlice(col, row, c.Value);
+    events_->SweepBurst(col, row);
+    ClearCell(col, row);
+    c.Kind = CellVoid;
+  }
+}
+
 }  // namespace selv

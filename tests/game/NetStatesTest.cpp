@@ -71,6 +71,21 @@ class InputRecorder : public Recorder {
     Log.push_back("drag " + At(col, row));
     return Make(FlyDrag, col, row);
   }
+  TFly* AddStartChip(int32_t col, int32_t from, int32_t to, float delay, float duration) override {
+    std::ostringstream o;
+    o << "start " << col << " " << from << "->" << to << " after " << delay << " for " << duration;
+    Log.push_back(o.str());
+    TFly* f = Make(FlyStart, col, to);
+    f->Delay = delay;
+    f->Countdown = duration;
+    return f;
+  }
+  void CreateVisNet(int32_t x, int32_t y) override { Log.push_back("visnet " + std::to_string(x) + "," + std::to_string(y)); }
+  void CreateBoardParticles() override { Log.push_back("particles"); }
+  void SweepBurst(int32_t col, int32_t row) override { Log.push_back("sweep " + At(col, row)); }
+  void HideSlice(int32_t col, int32_t row, int32_t piece) override {
+    Log.push_back("hide slice " + At(col, row) + " " + std::to_string(piece));
+  }
   void DragDropped(TFly* f) override { Log.push_back("drop " + At(f->Col, f->Row)); }
   void AddGlare(int32_t col, int32_t row, bool hint) override {
     Log.push_back(std::string(hint ? "hint glare " : "glare ") + At(col, row));
@@ -733,4 +748,58 @@ TEST(NetInput, ASelectionThatALockedChipFellIntoDoesNotSwap) {
   EXPECT_EQ(b.net.AState, NetIdle);
   EXPECT_EQ(b.Sel(), "2,2");
   EXPECT_EQ(BoardText(b.net), "9 5 6 / 2X 3 4 / 1 8 5");
+}
+
+TEST(NetLevel, CreateVisualsWithStartFlights) {
+  // column 1 plain, column 2 with a wall inside, column 3 beginning below a void
+  const std::vector<std::string> rows = {"1 2 -", "3 W 4", "5 6 A7"};
+  {
+    Board b(rows);
+    b.net.SetAState(NetFrozen);
+    b.net.CreateVisuals(false);
+    EXPECT_EQ(Join(b.rec.Log),
+              "visnet 488,193; "
+              "start 1 0->3 after 20 for 30; start 1 -1->2 after 20 for 30; start 1 -2->1 after 20 for 30; "
+              "start 2 0->3 after 40 for 30; start 2 -1->1 after 40 for 30; "
+              "start 3 1->3 after 60 for 30; start 3 0->2 after 60 for 30; particles");
+    EXPECT_EQ(b.FlyCells(), 7);
+    EXPECT_EQ(b.net.Grid.At(2, 2).Fly, nullptr);
+    EXPECT_EQ(b.net.AState, NetIdle);
+    EXPECT_FLOAT_EQ(b.net.IdleTimer, 600);
+    // the sprites were rebuilt while still frozen: the flights wait, the slice is transparent
+    EXPECT_EQ(Join(b.rec.Sprites), "slice 3,3 7 a0");
+    b.net.ClearFlyers();
+  }
+  {
+    Board b(rows);
+    b.net.CreateVisuals(true);  // a saved level resumes without flights
+    EXPECT_EQ(Join(b.rec.Log), "visnet 488,193; particles");
+    EXPECT_EQ(b.FlyCells(), 0);
+  }
+}
+
+TEST(NetLevel, StartGlaresGoOnAboutHalfTheChips) {
+  Board b({"1 2 3 4 5 6 7 8", "2 3 4 5 6 7 8 1", "3 4 5 6 7 8 1 2", "4 5 6 7 8 1 2 3", "W A1 B2 - W A3 B4 -"});
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SetRandSeed(seed);
+    b.rec.Log.clear();
+    b.net.StartGlares();
+    const auto glares = b.rec.Only("glare ");
+    EXPECT_GE(glares.size(), 8u);
+    EXPECT_LE(glares.size(), 24u);
+    for (const auto& g : glares) EXPECT_EQ(g.find(",5"), std::string::npos) << g;  // chips only
+  }
+}
+
+TEST(NetLevel, SweepRowTurnsARowIntoVoids) {
+  Board b({"1 A2 W 3", "- B3 . 4"});
+  b.net.Grid.At(4, 2).Fly = b.rec.Make(FlyFall, 4, 2);
+  b.net.SweepRow(2);
+  b.net.SweepRow(1);
+  EXPECT_EQ(Join(b.rec.Log), "sample 16; sweep 2,2; sweep 3,2; sweep 4,2; "
+                             "sample 16; sweep 1,1; hide slice 2,1 2; sweep 2,1; sweep 4,1");
+  EXPECT_EQ(BoardText(b.net), "- - W - / - - - -");
+  EXPECT_EQ(b.FlyCells(), 0);
+  b.Tick();
+  EXPECT_EQ(b.net.ChildCount, 0);
 }
