@@ -164,7 +164,7 @@ TextureImpl::TextureImpl(DeviceBase* dev, uint32_t w, uint32_t h, uint32_t level
     Level lv;
     lv.width = w > 1 ? w : 1;
     lv.height = h > 1 ? h : 1;
-    lv.pitch = static_cast<int32_t>(lv.width) * bpp;
+    lv.pitch = static_cast<int32_t>(lv.width) * bpp + static_cast<int32_t>(dev->pitchPadding_);
     lv.bits.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
     levels_.push_back(std::move(lv));
     w >>= 1;
@@ -328,8 +328,9 @@ HRESULT DeviceBase::Reset(PresentParams& pp) {
   if (pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0 || inScene_) return ERR_INVALIDCALL;
   HRESULT r = DoReset(pp);
   if (r < 0) return r;
+  void* window = pp_.DeviceWindow;
   pp_ = pp;
-  if (!pp_.DeviceWindow) pp_.DeviceWindow = pp.DeviceWindow;
+  if (!pp_.DeviceWindow) pp_.DeviceWindow = window;  // 0 keeps the device's window
   SafeRelease(currentTarget_);
   if (backBuffer_) {
     backBuffer_->width_ = pp.BackBufferWidth;

@@ -167,6 +167,7 @@ class DeviceBase : public Device {
   std::set<SurfaceImpl*> liveSurfaces_;
   uint64_t textureBytes_ = 0;
   uint64_t nextSerial_ = 1;
+  uint32_t pitchPadding_ = 0;  // bytes added to every texture row (memory device tests)
   friend class TextureImpl;
   friend class VertexBufferImpl;
 

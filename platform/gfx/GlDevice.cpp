@@ -469,11 +469,14 @@ class GlDevice : public DeviceBase {
           break;
         default: break;
       }
+      int bpp = FormatPixelBytes(t->format_);
       for (size_t l = 0; l < t->levels_.size(); ++l) {
         const TextureImpl::Level& lv = t->levels_[l];
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(lv.width),
                      static_cast<GLsizei>(lv.height), 0, fmt, type, lv.bits.data());
       }
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       t->glDirty_ = false;
     }
     // Levels that were never filled are left out, so the texture is always complete.

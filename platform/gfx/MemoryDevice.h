@@ -27,6 +27,9 @@ class MemoryDevice : public DeviceBase {
   int CountCalls(const std::string& name) const;
   // Clears Calls.
   void ClearCalls() { Calls.clear(); }
+  // Textures created from now on have rows this many bytes longer than their pixels, so code that
+  // ignores the pitch shows.
+  void SetPitchPadding(uint32_t bytes) { pitchPadding_ = bytes; }
 
   // The most recently created memory device that is still alive, or none.
   static MemoryDevice* Last;

@@ -172,6 +172,14 @@ TEST_F(MemoryDeviceTest, TexturesKeepTheirPixelsAndPitchAcrossReset) {
   EXPECT_EQ(dev->GetAvailableTextureMem(), before);
 
   Texture* t = nullptr;
+  dev->SetPitchPadding(12);
+  ASSERT_EQ(dev->CreateTexture(8, 2, 1, 0, FMT_R5G6B5, POOL_MANAGED, t), OK);
+  LockedRect padded;
+  ASSERT_EQ(t->LockRect(0, padded), OK);
+  EXPECT_EQ(padded.Pitch, 8 * 2 + 12);
+  t->UnlockRect(0);
+  SafeRelease(t);
+  dev->SetPitchPadding(0);
   EXPECT_EQ(dev->CreateTexture(12, 16, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), ERR_INVALIDCALL);  // not a power of two
   EXPECT_EQ(dev->CreateTexture(16, 16, 1, 0, FMT_R8G8B8, POOL_MANAGED, t), ERR_INVALIDCALL);
   EXPECT_EQ(t, nullptr);
