@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "core/uInput.h"
 #include "core/uRandom.h"
@@ -106,7 +107,11 @@ class InputRecorder : public Recorder {
     Hammer = false;
     Log.push_back("hammer used");
   }
-  void FinishPaintChips() override { Log.push_back("paint done"); }
+  std::function<void()> OnPaintDone;
+  void FinishPaintChips() override {
+    Log.push_back("paint done");
+    if (OnPaintDone) OnPaintDone();
+  }
   bool AllArtCollected() override { return ArtDone; }
   void WinLevel() override { Log.push_back("win"); }
   void ClearSprites() override { Sprites.clear(); }
@@ -126,6 +131,8 @@ class InputRecorder : public Recorder {
     Sprites.push_back(o.str());
   }
 };
+
+size_t Count(const InputRecorder& rec, const std::string& prefix) { return rec.Only(prefix).size(); }
 
 enum Btn { None, Press, Hold, Release };
 
@@ -378,8 +385,8 @@ TEST(NetInput, RefusedSwapReturnsAndLeavesTheBoardUnchanged) {
 }
 
 TEST(NetInput, ValidSwapPlaysLikeTheRulesAndEndsIdleWithoutLines) {
-  // (3,3)<->(3,2) makes a run of four 2s in row 2; the refill may bring more lines.
-  const std::vector<std::string> rows = {"1 3 4 5 6", "2 2 1 2 3", "4 5 2 6 1", "3 6 4 1 5", "5 1 3 4 2"};
+  // (3,3)<->(3,2) makes a run of four 2s in row 2; the fall then lines up three 4s in column 1.
+  const std::vector<std::string> rows = {"4 3 4 5 6", "2 2 1 2 3", "4 5 2 6 1", "4 6 4 1 5", "5 1 3 4 2"};
   const std::vector<int32_t> colors = {1, 2, 3, 4, 5, 6};
   for (float factor : {1.0f, 2.0f, 0.5f}) {
     SCOPED_TRACE(factor);
@@ -402,6 +409,12 @@ TEST(NetInput, ValidSwapPlaysLikeTheRulesAndEndsIdleWithoutLines) {
     EXPECT_GE(*b.net.Counters().LevelMaxChain, 1);
     EXPECT_GE(*b.net.Counters().LevelChips, 3);
     EXPECT_EQ(b.rec.Only("score").front(), "score 1,2 run 4 chain 0");
+    // one fall per refill: the swap's own plays Match1, each one the cascade starts plays Match2
+    const int32_t falls = *b.net.Counters().LevelChains;
+    EXPECT_GE(falls, 2);
+    EXPECT_EQ(Count(b.rec, "sample 5"), 1u);
+    EXPECT_EQ(static_cast<int32_t>(Count(b.rec, "sample 6")), falls - 1);
+    EXPECT_EQ(*b.net.Counters().LevelMaxChain, falls);
     b.Tick();
     EXPECT_EQ(b.FlyCells(), 0);
     EXPECT_EQ(b.net.ChildCount, 0);
@@ -526,7 +539,6 @@ namespace {
 // One possible move: (3,1)<->(3,2).
 const std::vector<std::string> kOneMove = {"1 1 2", "3 4 1"};
 
-size_t Count(const InputRecorder& rec, const std::string& prefix) { return rec.Only(prefix).size(); }
 
 }  // namespace
 
@@ -802,4 +814,36 @@ TEST(NetLevel, SweepRowTurnsARowIntoVoids) {
   EXPECT_EQ(b.FlyCells(), 0);
   b.Tick();
   EXPECT_EQ(b.net.ChildCount, 0);
+}
+
+TEST(NetStates, SapAndLampEndInTheRefillAndCascade) {
+  {
+    // the sap emptied (1,2): idle for a moment, then the refill falls
+    Board b({"1 2", ". 3"});
+    b.net.SetAState(NetSap);
+    b.Tick(90);
+    EXPECT_EQ(b.net.AState, NetFall);
+    EXPECT_EQ(Join(b.rec.Only("sample")), "sample 5");
+    EXPECT_EQ(b.ToIdle(), 40);
+    EXPECT_EQ(BoardText(b.net), "9 2 / 1 3");
+    EXPECT_EQ(*b.net.Counters().CurrentChain, 0);
+  }
+  {
+    // the lamp's new colour completes a line: it is removed and the board refills
+    Board b({"2 1 1", "3 4 5"}, 0, {7, 8, 9});
+    b.rec.OnPaintDone = [&b] { b.net.PutChip(1, 1, 1); };
+    b.net.SetAState(NetPaint);
+    b.Tick(119);
+    EXPECT_EQ(BoardText(b.net), "2 1 1 / 3 4 5");
+    b.Tick();
+    EXPECT_EQ(*b.net.Counters().LevelChips, 3);
+    EXPECT_EQ(b.net.AState, NetFall);
+    EXPECT_LT(b.ToIdle(), 2000);
+    int32_t col, row;
+    EXPECT_EQ(b.net.FindHeaviestLine(col, row), 0);
+    EXPECT_EQ(BoardText(b.net).find('.'), std::string::npos);
+    EXPECT_EQ(BoardText(b.net).substr(5), " / 3 4 5");
+    EXPECT_EQ(*b.net.Counters().CurrentChain, 0);
+    EXPECT_GE(*b.net.Counters().LevelMaxChain, 1);
+  }
 }
