@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/D3DApp.h"
+#include "render/uBlocks.h"
+#include "render/uDebug.h"
 
 namespace selv {
 
@@ -65,8 +67,12 @@ int32_t DevDrawPrimitive(int32_t primType, int32_t startVertex, int32_t primCoun
   return Device->DrawPrimitive(static_cast<gfx::PrimitiveType>(primType), startVertex, primCount);
 }
 
-int32_t DevApplyBlock(int32_t) { return 0; }
+int32_t DevApplyBlock(int32_t index) {
+  if (!Device || !StateBlockDepot || index <= 0 || index >= kStateBlockCount) return 0;
+  uint32_t handle = StateBlockDepot->Blocks[index];
+  return handle ? ASB(handle) : 0;
+}
 
-int32_t DevSetTexture(int32_t stage, TDevTexture* tex) { return Device ? Device->SetTexture(stage, tex) : 0; }
+int32_t DevSetTexture(int32_t stage, TDevTexture* tex) { return Device ? ST(static_cast<uint32_t>(stage), tex) : 0; }
 
 }  // namespace selv

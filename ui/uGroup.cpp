@@ -95,10 +95,10 @@ TGroup::TGroup() {
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
   LoadCountries();
   LoadGameDat();
+  // The children above were restored as they were made, so a mode switch now releases them first.
+  DeviceObjectsRestored = true;
   WindowedState = Options.Windowed != 0;
   SyncFullScreen();
-  // The children above were restored as they were made.
-  DeviceObjectsRestored = true;
   PendingScreen = scResCreator;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "render/uTGA.h"
@@ -29,9 +30,22 @@ TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
   selv::LoadTga(d.Path() + "/shot.tga", shot, 1);
   ASSERT_EQ(shot.Width, 800);
   ASSERT_EQ(shot.Height, 600);
-  uint32_t centre = shot.At(400, 300) & 0xFFFFFF, outside = shot.At(20, 20) & 0xFFFFFF;
-  EXPECT_NE(centre, outside);
-  EXPECT_EQ(shot.At(400, 300) & 0xFFFFFF, shot.At(390, 280) & 0xFFFFFF) << "panel is not one surface";
+  auto rgb = [&](int x, int y) {
+    uint32_t c = shot.At(x, y);
+    return std::array<int, 3>{int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+  };
+  auto panel = rgb(300, 340), outside = rgb(20, 20);
+  EXPECT_GT(panel[2], panel[0] + 30) << "the panel's blue is not there";
+  EXPECT_EQ(outside, (std::array<int, 3>{255, 255, 255})) << "the root shows the white frame of its restore";
+  // The golden frame at the panel's left edge, and the caption's gold letters in the title row.
+  auto frame = rgb(201, 300);
+  EXPECT_GT(frame[0], frame[2] + 40);
+  int gold = 0;
+  for (int x = 240; x < 560; ++x) {
+    auto c = rgb(x, 208);
+    gold += c[0] > 180 && c[2] < 120;
+  }
+  EXPECT_GT(gold, 20) << "no title letters";
   if (const char* keep = std::getenv("SELV_KEEP_SHOT"))
     std::filesystem::copy_file(d.Path() + "/shot.tga", keep, std::filesystem::copy_options::overwrite_existing);
 }
