@@ -221,6 +221,7 @@ int32_t TGroup::RestoreDeviceObjects() {
 }
 
 void TGroup::InvalidateDeviceObjects() {
+  ClearTextureCache();  // the bind cache holds a texture reference of the device
   if (!DeviceObjectsRestored) return;
   TBasic* node = this;
   while (NextInTree(node)) node->InvalidateDeviceObjects();
