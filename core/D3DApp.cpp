@@ -157,23 +157,27 @@ HRESULT TD3DApplication::CreateRenderTargets() {
   return r;
 }
 
-HRESULT TD3DApplication::Initialize3DEnvironment() {
-  LogLine(std::string(kInit) + "----->>start");
-  AdjustWindowForChange();
-  PresentParams = plat::gfx::PresentParams{};
-  PresentParams.Windowed = Options.Windowed != 0;
-  PresentParams.Flags = plat::gfx::PRESENTFLAG_LOCKABLE_BACKBUFFER;
-  if (Options.Windowed) {
+void TD3DApplication::SetPresentMode(bool windowed) {
+  PresentParams.Windowed = windowed;
+  if (windowed) {
     PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
     PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
     PresentParams.BackBufferFormat = DesktopFormat;
-    PresentParams.FullScreenRefreshRate = 0;
+    PresentParams.FullScreenRefreshRate = 0;  // a windowed device takes no refresh rate
   } else {
     PresentParams.BackBufferWidth = static_cast<uint32_t>(FullscreenWidth);
     PresentParams.BackBufferHeight = static_cast<uint32_t>(FullscreenHeight);
     PresentParams.BackBufferFormat = FullscreenFormat;
-    PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
   }
+}
+
+HRESULT TD3DApplication::Initialize3DEnvironment() {
+  LogLine(std::string(kInit) + "----->>start");
+  AdjustWindowForChange();
+  PresentParams = plat::gfx::PresentParams{};
+  PresentParams.Flags = plat::gfx::PRESENTFLAG_LOCKABLE_BACKBUFFER;
+  SetPresentMode(Options.Windowed != 0);
+  if (!Options.Windowed) PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
   if (Caps.PrimitiveMiscCaps & PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
   HRESULT r = CreateDevice();
   if (r >= 0) {

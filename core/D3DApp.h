@@ -82,6 +82,8 @@ class TD3DApplication {
   HRESULT BuildDeviceList();
   void SetBestTextureFormat();
   HRESULT Initialize3DEnvironment();
+  // Back-buffer size, format and refresh rate of the windowed or full-screen mode.
+  void SetPresentMode(bool windowed);
   void Cleanup3DEnvironment();
   std::unique_ptr<plat::Window> ownWindow_;
 };

@@ -52,28 +52,14 @@ HRESULT TD3DApplication::ToggleFullscreen() {
   Ready = 0;
   Windowed = Windowed ? 0 : -1;
   AdjustWindowForChange();
-  PresentParams.Windowed = Windowed != 0;
-  if (Windowed) {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
-    PresentParams.BackBufferFormat = DesktopFormat;
-    PresentParams.FullScreenRefreshRate = 0;
-  } else {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(FullscreenWidth);
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(FullscreenHeight);
-    PresentParams.BackBufferFormat = FullscreenFormat;
-  }
+  SetPresentMode(Windowed != 0);
   HRESULT r = Resize3DEnvironment();
   if (r < 0) {
     if (Windowed) return ForceWindowed();
     // Going full screen failed: return to the window so the game stays usable.
     Windowed = -1;
     AdjustWindowForChange();
-    PresentParams.Windowed = true;
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
-    PresentParams.BackBufferFormat = DesktopFormat;
-    PresentParams.FullScreenRefreshRate = 0;
+    SetPresentMode(true);
     if (Resize3DEnvironment() >= 0) {
       if (WindowHandle) WindowHandle->SetBounds(WindowBounds);
       Ready = -1;

@@ -56,30 +56,9 @@ TW_Dialog::~TW_Dialog() {
 
 void TW_Dialog::CreateCaption(const std::string& title, const std::string& subtitle, int32_t titleY,
                               int32_t subtitleY) {
-  if (!title.empty()) {
-    TTexLabelExParams p;
-    p.Font = FontMenuTitle;
-    p.LetterSpacing = 0;
-    p.LineSpacing = -6;
-    p.HorzAlign = 0;
-    p.VertAlign = 2;
-    p.Text = title;
-    TitleLabel = AddChild(this, new TTexLabelEx(p));
-    TitleLabel->CentreX = PanelCentreX();
-    TitleLabel->CentreY = PanelTop() - PixelsToUnits(titleY);
-  }
-  if (!subtitle.empty()) {
-    TTexLabelExParams p;
-    p.Font = FontMenuSubtitle;
-    p.LetterSpacing = -3;
-    p.LineSpacing = 0;
-    p.HorzAlign = 0;
-    p.VertAlign = 0;
-    p.Text = subtitle;
-    SubtitleLabel = AddChild(this, new TTexLabelEx(p));
-    SubtitleLabel->CentreX = PanelCentreX();
-    SubtitleLabel->CentreY = PanelTop() - PixelsToUnits(subtitleY);
-  }
+  // Neither label is snapped to the pixel grid here; a subtitle of several lines stays centred.
+  if (!title.empty()) TitleLabel = AddCaptionLabel(FontMenuTitle, 0, -6, 2, title, titleY, false);
+  if (!subtitle.empty()) SubtitleLabel = AddCaptionLabel(FontMenuSubtitle, -3, 0, 0, subtitle, subtitleY, false);
 }
 
 void TW_Dialog::CreateControls() {

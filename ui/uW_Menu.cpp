@@ -38,36 +38,27 @@ TW_Menu::~TW_Menu() {
 float TW_Menu::PanelCentreX() const { return Panel ? Panel->CentreX : 0.0f; }
 float TW_Menu::PanelTop() const { return Panel ? Panel->GetTop() : WorldTop; }
 
+TTexLabelEx* TW_Menu::AddCaptionLabel(TIndexedTextureFont* font, int32_t letterSpacing, int32_t lineSpacing,
+                                     uint8_t vertAlign, const std::string& text, int32_t belowTopPx, bool snap) {
+  TTexLabelExParams p;
+  p.Font = font;
+  p.LetterSpacing = letterSpacing;
+  p.LineSpacing = lineSpacing;
+  p.HorzAlign = 0;
+  p.VertAlign = vertAlign;
+  p.Text = text;
+  TTexLabelEx* label = AddChild(this, new TTexLabelEx(p));
+  float x = PanelCentreX(), y = PanelTop() - PixelsToUnits(belowTopPx);
+  if (snap) SnapToPixel(x, y);
+  label->CentreX = x;
+  label->CentreY = y;
+  return label;
+}
+
 void TW_Menu::CreateCaption(const std::string& title, const std::string& subtitle, int32_t titleY,
                             int32_t subtitleY) {
-  if (!title.empty()) {
-    TTexLabelExParams p;
-    p.Font = FontMenuTitle;
-    p.LetterSpacing = 1;
-    p.LineSpacing = -12;
-    p.HorzAlign = 0;
-    p.VertAlign = 0;
-    p.Text = title;
-    TitleLabel = AddChild(this, new TTexLabelEx(p));
-    float x = PanelCentreX(), y = PanelTop() - PixelsToUnits(titleY + 12);
-    SnapToPixel(x, y);
-    TitleLabel->CentreX = x;
-    TitleLabel->CentreY = y;
-  }
-  if (!subtitle.empty()) {
-    TTexLabelExParams p;
-    p.Font = FontMenuSubtitle;
-    p.LetterSpacing = -3;
-    p.LineSpacing = 0;
-    p.HorzAlign = 0;
-    p.VertAlign = 2;
-    p.Text = subtitle;
-    SubtitleLabel = AddChild(this, new TTexLabelEx(p));
-    float x = PanelCentreX(), y = PanelTop() - PixelsToUnits(subtitleY);
-    SnapToPixel(x, y);
-    SubtitleLabel->CentreX = x;
-    SubtitleLabel->CentreY = y;
-  }
+  if (!title.empty()) TitleLabel = AddCaptionLabel(FontMenuTitle, 1, -12, 0, title, titleY + 12, true);
+  if (!subtitle.empty()) SubtitleLabel = AddCaptionLabel(FontMenuSubtitle, -3, 0, 2, subtitle, subtitleY, true);
 }
 
 static void NotDefined(const char* what, const TBasic* self) {

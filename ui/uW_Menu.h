@@ -9,6 +9,7 @@
 namespace selv {
 
 class TTexLabelEx;
+class TIndexedTextureFont;
 class TTexRect256;
 class TButtonMaster;
 
@@ -38,6 +39,9 @@ class TW_Menu : public TW_Win {
   virtual void OnMouseButtonUp(TBasic* sender);
 
  protected:
+  // A centred caption label below the panel's top edge, made a child.
+  TTexLabelEx* AddCaptionLabel(TIndexedTextureFont* font, int32_t letterSpacing, int32_t lineSpacing, uint8_t vertAlign,
+                               const std::string& text, int32_t belowTopPx, bool snap);
   // Panel geometry in world units: centre x and top edge.
   float PanelCentreX() const;
   float PanelTop() const;
