@@ -1,0 +1,105 @@
+// One frame of the board's state machine on the largest board (32 x 32 cells, six colours):
+// an idle frame with the mouse over a cell, and a whole swap played from the click to the idle
+// board.
+#include <benchmark/benchmark.h>
+
+#include "core/uInput.h"
+#include "core/uRandom.h"
+#include "core/uTime.h"
+#include "game/uGameDat.h"
+#include "game/uNet.h"
+
+using namespace selv;
+
+namespace {
+
+// Counts the sprites as a drawing batcher would take them.
+class SpriteCount : public TNetEvents {
+ public:
+  int64_t Sprites = 0;
+  void AddChipSprite(int32_t, int32_t, int32_t, int32_t, float, float, float) override { ++Sprites; }
+};
+
+void Prepare(TNet& net) {
+  TLevelInfo& info = net.Info();
+  info = TLevelInfo{};
+  info.Width = info.Height = kGridSize;
+  info.ColorCount = 6;
+  for (int i = 1; i <= 6; ++i) info.Colors[i] = i;
+  SetRandSeed(12345);
+  for (int32_t r = 1; r <= kGridSize; ++r)
+    for (int32_t c = 1; c <= kGridSize; ++c) {
+      TNetCell& cell = net.Grid.At(c, r);
+      cell = TNetCell{CellChip, 0, nullptr, 0, 1, 0};
+      int32_t w;
+      for (int draw = 0; draw < 32; ++draw) {
+        cell.Value = net.RandomColor(0);
+        if (!net.HasLine(net.Grid, c, r, w)) break;
+      }
+    }
+  net.SetScreenCurrentTest([] { return true; });
+}
+
+void PointAt(const TNet& net, TMyMouse& mouse, int32_t col, int32_t row) {
+  mouse.X = net.OriginX() + (col - 1) * 40 + 20;
+  mouse.Y = net.OriginY() + (row - 1) * 40 + 20;
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+  TNet net;
+  Prepare(net);
+  SpriteCount events;
+  net.SetEvents(&events);
+  TMyMouse mouse;
+  MyMouse = &mouse;
+  TimeFactor = 1;
+  net.SetAState(NetIdle);
+  int32_t col = 1;
+  for (auto _ : state) {
+    PointAt(net, mouse, col, 16);
+    col = col % kGridSize + 1;
+    net.IdleTimer = 300;  // hint glares and the remedy stay out of the measured frames
+    net.StepMe();
+  }
+  state.counters["sprites/frame"] = benchmark::Counter(static_cast<double>(events.Sprites),
+                                                       benchmark::Counter::kAvgIterations);
+  MyMouse = nullptr;
+}
+BENCHMARK(BM_IdleFrame);
+
+void BM_SwapToIdle(benchmark::State& state) {
+  TMyMouse mouse;
+  MyMouse = &mouse;
+  TimeFactor = 1;
+  GameDat.DragNDrop = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TNet net;
+    Prepare(net);
+    TNetMove m;
+    const bool any = net.FindMoves(false, m) > 0;
+    net.SetAState(NetIdle);
+    state.ResumeTiming();
+    if (!any) continue;
+    PointAt(net, mouse, m.Col1, m.Row1);
+    mouse.LeftDown = 1;
+    mouse.LeftEvent = 1;
+    net.StepMe();
+    PointAt(net, mouse, m.Col2, m.Row2);
+    net.StepMe();
+    mouse.LeftDown = 0;
+    mouse.LeftEvent = 0;
+    while (net.AState != NetIdle) {
+      net.StepMe();
+      ++frames;
+    }
+  }
+  state.counters["frames/swap"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  MyMouse = nullptr;
+}
+BENCHMARK(BM_SwapToIdle);
+
+}  // namespace
+
+BENCHMARK_MAIN();
