@@ -19,9 +19,12 @@ namespace {
 
 // The calls of one Draw, with the resource creation before it left out.
 std::vector<std::string> DrawCalls(RenderEnv& env, TVisual& v) {
+  env.Mem->BeginScene();
   env.Mem->ClearCalls();
   v.Draw();
-  return env.Mem->Calls;
+  std::vector<std::string> calls = env.Mem->Calls;
+  env.Mem->EndScene();
+  return calls;
 }
 
 // The bytes the vertex buffer holds.
@@ -82,6 +85,7 @@ TEST(DrawCalls, EachDrawableSetsUpAndDrawsAsItsKindDoes) {
   batch.Build();
   batch.TexIndex = 5;
   EXPECT_EQ(DrawCalls(env, batch).back(), "DrawPrimitive(4, 0, 6)");
+  EXPECT_EQ(env.Log(), "");  // every call was accepted
 }
 
 TEST(DrawCalls, ColourChangesUploadOnlyWhenTheColourChanges) {

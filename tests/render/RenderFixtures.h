@@ -53,9 +53,11 @@ inline plat::gfx::MemoryDevice* CreateMemoryDevice(int32_t w, int32_t h, plat::g
 // recorded; no viewer.
 class RenderEnv {
  public:
-  explicit RenderEnv(int32_t w = 800, int32_t h = 600) {
-    Mem = CreateMemoryDevice(w, h, Obj);
-    selv::Device = Mem;
+  explicit RenderEnv(int32_t w = 800, int32_t h = 600, bool memoryDevice = true) {
+    if (memoryDevice) {
+      Mem = CreateMemoryDevice(w, h, Obj);
+      selv::Device = Mem;
+    }
     selv::Options.Width = w;
     selv::Options.Height = h;
     selv::ScreenMetrics();
@@ -68,7 +70,7 @@ class RenderEnv {
     setenv("SELV_VIEWER_SOCKET", (Dir.Path() + "/none.sock").c_str(), 1);
   }
   ~RenderEnv() {
-    if (selv::Device == Mem) selv::Device = nullptr;
+    if (Mem && selv::Device == Mem) selv::Device = nullptr;
     plat::gfx::SafeRelease(Mem);
     plat::gfx::SafeRelease(Obj);
     plat::SetMessageBoxHook(nullptr);

@@ -23,8 +23,8 @@ std::vector<uint32_t> Pixels(const TTgaImage& img) {
 }
 
 uint32_t Le32(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8) | (static_cast<uint8_t>(s[at + 2]) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24);
+  return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8) |
+         (static_cast<uint8_t>(s[at + 2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24);
 }
 
 // 18-byte header of a hand-made file.
@@ -171,11 +171,11 @@ TEST(Tga, JpegConversionAndAlphaCompanions) {
     bool expectTga, expectAlphaTga;
     int expectAlpha;  // top-left alpha of the result, -1 when not checked
   } cases[] = {
-      {"A", true, true, true, false, true, false, -1},   // TGA present: nothing at all
+      {"A", true, true, true, false, true, false, -1},     // TGA present: nothing at all
       {"B", false, true, false, false, true, false, 255},  // plain JPEG only: opaque
-      {"C", false, true, true, false, true, true, 0},    // JPEG pair: alpha from the companion's red
-      {"D", false, false, true, false, false, true, -1},  // companion only: its TGA, no texture
-      {"E", false, true, false, true, true, true, 0x40},  // alpha TGA already there is used
+      {"C", false, true, true, false, true, true, 0},      // JPEG pair: alpha from the companion's red
+      {"D", false, false, true, false, false, true, -1},   // companion only: its TGA, no texture
+      {"E", false, true, false, true, true, true, 0x40},   // alpha TGA already there is used
   };
   ASSERT_TRUE(CreateDirGame("Tex"));
   for (const Case& c : cases) {
@@ -286,11 +286,11 @@ TEST(Tga, BlendBlitBlendsAndClips) {
     int dx, dy, sx, sy, w, h;
     std::vector<int> covered;  // destination indices that change
   } places[] = {
-      {-1, -1, 0, 0, 2, 2, {0}},           // partly outside, top left
-      {2, 2, 0, 0, 2, 2, {8}},             // partly outside, bottom right
-      {3, 0, 0, 0, 2, 2, {}},              // wholly outside
-      {0, 0, 1, 1, 2, 2, {0}},             // a source sub-rectangle clipped to the source
-      {1, 0, -1, 0, 2, 1, {1}},            // source clipped first, corner placed at (dstX, dstY)
+      {-1, -1, 0, 0, 2, 2, {0}},  // partly outside, top left
+      {2, 2, 0, 0, 2, 2, {8}},    // partly outside, bottom right
+      {3, 0, 0, 0, 2, 2, {}},     // wholly outside
+      {0, 0, 1, 1, 2, 2, {0}},    // a source sub-rectangle clipped to the source
+      {1, 0, -1, 0, 2, 1, {1}},   // source clipped first, corner placed at (dstX, dstY)
   };
   for (const Place& p : places) {
     TTgaImage s = Make(2, 2, {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u});
