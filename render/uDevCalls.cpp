@@ -14,7 +14,7 @@ int32_t DevCreateTexture(int32_t width, int32_t height, int32_t levels, uint32_t
                          TDevTexture*& tex) {
   DevRelease(tex);
   if (!Device) return 0;  // no device: nothing is made
-  return Device->CreateTexture(width, height, levels, usage, format, pool, tex);
+  return CreateTextureDirect(width, height, levels, usage, format, pool, tex);
 }
 
 int32_t DevLockTexture(TDevTexture* tex, uint8_t*& bits, int32_t& pitch) {

@@ -16,7 +16,7 @@ constexpr int32_t kPoolManaged = plat::gfx::POOL_MANAGED;
 constexpr uint32_t kUsageWriteOnly = plat::gfx::USAGE_WRITEONLY;
 constexpr int32_t kTransformWorld = plat::gfx::TS_WORLD;
 
-// Textures: the reference is owned by the caller.
+// Textures, through the logging wrapper: the reference is owned by the caller.
 int32_t DevCreateTexture(int32_t width, int32_t height, int32_t levels, uint32_t usage, TFormat format, int32_t pool,
                          TDevTexture*& tex);
 int32_t DevLockTexture(TDevTexture* tex, uint8_t*& bits, int32_t& pitch);  // level 0
@@ -32,7 +32,7 @@ int32_t DevSetStreamSource(int32_t stream, TDevVertexBuffer* vb, int32_t stride)
 int32_t DevSetVertexShader(uint32_t fvf);
 int32_t DevSetTransform(int32_t state, const TMatrix& m);
 int32_t DevDrawPrimitive(int32_t primType, int32_t startVertex, int32_t primCount);
-// The state block of a depot index, when the depot has recorded it.
+// The state block of a depot index, when the depot has recorded it (nothing without a depot).
 int32_t DevApplyBlock(int32_t index);
 // Stage texture bind that skips a bind of the texture already bound.
 int32_t DevSetTexture(int32_t stage, TDevTexture* tex);

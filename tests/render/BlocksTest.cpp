@@ -65,20 +65,30 @@ TEST_F(BlocksTest, EffectiveStateAfterBlockSequences) {
     std::vector<std::pair<RenderState, uint32_t>> rs;
     std::vector<std::pair<TextureStageState, uint32_t>> stage0;
   } cases[] = {
-      {"blend T_T then additive", {19, 32},
+      {"blend T_T then additive",
+       {19, 32},
        {{RS_ALPHABLENDENABLE, TRUE_}, {RS_SRCBLEND, BLEND_SRCALPHA}, {RS_DESTBLEND, BLEND_ONE}},
        {{TSS_COLOROP, TOP_SELECTARG1}, {TSS_COLORARG1, TA_TEXTURE}, {TSS_ALPHAOP, TOP_SELECTARG1}}},
-      {"a complete block after additive restores the default factor", {19, 32, 16},
-       {{RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_SHADEMODE, SHADE_FLAT}}, {{TSS_ALPHAARG1, TA_DIFFUSE}}},
-      {"linear filter then a complete block", {30, 12}, {{RS_ALPHABLENDENABLE, FALSE_}},
+      {"a complete block after additive restores the default factor",
+       {19, 32, 16},
+       {{RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_SHADEMODE, SHADE_FLAT}},
+       {{TSS_ALPHAARG1, TA_DIFFUSE}}},
+      {"linear filter then a complete block",
+       {30, 12},
+       {{RS_ALPHABLENDENABLE, FALSE_}},
        {{TSS_MINFILTER, TEXF_POINT}, {TSS_MAGFILTER, TEXF_POINT}}},
       {"linear filter after a block", {12, 30}, {}, {{TSS_MINFILTER, TEXF_LINEAR}, {TSS_MAGFILTER, TEXF_LINEAR}}},
-      {"sbDefault keeps the colour op of the block before", {24, 11},
+      {"sbDefault keeps the colour op of the block before",
+       {24, 11},
        {{RS_ALPHABLENDENABLE, FALSE_}, {RS_SHADEMODE, SHADE_FLAT}},
        {{TSS_COLOROP, TOP_MODULATE}, {TSS_ALPHAOP, TOP_MODULATE}, {TSS_COLORARG2, TA_DIFFUSE}}},
-      {"T+D over TD", {25}, {{RS_ALPHABLENDENABLE, TRUE_}},
+      {"T+D over TD",
+       {25},
+       {{RS_ALPHABLENDENABLE, TRUE_}},
        {{TSS_COLOROP, TOP_ADD}, {TSS_ALPHAOP, TOP_MODULATE}, {TSS_ADDRESSU, TADDRESS_MIRROR}}},
-      {"Gouraud blocks and shade deltas", {15}, {{RS_SHADEMODE, SHADE_GOURAUD}, {RS_ALPHABLENDENABLE, TRUE_}},
+      {"Gouraud blocks and shade deltas",
+       {15},
+       {{RS_SHADEMODE, SHADE_GOURAUD}, {RS_ALPHABLENDENABLE, TRUE_}},
        {{TSS_COLORARG1, TA_DIFFUSE}}},
       {"flat delta", {14, 31}, {{RS_SHADEMODE, SHADE_FLAT}}, {}},
       {"gouraud delta", {16, 34}, {{RS_SHADEMODE, SHADE_GOURAUD}}, {}},
@@ -130,19 +140,39 @@ TEST_F(BlocksTest, RecordingOrderAndRestoreInvalidateCycle) {
     if (in) block17.push_back(c);
     if (in && c == "EndStateBlock()") break;
   }
-  const std::vector<std::string> expected = {
-      "BeginStateBlock()",
-      "SetRenderState(7, 0)", "SetRenderState(9, 1)", "SetRenderState(27, 0)", "SetRenderState(19, 5)",
-      "SetRenderState(20, 6)", "SetRenderState(15, 0)", "SetRenderState(8, 3)", "SetRenderState(22, 1)",
-      "SetRenderState(52, 0)", "SetRenderState(136, 1)", "SetRenderState(40, 0)", "SetRenderState(152, 0)",
-      "SetRenderState(151, 0)", "SetRenderState(167, 0)", "SetRenderState(28, 0)", "SetRenderState(137, 0)",
-      "SetTextureStageState(0, 17, 1)", "SetTextureStageState(0, 16, 1)", "SetTextureStageState(0, 18, 0)",
-      "SetTextureStageState(0, 13, 2)", "SetTextureStageState(0, 14, 2)", "SetTextureStageState(0, 11, 0)",
-      "SetTextureStageState(0, 24, 0)", "SetTextureStageState(1, 1, 1)", "SetTextureStageState(1, 4, 1)",
-      "SetRenderState(27, 1)",
-      "SetTextureStageState(0, 4, 2)", "SetTextureStageState(0, 5, 0)",
-      "SetTextureStageState(0, 1, 4)", "SetTextureStageState(0, 2, 2)", "SetTextureStageState(0, 3, 0)",
-      "EndStateBlock()"};
+  const std::vector<std::string> expected = {"BeginStateBlock()",
+                                             "SetRenderState(7, 0)",
+                                             "SetRenderState(9, 1)",
+                                             "SetRenderState(27, 0)",
+                                             "SetRenderState(19, 5)",
+                                             "SetRenderState(20, 6)",
+                                             "SetRenderState(15, 0)",
+                                             "SetRenderState(8, 3)",
+                                             "SetRenderState(22, 1)",
+                                             "SetRenderState(52, 0)",
+                                             "SetRenderState(136, 1)",
+                                             "SetRenderState(40, 0)",
+                                             "SetRenderState(152, 0)",
+                                             "SetRenderState(151, 0)",
+                                             "SetRenderState(167, 0)",
+                                             "SetRenderState(28, 0)",
+                                             "SetRenderState(137, 0)",
+                                             "SetTextureStageState(0, 17, 1)",
+                                             "SetTextureStageState(0, 16, 1)",
+                                             "SetTextureStageState(0, 18, 0)",
+                                             "SetTextureStageState(0, 13, 2)",
+                                             "SetTextureStageState(0, 14, 2)",
+                                             "SetTextureStageState(0, 11, 0)",
+                                             "SetTextureStageState(0, 24, 0)",
+                                             "SetTextureStageState(1, 1, 1)",
+                                             "SetTextureStageState(1, 4, 1)",
+                                             "SetRenderState(27, 1)",
+                                             "SetTextureStageState(0, 4, 2)",
+                                             "SetTextureStageState(0, 5, 0)",
+                                             "SetTextureStageState(0, 1, 4)",
+                                             "SetTextureStageState(0, 2, 2)",
+                                             "SetTextureStageState(0, 3, 0)",
+                                             "EndStateBlock()"};
   EXPECT_EQ(block17, expected);
   // Handles change with every restore; indices stay.
   uint32_t before = depot->Blocks[17];
@@ -193,9 +223,9 @@ TEST_F(BlocksTest, FailuresAreLoggedWithTheirArguments) {
     std::function<int32_t()> run;
     std::vector<std::string> lines;
   } cases[] = {
-      {"SetRenderState", [] { return SRS(27, 1); },
-       {"uDebug.SRS : Device.SetRenderState error", "State=27; Value=1"}},
-      {"SetTextureStageState", [] { return STSS(1, 4, 2); },
+      {"SetRenderState", [] { return SRS(27, 1); }, {"uDebug.SRS : Device.SetRenderState error", "State=27; Value=1"}},
+      {"SetTextureStageState",
+       [] { return STSS(1, 4, 2); },
        {"uDebug.STSS : Device.SetTextureStageState error", "Stage=1; _Type=4; Value=2"}},
       {"ApplyStateBlock", [] { return ASB(77); }, {"uDebug.ASB : Device.ApplyStateBlock error", "Block=77"}},
   };
@@ -214,9 +244,9 @@ TEST_F(BlocksTest, FailuresAreLoggedWithTheirArguments) {
   mem->FailCall("SetTexture", gfx::ERR_INVALIDCALL);
   size_t at = tmp.Read("Error.log").size();
   ST(0, t);
-  EXPECT_EQ(tmp.Read("Error.log").substr(at),
-            "uDebug.ST : Device.SetTexture error\r\nStage=0; pTexture=" +
-                std::to_string(reinterpret_cast<uintptr_t>(t)) + "\r\n" + D3DErrorText(gfx::ERR_INVALIDCALL) + "\r\n");
+  EXPECT_EQ(tmp.Read("Error.log").substr(at), "uDebug.ST : Device.SetTexture error\r\nStage=0; pTexture=" +
+                                                  std::to_string(reinterpret_cast<uintptr_t>(t)) + "\r\n" +
+                                                  D3DErrorText(gfx::ERR_INVALIDCALL) + "\r\n");
   t->Release();
 
   // Texture creation: the variable is released first; the failure goes to the log and the channel.

@@ -4,6 +4,8 @@
 
 #include "core/uErrorLog.h"
 #include "core/uMaster.h"
+#include "render/uBlocks.h"
+#include "render/uDebug.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
 #include "render/uVisual.h"
@@ -86,6 +88,53 @@ TEST(DrawCalls, EachDrawableSetsUpAndDrawsAsItsKindDoes) {
   batch.TexIndex = 5;
   EXPECT_EQ(DrawCalls(env, batch).back(), "DrawPrimitive(4, 0, 6)");
   EXPECT_EQ(env.Log(), "");  // every call was accepted
+}
+
+TEST(DrawCalls, StateBlocksAreAppliedInOrderAfterTheStream) {
+  RenderEnv env;
+  TStateBlockDepot depot;
+  StateBlockDepot = &depot;
+  SetDefaultStates();
+  depot.RestoreDeviceObjects();
+  auto block = [&](int32_t index) { return "ApplyStateBlock(" + std::to_string(depot.Blocks[index]) + ")"; };
+
+  TTexRect r;
+  r.StateBlock1 = sbColor_T;
+  r.StateBlock3 = sbLinearFilter;  // 2 stays 0
+  auto calls = DrawCalls(env, r);
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_EQ(calls[1], "SetVertexShader(322)");
+  EXPECT_EQ(calls[2], block(sbColor_T));
+  EXPECT_EQ(calls[3], block(sbLinearFilter));
+  EXPECT_EQ(calls[4], "SetTransform(256)");
+
+  TItfData d;
+  d.Charset = "A?";
+  env.Dir.Write("F.itf", WriteItf(d));
+  env.Dir.Write("F.tga", TgaBytes(2, 2, {0, 0, 0, 0}));
+  TIndexedTextureFont font("F.itf");
+  TTexLabelExParams p;
+  p.Font = &font;
+  p.Text = "A";
+  TTexLabelEx label(p);
+  label.Scaled = true;  // a scaled label also filters linearly
+  label.ScaleX = label.ScaleY = 2;
+  calls = DrawCalls(env, label);
+  EXPECT_EQ(calls[2], block(sbBlend_T_T));
+  EXPECT_EQ(calls[3], block(sbLinearFilter));
+
+  TTexRecter batch;  // applies its first block only
+  batch.StateBlock1 = sbBlend_T_T;
+  batch.StateBlock2 = sbAdditiveBlend;
+  batch.AddRect(0, 0, 1, 1, 0, {});
+  batch.Build();
+  env.Mem->BeginScene();
+  env.Mem->ClearCalls();
+  batch.Draw();
+  env.Mem->EndScene();
+  EXPECT_EQ(env.Mem->CountCalls("ApplyStateBlock"), 1);
+  StateBlockDepot = nullptr;
+  EXPECT_EQ(env.Log(), "");
 }
 
 TEST(DrawCalls, ColourChangesUploadOnlyWhenTheColourChanges) {

@@ -7,6 +7,7 @@
 #include "core/uV.h"
 #include "platform/gfx/Device.h"
 #include "platform/win/Window.h"
+#include "render/uDebug.h"
 #include "render/uDevCalls.h"
 
 // The OpenGL device on a window of the screen's size as the current Device, with the root's camera.
@@ -31,10 +32,12 @@ class GlScreen {
     pp.Windowed = true;
     if (Obj->CreateDevice(Win.SdlWindow(), pp, Dev) != gfx::OK) return Fail("no device");
     selv::Device = Dev;
+    selv::ClearTextureCache();
     SetCamera();
     return true;
   }
   ~GlScreen() {
+    selv::ClearTextureCache();
     if (selv::Device == Dev) selv::Device = nullptr;
     gfx::SafeRelease(Dev);
     gfx::SafeRelease(Obj);

@@ -9,6 +9,7 @@
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Sys.h"
+#include "render/uDebug.h"
 #include "tests/support/TestSupport.h"
 
 // Small helpers shared by the rendering tests.
@@ -54,6 +55,7 @@ inline plat::gfx::MemoryDevice* CreateMemoryDevice(int32_t w, int32_t h, plat::g
 class RenderEnv {
  public:
   explicit RenderEnv(int32_t w = 800, int32_t h = 600, bool memoryDevice = true) {
+    selv::ClearTextureCache();
     if (memoryDevice) {
       Mem = CreateMemoryDevice(w, h, Obj);
       selv::Device = Mem;
@@ -70,6 +72,7 @@ class RenderEnv {
     setenv("SELV_VIEWER_SOCKET", (Dir.Path() + "/none.sock").c_str(), 1);
   }
   ~RenderEnv() {
+    selv::ClearTextureCache();  // the bind cache holds a texture of this device
     if (Mem && selv::Device == Mem) selv::Device = nullptr;
     plat::gfx::SafeRelease(Mem);
     plat::gfx::SafeRelease(Obj);

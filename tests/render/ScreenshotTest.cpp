@@ -1,5 +1,6 @@
 // One frame with some of every drawable, drawn on the OpenGL device from the sample data set,
-// saved as build/screenshots/render_frame.tga and checked at chosen pixels.
+// with the recorded state blocks, saved as build/screenshots/render_frame.tga and checked at chosen
+// pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "core/uMaster.h"
+#include "render/uBlocks.h"
+#include "render/uDebug.h"
 #include "render/uTGA.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
@@ -19,7 +22,6 @@
 using namespace selv;
 using rendertest::GlScreen;
 using rendertest::RenderEnv;
-using Look = GlScreen::Look;
 
 namespace {
 
@@ -33,25 +35,31 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
   GlScreen gl;
   ASSERT_TRUE(gl.Open(800, 600)) << gl.Error;
 
+  TStateBlockDepot depot;
+  StateBlockDepot = &depot;
+  SetDefaultStates();
+  depot.RestoreDeviceObjects();
   TTexArr table(tmGame);
   table.RestoreDeviceObjects();
   table.CreateTex(txArtefactsControls, "\\Textures\\Artefacts_Controls.tga");
   TMaster scene;
-  std::vector<std::pair<TVisual*, Look>> items;
-  auto add = [&](TVisual* v, Look look) {
+  std::vector<TVisual*> items;
+  // Each drawable with its first state block.
+  auto add = [&](TVisual* v, int32_t block) {
     AddChild(&scene, v);
-    items.push_back({v, look});
+    if (block) v->StateBlock1 = block;
+    items.push_back(v);
     return v;
   };
 
   auto* panel = static_cast<TTexRect256*>(
-      add(new TTexRect256(20, 20, "\\Textures\\MainMenu_Panel.tga", false, 128), Look::TextureBlend));
+      add(new TTexRect256(20, 20, "\\Textures\\MainMenu_Panel.tga", false, 128), sbBlend_T_T));
   panel->SetColor(0xFFFFFFFF);
 
   // Twelve chips in a row, 40 x 40 by the pixel corner, each with its cell of the sheet.
   std::vector<TTexRect*> chips;
   for (int i = 0; i < 12; ++i) {
-    auto* c = static_cast<TTexRect*>(add(new TTexRect(), Look::TextureBlend));
+    auto* c = static_cast<TTexRect*>(add(new TTexRect(), sbBlend_T_T));
     c->TexIndex = txChips;
     c->SetWidth(40 * UnitsPerPixel);
     c->SetHeight(40 * UnitsPerPixel);
@@ -61,23 +69,23 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
     chips.push_back(c);
   }
 
-  auto* button = static_cast<TTexRect*>(add(new TTexRect(), Look::TextureBlend));
+  auto* button = static_cast<TTexRect*>(add(new TTexRect(), sbBlend_T_T));
   button->TexIndex = txMainMenuButtonBig;
   button->SetupFromTexture(420, 40, false);
   button->UploadVertices();
 
-  auto* gradient = static_cast<TColorRect*>(add(new TColorRect(), Look::Diffuse));
+  auto* gradient = static_cast<TColorRect*>(add(new TColorRect(), sbBlend_D_D));
   gradient->SetRect(600, 300, 160, 100);
   gradient->SetCornerColors(0xFFFF0000, 0xFF0000FF, 0xFFFFFF00, 0xFF00FF00);
   gradient->UploadVertices();
 
   auto* sheet =
-      static_cast<TTexMultiRect*>(add(new TTexMultiRect(7, "Textures\\Artefacts_Controls.dscr"), Look::TextureBlend));
+      static_cast<TTexMultiRect*>(add(new TTexMultiRect(7, "Textures\\Artefacts_Controls.dscr"), sbBlend_T_T));
   sheet->TexIndex = txArtefactsControls;
   for (int s = 1; s <= 7; ++s) sheet->ShowRect(s, s);
   sheet->UpdateVertices();
 
-  auto* batch = static_cast<TTexRecter*>(add(new TTexRecter(), Look::TextureBlend));
+  auto* batch = static_cast<TTexRecter*>(add(new TTexRecter(), sbBlend_T_T));
   batch->TexIndex = txChips;
   for (int i = 0; i < 3; ++i) batch->AddRect(420 + 50 * i, 420, 40, 40, 0xFFFFFFFF, ChipUV[13 + i]);
   batch->Build();
@@ -91,24 +99,21 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
   TTexLabelExParams p;
   p.Font = title;
   p.Text = "render check";
-  auto* caption = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), Look::TextureBlend));
+  auto* caption = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), sbBlend_T_T));
   PixelToWorldCorner(600, 200, caption->CentreX, caption->CentreY);
   p.Font = history;
   p.Text = "three lines,\nright aligned\nat x 760";
   p.HorzAlign = 2;
   p.VertAlign = 2;
   p.LineSpacing = 2;
-  auto* story = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), Look::TextureBlend));
+  auto* story = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), sbBlend_T_T));
   PixelToWorldCorner(760, 230, story->CentreX, story->CentreY);
-  auto* line = static_cast<TTexLabel*>(add(new TTexLabel(courier, 0, "TTexLabel 0123456789"), Look::TextureBlend));
+  auto* line = static_cast<TTexLabel*>(add(new TTexLabel(courier, 0, "TTexLabel 0123456789"), 0));
   line->SetPosPx(420, 160);
 
   gl.Clear(0xFF203040);
   gl.Begin();
-  for (auto [v, look] : items) {
-    gl.SetLook(look);
-    v->Draw();
-  }
+  for (TVisual* v : items) v->Draw();
   gl.End();
   const std::vector<uint32_t> px = gl.Read();
 
@@ -128,7 +133,9 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
   for (int i : {0, 5, 11}) {
     const int cx = (i % 6) * 40 + 20, cy = (i / 6) * 40 + 20;
     const uint32_t texel = sheetPic.At(cx, cy);
-    if ((texel >> 24) == 0xFF) EXPECT_EQ(gl.At(px, 20 + 48 * i + 20, 520), texel) << "chip " << i;
+    if ((texel >> 24) == 0xFF) {
+      EXPECT_EQ(gl.At(px, 20 + 48 * i + 20, 520), texel) << "chip " << i;
+    }
   }
   // The gradient's corners and its middle.
   auto near = [](uint32_t a, uint32_t b) {
@@ -147,6 +154,7 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
       if (gl.At(px, x, y) != 0xFF203040u && x > lastInk) lastInk = x;
   EXPECT_LE(lastInk, 759);
   EXPECT_GE(lastInk, 750);
+  StateBlockDepot = nullptr;
 }
 
 }  // namespace
