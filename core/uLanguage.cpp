@@ -13,18 +13,6 @@ TLang* Lang = nullptr;
 
 namespace {
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// <0, 0, >0 like strcmp, with ASCII letters compared without regard to case.
-int CompareKeys(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
-    unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -129,13 +117,13 @@ void TLang::ParseTable(const std::vector<std::string>& lines) {
   }
   // Stable, so that of equal keys the first in the file is found.
   std::stable_sort(Keys.begin(), Keys.end(),
-                   [](const TKeyItem& a, const TKeyItem& b) { return CompareKeys(a.Key, b.Key) < 0; });
+                   [](const TKeyItem& a, const TKeyItem& b) { return CompareAsciiNoCase(a.Key, b.Key) < 0; });
 }
 
 void TLang::GetText(const std::string& key, std::string& text) const {
   auto it = std::lower_bound(Keys.begin(), Keys.end(), key,
-                             [](const TKeyItem& a, const std::string& k) { return CompareKeys(a.Key, k) < 0; });
-  if (it != Keys.end() && CompareKeys(it->Key, key) == 0) text = Texts[it->Slot];
+                             [](const TKeyItem& a, const std::string& k) { return CompareAsciiNoCase(a.Key, k) < 0; });
+  if (it != Keys.end() && CompareAsciiNoCase(it->Key, key) == 0) text = Texts[it->Slot];
 }
 
 void GetText(const std::string& key, std::string& text) {

@@ -64,17 +64,6 @@ constexpr uint32_t kSampleFlags = plat::SAMPLE_LOOP | plat::SAMPLE_OVER_LONGEST;
 constexpr uint32_t kPlaybacksPerCopy = 3;
 constexpr uint32_t kMaxModChannels = 256;
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-int CompareNames(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
-    unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::string WithoutExtension(const std::string& name) {
   size_t dot = name.find_last_of('.');
@@ -92,14 +81,14 @@ bool ReadFileList(const std::string& path, std::vector<std::string>& words) {
     if (!word.empty()) words.push_back(word);
   }
   std::stable_sort(words.begin(), words.end(),
-                   [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
+                   [](const std::string& a, const std::string& b) { return CompareAsciiNoCase(a, b) < 0; });
   return true;
 }
 
 // Index of the first file whose name without extension is name; -1 when none.
 int FindListed(const std::vector<std::string>& bare, const std::string& name) {
   for (size_t i = 0; i < bare.size(); ++i)
-    if (CompareNames(bare[i], name) == 0) return static_cast<int>(i);
+    if (CompareAsciiNoCase(bare[i], name) == 0) return static_cast<int>(i);
   return -1;
 }
 

@@ -92,6 +92,19 @@ int64_t HexToInt64(const std::string& s) {
   return static_cast<int64_t>(v);
 }
 
+int CompareAsciiNoCase(const std::string& a, const std::string& b) {
+  auto fold = [](char ch) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+  };
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool IsCommentLine(const std::string& s) {
   return s.empty() || s[0] == ';' || (s.size() >= 2 && s[0] == '/' && s[1] == '/');
 }

@@ -59,6 +59,8 @@ std::string Int64ToText(int64_t n);
 int64_t HexToInt64(const std::string& s);
 
 // Text.
+// <0, 0, >0 like strcmp, with ASCII letters compared without regard to case.
+int CompareAsciiNoCase(const std::string& a, const std::string& b);
 bool IsCommentLine(const std::string& s);
 void SplitFirst(std::string& s, char sep, std::string& head);
 std::string TrimSpaces(const std::string& s);

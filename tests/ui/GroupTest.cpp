@@ -98,7 +98,9 @@ TEST_F(Root, ScreenSwitchTable) {
     root->Update();
     EXPECT_EQ(root->loads.size() - before, size_t(c.loads)) << int(c.from) << "->" << int(c.to);
     EXPECT_EQ(root->ChildCount - children, c.window ? 1 : 0) << int(c.to);
-    if (c.window) EXPECT_EQ(LastScreen()->code, c.to);
+    if (c.window) {
+      EXPECT_EQ(LastScreen()->code, c.to);
+    }
     EXPECT_EQ(root->PendingScreen, 0);
   }
 }
@@ -166,8 +168,12 @@ TEST_F(Root, ContinueCampaignDecisions) {
     ContinueCampaign();
     EXPECT_EQ(root->PendingScreen, c.screen) << c.level;
     EXPECT_EQ(CurPlayer().Level, c.levelAfter);
-    if (c.screen == scHistory) EXPECT_EQ(HistoryScene, 0);
-    if (c.screen == scHelp) EXPECT_EQ(HelpMode, 1);
+    if (c.screen == scHistory) {
+      EXPECT_EQ(HistoryScene, 0);
+    }
+    if (c.screen == scHelp) {
+      EXPECT_EQ(HelpMode, 1);
+    }
   }
   root->PendingScreen = 0;
 }
