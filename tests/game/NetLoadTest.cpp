@@ -57,7 +57,7 @@ std::string RandomLevel(uint32_t seed) {
   for (int r = 1; r <= h; ++r)
     for (int c = 1; c <= w; ++c) {
       const int roll = pick(100);
-      char b[8];
+      char b[16];
       if (roll < 5 && r < h) {
         at(c, r) = "W  0";
       } else if (roll < 9) {
