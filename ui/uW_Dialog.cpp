@@ -2,6 +2,8 @@
 
 #include "core/D3DApp.h"
 #include "core/uApp.h"
+#include "core/uInput.h"
+#include "platform/win/Window.h"
 #include "core/uLanguage.h"
 #include "core/uShellHooks.h"
 #include "core/uV.h"
@@ -75,7 +77,16 @@ void TW_Dialog::CreateControls() {
   ButtonMaster->SetButtonActive(0);
 }
 
-bool TW_Dialog::HandleKey(uint16_t key) { return ButtonMaster && ButtonMaster->HandleKey(key); }
+bool TW_Dialog::HandleKey(uint16_t key) {
+  if (!ButtonMaster) return false;
+  if (ButtonMaster->HandleKey(key)) return true;
+  // Exactly Esc answers the box with its Cancel, No or only Ok button; a choice of two games has none.
+  if (ButtonMaster->Busy || !KeySetEquals({plat::VK_ESCAPE})) return false;
+  int32_t cancel = Kind == dkOk ? 0 : (Kind == dkYesNo || Kind == dkOkCancel) ? 1 : -1;
+  if (cancel < 0) return false;
+  ButtonMaster->SetButtonPressed(cancel);
+  return true;
+}
 
 void TW_Dialog::HandleMouse() {
   if (ButtonMaster) ButtonMaster->HandleMouse();

@@ -112,6 +112,29 @@ TEST_F(Dialogs, ExitDialogNoGivesInputBackYesQuits) {
   EXPECT_EQ(ForcedQuit, 1);
 }
 
+TEST_F(Dialogs, EscAnswersWithCancelNoOrOk) {
+  struct Case {
+    TDialogKind kind;
+    int32_t answer;  // -1: Esc is not taken
+  } cases[] = {{dkOk, 0}, {dkYesNo, 1}, {dkOkCancel, 1}, {dkContinueNewGame, -1}};
+  for (const auto& c : cases) {
+    screen->answers.clear();
+    auto* box = AddChild(screen, new TW_Dialog(&screen->Box, "t", "", c.kind));
+    Press(root, 27);
+    if (c.answer < 0) {
+      EXPECT_TRUE(screen->answers.empty());
+      screen->RemoveChild(box, false);
+    } else {
+      ASSERT_EQ(screen->answers.size(), 1u) << int(c.kind);
+      EXPECT_EQ(screen->answers[0].second, c.answer);
+    }
+  }
+  OpenExitDialog();
+  Press(root, 27);  // Esc in the exit dialog is No
+  EXPECT_EQ(ExitDialog, nullptr);
+  EXPECT_EQ(AppCommand, 0);
+}
+
 TEST_F(Dialogs, CloseRoutingOpensOneExitDialog) {
   InstallRootHooks();
   ShellHooks.OpenExitDialog();
