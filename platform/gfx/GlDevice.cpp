@@ -208,7 +208,7 @@ class GlDevice : public DeviceBase {
     glDisable(GL_DITHER);
     if (gl_.depthClamp) glEnable(GL_DEPTH_CLAMP);
     if (gl_.ProvokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CW);  // counter-clockwise on the screen is clockwise in the flipped back buffer
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int u = 1; u >= 0; --u) {
@@ -290,13 +290,13 @@ class GlDevice : public DeviceBase {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
     glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
+    glVertex2f(-1, -1);
     glTexCoord2f(1, 1);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 0);
     glVertex2f(1, 1);
     glEnd();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -318,7 +318,7 @@ class GlDevice : public DeviceBase {
                    pp_.BackBufferFormat != FMT_A4R4G4B4;
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x) {
-        uint32_t v = rows[static_cast<size_t>(h - 1 - y) * w + x];
+        uint32_t v = rows[static_cast<size_t>(y) * w + x];
         pixels[static_cast<size_t>(y) * w + x] = noAlpha ? (v | 0xFF000000u) : v;
       }
     return OK;
@@ -582,7 +582,9 @@ class GlDevice : public DeviceBase {
   // the column-vector matrix). The projection gets the half-pixel shift and depth 0..1 -> -1..1.
   void ApplyTransforms(bool rhw) {
     const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
-    const float A[4][4] = {{1, 0, 0, 1.0f / W}, {0, 1, 0, -1.0f / H}, {0, 0, 2, -1}, {0, 0, 0, 1}};
+    // The back buffer is drawn upside down (row 0 of the picture is GL's first row), so GL's fill
+    // rule on shared edges and pixel centres gives the rows the device's top-left rule gives.
+    const float A[4][4] = {{1, 0, 0, 1.0f / W}, {0, -1, 0, 1.0f / H}, {0, 0, 2, -1}, {0, 0, 0, 1}};
     float P[4][4];  // column-vector projection of the device
     if (rhw) {
       // Screen pixels to clip space: x, y in pixels (centres at integers), z 0..1.

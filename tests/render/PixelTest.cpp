@@ -54,16 +54,13 @@ class GlPixels : public ::testing::Test {
     EXPECT_EQ(bad, 0);
   }
 
-  // rowSlack: a top or bottom edge through pixel centres may take the row below it as well (the
-  // device rule puts a centre on a top edge inside; OpenGL's fill rule may put it outside).
-  void ExpectBox(const std::vector<uint32_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int rowSlack = 0) {
+  // A pixel centre on a top or left edge is inside, on a bottom or right edge outside.
+  void ExpectBox(const std::vector<uint32_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     GlScreen::Box b = gl.Covered(px, kWhite);
     EXPECT_EQ(b.x0, x0);
     EXPECT_EQ(b.x1, x1);
-    EXPECT_GE(b.y0, y0);
-    EXPECT_LE(b.y0, y0 + rowSlack);
-    EXPECT_GE(b.y1, y1);
-    EXPECT_LE(b.y1, y1 + rowSlack);
+    EXPECT_EQ(b.y0, y0);
+    EXPECT_EQ(b.y1, y1);
     EXPECT_EQ(b.count, (x1 - x0 + 1) * (b.y1 - b.y0 + 1));  // a full rectangle
   }
 
@@ -122,7 +119,7 @@ TEST_F(GlPixels, RotatedAndFlippedRectanglesTurnThePicture) {
       r.SetRectFlipped(384, 284, 416, 316, false);
     r.UploadVertices();
     auto px = Frame({{&r, Look::Texture}});
-    ExpectBox(px, 383, 283, 414, 314, 1);
+    ExpectBox(px, 383, 283, 414, 314);
     const int32_t top = gl.Covered(px, kWhite).y0;
     // Texel edges meet pixel edges here, so a sample may fall on either side of a boundary.
     for (int32_t dy : {2, 9, 16, 29})
@@ -167,7 +164,7 @@ TEST_F(GlPixels, ColouredRectangleCoversItsPixelsAndShades) {
   r.SetVerticesColor(0xFF00FF00);
   r.UploadVertices();
   auto px = Frame({{&r, Look::Diffuse}});
-  ExpectBox(px, 10, 20, 39, 59, 1);  // its edges run through pixel centres
+  ExpectBox(px, 10, 20, 39, 59);  // its edges run through pixel centres: the top row is in, the bottom one out
   EXPECT_EQ(gl.At(px, 25, 40), 0xFF00FF00u);
 
   r.SetCornerColors(0xFFFF0000, 0xFFFF0000, 0xFF000000, 0xFF000000);  // red on top, black below
