@@ -14,7 +14,7 @@ using namespace selv;
 namespace {
 
 // Counts the sprites as a drawing batcher would take them.
-class SpriteCount : public TNetEvents {
+class SpriteCount : public TNetSprites {
  public:
   int64_t Sprites = 0;
   void AddChipSprite(int32_t, int32_t, int32_t, int32_t, float, float, float) override { ++Sprites; }
@@ -49,7 +49,7 @@ void BM_IdleFrame(benchmark::State& state) {
   TNet net;
   Prepare(net);
   SpriteCount events;
-  net.SetEvents(&events);
+  net.SetHooks({.Sprites = &events});
   TMyMouse mouse;
   MyMouse = &mouse;
   TimeFactor = 1;

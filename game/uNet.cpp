@@ -11,6 +11,32 @@ namespace selv {
 
 TNet* Net = nullptr;
 
+namespace {
+
+// The do-nothing default of every concern.
+struct TNoHooks final : TNetSound, TNetScoring, TNetEffects, TNetAnimations, TNetFlights, TNetSprites, TNetSlices,
+                        TNetFrames, TNetHints, TNetTools, TNetLevel {};
+TNoHooks noHooks;
+
+template <class T>
+T& Or(T* hook) {
+  return hook ? *hook : static_cast<T&>(noHooks);
+}
+
+}  // namespace
+
+TNetSound& TNet::Sound() const { return Or(hooks_.Sound); }
+TNetScoring& TNet::Scoring() const { return Or(hooks_.Scoring); }
+TNetEffects& TNet::Effects() const { return Or(hooks_.Effects); }
+TNetAnimations& TNet::Animations() const { return Or(hooks_.Animations); }
+TNetFlights& TNet::Flights() const { return Or(hooks_.Flights); }
+TNetSprites& TNet::Sprites() const { return Or(hooks_.Sprites); }
+TNetSlices& TNet::Slices() const { return Or(hooks_.Slices); }
+TNetFrames& TNet::Frames() const { return Or(hooks_.Frames); }
+TNetHints& TNet::Hints() const { return Or(hooks_.Hints); }
+TNetTools& TNet::Tools() const { return Or(hooks_.Tools); }
+TNetLevel& TNet::Level() const { return Or(hooks_.Level); }
+
 TNet::TNet() {
   Net = this;
   BindCounters(TNetCounterRefs{});
@@ -124,25 +150,25 @@ bool TNet::IsNeighbour(int32_t col1, int32_t row1, int32_t col2, int32_t row2) {
 }
 
 void TNet::EmitLockShards(int32_t col, int32_t row, float x1, float y1, float x2, float y2) {
-  events_->LockShards(col, row, x1, y1, x2, y2);
+  Effects().LockShards(col, row, x1, y1, x2, y2);
 }
 
 void TNet::DestroyChip(int32_t col, int32_t row) {
   *counters_.LevelChips += 1;
   TNetCell& c = Grid.At(col, row);
-  events_->ChipBurst(col, row);
+  Effects().ChipBurst(col, row);
   if (c.Lock <= 0) {
-    events_->ChipExplosion(col, row, c.Value);
+    Effects().ChipExplosion(col, row, c.Value);
     ClearCell(col, row);
   } else if (c.Lock == 1) {
     EmitLockShards(col, row, 19, 8, -19, -8);
     c.Lock = 0;
-    events_->PlaySample(kSampleMatchLock);
+    Sound().PlaySample(kSampleMatchLock);
   } else {
     EmitLockShards(col, row, 19, 8, -19, -8);
     EmitLockShards(col, row, -19, 10, 19, -10);
     c.Lock -= 1;
-    events_->PlaySample(kSampleMatchLock);
+    Sound().PlaySample(kSampleMatchLock);
   }
 }
 
@@ -159,7 +185,7 @@ void TNet::RemoveLines(int32_t col, int32_t row) {
   if (h >= 3)
     for (int32_t c = left; c <= right; ++c) {
       DestroyChip(c, row);
-      events_->AddMatchScore(c, row, h, *counters_.CurrentChain);
+      Scoring().AddMatchScore(c, row, h, *counters_.CurrentChain);
     }
   PutChip(col, row, colour);
   int32_t top = row, bottom = row;
@@ -169,7 +195,7 @@ void TNet::RemoveLines(int32_t col, int32_t row) {
   if (v >= 3)
     for (int32_t r = top; r <= bottom; ++r) {
       DestroyChip(col, r);
-      events_->AddMatchScore(col, r, v, *counters_.CurrentChain);
+      Scoring().AddMatchScore(col, r, v, *counters_.CurrentChain);
     }
   if (h >= 3) ClearCell(col, row);
 }
@@ -207,13 +233,13 @@ void TNet::DropCell(int32_t col, int32_t fromRow, int32_t toRow) {
     dest.Kind = src.Kind;
     dest.Value = src.Value;
     dest.Lock = src.Lock;
-    dest.Fly = events_->AddFallChip(col, fromRow, toRow, false);
+    dest.Fly = Animations().AddFallChip(col, fromRow, toRow, false);
     ClearCell(col, fromRow);
   } else {
     dest.Kind = CellChip;
     dest.Value = RandomColor(0);
     dest.Lock = 0;
-    dest.Fly = events_->AddFallChip(col, fromRow, toRow, true);
+    dest.Fly = Animations().AddFallChip(col, fromRow, toRow, true);
   }
 }
 
@@ -266,19 +292,19 @@ void TNet::CollectItems() {
       const int32_t value = c.Value;
       if (kind == CellArt) {
         *counters_.LevelSlices += 1;
-        events_->AddFallenArt(col, row, kind, value);
+        Flights().AddFallenArt(col, row, kind, value);
         ClearCell(col, row);
-        events_->AddSeconds(5);
+        Scoring().AddSeconds(5);
       } else if (kind == CellBonus) {
         *counters_.LevelBonuses += 1;
         if (value >= BonusHammer && value <= BonusMagicLamp)
-          events_->AddFallenVisBonus(col, row, kind, value);
+          Flights().AddFallenVisBonus(col, row, kind, value);
         else if (value == BonusMoney)
-          events_->AddFallenBonusMoney(col, row, kind, value);
+          Flights().AddFallenBonusMoney(col, row, kind, value);
         else if (value == BonusX2 || value == BonusX3)
-          events_->AddFallenBonusXX(col, row, kind, value);
+          Flights().AddFallenBonusXX(col, row, kind, value);
         else if (value == BonusAngryChip)
-          events_->AddFallenBonusAngryChip(col, row);
+          Flights().AddFallenBonusAngryChip(col, row);
         ClearCell(col, row);
       }
     }
@@ -362,10 +388,10 @@ void TNet::SetAState(int32_t s) {
   Speed = kSpeeds[s];
   switch (s) {
     case NetIdle: IdleTimer = 600; break;
-    case NetSwap: events_->PlaySample(kSampleChangeChips); break;
-    case NetInvalidSwap: events_->PlaySample(kSampleMismatch); break;
-    case NetFall: events_->PlaySample(*counters_.CurrentChain <= 0 ? kSampleMatch1 : kSampleMatch2); break;
-    case NetPaint: events_->PlaySample(kSampleMagicLampUsed); break;
+    case NetSwap: Sound().PlaySample(kSampleChangeChips); break;
+    case NetInvalidSwap: Sound().PlaySample(kSampleMismatch); break;
+    case NetFall: Sound().PlaySample(*counters_.CurrentChain <= 0 ? kSampleMatch1 : kSampleMatch2); break;
+    case NetPaint: Sound().PlaySample(kSampleMagicLampUsed); break;
     default: break;
   }
   AState = static_cast<TNetState>(s);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 // The board: the cell grid of the running level and the rules of the game (lines, removal with
 // lock layers, the cascade, fall and refill, items leaving the board, possible moves and the
 // remedy when none is left). Everything the rules start outside the grid (scores, the clock,
-// bursts, sounds, animation objects and collection flights) goes through TNetEvents, so the
-// rules run without a window.
+// bursts, sounds, animation objects and collection flights) goes through the hooks of
+// TNetHooks, so the rules run without a window.
 namespace selv {
 
 enum TNetState : uint8_t {
@@ -37,14 +38,32 @@ constexpr int32_t kSampleEndLevelExplode = 16;
 constexpr int32_t kSampleHammerUsed = 28;
 constexpr int32_t kSampleMagicLampUsed = 30;
 
-// The side effects of the rules; every default does nothing.
-class TNetEvents {
+// The side effects of the rules and the questions the input asks, one small interface per
+// concern. Every default does nothing (or answers no), so a test or a page implements only the
+// concerns it looks at and the board falls back to the defaults for the rest.
+
+// The sound depot.
+class TNetSound {
  public:
-  virtual ~TNetEvents() = default;
-  // Scores: once per destroyed chip of a removed run.
+  virtual ~TNetSound() = default;
+  virtual void PlaySample(int32_t /*index*/) {}
+};
+
+// The score and the level clock.
+class TNetScoring {
+ public:
+  virtual ~TNetScoring() = default;
+  // Once per destroyed chip of a removed run.
   virtual void AddMatchScore(int32_t /*col*/, int32_t /*row*/, int32_t /*runLength*/, int32_t /*chain*/) {}
-  // The level clock.
   virtual void AddSeconds(int32_t /*seconds*/) {}
+};
+
+// The board's particles.
+class TNetEffects {
+ public:
+  virtual ~TNetEffects() = default;
+  // The board's particle master, made when the level's visuals are set up.
+  virtual void CreateBoardParticles() {}
   // The one-shot "@LittleExplosion_In.prt" burst at a destroyed chip's cell centre.
   virtual void ChipBurst(int32_t /*col*/, int32_t /*row*/) {}
   // The chip-colour explosion of an unlocked chip.
@@ -52,83 +71,139 @@ class TNetEvents {
   // A "@LitExpl.prt" shard stream between two points given in pixels about the cell centre
   // (y upwards).
   virtual void LockShards(int32_t /*col*/, int32_t /*row*/, float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/) {}
-  virtual void PlaySample(int32_t /*index*/) {}
-  // A falling chip from (col, fromRow) to (col, toRow), added to the board; the answer (or none)
-  // becomes the destination's Fly. fromAbove: a new chip entering from above the column's board
-  // cells.
+  // The end-of-level sweep: a "@LitExpl2.prt" burst at a cell centre.
+  virtual void SweepBurst(int32_t /*col*/, int32_t /*row*/) {}
+};
+
+// The animation objects that carry a cell's content, added to the board. The answer (or none)
+// becomes a cell's Fly as each operation says.
+class TNetAnimations {
+ public:
+  virtual ~TNetAnimations() = default;
+  // A falling chip from (col, fromRow) to (col, toRow); the destination's Fly. fromAbove: a new
+  // chip entering from above the column's board cells.
   virtual TFly* AddFallChip(int32_t /*col*/, int32_t /*fromRow*/, int32_t /*toRow*/, bool /*fromAbove*/) {
     return nullptr;
   }
-  // Collection flights of items leaving the board.
-  virtual void AddFallenArt(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
-  virtual void AddFallenVisBonus(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
-  virtual void AddFallenBonusMoney(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
-  virtual void AddFallenBonusXX(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
-  virtual void AddFallenBonusAngryChip(int32_t /*col*/, int32_t /*row*/) {}
-
-  // Animation objects of the player's swaps, added to the board. A swap flight from one cell to
-  // its neighbour becomes the destination's Fly; a refused swap's chip goes out towards the other
-  // cell and back and becomes its own (from) cell's Fly; a drag chip follows the mouse and
-  // becomes its cell's Fly. None is fine.
+  // A swap flight from one cell to its neighbour: the destination's Fly.
   virtual TFly* AddFlyChip(int32_t /*fromCol*/, int32_t /*fromRow*/, int32_t /*toCol*/, int32_t /*toRow*/) {
     return nullptr;
   }
+  // A refused swap's chip, out towards the other cell and back: its own (from) cell's Fly.
   virtual TFly* AddInvalidChip(int32_t /*fromCol*/, int32_t /*fromRow*/, int32_t /*toCol*/, int32_t /*toRow*/) {
     return nullptr;
   }
+  // A drag chip that follows the mouse: its cell's Fly.
   virtual TFly* AddDragChip(int32_t /*col*/, int32_t /*row*/) { return nullptr; }
   // A dragged chip was let go where it cannot swap: it remembers the mouse and flies home while
   // the board is in NetDragReturn (the board has entered that state).
   virtual void DragDropped(TFly* /*drag*/) {}
   // A level's start flight into (col, toRow) from fromRow above the board, leaving after delay
-  // ticks and flying for duration ticks; it becomes the destination's Fly.
+  // ticks and flying for duration ticks: the destination's Fly.
   virtual TFly* AddStartChip(int32_t /*col*/, int32_t /*fromRow*/, int32_t /*toRow*/, float /*delay*/,
                              float /*duration*/) {
     return nullptr;
   }
-  // The board's sprite batcher with cell (1, 1) at the pixel given, and its particle master.
-  virtual void CreateVisNet(int32_t /*originX*/, int32_t /*originY*/) {}
-  virtual void CreateBoardParticles() {}
-  // The end-of-level sweep: a "@LitExpl2.prt" burst at a cell centre; an art piece's slice hidden.
-  virtual void SweepBurst(int32_t /*col*/, int32_t /*row*/) {}
-  virtual void HideSlice(int32_t /*col*/, int32_t /*row*/, int32_t /*piece*/) {}
   // A glint on a chip cell: a hint glare (a possible move) or an idle one.
   virtual void AddGlare(int32_t /*col*/, int32_t /*row*/, bool /*isHint*/) {}
-
-  // Hover and selection frames.
-  virtual void ShowHover(int32_t /*col*/, int32_t /*row*/) {}
-  virtual void HideHover() {}
-  virtual void ShowSelection(int32_t /*col*/, int32_t /*row*/) {}
-  virtual void HideSelection() {}
-  // The hint shown after a refused swap.
-  virtual void ShowErrorHint(int32_t /*col1*/, int32_t /*row1*/, int32_t /*col2*/, int32_t /*row2*/) {}
-  // A hint bubble is on screen / the mouse is over it.
-  virtual bool HintOnScreen() { return false; }
-  virtual bool MouseOverHint() { return false; }
-  // The bonus panel slot under the mouse (0 none; 2 sap and 4 lamp hold the random glares back).
-  virtual int32_t HoveredBonusSlot() { return 0; }
-  // The hammer tool: out and following the mouse; may it strike the cell under the mouse; it was
-  // used (it ends and the system cursor shows again).
-  virtual bool HammerOut() { return false; }
-  virtual bool HammerCanStrike() { return false; }
-  virtual void HammerUsed() {}
   // End of the lamp's colour change: every paint animation of the board writes its cell as a chip
   // of its new colour (TNet::PutChip) and ends.
   virtual void FinishPaintChips() {}
-  // The level is won once every art piece has left the board.
-  virtual bool AllArtCollected() { return false; }
-  virtual void WinLevel() {}
+};
 
-  // The board's sprite lists, refilled every frame: emptied, then one entry per drawn content.
-  // Positions are cell centres or animation positions in world units.
+// The collection flights of items leaving the board.
+class TNetFlights {
+ public:
+  virtual ~TNetFlights() = default;
+  virtual void AddFallenArt(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
+  virtual void AddFallenVisBonus(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
+  virtual void AddFallenBonusMoney(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
+  virtual void AddFallenBonusXX(int32_t /*col*/, int32_t /*row*/, TCellKind /*kind*/, int32_t /*value*/) {}
+  virtual void AddFallenBonusAngryChip(int32_t /*col*/, int32_t /*row*/) {}
+};
+
+// The board's sprite batcher and its lists, refilled every frame: emptied, then one entry per
+// drawn chip or bonus. Positions are cell centres or animation positions in world units.
+class TNetSprites {
+ public:
+  virtual ~TNetSprites() = default;
+  // The batcher with cell (1, 1) at the pixel given.
+  virtual void CreateVisNet(int32_t /*originX*/, int32_t /*originY*/) {}
   virtual void ClearSprites() {}
   virtual void AddChipSprite(int32_t /*col*/, int32_t /*row*/, int32_t /*colour*/, int32_t /*locks*/, float /*x*/,
                              float /*y*/, float /*alpha*/) {}
   virtual void AddBonusSprite(int32_t /*col*/, int32_t /*row*/, int32_t /*kind*/, float /*x*/, float /*y*/,
                               float /*alpha*/) {}
-  // An art piece's slice moved to a position; alpha < 0 leaves its alpha as it is.
+};
+
+// The art pieces' slices of the artefact picture, placed by the board while they are on it.
+class TNetSlices {
+ public:
+  virtual ~TNetSlices() = default;
+  // A slice moved to a position in world units; alpha < 0 leaves its alpha as it is.
   virtual void MoveSlice(int32_t /*col*/, int32_t /*row*/, int32_t /*piece*/, float /*x*/, float /*y*/,
                          float /*alpha*/) {}
+  // Swept away at the level's end.
+  virtual void HideSlice(int32_t /*col*/, int32_t /*row*/, int32_t /*piece*/) {}
+};
+
+// The hover and selection frames.
+class TNetFrames {
+ public:
+  virtual ~TNetFrames() = default;
+  virtual void ShowHover(int32_t /*col*/, int32_t /*row*/) {}
+  virtual void HideHover() {}
+  virtual void ShowSelection(int32_t /*col*/, int32_t /*row*/) {}
+  virtual void HideSelection() {}
+};
+
+// The in-game hint bubbles.
+class TNetHints {
+ public:
+  virtual ~TNetHints() = default;
+  // The hint shown after a refused swap.
+  virtual void ShowErrorHint(int32_t /*col1*/, int32_t /*row1*/, int32_t /*col2*/, int32_t /*row2*/) {}
+  // A hint bubble is on screen / the mouse is over it.
+  virtual bool HintOnScreen() { return false; }
+  virtual bool MouseOverHint() { return false; }
+};
+
+// The bonus panel and the hammer tool.
+class TNetTools {
+ public:
+  virtual ~TNetTools() = default;
+  // The panel slot under the mouse that holds a bonus, named by the kind it holds (BonusHammer
+  // to BonusMagicLamp); the sap and lamp slots hold the random glares back.
+  virtual std::optional<TBonusKind> HoveredBonusSlot() { return std::nullopt; }
+  // The hammer: out and following the mouse; may it strike the cell under the mouse; it was used
+  // (it ends and the system cursor shows again).
+  virtual bool HammerOut() { return false; }
+  virtual bool HammerCanStrike() { return false; }
+  virtual void HammerUsed() {}
+};
+
+// The level around the board.
+class TNetLevel {
+ public:
+  virtual ~TNetLevel() = default;
+  // The level is won once every art piece has left the board.
+  virtual bool AllArtCollected() { return false; }
+  virtual void WinLevel() {}
+};
+
+// Where the board's hooks go; borrowed, and none means the do-nothing default.
+struct TNetHooks {
+  TNetSound* Sound = nullptr;
+  TNetScoring* Scoring = nullptr;
+  TNetEffects* Effects = nullptr;
+  TNetAnimations* Animations = nullptr;
+  TNetFlights* Flights = nullptr;
+  TNetSprites* Sprites = nullptr;
+  TNetSlices* Slices = nullptr;
+  TNetFrames* Frames = nullptr;
+  TNetHints* Hints = nullptr;
+  TNetTools* Tools = nullptr;
+  TNetLevel* Level = nullptr;
 };
 
 // The counters of the current player's record that the rules write.
@@ -164,9 +239,9 @@ class TNet : public TMaster {
   TNet();
   ~TNet() override;
 
-  // Non-owning; none means no side effects.
-  void SetEvents(TNetEvents* events) { events_ = events ? events : &noEvents_; }
-  TNetEvents& Events() const { return *events_; }
+  // The hooks, all at once; a concern left out gets the do-nothing default.
+  void SetHooks(const TNetHooks& hooks) { hooks_ = hooks; }
+  const TNetHooks& Hooks() const { return hooks_; }
   // The level header the board plays (by default its own).
   void BindLevelInfo(TLevelInfo* info) { info_ = info ? info : &ownInfo_; }
   TLevelInfo& Info() const { return *info_; }
@@ -301,8 +376,19 @@ class TNet : public TMaster {
   void IdleStep();
   void CellPosition(int32_t col, int32_t row, const TNetCell& c, float x, float y, float alpha, float sliceAlpha);
 
-  TNetEvents noEvents_;
-  TNetEvents* events_ = &noEvents_;
+  TNetSound& Sound() const;
+  TNetScoring& Scoring() const;
+  TNetEffects& Effects() const;
+  TNetAnimations& Animations() const;
+  TNetFlights& Flights() const;
+  TNetSprites& Sprites() const;
+  TNetSlices& Slices() const;
+  TNetFrames& Frames() const;
+  TNetHints& Hints() const;
+  TNetTools& Tools() const;
+  TNetLevel& Level() const;
+
+  TNetHooks hooks_;
   TLevelInfo ownInfo_;
   TLevelInfo* info_ = &ownInfo_;
   TNetCounters ownCounters_;

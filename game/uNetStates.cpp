@@ -70,7 +70,7 @@ TFly* TNet::DragOfSelection() const {
 
 void TNet::DropDrag(TFly* drag) {
   SetAState(NetDragReturn);
-  events_->DragDropped(drag);
+  Animations().DragDropped(drag);
 }
 
 // ---- states ----
@@ -114,7 +114,7 @@ void TNet::StepMe() {
         RebuildSprites();
         break;
       }
-      events_->FinishPaintChips();
+      Animations().FinishPaintChips();
       RebuildSprites();
       ResolveLines();
       break;
@@ -139,12 +139,12 @@ void TNet::IdleStep() {
   // fall, neither hints nor the remedy may touch the grid in the same frame.
   if (AState == NetIdle) {
     IdleTimer -= TimeFactor;
-    const bool hint = events_->HintOnScreen();
+    const bool hint = Hints().HintOnScreen();
     if (IdleTimer <= 0 && !hint) {
       TNetMove m;
       if (FindMoves(true, m) > 0) {
-        if (Grid.At(m.Col1, m.Row1).Kind == CellChip) events_->AddGlare(m.Col1, m.Row1, true);
-        if (Grid.At(m.Col2, m.Row2).Kind == CellChip) events_->AddGlare(m.Col2, m.Row2, true);
+        if (Grid.At(m.Col1, m.Row1).Kind == CellChip) Animations().AddGlare(m.Col1, m.Row1, true);
+        if (Grid.At(m.Col2, m.Row2).Kind == CellChip) Animations().AddGlare(m.Col2, m.Row2, true);
       } else {
         BlowRandomChips();
       }
@@ -152,23 +152,23 @@ void TNet::IdleStep() {
     }
     if (IdleTimer < kIdleTicks && !hint) {
       GlareTimer -= TimeFactor;
-      const int32_t slot = events_->HoveredBonusSlot();
-      if (GlareTimer < 0 && slot != 2 && slot != 4) {
+      const std::optional<TBonusKind> slot = Tools().HoveredBonusSlot();
+      if (GlareTimer < 0 && slot != BonusSap && slot != BonusMagicLamp) {
         const int32_t col = 1 + Random(W());
         const int32_t row = 1 + Random(H());
-        if (Grid.At(col, row).Kind == CellChip) events_->AddGlare(col, row, false);
+        if (Grid.At(col, row).Kind == CellChip) Animations().AddGlare(col, row, false);
         GlareTimer = static_cast<float>((RandomFloat() + 1) * 0.66 * 120);
       }
     }
   }
-  if (events_->AllArtCollected()) events_->WinLevel();
+  if (Level().AllArtCollected()) Level().WinLevel();
 }
 
 // ---- input ----
 
 void TNet::PollMouse() {
   if (!MyMouse) return;
-  if (events_->HintOnScreen() && events_->MouseOverHint()) return;
+  if (Hints().HintOnScreen() && Hints().MouseOverHint()) return;
   if (!ScreenIsCurrent()) return;
   int32_t col, row;
   ScreenToCell(MyMouse->X, MyMouse->Y, col, row);
@@ -183,14 +183,14 @@ void TNet::PollMouse() {
   }
   const TNetCell& c = Grid.At(col, row);
 
-  if (events_->HammerOut()) {
+  if (Tools().HammerOut()) {
     SetHover(col, row);
-    if (pressed && events_->HammerCanStrike()) {
+    if (pressed && Tools().HammerCanStrike()) {
       DestroyChip(col, row);
       ClearCell(col, row);
       FallAndRefill();
-      events_->HammerUsed();
-      events_->PlaySample(kSampleHammerUsed);
+      Tools().HammerUsed();
+      Sound().PlaySample(kSampleHammerUsed);
     }
     return;
   }
@@ -208,7 +208,7 @@ void TNet::PollMouse() {
 
   if (pressed) {
     if (c.Lock > 0) return;
-    SetCellFly(col, row, events_->AddDragChip(col, row));
+    SetCellFly(col, row, Animations().AddDragChip(col, row));
     SetSelection(col, row);
   } else if (!released) {
     SetHover(col, row);
@@ -251,8 +251,8 @@ void TNet::TrySwap() {
   }
   if (valid) {
     SetAState(NetSwap);
-    SetCellFly(col, row, events_->AddFlyChip(sc, sr, col, row));
-    SetCellFly(sc, sr, events_->AddFlyChip(col, row, sc, sr));
+    SetCellFly(col, row, Animations().AddFlyChip(sc, sr, col, row));
+    SetCellFly(sc, sr, Animations().AddFlyChip(col, row, sc, sr));
     TNetCell& a = Grid.At(sc, sr);
     TNetCell& b = Grid.At(col, row);
     std::swap(a.Kind, b.Kind);
@@ -263,9 +263,9 @@ void TNet::TrySwap() {
     SwapCells[3] = row;
   } else {
     SetAState(NetInvalidSwap);
-    SetCellFly(sc, sr, events_->AddInvalidChip(sc, sr, col, row));
-    SetCellFly(col, row, events_->AddInvalidChip(col, row, sc, sr));
-    events_->ShowErrorHint(sc, sr, col, row);
+    SetCellFly(sc, sr, Animations().AddInvalidChip(sc, sr, col, row));
+    SetCellFly(col, row, Animations().AddInvalidChip(col, row, sc, sr));
+    Hints().ShowErrorHint(sc, sr, col, row);
   }
 }
 
@@ -277,34 +277,34 @@ void TNet::SetHover(int32_t col, int32_t row) {
   HoverCol = col;
   HoverRow = row;
   Hovered = 1;
-  events_->ShowHover(col, row);
+  Frames().ShowHover(col, row);
 }
 
 void TNet::ClearHover() {
   if (!Hovered) return;
   Grid.At(HoverCol, HoverRow).Highlight = 0;
   Hovered = 0;
-  events_->HideHover();
+  Frames().HideHover();
 }
 
 void TNet::SetSelection(int32_t col, int32_t row) {
   ClearSelection();
   // A locked chip is never selected (a release in drag mode would otherwise select one).
   if (!IsCell(col, row) || Grid.At(col, row).Lock > 0) return;
-  events_->PlaySample(kSampleClick);
+  Sound().PlaySample(kSampleClick);
   ClearHover();
   Selected = 1;
   SelCol = col;
   SelRow = row;
   Grid.At(col, row).Highlight = 2;
-  events_->ShowSelection(col, row);
+  Frames().ShowSelection(col, row);
 }
 
 void TNet::ClearSelection() {
   if (!Selected) return;
   Grid.At(SelCol, SelRow).Highlight = 0;
   Selected = 0;
-  events_->HideSelection();
+  Frames().HideSelection();
 }
 
 // ---- sprites ----
@@ -312,15 +312,15 @@ void TNet::ClearSelection() {
 void TNet::CellPosition(int32_t col, int32_t row, const TNetCell& c, float x, float y, float alpha,
                         float sliceAlpha) {
   switch (c.Kind) {
-    case CellChip: events_->AddChipSprite(col, row, c.Value, c.Lock, x, y, alpha); break;
-    case CellBonus: events_->AddBonusSprite(col, row, c.Value, x, y, alpha); break;
-    case CellArt: events_->MoveSlice(col, row, c.Value, x, y, sliceAlpha); break;
+    case CellChip: Sprites().AddChipSprite(col, row, c.Value, c.Lock, x, y, alpha); break;
+    case CellBonus: Sprites().AddBonusSprite(col, row, c.Value, x, y, alpha); break;
+    case CellArt: Slices().MoveSlice(col, row, c.Value, x, y, sliceAlpha); break;
     default: break;
   }
 }
 
 void TNet::RebuildSprites() {
-  events_->ClearSprites();
+  Sprites().ClearSprites();
   struct Animated {
     int32_t col, row;
     TNetCell* cell;
@@ -359,15 +359,15 @@ void TNet::RebuildSprites() {
 // ---- level set-up and end ----
 
 void TNet::CreateVisuals(bool resumed) {
-  events_->CreateVisNet(OriginX(), OriginY());
+  Sprites().CreateVisNet(OriginX(), OriginY());
   if (!resumed) StartFlights();
   RebuildSprites();
-  events_->CreateBoardParticles();
+  Effects().CreateBoardParticles();
   SetAState(NetIdle);
 }
 
 void TNet::AddStartChip(int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration) {
-  SetCellFly(col, toRow, events_->AddStartChip(col, fromRow, toRow, delay, duration));
+  SetCellFly(col, toRow, Animations().AddStartChip(col, fromRow, toRow, delay, duration));
 }
 
 void TNet::StartFlights() {
@@ -392,17 +392,17 @@ void TNet::StartFlights() {
 void TNet::StartGlares() {
   for (int32_t row = 1; row <= H(); ++row)
     for (int32_t col = 1; col <= W(); ++col)
-      if (Grid.At(col, row).Kind == CellChip && RandomFloat() < 0.5) events_->AddGlare(col, row, false);
+      if (Grid.At(col, row).Kind == CellChip && RandomFloat() < 0.5) Animations().AddGlare(col, row, false);
 }
 
 void TNet::SweepRow(int32_t row) {
-  events_->PlaySample(kSampleEndLevelExplode);
+  Sound().PlaySample(kSampleEndLevelExplode);
   if (row < 1 || row > H()) return;
   for (int32_t col = 1; col <= W(); ++col) {
     TNetCell& c = Grid.At(col, row);
     if (c.Kind == CellWall || c.Kind == CellVoid) continue;
-    if (c.Kind == CellArt) events_->HideSlice(col, row, c.Value);
-    events_->SweepBurst(col, row);
+    if (c.Kind == CellArt) Slices().HideSlice(col, row, c.Value);
+    Effects().SweepBurst(col, row);
     ClearCell(col, row);
     c.Kind = CellVoid;
   }

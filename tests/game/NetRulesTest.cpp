@@ -31,7 +31,7 @@ struct Fixture {
   Recorder rec;
   explicit Fixture(const std::vector<std::string>& rows, const std::vector<int32_t>& colors = {9}) {
     SetBoard(net, rows, colors);
-    net.SetEvents(&rec);
+    net.SetHooks(HooksOf(rec));
   }
   int32_t Chips() const { return *net.Counters().LevelChips; }
 };

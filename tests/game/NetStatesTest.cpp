@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "core/uInput.h"
 #include "core/uRandom.h"
@@ -37,11 +38,14 @@ class TestFly : public TFly {
 };
 
 // Records the side effects of the rules and of the input; the input hooks answer as the tests say.
-class InputRecorder : public Recorder {
+class InputRecorder : public Recorder,
+                      public TNetFrames,
+                      public TNetHints,
+                      public TNetTools,
+                      public TNetLevel {
  public:
   bool HintShown = false, OverHint = false, Hammer = false, ArtDone = false;
-  int32_t BonusSlot = 0;
-  std::vector<std::string> Sprites;  // of the last RebuildSprites
+  std::optional<TBonusKind> BonusSlot;
 
   TFly* Make(TFlyKind kind, int32_t col, int32_t row) {
     auto* f = AddChild(Board, new TestFly);
@@ -81,12 +85,8 @@ class InputRecorder : public Recorder {
     f->Countdown = duration;
     return f;
   }
-  void CreateVisNet(int32_t x, int32_t y) override { Log.push_back("visnet " + std::to_string(x) + "," + std::to_string(y)); }
   void CreateBoardParticles() override { Log.push_back("particles"); }
   void SweepBurst(int32_t col, int32_t row) override { Log.push_back("sweep " + At(col, row)); }
-  void HideSlice(int32_t col, int32_t row, int32_t piece) override {
-    Log.push_back("hide slice " + At(col, row) + " " + std::to_string(piece));
-  }
   void DragDropped(TFly* f) override { Log.push_back("drop " + At(f->Col, f->Row)); }
   void AddGlare(int32_t col, int32_t row, bool hint) override {
     Log.push_back(std::string(hint ? "hint glare " : "glare ") + At(col, row));
@@ -96,7 +96,7 @@ class InputRecorder : public Recorder {
   }
   bool HintOnScreen() override { return HintShown; }
   bool MouseOverHint() override { return OverHint; }
-  int32_t HoveredBonusSlot() override { return BonusSlot; }
+  std::optional<TBonusKind> HoveredBonusSlot() override { return BonusSlot; }
   bool HammerOut() override { return Hammer; }
   bool HammerCanStrike() override {
     int32_t col, row;
@@ -114,6 +114,18 @@ class InputRecorder : public Recorder {
   }
   bool AllArtCollected() override { return ArtDone; }
   void WinLevel() override { Log.push_back("win"); }
+};
+
+// The sprite lists of the last RebuildSprites, art slices among them in call order; the
+// batcher's creation and hidden slices go to the events' log.
+class SpriteList : public TNetSprites, public TNetSlices {
+ public:
+  std::vector<std::string> Sprites;
+  std::vector<std::string>* Log = nullptr;
+  void CreateVisNet(int32_t x, int32_t y) override { Log->push_back("visnet " + std::to_string(x) + "," + std::to_string(y)); }
+  void HideSlice(int32_t col, int32_t row, int32_t piece) override {
+    Log->push_back("hide slice " + At(col, row) + " " + std::to_string(piece));
+  }
   void ClearSprites() override { Sprites.clear(); }
   void AddChipSprite(int32_t col, int32_t row, int32_t colour, int32_t locks, float, float, float alpha) override {
     std::ostringstream o;
@@ -141,6 +153,7 @@ enum Btn { None, Press, Hold, Release };
 struct Board {
   TNet& net = *new TNet;
   InputRecorder rec;
+  SpriteList sprites;
   TMyMouse mouse;
   bool current = true;
   TMyMouse* savedMouse = MyMouse;
@@ -150,7 +163,11 @@ struct Board {
   explicit Board(const std::vector<std::string>& rows, uint8_t drag = 0, const std::vector<int32_t>& colors = {9}) {
     SetBoard(net, rows, colors);
     rec.Board = &net;
-    net.SetEvents(&rec);
+    sprites.Log = &rec.Log;
+    TNetHooks hooks = HooksOf(rec);
+    hooks.Sprites = &sprites;
+    hooks.Slices = &sprites;
+    net.SetHooks(hooks);
     net.SetScreenCurrentTest([this] { return current; });
     net.SetAState(NetIdle);
     MyMouse = &mouse;
@@ -601,14 +618,14 @@ TEST(NetIdle, RandomGlares) {
     }
   }
   // the sap and lamp slots of the bonus panel hold them back until the hover ends
-  for (int32_t slot : {1, 2, 3, 4}) {
+  for (TBonusKind slot : {BonusHammer, BonusSap, BonusClock, BonusMagicLamp}) {
     SCOPED_TRACE(slot);
     Board h(kOneMove);
     h.rec.BonusSlot = slot;
     h.Tick(300);
-    const bool held = slot == 2 || slot == 4;
+    const bool held = slot == BonusSap || slot == BonusMagicLamp;
     EXPECT_EQ(Count(h.rec, "glare") == 0, held);
-    h.rec.BonusSlot = 0;
+    h.rec.BonusSlot.reset();
     const size_t before = Count(h.rec, "glare");
     h.Tick();
     if (held) {
@@ -674,7 +691,7 @@ TEST(NetSprites, StaticAndAnimatedContent) {
     // cells without an animation object, column by column; walls and holes add nothing
     Board b({"1 2X A3", "B4 . W"});
     b.Tick();
-    EXPECT_EQ(Join(b.rec.Sprites), "chip 1,1 1 a1; bonus 1,2 4 a1; chip 2,1 2/2 a1; slice 3,1 3 a-1");
+    EXPECT_EQ(Join(b.sprites.Sprites), "chip 1,1 1 a1; bonus 1,2 4 a1; chip 2,1 2/2 a1; slice 3,1 3 a-1");
   }
   {
     // during a swap the chip that left the selected cell is drawn last, on top
@@ -683,10 +700,10 @@ TEST(NetSprites, StaticAndAnimatedContent) {
     b.Frame(2, 1, Press);
     ASSERT_EQ(b.net.AState, NetSwap);
     b.Tick();
-    ASSERT_GE(b.rec.Sprites.size(), 2u);
-    const size_t n = b.rec.Sprites.size();
-    EXPECT_EQ(b.rec.Sprites[n - 2], "chip 2,2 2 a1");
-    EXPECT_EQ(b.rec.Sprites[n - 1], "chip 2,1 1 a1");
+    ASSERT_GE(b.sprites.Sprites.size(), 2u);
+    const size_t n = b.sprites.Sprites.size();
+    EXPECT_EQ(b.sprites.Sprites[n - 2], "chip 2,2 2 a1");
+    EXPECT_EQ(b.sprites.Sprites[n - 1], "chip 2,1 1 a1");
   }
   {
     // a new chip from above fades in during the fall; a chip that moves down stays opaque
@@ -694,7 +711,7 @@ TEST(NetSprites, StaticAndAnimatedContent) {
     b.net.FallAndRefill();
     ASSERT_EQ(b.net.AState, NetFall);
     b.Tick(10);
-    EXPECT_EQ(Join(b.rec.Sprites), "chip 2,1 2 a1; chip 2,2 3 a1; chip 1,1 9 a0.25; chip 1,2 1 a1");
+    EXPECT_EQ(Join(b.sprites.Sprites), "chip 2,1 2 a1; chip 2,2 3 a1; chip 1,1 9 a0.25; chip 1,2 1 a1");
   }
   {
     // start flights while frozen: hidden during the delay, then fading in; slices fade too
@@ -712,7 +729,7 @@ TEST(NetSprites, StaticAndAnimatedContent) {
     b.net.Grid.At(2, 1).Fly = slice;
     b.net.Grid.At(3, 1).Fly = flying;
     b.Tick();
-    EXPECT_EQ(Join(b.rec.Sprites), "slice 2,1 2 a0; chip 3,1 3 a0.5");
+    EXPECT_EQ(Join(b.sprites.Sprites), "slice 2,1 2 a0; chip 3,1 3 a0.5");
     b.net.ClearFlyers();
   }
   {
@@ -720,8 +737,8 @@ TEST(NetSprites, StaticAndAnimatedContent) {
     Board b(kBoard, 1);
     b.Frame(1, 1, Press);
     b.Tick();
-    EXPECT_EQ(Join(b.rec.Sprites).find("1,1"), std::string::npos);
-    EXPECT_EQ(b.rec.Sprites.size(), 10u);
+    EXPECT_EQ(Join(b.sprites.Sprites).find("1,1"), std::string::npos);
+    EXPECT_EQ(b.sprites.Sprites.size(), 10u);
   }
 }
 
@@ -779,7 +796,7 @@ TEST(NetLevel, CreateVisualsWithStartFlights) {
     EXPECT_EQ(b.net.AState, NetIdle);
     EXPECT_FLOAT_EQ(b.net.IdleTimer, 600);
     // the sprites were rebuilt while still frozen: the flights wait, the slice is transparent
-    EXPECT_EQ(Join(b.rec.Sprites), "slice 3,3 7 a0");
+    EXPECT_EQ(Join(b.sprites.Sprites), "slice 3,3 7 a0");
     b.net.ClearFlyers();
   }
   {

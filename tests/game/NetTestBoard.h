@@ -6,6 +6,7 @@
 //   W wall, . hole, - void.
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/uRandom.h"
@@ -77,8 +78,27 @@ inline std::string BoardText(const TNet& net) {
 
 inline std::string At(int32_t c, int32_t r) { return std::to_string(c) + "," + std::to_string(r); }
 
-// Records every side effect of the rules as a line of text.
-class Recorder : public TNetEvents {
+// Every hook of the board that t implements goes to t; the others keep their defaults.
+template <class T>
+TNetHooks HooksOf(T& t) {
+  TNetHooks h;
+  if constexpr (std::is_base_of_v<TNetSound, T>) h.Sound = &t;
+  if constexpr (std::is_base_of_v<TNetScoring, T>) h.Scoring = &t;
+  if constexpr (std::is_base_of_v<TNetEffects, T>) h.Effects = &t;
+  if constexpr (std::is_base_of_v<TNetAnimations, T>) h.Animations = &t;
+  if constexpr (std::is_base_of_v<TNetFlights, T>) h.Flights = &t;
+  if constexpr (std::is_base_of_v<TNetSprites, T>) h.Sprites = &t;
+  if constexpr (std::is_base_of_v<TNetSlices, T>) h.Slices = &t;
+  if constexpr (std::is_base_of_v<TNetFrames, T>) h.Frames = &t;
+  if constexpr (std::is_base_of_v<TNetHints, T>) h.Hints = &t;
+  if constexpr (std::is_base_of_v<TNetTools, T>) h.Tools = &t;
+  if constexpr (std::is_base_of_v<TNetLevel, T>) h.Level = &t;
+  return h;
+}
+
+// Records the side effects of the rules (sounds, score and clock, particles, falls, collection
+// flights) as lines of text, in call order.
+class Recorder : public TNetSound, public TNetScoring, public TNetEffects, public TNetAnimations, public TNetFlights {
  public:
   std::vector<std::string> Log;
   TNet* Board = nullptr;  // when set, falling chips get real animation objects, children of the board
