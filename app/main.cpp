@@ -1,3 +1,6 @@
+#include <time.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,10 +40,39 @@ void ScreenshotAfterPresent() {
   frame = -1;
 }
 
+// SELV_FRAME_LOG=<file> (bench/): the wall-clock time of the first present, then one line
+// "<presents> <monotonic seconds>" every 60 presents.
+void FrameLogAfterPresent() {
+  static FILE* out = nullptr;
+  static bool opened = false;
+  static long presents = 0;
+  if (!opened) {
+    opened = true;
+    if (const char* p = std::getenv("SELV_FRAME_LOG")) out = std::fopen(p, "w");
+    if (out) {
+      timespec t;
+      clock_gettime(CLOCK_REALTIME, &t);
+      std::fprintf(out, "first %lld.%09ld\n", static_cast<long long>(t.tv_sec), t.tv_nsec);
+      std::fflush(out);
+    }
+  }
+  if (!out || ++presents % 60 != 0) return;
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(out, "%ld %lld.%09ld\n", presents, static_cast<long long>(t.tv_sec), t.tv_nsec);
+  std::fflush(out);
+}
+
+void AfterPresent() {
+  static const bool screenshot = std::getenv("SELV_SCREENSHOT") != nullptr;
+  if (screenshot) ScreenshotAfterPresent();
+  FrameLogAfterPresent();
+}
+
 }  // namespace
 
 int main() {
   selv::InstallRootHooks();
-  if (std::getenv("SELV_SCREENSHOT")) selv::ShellHooks.AfterPresent = ScreenshotAfterPresent;
+  if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();
 }

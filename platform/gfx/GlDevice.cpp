@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/DeviceBase.h"
+#include "platform/gfx/Pacer.h"
 
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
 // replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth
@@ -185,12 +186,20 @@ SDL_GLContext MakeContext(SDL_Window* w) {
   return SDL_GL_CreateContext(w);
 }
 
+// The refresh rate of the display the window is on; 0 when it reports none.
+double DisplayRefreshRate(SDL_Window* w) {
+  int i = SDL_GetWindowDisplayIndex(w);
+  SDL_DisplayMode m;
+  if (SDL_GetCurrentDisplayMode(i < 0 ? 0 : i, &m) != 0) return 0;
+  return m.refresh_rate;
+}
+
 // ---------------------------------------------------------------- device
 
 class GlDevice : public DeviceBase {
  public:
   GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlFns& fns)
-      : DeviceBase(pp), win_(win), ctx_(ctx), gl_(fns) {}
+      : DeviceBase(pp), win_(win), ctx_(ctx), gl_(fns), pacer_(0, true) {}
   ~GlDevice() override {
     Current();
     for (TextureImpl* t : liveTextures_) DeleteName(t);
@@ -202,7 +211,11 @@ class GlDevice : public DeviceBase {
 
   bool Init() {
     Current();
-    SDL_GL_SetSwapInterval(1);
+    // Presents wait for the retrace: through the swap interval where the driver honours it,
+    // otherwise the pacer sleeps to the display's rate.
+    pace_ = Pacer::Enabled();
+    bool swapWaits = SDL_GL_SetSwapInterval(pace_ ? 1 : 0) == 0;
+    pacer_ = Pacer(DisplayRefreshRate(win_), swapWaits);
     if (!MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_DITHER);
@@ -235,6 +248,7 @@ class GlDevice : public DeviceBase {
     if (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight) {
       if (!MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight)) return ERR_NOTAVAILABLE;
     }
+    pacer_.SetRefreshRate(DisplayRefreshRate(win_));
     applied_ = 0;
     return OK;
   }
@@ -300,7 +314,9 @@ class GlDevice : public DeviceBase {
     glVertex2f(1, 1);
     glEnd();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    if (pace_) pacer_.BeforeSwap();
     SDL_GL_SwapWindow(win_);
+    if (pace_) pacer_.AfterSwap();
     gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     applied_ = 0;
     boundTex_[0] = boundTex_[1] = ~0u;
@@ -742,6 +758,8 @@ class GlDevice : public DeviceBase {
   uint32_t boundTex_[kStageCount] = {~0u, ~0u};
   std::vector<float> scratch_;
   std::vector<uint8_t> colors_;
+  bool pace_ = true;
+  Pacer pacer_;
 };
 
 // ---------------------------------------------------------------- object

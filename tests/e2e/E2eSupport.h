@@ -11,6 +11,7 @@ struct RunResult {
   bool timedOut = false;
 };
 
+// Presents are not paced (SELV_NO_PACING=1) unless env gives SELV_NO_PACING itself ("0" paces).
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds);
 
 std::vector<std::string> ReadLines(const std::string& path);

@@ -1,10 +1,12 @@
 // Pixel read-back tests of the OpenGL back-end (run under Xvfb with Mesa).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
 
 using namespace plat::gfx;
@@ -386,6 +388,21 @@ TEST_F(GlDeviceTest, TexturesSurviveResetAndANearPlaneOfZeroDraws) {
   EXPECT_EQ(dev->Present(), OK);
   EXPECT_EQ(Covered(Read(), 0xFF000000u).count, 64);
   t->Release();
+}
+
+TEST_F(GlDeviceTest, PresentsWaitForTheDisplaysRefresh) {
+  if (!Pacer::Enabled()) GTEST_SKIP() << "pacing turned off";
+  // Under Xvfb the swap does not wait: the device sleeps, so presents cannot come faster than
+  // the display refreshes (a lower bound only: a busy machine makes them slower, never faster).
+  double hz = plat::DesktopMode().RefreshRate > 0 ? plat::DesktopMode().RefreshRate : 60.0;
+  const int n = 40;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    ASSERT_EQ(dev->Present(), OK);
+  }
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(s, 0.9 * (n - Pacer::kFastSwapsToPace - 2) / hz);
 }
 
 TEST_F(GlDeviceTest, ListsFansLinesAndPoints) {

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Starts the game under its own Xvfb on a copy of the sample data, waits until it idles on the
+# first screen and prints: start-to-first-frame time, CPU use of the process (all threads) over
+# the measuring window, the frame rate over that window and the peak resident memory.
+# Usage: bench/idle.sh [build-dir]
+# Environment: SCREEN (Xvfb screen, default 800x600x24), SETTLE (seconds to wait after the first
+# frame, default 3), SECONDS_MEASURED (default 10), KEEP=1 keeps the data folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+APP="$PWD/$BUILD/app/selvanoth"
+DATA_SRC="$PWD/$BUILD/data"
+SCREEN=${SCREEN:-800x600x24}
+SETTLE=${SETTLE:-3}
+MEASURE=${SECONDS_MEASURED:-10}
+[ -x "$APP" ] || { echo "no game at $APP (build first)" >&2; exit 1; }
+[ -d "$DATA_SRC" ] || { echo "no sample data at $DATA_SRC (run the data generator first)" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+XPID=""
+GPID=""
+cleanup() {
+  [ -n "$GPID" ] && kill "$GPID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ "${KEEP:-0}" = 1 ] && echo "data folder kept: $WORK" || rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+cp -r "$DATA_SRC" "$WORK/data"
+printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         1\r\nWaitGPU              1\r\n' \
+  > "$WORK/data/Options.txt"
+
+# A server of our own; -displayfd tells which display number it took.
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XPID=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+DISPLAY_NUM=$(head -n1 "$WORK/display")
+[ -n "$DISPLAY_NUM" ] || { echo "Xvfb did not start" >&2; exit 1; }
+
+TICKS=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+
+cd "$WORK/data"
+START=$(now)
+DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
+  SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" "$APP" >"$WORK/game.log" 2>&1 &
+GPID=$!
+for _ in $(seq 400); do
+  [ -s "$WORK/frames.txt" ] && break
+  kill -0 "$GPID" 2>/dev/null || { echo "the game ended before its first frame" >&2; cat "$WORK/game.log" >&2; exit 1; }
+  sleep 0.01
+done
+FIRST=$(awk '$1 == "first" { print $2 }' "$WORK/frames.txt")
+[ -n "$FIRST" ] || { echo "no frame within 4 s" >&2; exit 1; }
+sleep "$SETTLE"
+
+# Presents are logged every 60 frames: the first and last lines inside the window give the rate.
+c0=$(cpu_ticks "$GPID")
+t0=$(now)
+sleep "$MEASURE"
+c1=$(cpu_ticks "$GPID")
+t1=$(now)
+HWM=$(awk '/^VmHWM:/ { print $2 }' "/proc/$GPID/status")
+FPS=$(awk -v span="$MEASURE" '
+  $1 != "first" { n[NR] = $1; t[NR] = $2; last = NR }
+  END {
+    # lines of the last span seconds only
+    first = 0
+    for (i = last; i >= 1; --i) if (t[last] - t[i] <= span) first = i
+    if (first == 0 || first == last) { print "n/a"; exit }
+    printf "%.1f", (n[last] - n[first]) / (t[last] - t[first])
+  }' "$WORK/frames.txt")
+
+awk -v s="$START" -v f="$FIRST" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$TICKS" \
+    -v fps="$FPS" -v hwm="$HWM" -v screen="$SCREEN" 'BEGIN {
+  printf "screen             %s\n", screen
+  printf "start to 1st frame %.3f s\n", f - s
+  printf "CPU (all threads)  %.1f %% of one core over %.1f s\n", 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0
+  printf "frame rate         %s frames/s\n", fps
+  printf "peak RSS           %.1f MB\n", hwm / 1024
+}'

@@ -1,0 +1,65 @@
+#include "platform/gfx/Pacer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace plat::gfx {
+
+namespace {
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+void SleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+}  // namespace
+
+Pacer::Pacer(double refreshHz, bool swapWaits, Clock clock, Sleeper sleeper)
+    : clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
+      sleep_(sleeper ? std::move(sleeper) : Sleeper(SleepSeconds)),
+      pacing_(!swapWaits) {
+  SetRefreshRate(refreshHz);
+}
+
+bool Pacer::Enabled() {
+  const char* v = std::getenv("SELV_NO_PACING");
+  return !v || !*v || (v[0] == '0' && !v[1]);
+}
+
+void Pacer::SetRefreshRate(double refreshHz) {
+  period_ = 1.0 / (refreshHz > 0 ? refreshHz : 60.0);
+  next_ = -1;
+  lastSwap_ = -1;
+  fastSwaps_ = 0;
+}
+
+void Pacer::BeforeSwap() {
+  if (!pacing_) return;
+  const double now = clock_();
+  // First paced frame, or more than a whole frame late (a stall, the inactive window's slow
+  // pass): the cadence starts from now instead of rushing to catch up.
+  if (next_ < 0 || now > next_ + period_) {
+    next_ = now;
+    return;
+  }
+  if (now < next_) sleep_(next_ - now);
+}
+
+void Pacer::AfterSwap() {
+  const double now = clock_();
+  if (pacing_) {
+    next_ += period_;
+    return;
+  }
+  // A swap that waits for the retrace never returns much sooner than a refresh after the last.
+  if (lastSwap_ >= 0 && now - lastSwap_ < 0.75 * period_) {
+    if (++fastSwaps_ >= kFastSwapsToPace) {
+      pacing_ = true;
+      next_ = now + period_;
+    }
+  } else {
+    fastSwaps_ = 0;
+  }
+  lastSwap_ = now;
+}
+
+}  // namespace plat::gfx
