@@ -115,7 +115,7 @@ void TNet::ClearCell(int32_t col, int32_t row) {
   c.Kind = CellEmpty;
   c.Value = 0;
   c.Lock = 0;
-  c.Highlight = 0;
+  c.Highlight = kHighlightNone;
   EndCellFly(c);
 }
 
@@ -387,7 +387,7 @@ void TNet::SetAState(int32_t s) {
   }
   Speed = kSpeeds[s];
   switch (s) {
-    case NetIdle: IdleTimer = 600; break;
+    case NetIdle: IdleTimer = kIdleTicks; break;
     case NetSwap: Sound().PlaySample(kSampleChangeChips); break;
     case NetInvalidSwap: Sound().PlaySample(kSampleMismatch); break;
     case NetFall: Sound().PlaySample(*counters_.CurrentChain <= 0 ? kSampleMatch1 : kSampleMatch2); break;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -234,6 +235,8 @@ class TNet : public TMaster {
  public:
   static constexpr int32_t kMaxMoves = 1000;
   static constexpr int32_t kMaxLoadAttempts = 100;
+  // Idle ticks before the hint glares or the remedy.
+  static constexpr float kIdleTicks = 600;
 
   // Net := self. The caller seeds the generator (Randomize in a game, a fixed seed in tests).
   TNet();
@@ -281,6 +284,7 @@ class TNet : public TMaster {
   void CopyGrid(TNetGrid& buffer) const { buffer = Grid; }
   bool SameChipColor(int32_t col1, int32_t row1, int32_t col2, int32_t row2) const;
   static bool IsNeighbour(int32_t col1, int32_t row1, int32_t col2, int32_t row2);
+  static bool IsNeighbour(TCellPos a, TCellPos b) { return IsNeighbour(a.Col, a.Row, b.Col, b.Row); }
 
   // Rules.
   // A line through an unlocked chip.
@@ -355,11 +359,10 @@ class TNet : public TMaster {
   float Progress = 0;
   float Speed = 0;
   TNetGrid Grid;
-  uint8_t Selected = 0;
-  int32_t SelCol = 0, SelRow = 0;
-  uint8_t Hovered = 0;
-  int32_t HoverCol = 0, HoverRow = 0;
-  int32_t SwapCells[4] = {0, 0, 0, 0};
+  std::optional<TCellPos> Selected;
+  std::optional<TCellPos> Hovered;
+  // The two cells of the running swap: the selected cell, then the one it went to.
+  std::array<TCellPos, 2> SwapCells{};
   int32_t FlyCounter = 0;
   float GlareTimer = 0;
   float IdleTimer = 0;

@@ -44,7 +44,7 @@ void GridToImage(const TNetGrid& grid, TGridImage& image) {
 }
 
 bool CellInRange(const TNetCell& c) {
-  if (c.Kind > CellBonus || c.Highlight > 2 || c.Lock < 0 || c.Lock > 2) return false;
+  if (c.Kind > CellBonus || c.Highlight > kHighlightSelected || c.Lock < 0 || c.Lock > 2) return false;
   switch (c.Kind) {
     case CellChip: return c.Value >= 1 && c.Value <= kMaxChipColor;
     case CellArt: return c.Value >= 1 && c.Value <= kMaxArtPiece;

@@ -36,11 +36,23 @@ constexpr int32_t kMaxLevelColors = 32;
 constexpr int32_t kCellImageSize = 24;
 constexpr int32_t kGridImageSize = kGridSize * kGridSize * kCellImageSize;  // 24,576
 
+// TNetCell::Highlight, stored as a byte.
+constexpr uint8_t kHighlightNone = 0;
+constexpr uint8_t kHighlightHover = 1;
+constexpr uint8_t kHighlightSelected = 2;
+
+// A cell position on the board: column and row from 1, row 1 at the top.
+struct TCellPos {
+  int32_t Col = 0;
+  int32_t Row = 0;
+  friend bool operator==(const TCellPos&, const TCellPos&) = default;
+};
+
 struct TNetCell {
   TCellKind Kind = CellEmpty;
   int32_t Value = 0;
   TFly* Fly = nullptr;    // not owned
-  uint8_t Highlight = 0;  // 0 none, 1 hovered, 2 selected
+  uint8_t Highlight = 0;  // kHighlightNone, kHighlightHover or kHighlightSelected
   int32_t Style = 0;      // 0 takes no input
   int32_t Lock = 0;       // lock layers 0..2
 };
@@ -50,6 +62,8 @@ struct TNetGrid {
   std::array<TNetCell, kGridSize * kGridSize> Cells{};
   TNetCell& At(int32_t col, int32_t row) { return Cells[(col - 1) * kGridSize + (row - 1)]; }
   const TNetCell& At(int32_t col, int32_t row) const { return Cells[(col - 1) * kGridSize + (row - 1)]; }
+  TNetCell& At(TCellPos p) { return At(p.Col, p.Row); }
+  const TNetCell& At(TCellPos p) const { return At(p.Col, p.Row); }
 };
 
 using TCellImage = std::array<uint8_t, kCellImageSize>;

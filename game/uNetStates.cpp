@@ -15,8 +15,7 @@ namespace selv {
 
 namespace {
 
-// Idle ticks before the hint glares or the remedy, and after them.
-constexpr float kIdleTicks = 600;
+// Idle ticks after the hint glares or the remedy.
 constexpr float kIdleTicksAfterHint = 840;
 // A float Progress that counts down by 1/n lands a rounding error away from 0 after n frames;
 // such a remainder ends the state on that frame.
@@ -64,7 +63,7 @@ bool TNet::MouseCell(int32_t& col, int32_t& row) const {
 
 TFly* TNet::DragOfSelection() const {
   if (!Selected) return nullptr;
-  TFly* fly = Grid.At(SelCol, SelRow).Fly;
+  TFly* fly = Grid.At(*Selected).Fly;
   return fly && fly->Kind == FlyDrag ? fly : nullptr;
 }
 
@@ -84,8 +83,8 @@ void TNet::StepMe() {
     case NetSwap:
       RebuildSprites();
       if (!done) break;
-      RemoveLines(SwapCells[0], SwapCells[1]);
-      RemoveLines(SwapCells[2], SwapCells[3]);
+      RemoveLines(SwapCells[0].Col, SwapCells[0].Row);
+      RemoveLines(SwapCells[1].Col, SwapCells[1].Row);
       FallAndRefill();
       CollectItems();
       // A swap that removed nothing leaves no hole to fill: back to idle rather than staying here.
@@ -197,7 +196,7 @@ void TNet::PollMouse() {
 
   if (GameDat.DragNDrop == 0) {
     if (c.Lock > 0) return;
-    if (Selected && down && IsNeighbour(SelCol, SelRow, col, row))
+    if (Selected && down && IsNeighbour(*Selected, {col, row}))
       TrySwap();
     else if (!pressed)
       SetHover(col, row);
@@ -215,11 +214,11 @@ void TNet::PollMouse() {
   } else if (Selected) {
     TFly* drag = DragOfSelection();
     if (!drag) return;
-    if (!IsNeighbour(SelCol, SelRow, col, row) || c.Lock > 0) {
+    if (!IsNeighbour(*Selected, {col, row}) || c.Lock > 0) {
       DropDrag(drag);
     } else {
       drag->Dead = true;
-      if (Grid.At(SelCol, SelRow).Fly == drag) Grid.At(SelCol, SelRow).Fly = nullptr;
+      if (Grid.At(*Selected).Fly == drag) Grid.At(*Selected).Fly = nullptr;
       TrySwap();
     }
   } else {
@@ -232,15 +231,15 @@ void TNet::TrySwap() {
   if (!MouseCell(col, row)) return;
   // Only a selection that still holds something movable swaps with a movable neighbour; a fall
   // after a hammer stroke or the remedy may have brought a locked chip under the selection frame.
-  if (!Selected || !IsNeighbour(SelCol, SelRow, col, row) || !Movable(Grid.At(SelCol, SelRow), true) ||
+  if (!Selected || !IsNeighbour(*Selected, {col, row}) || !Movable(Grid.At(*Selected), true) ||
       !Movable(Grid.At(col, row), true)) {
     ClearSelection();
     SetSelection(col, row);
     return;
   }
+  const int32_t sc = Selected->Col, sr = Selected->Row;
   ClearSelection();
   ClearHover();
-  const int32_t sc = SelCol, sr = SelRow;
   bool valid = false;
   if (!SameChipColor(sc, sr, col, row)) {
     TNetGrid copy;
@@ -257,10 +256,7 @@ void TNet::TrySwap() {
     TNetCell& b = Grid.At(col, row);
     std::swap(a.Kind, b.Kind);
     std::swap(a.Value, b.Value);
-    SwapCells[0] = sc;
-    SwapCells[1] = sr;
-    SwapCells[2] = col;
-    SwapCells[3] = row;
+    SwapCells = {TCellPos{sc, sr}, TCellPos{col, row}};
   } else {
     SetAState(NetInvalidSwap);
     SetCellFly(sc, sr, Animations().AddInvalidChip(sc, sr, col, row));
@@ -271,19 +267,17 @@ void TNet::TrySwap() {
 
 void TNet::SetHover(int32_t col, int32_t row) {
   ClearHover();
-  if (Selected && col == SelCol && row == SelRow) return;
+  if (Selected == TCellPos{col, row}) return;
   if (!IsCell(col, row) || Grid.At(col, row).Lock > 0) return;
-  Grid.At(col, row).Highlight = 1;
-  HoverCol = col;
-  HoverRow = row;
-  Hovered = 1;
+  Grid.At(col, row).Highlight = kHighlightHover;
+  Hovered = TCellPos{col, row};
   Frames().ShowHover(col, row);
 }
 
 void TNet::ClearHover() {
   if (!Hovered) return;
-  Grid.At(HoverCol, HoverRow).Highlight = 0;
-  Hovered = 0;
+  Grid.At(*Hovered).Highlight = kHighlightNone;
+  Hovered.reset();
   Frames().HideHover();
 }
 
@@ -293,17 +287,15 @@ void TNet::SetSelection(int32_t col, int32_t row) {
   if (!IsCell(col, row) || Grid.At(col, row).Lock > 0) return;
   Sound().PlaySample(kSampleClick);
   ClearHover();
-  Selected = 1;
-  SelCol = col;
-  SelRow = row;
-  Grid.At(col, row).Highlight = 2;
+  Selected = TCellPos{col, row};
+  Grid.At(col, row).Highlight = kHighlightSelected;
   Frames().ShowSelection(col, row);
 }
 
 void TNet::ClearSelection() {
   if (!Selected) return;
-  Grid.At(SelCol, SelRow).Highlight = 0;
-  Selected = 0;
+  Grid.At(*Selected).Highlight = kHighlightNone;
+  Selected.reset();
   Frames().HideSelection();
 }
 

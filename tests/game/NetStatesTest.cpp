@@ -206,8 +206,8 @@ struct Board {
     }
     return n;
   }
-  std::string Sel() const { return net.Selected ? At(net.SelCol, net.SelRow) : "-"; }
-  std::string Hover() const { return net.Hovered ? At(net.HoverCol, net.HoverRow) : "-"; }
+  std::string Sel() const { return net.Selected ? At(net.Selected->Col, net.Selected->Row) : "-"; }
+  std::string Hover() const { return net.Hovered ? At(net.Hovered->Col, net.Hovered->Row) : "-"; }
   int FlyCells() const {
     int n = 0;
     for (int32_t c = 1; c <= net.W(); ++c)
@@ -414,10 +414,8 @@ TEST(NetInput, ValidSwapPlaysLikeTheRulesAndEndsIdleWithoutLines) {
     SetRandSeed(99);
     b.Frame(3, 2, Press);
     ASSERT_EQ(b.net.AState, NetSwap);
-    EXPECT_EQ(b.net.SwapCells[0], 3);
-    EXPECT_EQ(b.net.SwapCells[1], 3);
-    EXPECT_EQ(b.net.SwapCells[2], 3);
-    EXPECT_EQ(b.net.SwapCells[3], 2);
+    EXPECT_EQ(b.net.SwapCells[0], (TCellPos{3, 3}));
+    EXPECT_EQ(b.net.SwapCells[1], (TCellPos{3, 2}));
     EXPECT_LT(b.ToIdle(), 2000);
     int32_t col, row;
     EXPECT_EQ(b.net.FindHeaviestLine(col, row), 0);
@@ -511,9 +509,7 @@ TEST(NetStates, PeriodsAtTimeFactorOneAndTwo) {
     for (int f = 1; f <= 2; ++f) {
       SCOPED_TRACE(std::to_string(c.state) + " at " + std::to_string(f));
       Board b({"1 2", "3 4"});  // no line: every closing step goes back to idle
-      b.net.SwapCells[0] = b.net.SwapCells[1] = 1;
-      b.net.SwapCells[2] = 2;
-      b.net.SwapCells[3] = 1;
+      b.net.SwapCells = {TCellPos{1, 1}, TCellPos{2, 1}};
       TimeFactor = static_cast<float>(f);
       b.net.SetAState(c.state);
       const int expected = f == 1 ? c.ticks1 : c.ticks2;
