@@ -205,7 +205,6 @@ class GlDevice : public DeviceBase {
     for (TextureImpl* t : liveTextures_) DeleteName(t);
     if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
     if (fboTex_) glDeleteTextures(1, &fboTex_);
-    if (whiteTex_) glDeleteTextures(1, &whiteTex_);
     SDL_GL_DeleteContext(ctx_);
   }
 
@@ -752,7 +751,7 @@ class GlDevice : public DeviceBase {
   SDL_Window* win_;
   SDL_GLContext ctx_;
   GlFns gl_;
-  GLuint fbo_ = 0, fboTex_ = 0, whiteTex_ = 0;
+  GLuint fbo_ = 0, fboTex_ = 0;
   uint64_t applied_ = 0;
   bool appliedRhw_ = false;
   uint32_t boundTex_[kStageCount] = {~0u, ~0u};

@@ -40,10 +40,8 @@ class AppShell : public ::testing::Test {
       return plat::BoxAnswer::Ok;
     });
     gfx::SetObjectFactory([] { return new gfx::MemoryObject(); });
-    ShellHooks = TShellHooks{};
     ShellHooks.CreateRoot = [] { return static_cast<TMaster*>(new CountingRoot()); };
     CountingRoot::restores = CountingRoot::invalidates = CountingRoot::updates = CountingRoot::draws = 0;
-    Options = TOptionsRec{};
     Options.Windowed = 1;
     Options.Width = 320;
     Options.Height = 240;
@@ -63,11 +61,12 @@ class AppShell : public ::testing::Test {
     }
     gfx::SetObjectFactory(nullptr);
     plat::SetMessageBoxHook(nullptr);
-    ShellHooks = TShellHooks{};
     unsetenv("SELV_VIEWER_SOCKET");
     unsetenv("SELV_HEADLESS_BOXES");
   }
   testsupport::TempDataDir dir;
+  testsupport::Override<TShellHooks> keepHooks_{ShellHooks, TShellHooks{}};
+  testsupport::Override<TOptionsRec> keepOptions_{Options, TOptionsRec{}};
   std::vector<std::string> boxes;
   TMyApp* app = nullptr;
   gfx::MemoryDevice* dev = nullptr;
@@ -167,11 +166,26 @@ TEST_F(AppShell, FullScreenOptionsStartFullScreenAndTheShellAgrees) {
 }
 
 TEST_F(AppShell, ButtonsBeforeTheInputExistAreDropped) {
-  app = new TMyApp();
-  EXPECT_EQ(MyMouse, nullptr);
-  app->MsgProc(plat::Msg{plat::WM_LBUTTONDOWN, 0, 0});  // no crash
-  delete app;
-  app = nullptr;
+  struct MouseCounter : TMaster {
+    int calls = 0;
+    void HandleMouse() override { ++calls; }
+  } early;
+  {
+    testsupport::Override keepRoot(RootGroup, static_cast<TMaster*>(&early));
+    app = new TMyApp();
+    ASSERT_EQ(MyMouse, nullptr);
+    EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_LBUTTONDOWN, 0, 0}), 0);
+    EXPECT_EQ(early.calls, 0);  // nobody was told of the press
+    delete app;
+    app = nullptr;
+  }
+
+  // Nor is the press remembered: once the input exists, the mouse shows no button down.
+  Start();
+  ASSERT_NE(MyMouse, nullptr);
+  EXPECT_FALSE(MyMouse->IsDown(0));
+  EXPECT_FALSE(MyMouse->Pressed(0));
+  EXPECT_EQ(dir.Read("Error.log").find("SetButton"), std::string::npos);
 }
 
 TEST_F(AppShell, MissingRuntimeIsReportedAndTheProgramGoesOn) {

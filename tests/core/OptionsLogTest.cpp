@@ -12,7 +12,7 @@ using testsupport::TempDataDir;
 
 TEST(Options, MissingFileLeavesRecord) {
   TempDataDir d;
-  Options = TOptionsRec{};
+  testsupport::Override keep(Options, TOptionsRec{});
   Options.Width = 5;
   EXPECT_FALSE(LoadOptions());
   EXPECT_EQ(Options.Width, 5);
@@ -20,6 +20,7 @@ TEST(Options, MissingFileLeavesRecord) {
 
 TEST(Options, LoadRules) {
   TempDataDir d;
+  testsupport::Override keep(Options);
   struct Case {
     const char* file;
     std::function<void(const TOptionsRec&)> check;
@@ -59,7 +60,7 @@ TEST(Options, LoadRules) {
 
 TEST(Options, SaveIsByteExactAndRoundTrips) {
   TempDataDir d;
-  Options = TOptionsRec{};
+  testsupport::Override keep(Options, TOptionsRec{});
   Options.Preset = -3;
   Options.Windowed = 1;
   Options.Width = 1024;

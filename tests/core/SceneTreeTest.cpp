@@ -9,6 +9,7 @@
 #include "core/uMaster.h"
 #include "core/uPrior.h"
 #include "core/uTime.h"
+#include "tests/support/TestSupport.h"
 
 using namespace selv;
 
@@ -70,10 +71,9 @@ class SceneTree : public ::testing::Test {
  protected:
   void SetUp() override {
     Trace.clear();
-    TimeFactor = 2.0f;
     CurrentWindow = nullptr;
   }
-  void TearDown() override { TimeFactor = 1.0f; }
+  testsupport::Override<float> keepFactor_{TimeFactor, 2.0f};
 };
 
 struct UpdateCase {

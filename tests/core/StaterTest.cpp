@@ -31,6 +31,7 @@ TEST(Stater, PeriodsAtTimeFactors) {
     float tf;
     int framesToEnd;
   } cases[] = {{1.0f, 4}, {2.0f, 2}, {0.5f, 8}};
+  testsupport::Override keep(TimeFactor);
   for (const auto& c : cases) {
     TimeFactor = c.tf;
     Recorder r;
@@ -48,11 +49,10 @@ TEST(Stater, PeriodsAtTimeFactors) {
     EXPECT_EQ(r.log.back(), "a:end");
     EXPECT_EQ(r.log.size(), size_t(c.framesToEnd) + 2);
   }
-  TimeFactor = 1.0f;
 }
 
 TEST(Stater, ChainingAndCuttingShort) {
-  TimeFactor = 1.0f;
+  testsupport::Override keep(TimeFactor, 1.0f);
   Recorder r;
   r.SetStateInfo(1, 2, [&](TStateEvent e) {
     r.Proc("a", e);
@@ -80,7 +80,7 @@ TEST(Stater, ChainingAndCuttingShort) {
 }
 
 TEST(Stater, ChildrenFreezeOutsideStateZeroWhenAsked) {
-  TimeFactor = 1.0f;
+  testsupport::Override keep(TimeFactor, 1.0f);
   Recorder r;
   auto* c = AddChild(&r, new Child);
   r.UpdateChildrenInState = false;

@@ -58,6 +58,4 @@ std::string TempDataDir::Read(const std::string& rel) const {
 
 bool TempDataDir::Exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(path_) / rel); }
 
-std::string FixturePath(const std::string& rel) { return std::string(SELV_FIXTURES_DIR) + "/" + rel; }
-
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 
 // Helpers shared by the test programs.
 namespace testsupport {
@@ -19,6 +20,23 @@ class TempDataDir {
   std::string path_, old_;
 };
 
-std::string FixturePath(const std::string& rel);
+// Sets a global for the life of the object and puts its previous value back afterwards:
+//   testsupport::Override keep(TimeFactor, 2.0f);
+template <class T>
+class Override {
+ public:
+  explicit Override(T& global) : global_(global), saved_(global) {}
+  template <class V>
+  Override(T& global, V&& value) : Override(global) {
+    global_ = std::forward<V>(value);
+  }
+  ~Override() { global_ = std::move(saved_); }
+  Override(const Override&) = delete;
+  Override& operator=(const Override&) = delete;
+
+ private:
+  T& global_;
+  T saved_;
+};
 
 }  // namespace testsupport
