@@ -107,16 +107,7 @@ void AdapterReport(const std::string& fileName, plat::gfx::Object& d3d) {
   L.push_back("//------------- END Adapter information -----------//");
   L.push_back("");
 
-  std::string real = ResolvePath(fileName);
-  FILE* f = std::fopen(real.c_str(), "ab");
-  if (!f) throw std::runtime_error("cannot open " + real);
-  bool ok = true;
-  for (const std::string& l : L) {
-    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
-    ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
-  }
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) throw std::runtime_error("cannot write " + real);
+  if (!AppendTextLines(fileName, L)) throw std::runtime_error("cannot write " + ResolvePath(fileName));
 }
 
 }  // namespace selv

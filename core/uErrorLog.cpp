@@ -1,7 +1,6 @@
 #include "core/uErrorLog.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
 #include "core/uOptions.h"
@@ -17,18 +16,10 @@ int ViewerCodePage = 1252;
 
 std::string LogFileName() { return Dir + "\\" + LogName; }
 
+// A log that cannot be written loses nothing: the lines go to standard error instead.
 static void AppendLines(const std::vector<std::string>& lines) {
-  std::string real = ResolvePath(LogFileName());
-  FILE* f = std::fopen(real.c_str(), "ab");
-  if (!f) throw std::runtime_error("cannot open " + real);
-  bool ok = true;
-  for (const std::string& l : lines) {
-    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
-    ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
-  }
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) throw std::runtime_error("cannot write " + real);
+  if (AppendTextLines(LogFileName(), lines)) return;
+  for (const std::string& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
 }
 
 void LogStartup() {
@@ -46,9 +37,9 @@ void LogStartup() {
   AppendLines(lines);
 }
 
-void LogLine(const std::string& text) { AppendLines({text}); }
+void LogLine(const std::string& text) noexcept { AppendLines({text}); }
 
-void LogAndTell(const std::string& text) {
+void LogAndTell(const std::string& text) noexcept {
   LogLine(text);
   DebugMessage(text);
 }

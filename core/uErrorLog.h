@@ -8,10 +8,10 @@ namespace selv {
 std::string LogFileName();
 // Size rotation, banner and a copy of the options file; once, first thing at start.
 void LogStartup();
-// Appends one line (opened, written, flushed and closed each time). Throws std::runtime_error
-// when the log cannot be written.
-void LogLine(const std::string& text);
-void LogAndTell(const std::string& text);
+// Appends one line (opened, written, flushed and closed each time). Never throws: when the log
+// cannot be written, the line goes to standard error.
+void LogLine(const std::string& text) noexcept;
+void LogAndTell(const std::string& text) noexcept;
 void DebugMessage(const std::string& text);
 void SendToViewer(const std::string& text);
 // For a failed (negative) result code: logs and sends its text.

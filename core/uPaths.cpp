@@ -124,6 +124,19 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
   return true;
 }
 
+bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>& lines) {
+  FILE* f = std::fopen(ResolvePath(gamePath).c_str(), "ab");
+  if (!f) return false;
+  bool ok = true;
+  for (const std::string& l : lines) {
+    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
+    ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
+  }
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
 bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(gamePath, bytes)) return false;

@@ -15,11 +15,13 @@ bool DeleteFileGame(const std::string& gamePath);
 bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
 
 // Reads a whole file; false when it cannot be opened.
-bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
+[[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
 // Writes a file through a temporary file in the same folder renamed over the old one.
-bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
+[[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
+// Appends each line with CR LF, flushed and closed; false when the file cannot be opened or written.
+[[nodiscard]] bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>& lines);
 
 // Reads a text file as lines of bytes, with a trailing CR stripped from each line.
-bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
+[[nodiscard]] bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
 
 }  // namespace selv

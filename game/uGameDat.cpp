@@ -1,5 +1,7 @@
 #include "game/uGameDat.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -30,154 +32,142 @@ static_assert(kDragNDropCopy + 3 == kPlayerRecSize);
 static_assert(kPlayersOffset + kMaxPlayers * kPlayerRecSize == kHiScoresOffset);
 static_assert(kHiScoresOffset + kHiScoreRows * kHiScoreRecSize == kGameDatSize);
 
+constexpr float kDefaultVolume = 0.75f;
+
 const int32_t kDefaultScores[kHiScoreRows] = {250000, 200000, 150000, 120000, 100000,
                                                80000,  60000,  40000,  20000,  10000};
 
-class Writer {
+// Header fields of the file.
+constexpr size_t kSoundVolume = 0x04, kMusicVolume = 0x08, kFullScreen = 0x0C, kShowHelp = 0x0D, kDragNDrop = 0x0E,
+                 kPlayerCount = 0x10, kCurrentPlayer = 0x14;
+// Offsets inside a high-score row.
+constexpr size_t kHiName = 0, kHiLevel = 12, kHiScore = 16;
+constexpr size_t kSavedXXSize = 8, kSavedXXTime = 4;
+
+// The two directions of the one field table below: Save puts each field at its offset, Load takes
+// it from there. Both see the same calls in the same order.
+class Save {
  public:
-  explicit Writer(std::string& b) : b_(b) {}
+  explicit Save(std::string& b) : b_(b) {}
   void U8(size_t off, uint8_t v) { b_[off] = static_cast<char>(v); }
   void I32(size_t off, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) b_[off + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
   }
-  void F32(size_t off, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    I32(off, static_cast<int32_t>(u));
-  }
+  void F32(size_t off, float v) { I32(off, std::bit_cast<int32_t>(v)); }
+  void Volume(size_t off, float v) { F32(off, v); }
+  // A length byte, then at most 11 bytes.
   void Name(size_t off, const std::string& s) {
     size_t n = s.size() < kNameLength ? s.size() : kNameLength;
     U8(off, static_cast<uint8_t>(n));
     for (size_t i = 0; i < n; ++i) b_[off + 1 + i] = s[i];
+  }
+  void Board(size_t off, const TNetGrid& grid, uint8_t /*savedGame*/) {
+    TGridImage image;
+    GridToImage(grid, image);
+    std::memcpy(b_.data() + off, image.data(), image.size());
   }
 
  private:
   std::string& b_;
 };
 
-class Reader {
+class Load {
  public:
-  explicit Reader(const std::string& b) : b_(b) {}
-  uint8_t U8(size_t off) const { return static_cast<uint8_t>(b_[off]); }
-  int32_t I32(size_t off) const {
+  explicit Load(const std::string& b) : b_(b) {}
+  void U8(size_t off, uint8_t& v) const { v = static_cast<uint8_t>(b_[off]); }
+  void I32(size_t off, int32_t& v) const {
     uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(U8(off + i)) << (8 * i);
-    return static_cast<int32_t>(u);
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(b_[off + i])) << (8 * i);
+    v = static_cast<int32_t>(u);
   }
-  float F32(size_t off) const {
-    uint32_t u = static_cast<uint32_t>(I32(off));
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
+  void F32(size_t off, float& v) const {
+    int32_t bits = 0;
+    I32(off, bits);
+    v = std::bit_cast<float>(bits);
+  }
+  // Outside 0..1 is brought into range; not a number reads as the default.
+  void Volume(size_t off, float& v) const {
+    F32(off, v);
+    v = std::isnan(v) ? kDefaultVolume : std::clamp(v, 0.0f, 1.0f);
   }
   // A length byte above 11 is read as 11.
-  std::string Name(size_t off) const {
-    size_t n = U8(off);
+  void Name(size_t off, std::string& s) const {
+    size_t n = static_cast<uint8_t>(b_[off]);
     if (n > kNameLength) n = kNameLength;
-    return b_.substr(off + 1, n);
+    s = b_.substr(off + 1, n);
+  }
+  // A board that the rules cannot hold is dropped with the saved level it belongs to.
+  void Board(size_t off, TNetGrid& grid, uint8_t& savedGame) const {
+    TGridImage image;
+    std::memcpy(image.data(), b_.data() + off, image.size());
+    grid = TNetGrid{};
+    if (!ImageToGrid(image, grid)) {
+      grid = TNetGrid{};
+      savedGame = 0;
+    }
   }
 
  private:
   const std::string& b_;
 };
 
-void WritePlayer(Writer& w, size_t base, const TPlayerRec& p) {
-  w.Name(base + kName, p.Name);
-  w.I32(base + kLevel, p.Level);
-  w.I32(base + kLives, p.Lives);
-  w.I32(base + kStartLives, p.StartLives);
-  w.I32(base + kScore, p.Score);
-  w.I32(base + kStartScore, p.StartScore);
-  for (int k = 1; k <= 12; ++k) {
-    w.I32(base + kBonuses + 4 * (k - 1), p.Bonuses[k]);
-    w.I32(base + kStartBonuses + 4 * (k - 1), p.StartBonuses[k]);
+// The field table of a player record; P is TPlayerRec, const when saving.
+template <class Io, class P>
+void VisitPlayer(Io& io, size_t at, P& p) {
+  io.Name(at + kName, p.Name);
+  io.I32(at + kLevel, p.Level);
+  io.I32(at + kLives, p.Lives);
+  io.I32(at + kStartLives, p.StartLives);
+  io.I32(at + kScore, p.Score);
+  io.I32(at + kStartScore, p.StartScore);
+  for (size_t k = 1; k < p.Bonuses.size(); ++k) {
+    io.I32(at + kBonuses + 4 * (k - 1), p.Bonuses[k]);
+    io.I32(at + kStartBonuses + 4 * (k - 1), p.StartBonuses[k]);
   }
-  w.F32(base + kSavedTime, p.SavedTime);
-  for (int s = 1; s <= 2; ++s) {
-    w.I32(base + kSavedXX + 8 * (s - 1), p.SavedXX[s].Kind);
-    w.F32(base + kSavedXX + 8 * (s - 1) + 4, p.SavedXX[s].Time);
+  io.F32(at + kSavedTime, p.SavedTime);
+  for (size_t s = 1; s < p.SavedXX.size(); ++s) {
+    io.I32(at + kSavedXX + kSavedXXSize * (s - 1), p.SavedXX[s].Kind);
+    io.F32(at + kSavedXX + kSavedXXSize * (s - 1) + kSavedXXTime, p.SavedXX[s].Time);
   }
-  w.I32(base + kLevelChips, p.LevelChips);
-  w.I32(base + kLevelChains, p.LevelChains);
-  w.I32(base + kLevelMaxChain, p.LevelMaxChain);
-  w.I32(base + kCurrentChain, p.CurrentChain);
-  w.I32(base + kLevelSlices, p.LevelSlices);
-  w.I32(base + kLevelBonuses, p.LevelBonuses);
-  w.U8(base + kSavedGame, p.SavedGame);
-  TGridImage grid;
-  GridToImage(p.SavedBoard, grid);
-  for (size_t i = 0; i < grid.size(); ++i) w.U8(base + kSavedBoard + i, grid[i]);
-  for (int i = 1; i <= 128; ++i) w.U8(base + kSliceStates + (i - 1), p.SliceStates[i]);
-  for (int i = 0; i < kHintCount; ++i) w.U8(base + kHintShown + i, p.HintShown[i]);
-  w.I32(base + kTotalChips, p.TotalChips);
-  w.I32(base + kTotalChains, p.TotalChains);
-  w.I32(base + kTotalBonuses, p.TotalBonuses);
-  w.I32(base + kTotalSlices, p.TotalSlices);
-  w.I32(base + kBestChain, p.BestChain);
-  w.I32(base + kTotalTime, p.TotalTime);
-  w.I32(base + kTotalLives, p.TotalLives);
-  w.U8(base + kShowHelpCopy, p.ShowHelp);
-  w.U8(base + kDragNDropCopy, p.DragNDrop);
+  io.I32(at + kLevelChips, p.LevelChips);
+  io.I32(at + kLevelChains, p.LevelChains);
+  io.I32(at + kLevelMaxChain, p.LevelMaxChain);
+  io.I32(at + kCurrentChain, p.CurrentChain);
+  io.I32(at + kLevelSlices, p.LevelSlices);
+  io.I32(at + kLevelBonuses, p.LevelBonuses);
+  io.U8(at + kSavedGame, p.SavedGame);
+  io.Board(at + kSavedBoard, p.SavedBoard, p.SavedGame);
+  for (size_t i = 1; i < p.SliceStates.size(); ++i) io.U8(at + kSliceStates + (i - 1), p.SliceStates[i]);
+  for (size_t i = 0; i < p.HintShown.size(); ++i) io.U8(at + kHintShown + i, p.HintShown[i]);
+  io.I32(at + kTotalChips, p.TotalChips);
+  io.I32(at + kTotalChains, p.TotalChains);
+  io.I32(at + kTotalBonuses, p.TotalBonuses);
+  io.I32(at + kTotalSlices, p.TotalSlices);
+  io.I32(at + kBestChain, p.BestChain);
+  io.I32(at + kTotalTime, p.TotalTime);
+  io.I32(at + kTotalLives, p.TotalLives);
+  io.U8(at + kShowHelpCopy, p.ShowHelp);
+  io.U8(at + kDragNDropCopy, p.DragNDrop);
 }
 
-void ReadPlayer(const Reader& r, const std::string& image, size_t base, TPlayerRec& p) {
-  p.Name = r.Name(base + kName);
-  p.Level = r.I32(base + kLevel);
-  p.Lives = r.I32(base + kLives);
-  p.StartLives = r.I32(base + kStartLives);
-  p.Score = r.I32(base + kScore);
-  p.StartScore = r.I32(base + kStartScore);
-  p.Bonuses[0] = p.StartBonuses[0] = 0;
-  for (int k = 1; k <= 12; ++k) {
-    p.Bonuses[k] = r.I32(base + kBonuses + 4 * (k - 1));
-    p.StartBonuses[k] = r.I32(base + kStartBonuses + 4 * (k - 1));
-  }
-  p.SavedTime = r.F32(base + kSavedTime);
-  p.SavedXX[0] = TSavedXX{};
-  for (int s = 1; s <= 2; ++s) {
-    p.SavedXX[s].Kind = r.I32(base + kSavedXX + 8 * (s - 1));
-    p.SavedXX[s].Time = r.F32(base + kSavedXX + 8 * (s - 1) + 4);
-  }
-  p.LevelChips = r.I32(base + kLevelChips);
-  p.LevelChains = r.I32(base + kLevelChains);
-  p.LevelMaxChain = r.I32(base + kLevelMaxChain);
-  p.CurrentChain = r.I32(base + kCurrentChain);
-  p.LevelSlices = r.I32(base + kLevelSlices);
-  p.LevelBonuses = r.I32(base + kLevelBonuses);
-  p.SavedGame = r.U8(base + kSavedGame);
-  TGridImage grid;
-  std::memcpy(grid.data(), image.data() + base + kSavedBoard, grid.size());
-  p.SavedBoard = TNetGrid{};
-  if (!ImageToGrid(grid, p.SavedBoard)) {
-    // A board that the rules cannot hold is dropped with the saved level it belongs to.
-    p.SavedBoard = TNetGrid{};
-    p.SavedGame = 0;
-  }
-  p.SliceStates[0] = 0;
-  for (int i = 1; i <= 128; ++i) p.SliceStates[i] = r.U8(base + kSliceStates + (i - 1));
-  for (int i = 0; i < kHintCount; ++i) p.HintShown[i] = r.U8(base + kHintShown + i);
-  p.TotalChips = r.I32(base + kTotalChips);
-  p.TotalChains = r.I32(base + kTotalChains);
-  p.TotalBonuses = r.I32(base + kTotalBonuses);
-  p.TotalSlices = r.I32(base + kTotalSlices);
-  p.BestChain = r.I32(base + kBestChain);
-  p.TotalTime = r.I32(base + kTotalTime);
-  p.TotalLives = r.I32(base + kTotalLives);
-  p.ShowHelp = r.U8(base + kShowHelpCopy);
-  p.DragNDrop = r.U8(base + kDragNDropCopy);
-}
-
-float VolumeInRange(float v) {
-  if (std::isnan(v)) return 0.75f;
-  return v < 0 ? 0.0f : (v > 1 ? 1.0f : v);
-}
-
-// Logging must not turn a failed file operation into an escaping exception.
-void TryLogAndTell(const std::string& text) {
-  try {
-    LogAndTell(text);
-  } catch (const std::exception&) {
+// The field table of the whole file; D is TGameDat, const when saving. Entries [0] of the player
+// and high-score arrays are not stored.
+template <class Io, class D>
+void VisitGameDat(Io& io, D& d) {
+  io.Volume(kSoundVolume, d.SoundVolume);
+  io.Volume(kMusicVolume, d.MusicVolume);
+  io.U8(kFullScreen, d.FullScreen);
+  io.U8(kShowHelp, d.ShowHelp);
+  io.U8(kDragNDrop, d.DragNDrop);
+  io.I32(kPlayerCount, d.PlayerCount);
+  io.I32(kCurrentPlayer, d.CurrentPlayer);
+  for (int k = 1; k <= kMaxPlayers; ++k) VisitPlayer(io, kPlayersOffset + (k - 1) * kPlayerRecSize, d.Players[k]);
+  for (int i = 1; i <= kHiScoreRows; ++i) {
+    size_t at = kHiScoresOffset + (i - 1) * kHiScoreRecSize;
+    io.Name(at + kHiName, d.HiScores[i].Name);
+    io.I32(at + kHiLevel, d.HiScores[i].Level);
+    io.I32(at + kHiScore, d.HiScores[i].Score);
   }
 }
 
@@ -187,46 +177,18 @@ std::string CutName(const std::string& name) { return name.size() > kNameLength 
 
 std::string GameDatToImage(const TGameDat& d) {
   std::string b(kGameDatSize, '\0');
-  Writer w(b);
-  w.F32(0x04, d.SoundVolume);
-  w.F32(0x08, d.MusicVolume);
-  w.U8(0x0C, d.FullScreen);
-  w.U8(0x0D, d.ShowHelp);
-  w.U8(0x0E, d.DragNDrop);
-  w.I32(0x10, d.PlayerCount);
-  w.I32(0x14, d.CurrentPlayer);
-  for (int k = 1; k <= kMaxPlayers; ++k) WritePlayer(w, kPlayersOffset + (k - 1) * kPlayerRecSize, d.Players[k]);
-  for (int i = 1; i <= kHiScoreRows; ++i) {
-    size_t base = kHiScoresOffset + (i - 1) * kHiScoreRecSize;
-    w.Name(base, d.HiScores[i].Name);
-    w.I32(base + 12, d.HiScores[i].Level);
-    w.I32(base + 16, d.HiScores[i].Score);
-  }
+  Save io(b);
+  VisitGameDat(io, d);
   return b;
 }
 
 bool ImageToGameDat(const std::string& image, TGameDat& d) {
   if (image.size() < kGameDatSize) return false;
-  Reader r(image);
-  d.SoundVolume = VolumeInRange(r.F32(0x04));
-  d.MusicVolume = VolumeInRange(r.F32(0x08));
-  d.FullScreen = r.U8(0x0C);
-  d.ShowHelp = r.U8(0x0D);
-  d.DragNDrop = r.U8(0x0E);
-  d.PlayerCount = r.I32(0x10);
-  if (d.PlayerCount < 0) d.PlayerCount = 0;
-  if (d.PlayerCount > kMaxPlayers) d.PlayerCount = kMaxPlayers;
-  d.CurrentPlayer = r.I32(0x14);
+  d = TGameDat{};
+  Load io(image);
+  VisitGameDat(io, d);
+  d.PlayerCount = std::clamp(d.PlayerCount, 0, kMaxPlayers);
   if (d.CurrentPlayer < 0 || d.CurrentPlayer > kMaxPlayers) d.CurrentPlayer = 0;
-  d.Players[0] = TPlayerRec{};
-  for (int k = 1; k <= kMaxPlayers; ++k) ReadPlayer(r, image, kPlayersOffset + (k - 1) * kPlayerRecSize, d.Players[k]);
-  d.HiScores[0] = THiScoreRec{};
-  for (int i = 1; i <= kHiScoreRows; ++i) {
-    size_t base = kHiScoresOffset + (i - 1) * kHiScoreRecSize;
-    d.HiScores[i].Name = r.Name(base);
-    d.HiScores[i].Level = r.I32(base + 12);
-    d.HiScores[i].Score = r.I32(base + 16);
-  }
   return true;
 }
 
@@ -240,8 +202,8 @@ void DefaultGameDat() {
     GameDat.HiScores[i].Level = 0;
     GameDat.HiScores[i].Score = kDefaultScores[i - 1];
   }
-  GameDat.SoundVolume = 0.75f;
-  GameDat.MusicVolume = 0.75f;
+  GameDat.SoundVolume = kDefaultVolume;
+  GameDat.MusicVolume = kDefaultVolume;
   GameDat.FullScreen = 1;
 }
 
@@ -252,19 +214,14 @@ void LoadGameDat() {
   }
   std::string image;
   if (!ReadWholeFile(GameDatFile, image) || !ImageToGameDat(image, GameDat)) {
-    TryLogAndTell("uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"");
+    LogAndTell("uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"");
     DefaultGameDat();
   }
 }
 
 bool SaveGameDat() {
-  bool ok = false;
-  try {
-    ok = CreateDirGame(PlayerDataDir) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat));
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  if (!ok) TryLogAndTell("uGameDat.SaveGameDat: Cann't save data");
+  bool ok = CreateDirGame(PlayerDataDir) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat));
+  if (!ok) LogAndTell("uGameDat.SaveGameDat: Cann't save data");
   return ok;
 }
 

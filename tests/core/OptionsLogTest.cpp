@@ -151,3 +151,14 @@ TEST(ErrorLog, RotationBannerAndResults) {
   plat::SetMessageBoxHook(nullptr);
   unsetenv("SELV_VIEWER_SOCKET");
 }
+
+TEST(ErrorLog, AnUnwritableLogGoesToStandardErrorAndNothingThrows) {
+  TempDataDir d;
+  d.Write("Error.log/keep", "");  // a folder where the log file should be
+  testing::internal::CaptureStderr();
+  LogLine("uTest.Step: first");
+  LogStartup();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.substr(0, 18), "uTest.Step: first\n");
+  EXPECT_NE(err.find(std::string(64, '*') + "\n"), std::string::npos);
+}
