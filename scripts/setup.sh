@@ -11,7 +11,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth)
+  xvfb xauth
+  clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
