@@ -45,10 +45,7 @@ void Amphora(cairo_t* cr) {
   cairo_stroke(cr);
   body();
   Grad(cr, 40, 0, 216, 0, 0xB8582A, 0xE88C4A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x1A120C);
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x1A120C, 2.5);
   cairo_save(cr);
   body();
   cairo_clip(cr);
@@ -126,10 +123,7 @@ void DrawLion(cairo_t* cr) {
   cairo_curve_to(cr, 42, 146, 48, 150, 52, 150);
   cairo_close_path(cr);
   Grad(cr, 0, 90, 0, 192, 0xF8D870, 0xC89030);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A10);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A10, 2);
   cairo_arc(cr, 184, 112, 20, 0, 2 * M_PI);
   SetRgb(cr, 0xA86A20);
   cairo_fill(cr);
@@ -144,10 +138,7 @@ namespace {
 void LionTile(cairo_t* cr) {
   RoundRect(cr, 14, 24, 228, 210, 10);
   Grad(cr, 0, 24, 0, 234, 0x2A5AB8, 0x14306A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xE8C860);
-  cairo_set_line_width(cr, 5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xE8C860, 5);
   cairo_save(cr);
   RoundRect(cr, 14, 24, 228, 210, 10);
   cairo_clip(cr);
@@ -186,10 +177,7 @@ void GoldMask(cairo_t* cr) {
   cairo_curve_to(cr, 40, 60, 56, 14, 128, 14);
   cairo_close_path(cr);
   SetRgb(cr, 0xE8B830);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A08);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A08, 2);
   cairo_save(cr);
   cairo_move_to(cr, 128, 14);
   cairo_curve_to(cr, 200, 14, 216, 60, 214, 110);
@@ -213,9 +201,7 @@ void GoldMask(cairo_t* cr) {
   cairo_curve_to(cr, 86, 170, 80, 120, 86, 64);
   cairo_close_path(cr);
   RadialSrc(cr, 128, 120, 80, 0xFFE890, 0xC88A18);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A08);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A08, 2);
   // eyes, brows, nose, mouth
   SetRgb(cr, 0x101828);
   for (int s = -1; s <= 1; s += 2) {
@@ -257,10 +243,7 @@ void Scarab(cairo_t* cr) {
     cairo_curve_to(cr, 128 + s * 110, 130, 128 + s * 70, 150, 128, 150);
     cairo_close_path(cr);
     Grad(cr, 0, 70, 0, 150, 0x40C8D0, 0x1A5A8A);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xE8B830);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xE8B830, 3);
     for (int f = 1; f < 5; ++f) {
       cairo_move_to(cr, 128 + s * 20, 128);
       cairo_line_to(cr, 128 + s * (30 + f * 22), 96 + f * 8);
@@ -276,10 +259,7 @@ void Scarab(cairo_t* cr) {
   cairo_arc(cr, 0, 0, 56, 0, 2 * M_PI);
   cairo_restore(cr);
   RadialSrc(cr, 128, 150, 60, 0x60E0A0, 0x0A5A3A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xE8B830);
-  cairo_set_line_width(cr, 4);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xE8B830, 4);
   cairo_move_to(cr, 128, 110);
   cairo_line_to(cr, 128, 204);
   cairo_move_to(cr, 88, 136);
@@ -288,9 +268,7 @@ void Scarab(cairo_t* cr) {
   // head and sun disc
   cairo_arc(cr, 128, 88, 20, 0, 2 * M_PI);
   SetRgb(cr, 0x0A5A3A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xE8B830);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xE8B830, 4);
   cairo_arc(cr, 128, 42, 24, 0, 2 * M_PI);
   RadialSrc(cr, 128, 42, 26, 0xFFF0A0, 0xE04010);
   cairo_fill(cr);
@@ -309,10 +287,7 @@ void Scarab(cairo_t* cr) {
 void RomanCoin(cairo_t* cr) {
   cairo_arc(cr, 128, 128, 116, 0, 2 * M_PI);
   RadialSrc(cr, 128, 128, 116, 0xFFF0A8, 0xB07A18);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x6A4408);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x6A4408, 3);
   cairo_arc(cr, 128, 128, 100, 0, 2 * M_PI);
   SetRgb(cr, 0x8A5A10);
   cairo_set_line_width(cr, 2);
@@ -349,10 +324,7 @@ void RomanCoin(cairo_t* cr) {
   cairo_curve_to(cr, 162, 160, 164, 176, 170, 190);
   cairo_close_path(cr);
   RadialSrc(cr, 128, 120, 70, 0xFFE898, 0xC08A20);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x6A4408);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x6A4408, 2);
   cairo_arc(cr, 108, 102, 3, 0, 2 * M_PI);
   SetRgb(cr, 0x6A4408);
   cairo_fill(cr);
@@ -363,10 +335,7 @@ void RomanCoin(cairo_t* cr) {
 void Shield(cairo_t* cr) {
   cairo_arc(cr, 128, 128, 118, 0, 2 * M_PI);
   RadialSrc(cr, 128, 128, 118, 0xE0A060, 0x6A3A18);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x3A1A08);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x3A1A08, 3);
   for (int ring = 0; ring < 3; ++ring) {
     cairo_arc(cr, 128, 128, 100 - ring * 26, 0, 2 * M_PI);
     SetRgb(cr, ring % 2 ? 0xF0C070 : 0x8A2A40);
@@ -408,15 +377,10 @@ void Crown(cairo_t* cr) {
   cairo_line_to(cr, 228, 200);
   cairo_close_path(cr);
   Grad(cr, 0, 40, 0, 200, 0xFFE880, 0xC08A18);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A08);
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A08, 2.5);
   RoundRect(cr, 22, 190, 212, 40, 8);
   Grad(cr, 0, 190, 0, 230, 0xF0D060, 0x9A6A10);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A08);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A08, 2.5);
   const uint32_t gems[5] = {0xD01830, 0x2050D0, 0x20A040, 0x2050D0, 0xD01830};
   for (int i = 0; i < 5; ++i) {
     double x = 48 + i * 40;
@@ -443,15 +407,10 @@ void Orb(cairo_t* cr) {
   cairo_line_to(cr, 100, 200);
   cairo_close_path(cr);
   Grad(cr, 84, 0, 172, 0, 0x70788A, 0xE0E6F0);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x30343C);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x30343C, 2);
   cairo_arc(cr, 128, 112, 96, 0, 2 * M_PI);
   RadialSrc(cr, 128, 112, 96, 0xC8F0FF, 0x1A3A8A);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x102050);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x102050, 2);
   // swirling light inside
   cairo_save(cr);
   cairo_arc(cr, 128, 112, 94, 0, 2 * M_PI);

@@ -26,10 +26,7 @@ Image BuilderBackground() {
   // the groove of the progress bar at (194, 524), 416 x 14
   RoundRect(cr, 190, 520, 424, 22, 9);
   SetRgb(cr, 0x05070C);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xD8B050);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xD8B050, 2);
   CaptionText(cr, "Click the bar to begin", 400, 562, Face::Sans, 15, 0xC8D0E0, 0xA0A8C0, 0x000000, 0);
   return cv.ToImage();
 }

@@ -196,6 +196,13 @@ void PlainText(cairo_t* cr, const std::string& utf8, double x, double y, Face f,
   cairo_restore(cr);
 }
 
+void FillStroke(cairo_t* cr, uint32_t rim, double width, double rimAlpha) {
+  cairo_fill_preserve(cr);
+  SetRgb(cr, rim, rimAlpha);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
 void PanelBody(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t base, uint32_t rim) {
   cairo_save(cr);
   // drop shadow
@@ -211,11 +218,8 @@ void PanelBody(cairo_t* cr, double x, double y, double w, double h, double r, ui
   stop(0.5, base);
   stop(1, Darken(base, 0.3));
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, rim, 4);
   cairo_pattern_destroy(g);
-  SetRgb(cr, rim);
-  cairo_set_line_width(cr, 4);
-  cairo_stroke(cr);
   RoundRect(cr, x + 6, y + 6, w - 16, h - 17, std::max(2.0, r - 5));
   SetRgb(cr, Lighten(rim, 0.5), 0.6);
   cairo_set_line_width(cr, 1.5);

@@ -65,6 +65,9 @@ void PlainText(cairo_t* cr, const std::string& utf8, double x, double y, Face f,
                double a = 1.0);
 double TextWidth(cairo_t* cr, const std::string& utf8, Face f, double size);
 
+// Fills the current path with the current source, then strokes it in rim (the path is used up).
+void FillStroke(cairo_t* cr, uint32_t rim, double width, double rimAlpha = 1.0);
+
 // Panels and buttons shared by the screens.
 void PanelBody(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t base, uint32_t rim);
 void NoiseFill(Image& img, uint32_t seed, int amp);

@@ -314,10 +314,7 @@ Image MenuLogo(int side) {
   cairo_t* cr = cv.cr();
   cairo_arc(cr, 64, 64, 60, 0, 2 * M_PI);
   RadialSrc(cr, 64, 64, 60, 0xFFF0B0, 0xA87418);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x5A3A08);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x5A3A08, 3);
   cairo_arc(cr, 64, 64, 48, 0, 2 * M_PI);
   SetRgb(cr, side ? 0x1A3A6A : 0x4A1A2A);
   cairo_fill(cr);
@@ -597,10 +594,7 @@ bool WriteScenes(const std::string& root) {
     cv.Paste(panel, 0, 0);
     RoundRect(cv.cr(), 27, 555, 26, 26, 4);
     SetRgb(cv.cr(), 0x0A0806);
-    cairo_fill_preserve(cv.cr());
-    SetRgb(cv.cr(), 0xD8B050);
-    cairo_set_line_width(cv.cr(), 1.5);
-    cairo_stroke(cv.cr());
+    FillStroke(cv.cr(), 0xD8B050, 1.5);
     put("Textures/Help_Panel.tga", cv.ToImage());
     put("Textures/Help/Rect2.tga", rect2);
   }

@@ -140,9 +140,7 @@ void DrawGem(cairo_t* cr, int colour, double cx, double cy, double r, int frame)
     cairo_clip(cr);
     GemPath(cr, gem.shape, cx, cy, r * 0.5);
     SetRgb(cr, Lighten(rgb, 0.35), 0.55);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, Lighten(rgb, 0.7), 0.8);
-    cairo_stroke(cr);
+    FillStroke(cr, Lighten(rgb, 0.7), 0.9, 0.8);
     for (int i = 0; i < 12; ++i) {
       double a = -M_PI / 2 + 2 * M_PI * i / 12;
       cairo_move_to(cr, cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5);
@@ -214,20 +212,15 @@ void DrawHammer(cairo_t* cr, double cx, double cy, double s, double angle, bool 
   // handle
   RoundRect(cr, -2.5, -6, 5, 22, 2);
   SetRgb(cr, 0x8A5A2B);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x3A2410);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x3A2410, 1);
   // head
   RoundRect(cr, -12, -14, 24, 10, 2);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, -14, 0, -4);
   cairo_pattern_add_color_stop_rgb(g, 0, 0.85, 0.87, 0.9);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.35, 0.38, 0.42);
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, 0x1C1E22, 1);
   cairo_pattern_destroy(g);
-  SetRgb(cr, 0x1C1E22);
-  cairo_stroke(cr);
   cairo_restore(cr);
 }
 
@@ -253,11 +246,8 @@ static void DrawSpade(cairo_t* cr, double cx, double cy) {
   cairo_pattern_add_color_stop_rgb(g, 0.5, 0.9, 0.92, 0.95);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.45, 0.47, 0.5);
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, 0x202226, 1);
   cairo_pattern_destroy(g);
-  SetRgb(cr, 0x202226);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
   cairo_restore(cr);
 }
 
@@ -305,11 +295,8 @@ static void DrawLamp(cairo_t* cr, double cx, double cy) {
   cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.9, 0.45);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.7, 0.45, 0.1);
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, 0x5A3A08, 1);
   cairo_pattern_destroy(g);
-  SetRgb(cr, 0x5A3A08);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
   // foot
   cairo_rectangle(cr, -5, 8, 9, 3);
   SetRgb(cr, 0xB88A30);
@@ -437,10 +424,7 @@ static void DrawLock(cairo_t* cr, double x, double y, int layers) {
   cairo_stroke(cr);
   RoundRect(cr, px - 5, py - 4, 10, 9, 1.5);
   SetRgb(cr, layers == 1 ? 0xC8CCD4 : 0xE8B840);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x303030);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x303030, 1);
   if (layers == 2) CaptionText(cr, "2", px, py + 0.5, Face::SansBold, 8, 0x301000, 0x301000, 0xFFFFFF, 0);
   cairo_restore(cr);
 }
@@ -593,10 +577,7 @@ static Image ActSelSheet() {
   cairo_stroke(cr);
   RoundRect(cr, 1.5, 41.5, 37, 37, 5);
   cairo_set_source_rgba(cr, 1, 0.85, 0.3, 0.3);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xFFD040);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xFFD040, 3);
   return c.ToImage();
 }
 
@@ -607,10 +588,7 @@ static Image IHelpSheet() {
   cairo_t* cr = c.cr();
   RoundRect(cr, 2, 2, 124, 124, 22);
   SetRgb(cr, kBubbleFill, 0.92);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, kBubbleRim);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  FillStroke(cr, kBubbleRim, 3);
   // middle strips: plain fill, then the OK button normal and pressed
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_rectangle(cr, 40, 40, 48, 48);
@@ -621,10 +599,7 @@ static Image IHelpSheet() {
     double y = 44 + p * 22;
     RoundRect(cr, 43, y + 2, 42, 18, 5);
     SetRgb(cr, p ? 0x8A6A20 : 0xD8A838);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xFFF0C0);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xFFF0C0, 1.2);
     CaptionText(cr, "OK", 64 + p, y + 11 + p, Face::SansBold, 12, 0xFFFFFF, 0xFFF0C0, 0x402000, 1);
   }
   return c.ToImage();
@@ -639,10 +614,7 @@ static Image ArrowsSheet() {
     cairo_line_to(cr, x3, y3);
     cairo_close_path(cr);
     SetRgb(cr, kBubbleFill, 0.92);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, kBubbleRim);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    FillStroke(cr, kBubbleRim, 2.5);
   };
   tri(35, 39, 65, 50, 35, 61);  // [0] (34,36)-(67,64): points right
   tri(40, 32, 51, 2, 62, 32);   // [1] (37,0)-(65,33): points up
@@ -664,11 +636,8 @@ void DrawPointer(cairo_t* cr, double x, double y, double s, uint32_t fill) {
   cairo_line_to(cr, 16, 16);
   cairo_close_path(cr);
   SetRgb(cr, fill);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x101010);
-  cairo_set_line_width(cr, 1.4 / s);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x101010, 1.4 / s);
   cairo_restore(cr);
 }
 
@@ -684,10 +653,7 @@ void DrawHand(cairo_t* cr, double x, double y, double s, bool pressed) {
   RoundRect(cr, 14.2, 10, 4.5, 8, 2);
   RoundRect(cr, 0, 14, 5, 8, 2.5);
   SetRgb(cr, pressed ? 0xF0D8B0 : 0xFFF2DA);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x302010);
-  cairo_set_line_width(cr, 1.1 / s);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x302010, 1.1 / s);
   cairo_restore(cr);
 }
 
@@ -766,10 +732,7 @@ static Image LabelPanel() {
   for (int i = 0; i < 3; ++i) {
     RoundRect(cr, 0.5, 24 * i + 0.5, 126, 23, 8);
     SetRgb(cr, tint[i], 0.85);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xE0C070);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xE0C070, 1.2);
   }
   return c.ToImage();
 }
@@ -846,11 +809,8 @@ static Image PlayerMarker() {
   cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0.85, 0.3, 0.45);
   cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.85, 0.3, 0.15);
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, 0xFFD060, 1.2, 0.9);
   cairo_pattern_destroy(g);
-  SetRgb(cr, 0xFFD060, 0.9);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
   return c.ToImage();
 }
 

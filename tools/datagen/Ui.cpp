@@ -30,11 +30,8 @@ Image Button(int w, int h, uint32_t base) {
   stop(0.52, Darken(base, 0.15));
   stop(1, Darken(base, 0.45));
   cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
+  FillStroke(cr, 0xE8C870, 2.2);
   cairo_pattern_destroy(g);
-  SetRgb(cr, 0xE8C870);
-  cairo_set_line_width(cr, 2.2);
-  cairo_stroke(cr);
   RoundRect(cr, 5, 4.5, w - 12, (h - 5) * 0.42, r * 0.7);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.16);
   cairo_fill(cr);
@@ -50,14 +47,22 @@ void Rivets(cairo_t* cr, double x, double y, double w, double h) {
     }
 }
 
-Image Panel(int w, int h, uint32_t base = 0x24325A) {
+constexpr uint32_t kPanelBase = 0x24325A;
+
+// A window panel filling the picture: the body with its rim and rivets, and a band under the
+// title when asked for.
+void WindowPanel(cairo_t* cr, int w, int h, uint32_t base, bool titleBand) {
+  PanelBody(cr, 0, 0, w, h, 18, base, 0xD8B050);
+  Rivets(cr, 0, 0, w, h);
+  if (!titleBand) return;
+  cairo_rectangle(cr, 30, 52, w - 64, 2);
+  SetRgb(cr, 0xD8B050, 0.6);
+  cairo_fill(cr);
+}
+
+Image Panel(int w, int h, uint32_t base = kPanelBase) {
   Canvas c(w, h);
-  PanelBody(c.cr(), 0, 0, w, h, 18, base, 0xD8B050);
-  Rivets(c.cr(), 0, 0, w, h);
-  // a band under the title
-  cairo_rectangle(c.cr(), 30, 52, w - 64, 2);
-  SetRgb(c.cr(), 0xD8B050, 0.6);
-  cairo_fill(c.cr());
+  WindowPanel(c.cr(), w, h, base, true);
   return c.ToImage();
 }
 
@@ -65,26 +70,16 @@ Image Panel(int w, int h, uint32_t base = 0x24325A) {
 Image OptionsPanel() {
   Canvas c(434, 345);
   cairo_t* cr = c.cr();
-  PanelBody(cr, 0, 0, 434, 345, 18, 0x24325A, 0xD8B050);
-  Rivets(cr, 0, 0, 434, 345);
-  cairo_rectangle(cr, 30, 52, 370, 2);
-  SetRgb(cr, 0xD8B050, 0.6);
-  cairo_fill(cr);
+  WindowPanel(cr, 434, 345, kPanelBase, true);
   for (int y : {101, 149}) {
     RoundRect(cr, 79, y - 1, 241, 15, 7);
     SetRgb(cr, 0x0A1020);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0x8090B0);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillStroke(cr, 0x8090B0, 1);
   }
   for (int y : {174, 211, 249}) {
     RoundRect(cr, 94, y - 2, 26, 26, 4);
     SetRgb(cr, 0x0A1020);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xD8B050);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xD8B050, 1.5);
   }
   return c.ToImage();
 }
@@ -92,30 +87,22 @@ Image OptionsPanel() {
 Image PlayerPanel() {
   Canvas c(400, 345);
   cairo_t* cr = c.cr();
-  PanelBody(cr, 0, 0, 400, 345, 18, 0x24325A, 0xD8B050);
-  Rivets(cr, 0, 0, 400, 345);
+  WindowPanel(cr, 400, 345, kPanelBase, false);
   // the list of five name slots, 232 x 26 each, 22 px apart from (83, 75)
   RoundRect(cr, 78, 70, 242, 126, 8);
   SetRgb(cr, 0x0A1020, 0.8);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xD8B050, 0.7);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xD8B050, 1.5, 0.7);
   return c.ToImage();
 }
 
 Image YourNamePanel() {
   Canvas c(390, 250);
   cairo_t* cr = c.cr();
-  PanelBody(cr, 0, 0, 390, 250, 18, 0x24325A, 0xD8B050);
-  Rivets(cr, 0, 0, 390, 250);
+  WindowPanel(cr, 390, 250, kPanelBase, false);
   // the name field: 212 x 30 at (80, 132)
   RoundRect(cr, 76, 128, 220, 38, 6);
   SetRgb(cr, 0x0A1020);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xD8B050);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xD8B050, 1.5);
   return c.ToImage();
 }
 
@@ -141,10 +128,7 @@ Image GamePanelLeft() {
   auto recess = [&](double x, double y, double w, double h, double r) {
     RoundRect(cr, x, y, w, h, r);
     SetRgb(cr, 0x0C0806, 0.75);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xC8A050);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xC8A050, 2);
   };
   recess(18, 4, 262, 28, 10);     // country name
   recess(14, 46, 270, 268, 12);   // artefact
@@ -181,18 +165,12 @@ Image GamePanelRight() {
   // time bar groove at (338, 504) screen = (40, 504) here
   RoundRect(cr, 37, 501, 422, 18, 8);
   SetRgb(cr, 0x0A0806);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0xC8A050);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  FillStroke(cr, 0xC8A050, 1.5);
   // tool slots at screen x 380, 486, 593, 684, y 536
   for (int x : {380, 486, 593, 684}) {
     RoundRect(cr, x - 298 - 3, 533, 47, 47, 8);
     SetRgb(cr, 0x0A0806, 0.85);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0xC8A050);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillStroke(cr, 0xC8A050, 2);
   }
   return c.ToImage();
 }
@@ -223,10 +201,7 @@ Image ArtefactsControls() {
       double x = (dir * 3 + s) * kArrowW, y = 0;
       RoundRect(cr, x + 0.5, y + 0.5, kArrowW - 1, kArrowH - 1, 4);
       SetRgb(cr, tint[s]);
-      cairo_fill_preserve(cr);
-      SetRgb(cr, 0x302008);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
+      FillStroke(cr, 0x302008, 1);
       double cx = x + kArrowW / 2.0, cy = y + kArrowH / 2.0, d = dir ? 1 : -1;
       cairo_move_to(cr, cx - 6, cy - 3 * d);
       cairo_line_to(cr, cx + 6, cy - 3 * d);
@@ -237,9 +212,7 @@ Image ArtefactsControls() {
     }
   RoundRect(cr, 0.5, 20.5, kArrowW - 1, kThumbH - 1, 6);
   SetRgb(cr, 0xE0B848);
-  cairo_fill_preserve(cr);
-  SetRgb(cr, 0x302008);
-  cairo_stroke(cr);
+  FillStroke(cr, 0x302008, 1);
   for (int i = 0; i < 3; ++i) {
     cairo_rectangle(cr, 5, 34 + i * 5, 11, 1.5);
     SetRgb(cr, 0x604010);
@@ -298,10 +271,7 @@ Image ArtefactsRight(bool withTrack) {
     // track of the scroll bar: screen x 766..786, y 92..502
     RoundRect(cr, 29, 90, 23, 415, 8);
     SetRgb(cr, 0x050810, 0.85);
-    cairo_fill_preserve(cr);
-    SetRgb(cr, 0x8090B0);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillStroke(cr, 0x8090B0, 1);
   }
   return c.ToImage();
 }
