@@ -109,6 +109,17 @@ bool IsCommentLine(const std::string& s) {
   return s.empty() || s[0] == ';' || (s.size() >= 2 && s[0] == '/' && s[1] == '/');
 }
 
+bool NextKeyLine(const std::vector<std::string>& lines, size_t& i, std::string& key, std::string& rest) {
+  while (i < lines.size()) {
+    rest = lines[i++];
+    if (IsCommentLine(rest)) continue;
+    SplitFirst(rest, ' ', key);
+    key = TrimSpaces(key);
+    return true;
+  }
+  return false;
+}
+
 void SplitFirst(std::string& s, char sep, std::string& head) {
   size_t i = 0;
   while (i < s.size() && s[i] == sep) ++i;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Small shared routines: tolerant number and text conversions, text splitting,
 // case mapping of 8-bit text, time formatting, 2D geometry, 3-vectors and matrices.
@@ -63,6 +64,9 @@ int64_t HexToInt64(const std::string& s);
 int CompareAsciiNoCase(const std::string& a, const std::string& b);
 bool IsCommentLine(const std::string& s);
 void SplitFirst(std::string& s, char sep, std::string& head);
+// The next line from lines[i] on that is not a comment: its first word, trimmed, goes to key and
+// the rest of the line to rest, and i moves past it. False once the lines run out.
+bool NextKeyLine(const std::vector<std::string>& lines, size_t& i, std::string& key, std::string& rest);
 std::string TrimSpaces(const std::string& s);
 std::string PadLeft(int n, char ch, const std::string& s);
 std::string PadRight(int n, char ch, const std::string& s);

@@ -41,12 +41,8 @@ bool LoadCountries() {
     return false;
   }
   size_t i = 0;
-  while (i < lines.size()) {
-    std::string rest = lines[i++];
-    if (IsCommentLine(rest)) continue;
-    std::string key;
-    SplitFirst(rest, ' ', key);
-    key = TrimSpaces(key);
+  std::string key, rest;
+  while (NextKeyLine(lines, i, key, rest)) {
     if (key == "CountryCount") {
       int32_t n = ValInt(rest);
       if (n < 0 || n > kMaxCountries) {

@@ -23,12 +23,8 @@ class TMapReader {
     if (!FileExists(path_) || !ReadTextLines(path_, lines)) return Refuse("File not found");
     bool hadField = false;
     size_t i = 0;
-    while (i < lines.size()) {
-      std::string rest = lines[i++];
-      if (IsCommentLine(rest)) continue;
-      std::string key;
-      SplitFirst(rest, ' ', key);
-      key = TrimSpaces(key);
+    std::string key, rest;
+    while (NextKeyLine(lines, i, key, rest)) {
       const std::string value = TrimSpaces(rest);
       if (key == "Time") {
         wi_.Time = ValInt(value);

@@ -243,17 +243,17 @@ void TNet::DropCell(int32_t col, int32_t fromRow, int32_t toRow) {
   }
 }
 
+bool TNet::AnyCellOf(TCellKind kind) const {
+  for (int32_t col = 1; col <= W(); ++col)
+    for (int32_t row = 1; row <= H(); ++row)
+      if (Grid.At(col, row).Kind == kind) return true;
+  return false;
+}
+
 void TNet::FallAndRefill() {
   ClearFlyers();
   CollectItems();
-  bool holes = false;
-  for (int32_t col = 1; col <= W() && !holes; ++col)
-    for (int32_t row = 1; row <= H(); ++row)
-      if (Grid.At(col, row).Kind == CellEmpty) {
-        holes = true;
-        break;
-      }
-  if (!holes) return;
+  if (!AnyCellOf(CellEmpty)) return;
   *counters_.LevelChains += 1;
   SetAState(NetFall);
   // Each chip, art piece and bonus lands on the lowest free cell below it; walls and voids stay
@@ -357,14 +357,7 @@ void TNet::BlowRandomChips() {
   constexpr int32_t kMaxPicks = 100000;
   int32_t hits = 0;
   for (int32_t pick = 0; hits < 3; ++pick) {
-    bool anyChip = false;
-    for (int32_t col = 1; col <= W() && !anyChip; ++col)
-      for (int32_t row = 1; row <= H(); ++row)
-        if (Grid.At(col, row).Kind == CellChip) {
-          anyChip = true;
-          break;
-        }
-    if (!anyChip) break;
+    if (!AnyCellOf(CellChip)) break;
     if (pick >= kMaxPicks) {
       LogLine("TNet.BlowRandomChips: No chip hit after " + std::to_string(kMaxPicks) + " picks");
       break;

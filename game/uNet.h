@@ -369,6 +369,8 @@ class TNet : public TMaster {
 
  private:
   bool Movable(const TNetCell& c, bool allowItems) const;
+  // A cell of the board (rows 1..H of columns 1..W) holds kind.
+  bool AnyCellOf(TCellKind kind) const;
   void EndCellFly(TNetCell& c);
   void DropCell(int32_t col, int32_t fromRow, int32_t toRow);
   void EmitLockShards(int32_t col, int32_t row, float x1, float y1, float x2, float y2);
