@@ -10,6 +10,7 @@
 #include "core/uApp.h"
 #include "core/uTime.h"
 #include "render/uTGA.h"
+#include "screens/uSettings.h"
 #include "ui/uGroup.h"
 
 namespace {
@@ -73,6 +74,7 @@ void AfterPresent() {
 
 int main() {
   selv::InstallRootHooks();
+  selv::RunOptionsDialog = selv::RunStartupDialog;
   if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();
 }
