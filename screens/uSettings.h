@@ -96,6 +96,7 @@ class TForm1 : public plat::dlg::FormEvents {
 };
 
 // The shell's hook: runs the dialog, or logs why it cannot and leaves the options record as it is.
+// With headless boxes (tests, runs without a player) the dialog is not shown, so nothing waits.
 void RunStartupDialog();
 
 }  // namespace selv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/uOptions.h"
@@ -58,4 +59,27 @@ TEST(SettingsGtk, DesktopModeSavedWithOkWritesTheOptionsFile) {
                          Line("BlendMode", "0");
   EXPECT_EQ(dir.Read("Options.txt"), expected);
   EXPECT_EQ(Options.Width, static_cast<int32_t>(desktop.Width));
+}
+
+// Without a display the shell's hook logs why and leaves the record to the shell's defaults.
+// Runs in a fresh process: GTK stays initialised once a test has opened the display.
+TEST(SettingsGtk, WithoutADisplayTheHookLogsWhyAndLeavesTheRecord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::TempDataDir dir;
+        Options = TOptionsRec{};
+        unsetenv("SELV_HEADLESS_BOXES");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        RunStartupDialog();
+        std::string log = dir.Read("Error.log");
+        bool ok = log ==
+                      "TForm1: the start-up dialog cannot run (GTK could not open the display); the options take "
+                      "their defaults\r\n" &&
+                  Options.Width == 0 && !dir.Exists("Options.txt");
+        if (!ok) std::fprintf(stderr, "log: %s\n", log.c_str());
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
