@@ -23,7 +23,7 @@ std::string Line(const std::string& key, const std::string& value) {
 // goes back to Desktop and saves with Ok; every press goes through GTK's accessibility actions.
 TEST(SettingsGtk, DesktopModeSavedWithOkWritesTheOptionsFile) {
   testsupport::TempDataDir dir;
-  Options = TOptionsRec{};
+  testsupport::Override keep(Options, TOptionsRec{});
   setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the test session
 
   plat::gfx::Object* probe = plat::gfx::CreateObject();

@@ -72,7 +72,6 @@ std::string OptionsText(int preset, int w, int h, const std::string& format, int
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override { Options = TOptionsRec{}; }
   void Open(const AdapterSpec& a) {
     logic = std::make_unique<TForm1>(FakePlatform(a));
     form = std::make_unique<FakeForm>(*logic);
@@ -81,6 +80,7 @@ class Settings : public ::testing::Test {
   std::vector<std::string> Items(int c) const { return form->Get(c).items; }
 
   testsupport::TempDataDir dir;
+  testsupport::Override<TOptionsRec> keepOptions{Options, TOptionsRec{}};
   std::unique_ptr<TForm1> logic;
   std::unique_ptr<FakeForm> form;
 };
