@@ -29,8 +29,6 @@ namespace {
 constexpr const char* kCreate = "TD3DApplication.Create_: ";
 constexpr const char* kInit = "TD3DApplication.Initialize3DEnvironment: ";
 constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
-constexpr uint32_t CAPS2_CANRENDERWINDOWED = 0x80000;
-constexpr uint32_t PMISCCAPS_NULLREFERENCE = 0x1000;
 }  // namespace
 
 TD3DApplication::TD3DApplication() {
@@ -115,7 +113,7 @@ HRESULT TD3DApplication::BuildDeviceList() {
   FullscreenWidth = Options.Width;
   FullscreenHeight = Options.Height;
   FullscreenFormat = Options.Format;
-  CanRenderWindowed = (Caps.Caps2 & CAPS2_CANRENDERWINDOWED) ? -1 : 0;
+  CanRenderWindowed = (Caps.Caps2 & plat::gfx::CAPS2_CANRENDERWINDOWED) ? -1 : 0;
   SetBestTextureFormat();
   ReadCaps();
   AdapterReport(LogFileName(), *D3D);
@@ -178,7 +176,7 @@ HRESULT TD3DApplication::Initialize3DEnvironment() {
   PresentParams.Flags = plat::gfx::PRESENTFLAG_LOCKABLE_BACKBUFFER;
   SetPresentMode(Options.Windowed != 0);
   if (!Options.Windowed) PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
-  if (Caps.PrimitiveMiscCaps & PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
+  if (Caps.PrimitiveMiscCaps & plat::gfx::PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
   HRESULT r = CreateDevice();
   if (r >= 0) {
     if (WindowHandle) WindowHandle->SetBackBufferSize(static_cast<int>(PresentParams.BackBufferWidth),
@@ -255,21 +253,21 @@ void TD3DApplication::Close() {
 
 HRESULT TD3DApplication::DisplayErrorMsg(HRESULT code, TErrorKind kind) {
   std::string text;
-  switch (static_cast<uint32_t>(code)) {
-    case 0x8007000Eu: text = "Not enough memory."; break;
-    case 0x82000001u:
+  switch (code) {
+    case plat::gfx::ERR_OUTOFMEMORY: text = "Not enough memory."; break;
+    case D3DAPPERR_NODIRECT3D:
       text =
           "This game requires DirectX version 8.0 or higher.\nYou need to upgrade your version to play it. This\ncan "
           "easily be done free of charge at https://www.mesa3d.org/";
       break;
-    case 0x8200000Cu: text = "Could not reset the Direct3D device."; break;
-    case 0x8200000Du:
+    case D3DAPPERR_RESIZEFAILED: text = "Could not reset the Direct3D device."; break;
+    case D3DAPPERR_NULLREFDEVICE:
       text =
           "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer only has "
           "a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the full\nreference "
           "device.\n";
       break;
-    case 0x8876017Cu: text = "Not enough video memory."; break;
+    case plat::gfx::ERR_OUTOFVIDEOMEMORY: text = "Not enough video memory."; break;
     default: text = "Generic application error. Enable\ndebug output for detailed information.";
   }
   if (text.size() > 511) text.resize(511);

@@ -12,15 +12,11 @@
 // device reset, mode switches and shut-down. It knows windows and devices, not the game.
 namespace selv {
 
-using HRESULT = int32_t;
-constexpr HRESULT E_FAIL_ = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001u);
-constexpr HRESULT D3DAPPERR_RESIZEFAILED = static_cast<HRESULT>(0x8200000Cu);
-constexpr HRESULT D3DAPPERR_NULLREFDEVICE = static_cast<HRESULT>(0x8200000Du);
-constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY_ = static_cast<HRESULT>(0x8876017Cu);
-constexpr HRESULT D3DERR_DEVICELOST_ = static_cast<HRESULT>(0x88760868u);
-constexpr HRESULT D3DERR_DEVICENOTRESET_ = static_cast<HRESULT>(0x88760869u);
+using plat::gfx::HRESULT;
+// The shell's own failures, beside the device's codes (plat::gfx::ERR_*).
+constexpr HRESULT D3DAPPERR_NODIRECT3D = plat::gfx::hr(0x82000001u);
+constexpr HRESULT D3DAPPERR_RESIZEFAILED = plat::gfx::hr(0x8200000Cu);
+constexpr HRESULT D3DAPPERR_NULLREFDEVICE = plat::gfx::hr(0x8200000Du);
 
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 

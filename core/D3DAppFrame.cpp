@@ -10,8 +10,8 @@ namespace selv {
 
 HRESULT TD3DApplication::Render3DEnvironment() {
   HRESULT r = Device->TestCooperativeLevel();
-  if (r == D3DERR_DEVICELOST_) return 0;
-  if (r == D3DERR_DEVICENOTRESET_) {
+  if (r == plat::gfx::ERR_DEVICELOST) return 0;
+  if (r == plat::gfx::ERR_DEVICENOTRESET) {
     if (Windowed) PresentParams.BackBufferFormat = DesktopFormat;
     return Resize3DEnvironment();
   }
@@ -64,7 +64,7 @@ HRESULT TD3DApplication::ToggleFullscreen() {
       if (WindowHandle) WindowHandle->SetBounds(WindowBounds);
       Ready = -1;
     }
-    return E_FAIL_;
+    return plat::gfx::ERR_FAIL;
   }
   if (Windowed && WindowHandle) WindowHandle->SetBounds(WindowBounds);
   Ready = -1;

@@ -7,6 +7,7 @@
 #include "core/uPaths.h"
 #include "core/uRandom.h"
 #include "core/uUtils.h"
+#include "platform/gfx/Types.h"
 #include "platform/win/Sys.h"
 
 namespace selv {
@@ -65,33 +66,34 @@ void CheckResult(int32_t code) {
 }
 
 std::string D3DErrorText(int32_t code) {
-  switch (static_cast<uint32_t>(code)) {
-    case 0x00000000u: return "No error occurred.";
-    case 0x80004005u: return "An undetermined error occurred inside the Direct3D subsystem.";
-    case 0x8007000Eu: return "Direct3D could not allocate sufficient memory to complete the call.";
-    case 0x80070057u: return "An invalid parameter was passed to the returning function";
-    case 0x8876017Cu: return "Direct3D does not have enough display memory to perform the operation.";
-    case 0x88760818u: return "The pixel format of the texture surface is not valid.";
-    case 0x88760819u: return "The device does not support a specified texture-blending operation for color values.";
-    case 0x8876081Au: return "The device does not support a specified texture-blending argument for color values.";
-    case 0x8876081Bu: return "The device does not support a specified texture-blending operation for the alpha channel.";
-    case 0x8876081Cu: return "The device does not support a specified texture-blending argument for the alpha channel.";
-    case 0x8876081Du: return "The application is requesting more texture-filtering operations than the device";
-    case 0x8876081Eu: return "The current texture filters cannot be used together.";
-    case 0x8876081Fu: return "The device does not support the specified texture factor value.";
-    case 0x88760821u: return "The currently set render states cannot be used together.";
-    case 0x88760822u: return "The device does not support the specified texture filter.";
-    case 0x88760826u:
+  namespace gfx = plat::gfx;
+  switch (code) {
+    case gfx::OK: return "No error occurred.";
+    case gfx::ERR_FAIL: return "An undetermined error occurred inside the Direct3D subsystem.";
+    case gfx::ERR_OUTOFMEMORY: return "Direct3D could not allocate sufficient memory to complete the call.";
+    case gfx::ERR_INVALIDARG: return "An invalid parameter was passed to the returning function";
+    case gfx::ERR_OUTOFVIDEOMEMORY: return "Direct3D does not have enough display memory to perform the operation.";
+    case gfx::ERR_WRONGTEXTUREFORMAT: return "The pixel format of the texture surface is not valid.";
+    case gfx::ERR_UNSUPPORTEDCOLOROPERATION: return "The device does not support a specified texture-blending operation for color values.";
+    case gfx::ERR_UNSUPPORTEDCOLORARG: return "The device does not support a specified texture-blending argument for color values.";
+    case gfx::ERR_UNSUPPORTEDALPHAOPERATION: return "The device does not support a specified texture-blending operation for the alpha channel.";
+    case gfx::ERR_UNSUPPORTEDALPHAARG: return "The device does not support a specified texture-blending argument for the alpha channel.";
+    case gfx::ERR_TOOMANYOPERATIONS: return "The application is requesting more texture-filtering operations than the device";
+    case gfx::ERR_CONFLICTINGTEXTUREFILTER: return "The current texture filters cannot be used together.";
+    case gfx::ERR_UNSUPPORTEDFACTORVALUE: return "The device does not support the specified texture factor value.";
+    case gfx::ERR_CONFLICTINGRENDERSTATE: return "The currently set render states cannot be used together.";
+    case gfx::ERR_UNSUPPORTEDTEXTUREFILTER: return "The device does not support the specified texture filter.";
+    case gfx::ERR_CONFLICTINGTEXTUREPALETTE:
       return "The current textures cannot be used simultaneously. This generally occurs when a multitexture device "
              "requires that all palletized textures simultaneously enabled also share the same palette.";
-    case 0x88760827u: return "Internal driver error.";
-    case 0x88760866u: return "The requested item was not found.";
-    case 0x88760867u: return "There is more data available than the specified buffer size can hold.";
-    case 0x88760868u: return "The device is lost and cannot be restored at the current time, so rendering is not possible.";
-    case 0x88760869u: return "The device cannot be reset.";
-    case 0x8876086Au: return "This device does not support the queried technique.";
-    case 0x8876086Bu: return "The requested device type is not valid.";
-    case 0x8876086Cu: return "The method call is invalid. For example, a method's parameter may have an invalid value.";
+    case gfx::ERR_DRIVERINTERNALERROR: return "Internal driver error.";
+    case gfx::ERR_NOTFOUND: return "The requested item was not found.";
+    case gfx::ERR_MOREDATA: return "There is more data available than the specified buffer size can hold.";
+    case gfx::ERR_DEVICELOST: return "The device is lost and cannot be restored at the current time, so rendering is not possible.";
+    case gfx::ERR_DEVICENOTRESET: return "The device cannot be reset.";
+    case gfx::ERR_NOTAVAILABLE: return "This device does not support the queried technique.";
+    case gfx::ERR_INVALIDDEVICE: return "The requested device type is not valid.";
+    case gfx::ERR_INVALIDCALL: return "The method call is invalid. For example, a method's parameter may have an invalid value.";
     default: return "Unrecognized Error";
   }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Types.h"
+
 // Small shared routines: tolerant number and text conversions, text splitting,
 // case mapping of 8-bit text, time formatting, 2D geometry, 3-vectors and matrices.
 namespace selv {
@@ -43,7 +45,7 @@ struct TLight {
 };
 
 constexpr int32_t RES_OK = 0;
-constexpr int32_t RES_E_INVALIDARG = static_cast<int32_t>(0x80070057u);
+constexpr int32_t RES_E_INVALIDARG = plat::gfx::ERR_INVALIDARG;
 
 // Numbers.
 int32_t RoundHalfEven(double x);

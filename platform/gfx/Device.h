@@ -36,7 +36,7 @@ class Surface : public Unknown {
  public:
   virtual HRESULT GetDesc(SurfaceDesc& desc) = 0;
   // Lockable surfaces only; the whole surface.
-  virtual HRESULT LockRect(LockedRect& locked) = 0;
+  [[nodiscard]] virtual HRESULT LockRect(LockedRect& locked) = 0;
   virtual HRESULT UnlockRect() = 0;
 };
 
@@ -46,14 +46,14 @@ class Texture : public Unknown {
   virtual uint32_t GetLevelCount() = 0;
   virtual HRESULT GetLevelDesc(uint32_t level, SurfaceDesc& desc) = 0;
   // The whole level; Pitch is the byte distance between rows.
-  virtual HRESULT LockRect(uint32_t level, LockedRect& locked) = 0;
+  [[nodiscard]] virtual HRESULT LockRect(uint32_t level, LockedRect& locked) = 0;
   virtual HRESULT UnlockRect(uint32_t level) = 0;
 };
 
 class VertexBuffer : public Unknown {
  public:
   // size 0 locks from offset to the end.
-  virtual HRESULT Lock(uint32_t offset, uint32_t size, uint8_t*& data) = 0;
+  [[nodiscard]] virtual HRESULT Lock(uint32_t offset, uint32_t size, uint8_t*& data) = 0;
   virtual HRESULT Unlock() = 0;
   virtual uint32_t Length() const = 0;
 };
@@ -61,10 +61,10 @@ class VertexBuffer : public Unknown {
 class Device : public Unknown {
  public:
   // OK, ERR_DEVICELOST or ERR_DEVICENOTRESET.
-  virtual HRESULT TestCooperativeLevel() = 0;
+  [[nodiscard]] virtual HRESULT TestCooperativeLevel() = 0;
   // Resource objects and textures stay; state blocks, render targets other than the default and all
   // states are dropped (states go back to the device defaults).
-  virtual HRESULT Reset(PresentParams& pp) = 0;
+  [[nodiscard]] virtual HRESULT Reset(PresentParams& pp) = 0;
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
   // Shows the back buffer, scaled into the window with its aspect kept.
@@ -73,8 +73,8 @@ class Device : public Unknown {
   virtual HRESULT Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;
 
   // The default render target (the back buffer), a counted reference.
-  virtual HRESULT GetRenderTarget(Surface*& target) = 0;
-  virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, Format format, bool lockable,
+  [[nodiscard]] virtual HRESULT GetRenderTarget(Surface*& target) = 0;
+  [[nodiscard]] virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, Format format, bool lockable,
                                      Surface*& target) = 0;
   // Drawing always goes to the back buffer; other targets are accepted and kept as the current one.
   virtual HRESULT SetRenderTarget(Surface* target) = 0;
@@ -90,14 +90,14 @@ class Device : public Unknown {
   // Apply re-applies exactly those pairs, in order. Texture binds, transforms and lights are
   // applied at once and never recorded. Handles are never 0 and die with Reset.
   virtual HRESULT BeginStateBlock() = 0;
-  virtual HRESULT EndStateBlock(uint32_t& handle) = 0;
+  [[nodiscard]] virtual HRESULT EndStateBlock(uint32_t& handle) = 0;
   virtual HRESULT ApplyStateBlock(uint32_t handle) = 0;
   virtual HRESULT DeleteStateBlock(uint32_t handle) = 0;
 
   // width and height powers of two; levels 0 = the full chain.
-  virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+  [[nodiscard]] virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                                 uint32_t pool, Texture*& texture) = 0;
-  virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+  [[nodiscard]] virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                      VertexBuffer*& vb) = 0;
   virtual HRESULT SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t stride) = 0;
   virtual HRESULT SetVertexShader(uint32_t fvf) = 0;
@@ -110,23 +110,23 @@ class Device : public Unknown {
   virtual uint32_t GetAvailableTextureMem() = 0;
 
   // The back buffer as ARGB pixels, top row first (window capture and tests).
-  virtual HRESULT ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+  [[nodiscard]] virtual HRESULT ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
 };
 
 // The device object: adapter queries and device creation (adapter 0, hardware type).
 class Object : public Unknown {
  public:
-  virtual HRESULT GetDeviceCaps(Caps& caps) = 0;
+  [[nodiscard]] virtual HRESULT GetDeviceCaps(Caps& caps) = 0;
   virtual DisplayMode GetAdapterDisplayMode() = 0;
   virtual HRESULT GetAdapterIdentifier(uint32_t flags, AdapterIdentifier& id) = 0;
   virtual uint32_t GetAdapterModeCount() = 0;
-  virtual HRESULT EnumAdapterModes(uint32_t index, DisplayMode& mode) = 0;
+  [[nodiscard]] virtual HRESULT EnumAdapterModes(uint32_t index, DisplayMode& mode) = 0;
   // OK when a device can show backBuffer on a display in displayFormat.
   virtual HRESULT CheckDeviceType(Format displayFormat, Format backBufferFormat, bool windowed) = 0;
   // OK when a resource of the type and usage can have checkFormat on a display in adapterFormat.
   virtual HRESULT CheckDeviceFormat(Format adapterFormat, ResourceType type, uint32_t usage, Format checkFormat) = 0;
   // sdlWindow is the SDL_Window* to draw into (opaque here).
-  virtual HRESULT CreateDevice(void* sdlWindow, PresentParams& pp, Device*& device) = 0;
+  [[nodiscard]] virtual HRESULT CreateDevice(void* sdlWindow, PresentParams& pp, Device*& device) = 0;
 };
 
 // The device object of the current back-end: OpenGL unless a test installed a factory.

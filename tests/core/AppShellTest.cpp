@@ -150,7 +150,7 @@ TEST_F(AppShell, HotKeysCompareTheWholeKeySet) {
 TEST_F(AppShell, FailedSwitchToFullScreenFallsBackToTheWindow) {
   Start();
   dev->FailCall("Reset", gfx::ERR_FAIL, 1);
-  EXPECT_EQ(app->ToggleFullscreen(), static_cast<int32_t>(0x80004005u));
+  EXPECT_EQ(app->ToggleFullscreen(), gfx::ERR_FAIL);
   EXPECT_EQ(app->Windowed, -1);
   EXPECT_EQ(app->Ready, -1);  // the game stays usable
   EXPECT_TRUE(app->PresentParams.Windowed);
@@ -191,7 +191,7 @@ TEST_F(AppShell, ButtonsBeforeTheInputExistAreDropped) {
 TEST_F(AppShell, MissingRuntimeIsReportedAndTheProgramGoesOn) {
   gfx::SetObjectFactory([]() -> gfx::Object* { return nullptr; });
   app = new TMyApp();
-  EXPECT_EQ(app->Create_(), static_cast<int32_t>(0x82000001u));
+  EXPECT_EQ(app->Create_(), D3DAPPERR_NODIRECT3D);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("This sample will now exit."), std::string::npos);
   EXPECT_EQ(dir.Read("Error.log"),

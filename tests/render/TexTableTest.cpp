@@ -221,7 +221,7 @@ void WriteAllSetFiles(const RenderEnv& env) {
 uint32_t FirstTexel(const TTexRec& r) {
   uint8_t* bits;
   int32_t pitch;
-  DevLockTexture(r.Texture, bits, pitch);
+  EXPECT_GE(DevLockTexture(r.Texture, bits, pitch), 0);
   uint32_t v;
   std::memcpy(&v, bits, 4);
   DevUnlockTexture(r.Texture);
@@ -283,7 +283,7 @@ TEST(TexTable, CreateTexChecksTheExtensionAndSurvivesMissingFiles) {
   // Rows at the pitch, texels beyond the picture zero.
   uint8_t* bits;
   int32_t pitch;
-  DevLockTexture(table.Tex[40].Texture, bits, pitch);
+  ASSERT_GE(DevLockTexture(table.Tex[40].Texture, bits, pitch), 0);
   uint32_t row4[4];
   std::memcpy(row4, bits + 4 * pitch, 16);
   EXPECT_EQ(row4[2], 0xFF123456u);

@@ -232,7 +232,7 @@ TEST(TiledPicture, CentredFollowsPixelXAndTilesHoldTheirRuns) {
   auto texel = [&](int tile, int x, int y) {
     uint8_t* bits;
     int32_t pitch;
-    DevLockTexture(t.Tiles[tile], bits, pitch);
+    EXPECT_GE(DevLockTexture(t.Tiles[tile], bits, pitch), 0);
     uint32_t p;
     std::memcpy(&p, bits + static_cast<size_t>(pitch) * y + 4 * x, 4);
     DevUnlockTexture(t.Tiles[tile]);
