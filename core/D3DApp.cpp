@@ -43,11 +43,17 @@ TD3DApplication::TD3DApplication() {
 
 TD3DApplication::~TD3DApplication() {
   if (AppSelf == this) AppSelf = nullptr;
+  // The handles release the objects; the views must not outlive them.
+  if (Surf1 == surf1_.get()) Surf1 = nullptr;
+  if (Surf2 == surf2_.get()) Surf2 = nullptr;
+  if (DefaultRenderTarget == defaultTarget_.get()) DefaultRenderTarget = nullptr;
+  if (Device == device_.get()) Device = nullptr;
+  if (D3D == d3d_.get()) D3D = nullptr;
 }
 
 HRESULT TD3DApplication::Create_() {
   LogLine(std::string(kCreate) + "----->>start");
-  D3D = plat::gfx::CreateObject();
+  Hold(d3d_, D3D, plat::gfx::CreateObject());
   if (!D3D) {
     DisplayErrorMsg(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);
     LogLine(std::string(kCreate) + "Interface creation failed");
@@ -83,7 +89,7 @@ HRESULT TD3DApplication::Create_() {
 
   HRESULT r = Initialize3DEnvironment();
   if (r < 0) {
-    plat::gfx::ReleaseObject(D3D);
+    Hold(d3d_, D3D, nullptr);
     DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
     LogLine(std::string(kCreate) + "Initialize3DEnvironment failed");
     return r;
@@ -91,7 +97,7 @@ HRESULT TD3DApplication::Create_() {
   LogLine(std::string(kCreate) + "Initialize3DEnvironment succeeded");
   r = OneTimeSceneInit();
   if (r < 0) {
-    plat::gfx::ReleaseObject(D3D);
+    Hold(d3d_, D3D, nullptr);
     DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
     LogLine(std::string(kCreate) + "OneTimeSceneInit failed");
     return r;
@@ -139,19 +145,31 @@ void TD3DApplication::SetBestTextureFormat() {
 }
 
 HRESULT TD3DApplication::CreateDevice() {
-  if (Device) plat::gfx::ReleaseDevice(Device);
-  return D3D->CreateDevice(WindowHandle ? WindowHandle->SdlWindow() : nullptr, PresentParams, Device);
+  Hold(device_, Device, nullptr);
+  plat::gfx::Device* made = nullptr;
+  HRESULT r = D3D->CreateDevice(WindowHandle ? WindowHandle->SdlWindow() : nullptr, PresentParams, made);
+  Hold(device_, Device, made);
+  return r;
 }
 
 HRESULT TD3DApplication::CreateRenderTargets() {
-  HRESULT r = Device->GetRenderTarget(DefaultRenderTarget);
+  plat::gfx::Surface* made = nullptr;
+  HRESULT r = Device->GetRenderTarget(made);
+  Hold(defaultTarget_, DefaultRenderTarget, made);
   LogLine(std::string(kTargets) + "Device.GetRenderTarget(DefaultRenderTarget) " + (r < 0 ? "failed" : "succeeded"));
   if (r < 0) return r;
-  r = Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf1);
+  r = CreateSmallTarget(surf1_, Surf1);
   LogLine(std::string(kTargets) + "Device.CreateRenderTarget Surf1 " + (r < 0 ? "failed" : "succeeded"));
   if (r < 0) return r;
-  r = Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf2);
+  r = CreateSmallTarget(surf2_, Surf2);
   LogLine(std::string(kTargets) + "Device.CreateRenderTarget Surf2 " + (r < 0 ? "failed" : "succeeded"));
+  return r;
+}
+
+HRESULT TD3DApplication::CreateSmallTarget(plat::gfx::Handle<plat::gfx::Surface>& owner, plat::gfx::Surface*& view) {
+  plat::gfx::Surface* made = nullptr;
+  HRESULT r = Device->CreateRenderTarget(kSmallTargetSize, kSmallTargetSize, PresentParams.BackBufferFormat, true, made);
+  Hold(owner, view, made);
   return r;
 }
 
@@ -198,7 +216,7 @@ HRESULT TD3DApplication::Initialize3DEnvironment() {
     }
     InvalidateDeviceObjects();
     DeleteDeviceObjects();
-    plat::gfx::ReleaseDevice(Device);
+    Hold(device_, Device, nullptr);
   }
   LogLine(std::string(kInit) + "<<-----end");
   LogLine("");
@@ -211,8 +229,8 @@ void TD3DApplication::Cleanup3DEnvironment() {
   if (Device) {
     InvalidateDeviceObjects();
     DeleteDeviceObjects();
-    plat::gfx::ReleaseDevice(Device);
-    plat::gfx::ReleaseObject(D3D);
+    Hold(device_, Device, nullptr);
+    Hold(d3d_, D3D, nullptr);
   }
   FinalCleanup();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/uDeviceCaps.h"
 #include "core/uFormats.h"
@@ -17,6 +18,9 @@ using plat::gfx::HRESULT;
 constexpr HRESULT D3DAPPERR_NODIRECT3D = plat::gfx::hr(0x82000001u);
 constexpr HRESULT D3DAPPERR_RESIZEFAILED = plat::gfx::hr(0x8200000Cu);
 constexpr HRESULT D3DAPPERR_NULLREFDEVICE = plat::gfx::hr(0x8200000Du);
+
+// Width and height of Surf1 and Surf2.
+constexpr uint32_t kSmallTargetSize = 2;
 
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 
@@ -81,10 +85,24 @@ class TD3DApplication {
   // Back-buffer size, format and refresh rate of the windowed or full-screen mode.
   void SetPresentMode(bool windowed);
   void Cleanup3DEnvironment();
+  // One of the two 2x2 lockable targets the shell keeps beside the back buffer.
+  HRESULT CreateSmallTarget(plat::gfx::Handle<plat::gfx::Surface>& owner, plat::gfx::Surface*& view);
+  // Gives a device object to its owner below and sets the global that views it (none: releases it).
+  template <class T>
+  static void Hold(plat::gfx::Handle<T>& owner, T*& view, std::type_identity_t<T>* object) {
+    view = object;
+    owner.reset(object);
+  }
   std::unique_ptr<plat::Window> ownWindow_;
+  // The device objects the shell made, released in the reverse order; the globals D3D, Device,
+  // DefaultRenderTarget, Surf1 and Surf2 are borrowed views of them.
+  plat::gfx::Handle<plat::gfx::Object> d3d_;
+  plat::gfx::Handle<plat::gfx::Device> device_;
+  plat::gfx::Handle<plat::gfx::Surface> defaultTarget_, surf1_, surf2_;
 };
 
 extern TD3DApplication* AppSelf;
+// Borrowed views of the running shell's device objects (none while there is no shell or device).
 extern plat::gfx::Object* D3D;
 extern plat::gfx::Device* Device;
 extern plat::gfx::Caps DeviceCaps;

@@ -76,7 +76,7 @@ HRESULT TD3DApplication::ForceWindowed() {
   Ready = 0;
   InvalidateDeviceObjects();
   // The scene is kept: only the device is replaced.
-  plat::gfx::ReleaseDevice(Device);
+  Hold(device_, Device, nullptr);
   HRESULT r = Initialize3DEnvironment();
   if (r < 0) return DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
   Ready = -1;

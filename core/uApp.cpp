@@ -19,13 +19,6 @@ void (*RunOptionsDialog)() = nullptr;
 TShellHooks ShellHooks;
 TMaster* RootGroup = nullptr;
 
-namespace {
-constexpr uint32_t PTEXTURECAPS_SQUAREONLY = 0x20;
-constexpr uint32_t PTADDRESSCAPS_MIRROR = 0x2;
-
-void ReleaseSurface(plat::gfx::Surface*& s) { plat::gfx::SafeRelease(s); }
-}  // namespace
-
 TMyApp::TMyApp() { TimeArray = std::make_unique<TTimeArray>(); }
 
 TMyApp::~TMyApp() {
@@ -33,8 +26,8 @@ TMyApp::~TMyApp() {
 }
 
 void TMyApp::ReadCaps() {
-  CapsSquareOnly = (DeviceCaps.TextureCaps & PTEXTURECAPS_SQUAREONLY) != 0;
-  CapsMirror = (DeviceCaps.TextureAddressCaps & PTADDRESSCAPS_MIRROR) != 0;
+  CapsSquareOnly = (DeviceCaps.TextureCaps & plat::gfx::PTEXTURECAPS_SQUAREONLY) != 0;
+  CapsMirror = (DeviceCaps.TextureAddressCaps & plat::gfx::PTADDRESSCAPS_MIRROR) != 0;
 }
 
 HRESULT TMyApp::OneTimeSceneInit() {
@@ -45,13 +38,15 @@ HRESULT TMyApp::OneTimeSceneInit() {
 }
 
 HRESULT TMyApp::RestoreDeviceObjects() {
-  ReleaseSurface(DefaultRenderTarget);
-  CheckResult(Device->GetRenderTarget(DefaultRenderTarget));
+  Hold(defaultTarget_, DefaultRenderTarget, nullptr);
+  plat::gfx::Surface* target = nullptr;
+  CheckResult(Device->GetRenderTarget(target));
+  Hold(defaultTarget_, DefaultRenderTarget, target);
   // Re-created with the device: the pair made by the render-target step is released first.
-  ReleaseSurface(Surf1);
-  ReleaseSurface(Surf2);
-  CheckResult(Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf1));
-  CheckResult(Device->CreateRenderTarget(2, 2, PresentParams.BackBufferFormat, true, Surf2));
+  Hold(surf1_, Surf1, nullptr);
+  Hold(surf2_, Surf2, nullptr);
+  CheckResult(CreateSmallTarget(surf1_, Surf1));
+  CheckResult(CreateSmallTarget(surf2_, Surf2));
   HRESULT r = RootGroup ? RootGroup->RestoreDeviceObjects() : 0;
   Options.Windowed = Windowed != 0;
   return r;
@@ -59,9 +54,9 @@ HRESULT TMyApp::RestoreDeviceObjects() {
 
 HRESULT TMyApp::InvalidateDeviceObjects() {
   if (Device) Device->SetRenderTarget(DefaultRenderTarget);
-  ReleaseSurface(DefaultRenderTarget);
-  ReleaseSurface(Surf1);
-  ReleaseSurface(Surf2);
+  Hold(defaultTarget_, DefaultRenderTarget, nullptr);
+  Hold(surf1_, Surf1, nullptr);
+  Hold(surf2_, Surf2, nullptr);
   if (RootGroup) RootGroup->InvalidateDeviceObjects();
   return 0;
 }

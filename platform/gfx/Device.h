@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/Types.h"
@@ -23,13 +24,41 @@ class Unknown {
   uint32_t refs_ = 1;
 };
 
-// Releases p when it holds an object and clears it.
+// Releases p when it holds an object and clears it (the device's own bookkeeping; holders use Handle).
 template <class T>
 void SafeRelease(T*& p) {
   if (p) {
     p->Release();
     p = nullptr;
   }
+}
+
+// The owning form of a device object: released once, when the handle goes or takes another.
+// A raw pointer to a device object is always borrowed.
+struct Releaser {
+  void operator()(Unknown* p) const noexcept { p->Release(); }
+};
+template <class T>
+using Handle = std::unique_ptr<T, Releaser>;
+
+// The T*& slot of a call that creates an object into a handle: dev->CreateTexture(..., Out(tex)).
+// The handle takes the result at the end of the full expression, releasing what it held before.
+template <class T>
+class OutSlot {
+ public:
+  explicit OutSlot(Handle<T>& h) : h_(h) {}
+  ~OutSlot() { h_.reset(raw_); }
+  OutSlot(const OutSlot&) = delete;
+  OutSlot& operator=(const OutSlot&) = delete;
+  operator T*&() { return raw_; }
+
+ private:
+  Handle<T>& h_;
+  T* raw_ = nullptr;
+};
+template <class T>
+OutSlot<T> Out(Handle<T>& h) {
+  return OutSlot<T>(h);
 }
 
 class Surface : public Unknown {
@@ -135,8 +164,5 @@ Object* CreateObject();
 using ObjectFactory = std::function<Object*()>;
 // Tests: replaces the back-end; an empty factory restores OpenGL.
 void SetObjectFactory(ObjectFactory factory);
-
-inline void ReleaseObject(Object*& o) { SafeRelease(o); }
-inline void ReleaseDevice(Device*& d) { SafeRelease(d); }
 
 }  // namespace plat::gfx

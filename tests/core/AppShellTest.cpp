@@ -188,6 +188,21 @@ TEST_F(AppShell, ButtonsBeforeTheInputExistAreDropped) {
   EXPECT_EQ(dir.Read("Error.log").find("SetButton"), std::string::npos);
 }
 
+TEST_F(AppShell, ClosingReleasesEveryDeviceObjectAndClearsTheGlobalsThatViewThem) {
+  Start();
+  ASSERT_NE(Surf1, nullptr);
+  ASSERT_NE(DefaultRenderTarget, nullptr);
+  app->Close();
+  EXPECT_EQ(gfx::MemoryDevice::Last, nullptr);  // the device's last reference is gone
+  EXPECT_EQ(Device, nullptr);
+  EXPECT_EQ(D3D, nullptr);
+  EXPECT_EQ(DefaultRenderTarget, nullptr);
+  EXPECT_EQ(Surf1, nullptr);
+  EXPECT_EQ(Surf2, nullptr);
+  delete app;
+  app = nullptr;
+}
+
 TEST_F(AppShell, MissingRuntimeIsReportedAndTheProgramGoesOn) {
   gfx::SetObjectFactory([]() -> gfx::Object* { return nullptr; });
   app = new TMyApp();

@@ -331,11 +331,9 @@ TEST(MemoryObjectTest, AdapterQueriesAndDeviceCreation) {
 
 TEST(ObjectFactoryTest, TestsCanReplaceTheBackEnd) {
   SetObjectFactory([] { return new MemoryObject(); });
-  Object* o = CreateObject();
+  Handle<Object> o(CreateObject());
   ASSERT_NE(o, nullptr);
-  EXPECT_NE(dynamic_cast<MemoryObject*>(o), nullptr);
-  ReleaseObject(o);
-  EXPECT_EQ(o, nullptr);
+  EXPECT_NE(dynamic_cast<MemoryObject*>(o.get()), nullptr);
   SetObjectFactory(nullptr);
 }
 
