@@ -73,7 +73,7 @@ TSettingsPlatform DefaultSettingsPlatform() {
 
 TForm1::TForm1(TSettingsPlatform platform) : Platform_(std::move(platform)) {}
 
-TForm1::~TForm1() { plat::gfx::ReleaseObject(D3D_); }
+TForm1::~TForm1() = default;
 
 void TForm1::Created(plat::dlg::Form& form) {
   Form_ = &form;
@@ -87,7 +87,7 @@ void TForm1::Created(plat::dlg::Form& form) {
 }
 
 bool TForm1::ReadDisplayModes() {
-  D3D_ = Platform_.CreateD3D ? Platform_.CreateD3D() : nullptr;
+  D3D_.reset(Platform_.CreateD3D ? Platform_.CreateD3D() : nullptr);
   if (!D3D_) {
     Form_->Ask("Direct3D8 interface creation failed\nPlease, install DirectX 8.1 or higher", Buttons::Ok);
     Form_->Ask("The application will now exit", Buttons::Ok);

@@ -85,7 +85,7 @@ class TForm1 : public plat::dlg::FormEvents {
 
   TSettingsPlatform Platform_;
   plat::dlg::Form* Form_ = nullptr;
-  plat::gfx::Object* D3D_ = nullptr;
+  plat::gfx::Handle<plat::gfx::Object> D3D_;
   plat::gfx::DisplayMode DesktopMode_;
   std::vector<TResolution> ModeTable_;
   std::vector<int> Listed_;  // resolution list row -> ModeTable_ entry

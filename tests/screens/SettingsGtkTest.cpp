@@ -26,10 +26,12 @@ TEST(SettingsGtk, DesktopModeSavedWithOkWritesTheOptionsFile) {
   testsupport::Override keep(Options, TOptionsRec{});
   setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the test session
 
-  plat::gfx::Object* probe = plat::gfx::CreateObject();
-  ASSERT_NE(probe, nullptr);
-  plat::gfx::DisplayMode desktop = probe->GetAdapterDisplayMode();
-  plat::gfx::ReleaseObject(probe);
+  plat::gfx::DisplayMode desktop;
+  {
+    plat::gfx::Handle<plat::gfx::Object> probe(plat::gfx::CreateObject());
+    ASSERT_NE(probe, nullptr);
+    desktop = probe->GetAdapterDisplayMode();
+  }
 
   TForm1 logic(DefaultSettingsPlatform());
   std::string box;
