@@ -12,6 +12,16 @@ namespace gfx = plat::gfx;
 gfx::Texture* LastTexture = nullptr;
 
 namespace {
+gfx::Handle<gfx::Texture> g_lastTexture;  // the reference LastTexture views
+
+void CacheTexture(gfx::Texture* texture) {
+  if (texture) texture->AddRef();
+  LastTexture = texture;
+  g_lastTexture.reset(texture);
+}
+}  // namespace
+
+namespace {
 std::string U(uint64_t v) { return std::to_string(v); }
 }  // namespace
 
@@ -45,9 +55,7 @@ HRESULT ST(uint32_t stage, gfx::Texture* texture) {
     CheckResult(r);
     return r;
   }
-  if (texture) texture->AddRef();
-  gfx::SafeRelease(LastTexture);
-  LastTexture = texture;
+  CacheTexture(texture);
   return r;
 }
 
@@ -62,9 +70,10 @@ HRESULT ASB(uint32_t handle) {
 }
 
 HRESULT CreateTextureDirect(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, TFormat format,
-                            uint32_t pool, gfx::Texture*& texture) {
-  gfx::SafeRelease(texture);
-  HRESULT r = Device ? Device->CreateTexture(width, height, levels, usage, format, pool, texture) : gfx::ERR_INVALIDCALL;
+                            uint32_t pool, gfx::Handle<gfx::Texture>& texture) {
+  texture.reset();
+  HRESULT r = Device ? Device->CreateTexture(width, height, levels, usage, format, pool, gfx::Out(texture))
+                     : gfx::ERR_INVALIDCALL;
   if (r < 0 || !texture) {
     uint32_t vmem = Device ? Device->GetAvailableTextureMem() >> 10 : 0;
     LogAndTell("uDebug.CreateTextureDirect : Texture creation failed");
@@ -107,6 +116,6 @@ void SetDefaultStates() {
   STSS(1, TSS_ALPHAOP, TOP_DISABLE);
 }
 
-void ClearTextureCache() { gfx::SafeRelease(LastTexture); }
+void ClearTextureCache() { CacheTexture(nullptr); }
 
 }  // namespace selv

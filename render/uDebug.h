@@ -11,7 +11,8 @@ namespace selv {
 
 using HRESULT = int32_t;
 
-// The texture last bound through ST (a counted reference), none at start; one cache for all stages.
+// The texture last bound through ST, none at start; one cache for all stages. A view of the
+// cache's own counted reference.
 extern plat::gfx::Texture* LastTexture;
 
 HRESULT SRS(uint32_t state, uint32_t value);
@@ -20,9 +21,9 @@ HRESULT STSS(uint32_t stage, uint32_t type, uint32_t value);
 // succeeded, so a failed bind is tried again next time.
 HRESULT ST(uint32_t stage, plat::gfx::Texture* texture);
 HRESULT ASB(uint32_t handle);
-// Releases and clears texture, then creates it; a failure (or no texture) is logged and told.
+// Releases what texture holds, then creates it; a failure (or no texture) is logged and told.
 HRESULT CreateTextureDirect(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, TFormat format,
-                            uint32_t pool, plat::gfx::Texture*& texture);
+                            uint32_t pool, plat::gfx::Handle<plat::gfx::Texture>& texture);
 void SetDefaultStates();
 // Drops the cached texture (shut-down, or when the device goes away).
 void ClearTextureCache();

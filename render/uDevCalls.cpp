@@ -11,8 +11,8 @@ namespace selv {
 namespace gfx = plat::gfx;
 
 int32_t DevCreateTexture(int32_t width, int32_t height, int32_t levels, uint32_t usage, TFormat format, int32_t pool,
-                         TDevTexture*& tex) {
-  DevRelease(tex);
+                         TTextureHandle& tex) {
+  tex.reset();
   if (!Device) return 0;  // no device: nothing is made
   return CreateTextureDirect(width, height, levels, usage, format, pool, tex);
 }
@@ -32,12 +32,10 @@ int32_t DevLockTexture(TDevTexture* tex, uint8_t*& bits, int32_t& pitch) {
 
 int32_t DevUnlockTexture(TDevTexture* tex) { return tex ? tex->UnlockRect(0) : gfx::ERR_INVALIDCALL; }
 
-void DevRelease(TDevTexture*& tex) { gfx::SafeRelease(tex); }
-
-int32_t DevCreateVertexBuffer(int32_t bytes, uint32_t usage, uint32_t fvf, int32_t pool, TDevVertexBuffer*& vb) {
-  DevRelease(vb);
+int32_t DevCreateVertexBuffer(int32_t bytes, uint32_t usage, uint32_t fvf, int32_t pool, TVertexBufferHandle& vb) {
+  vb.reset();
   if (!Device) return 0;
-  return Device->CreateVertexBuffer(bytes, usage, fvf, pool, vb);
+  return Device->CreateVertexBuffer(bytes, usage, fvf, pool, gfx::Out(vb));
 }
 
 int32_t DevLockVertexBuffer(TDevVertexBuffer* vb, int32_t offset, int32_t bytes, uint8_t*& data) {
@@ -46,8 +44,6 @@ int32_t DevLockVertexBuffer(TDevVertexBuffer* vb, int32_t offset, int32_t bytes,
 }
 
 int32_t DevUnlockVertexBuffer(TDevVertexBuffer* vb) { return vb ? vb->Unlock() : gfx::ERR_INVALIDCALL; }
-
-void DevRelease(TDevVertexBuffer*& vb) { gfx::SafeRelease(vb); }
 
 int32_t DevSetStreamSource(int32_t stream, TDevVertexBuffer* vb, int32_t stride) {
   return Device ? Device->SetStreamSource(stream, vb, stride) : 0;

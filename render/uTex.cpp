@@ -164,12 +164,12 @@ void MakeTexture(const uint8_t* pixels, int32_t width, int32_t height, TTexRec& 
   rec.ImageHeight = height;
   rec.TexWidth = tw;
   rec.TexHeight = th;
-  DevRelease(rec.Texture);
+  rec.Texture.reset();
   // Level count 0: the device's full chain; only the top level is written.
   if (DevCreateTexture(tw, th, 0, 0, format, kPoolManaged, rec.Texture) < 0 || !rec.Texture) return;
   uint8_t* bits = nullptr;
   int32_t pitch = 0;
-  int32_t hr = DevLockTexture(rec.Texture, bits, pitch);
+  int32_t hr = DevLockTexture(rec.Texture.get(), bits, pitch);
   CheckResult(hr);
   if (hr < 0 || !bits) return;
   const int32_t b = FormatBytes(format), rowBytes = width * b;
@@ -181,9 +181,9 @@ void MakeTexture(const uint8_t* pixels, int32_t width, int32_t height, TTexRec& 
     for (int32_t r = 0; r < height; ++r)
       std::memcpy(bits + static_cast<size_t>(pitch) * r, pixels + static_cast<size_t>(rowBytes) * r, rowBytes);
   }
-  CheckResult(DevUnlockTexture(rec.Texture));
+  CheckResult(DevUnlockTexture(rec.Texture.get()));
 }
 
-void ClearTexRec(TTexRec& rec) { DevRelease(rec.Texture); }
+void ClearTexRec(TTexRec& rec) { rec.Texture.reset(); }
 
 }  // namespace selv

@@ -16,8 +16,8 @@ namespace selv {
 struct TTexRec {
   int32_t ImageWidth = 0, ImageHeight = 0;
   int32_t TexWidth = 0, TexHeight = 0;
-  TDevTexture* Texture = nullptr;  // owned; none when the entry is empty
-  std::string FileName;            // lower-cased, without folder, as last asked for this entry
+  TTextureHandle Texture;  // none when the entry is empty
+  std::string FileName;    // lower-cased, without folder, as last asked for this entry
 };
 
 enum : int32_t {
@@ -81,7 +81,7 @@ class TTexArr : public TBasic {
 
   // The picture of an entry, or a default record for an index outside the table.
   const TTexRec& Entry(int32_t index) const;
-  TDevTexture* TextureOf(int32_t index) const { return Entry(index).Texture; }
+  TDevTexture* TextureOf(int32_t index) const { return Entry(index).Texture.get(); }
 };
 
 extern TTexArr* TexArr;

@@ -61,7 +61,7 @@ std::string WriteItf(const TItfData& d) {
 
 TIndexedTextureFont::TIndexedTextureFont(const std::string& fileName) : FileName(fileName) { RestoreDeviceObjects(); }
 
-TIndexedTextureFont::~TIndexedTextureFont() { DevRelease(Texture); }
+TIndexedTextureFont::~TIndexedTextureFont() = default;
 
 int32_t TIndexedTextureFont::RestoreDeviceObjects() {
   Reported.clear();
@@ -79,14 +79,13 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) picture.resize(dot);
   picture += ".tga";
   TTexRec rec;
-  DevRelease(Texture);
+  Texture.reset();
   if (!LoadTexRec(rec, picture, "TIndexedTextureFont.RestoreDeviceObjects")) {
     ClearTexRec(rec);
     Charset.clear();
     return 0;
   }
-  Texture = rec.Texture;  // the record's reference becomes the font's
-  rec.Texture = nullptr;
+  Texture = std::move(rec.Texture);  // the record's reference becomes the font's
   Charset = d.Charset;
   LineHeight = d.LineHeight;
   ImageWidth = rec.ImageWidth;
@@ -118,7 +117,7 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
 
 void TIndexedTextureFont::InvalidateDeviceObjects() {
   Charset.clear();
-  DevRelease(Texture);
+  Texture.reset();
 }
 
 const TLetterRec* TIndexedTextureFont::GetLetterRec(char ch) {
@@ -218,10 +217,10 @@ void TTexLabel::UpdateVertices() {
 }
 
 void TTexLabel::PrepareDraw() {
-  CheckResult(DevSetStreamSource(0, VertexBuffer, Stride));
+  CheckResult(DevSetStreamSource(0, VertexBuffer.get(), Stride));
   CheckResult(DevSetVertexShader(FVF));
   if (StateBlock != 0) DevApplyBlock(StateBlock);
-  DevSetTexture(0, Font ? Font->Texture : nullptr);
+  DevSetTexture(0, Font ? Font->Texture.get() : nullptr);
   TMatrix m;
   GetWorldMatrix(m);
   CheckResult(DevSetTransform(kTransformWorld, m));
@@ -337,7 +336,7 @@ void TTexLabelEx::UpdateVertices() {
 void TTexLabelEx::PrepareDraw() {
   PrepareStreamAndBlocks();
   if (Scaled) DevApplyBlock(sbLinearFilter);
-  DevSetTexture(0, Font ? Font->Texture : nullptr);
+  DevSetTexture(0, Font ? Font->Texture.get() : nullptr);
   TMatrix m;
   GetWorldMatrix(m);
   CheckResult(DevSetTransform(kTransformWorld, m));

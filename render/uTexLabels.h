@@ -39,7 +39,7 @@ class TIndexedTextureFont : public TBasic {
   TLetterRec LetterRecs[256];
   std::string FileName;  // the ".itf" path
   std::string Charset;   // empty while the device objects are invalidated
-  TDevTexture* Texture = nullptr;
+  TTextureHandle Texture;
   int32_t LineHeight = 0;
   int32_t ImageWidth = 0, ImageHeight = 0;
 

@@ -10,7 +10,7 @@ namespace selv {
 
 // ---- TVisual ----
 
-TVisual::~TVisual() { DevRelease(VertexBuffer); }
+TVisual::~TVisual() = default;
 
 void TVisual::SetPrimitiveType(int32_t type) { PrimType = type; }
 
@@ -40,7 +40,7 @@ void TVisual::SetPrimitiveCount(int32_t n) {
 }
 
 void TVisual::CreateVertexBuffer() {
-  DevRelease(VertexBuffer);
+  VertexBuffer.reset();
   // An empty list gets no buffer (the device refuses a zero-byte one); nothing is drawn then.
   if (BufferBytes <= 0) return;
   CheckResult(DevCreateVertexBuffer(BufferBytes, kUsageWriteOnly, FVF, kPoolManaged, VertexBuffer));
@@ -58,11 +58,11 @@ void TVisual::UploadPrimitives(int32_t n) {
 void TVisual::UploadBytes(int32_t bytes) {
   if (!VertexBuffer || bytes <= 0) return;
   uint8_t* data = nullptr;
-  int32_t hr = DevLockVertexBuffer(VertexBuffer, 0, bytes, data);
+  int32_t hr = DevLockVertexBuffer(VertexBuffer.get(), 0, bytes, data);
   CheckResult(hr);
   if (hr < 0 || !data) return;
   std::memcpy(data, Vertices.data(), bytes);
-  CheckResult(DevUnlockVertexBuffer(VertexBuffer));
+  CheckResult(DevUnlockVertexBuffer(VertexBuffer.get()));
 }
 
 void TVisual::DrawPrimitives() {
@@ -76,10 +76,10 @@ int32_t TVisual::RestoreDeviceObjects() {
   return 0;
 }
 
-void TVisual::InvalidateDeviceObjects() { DevRelease(VertexBuffer); }
+void TVisual::InvalidateDeviceObjects() { VertexBuffer.reset(); }
 
 void TVisual::PrepareStreamAndBlocks() {
-  CheckResult(DevSetStreamSource(0, VertexBuffer, Stride));
+  CheckResult(DevSetStreamSource(0, VertexBuffer.get(), Stride));
   CheckResult(DevSetVertexShader(FVF));
   for (int32_t sb : {StateBlock1, StateBlock2, StateBlock3})
     if (sb != 0) DevApplyBlock(sb);

@@ -42,7 +42,7 @@ class TVisual : public TPrior {
   int32_t PrimType = 0;
   int32_t VertexCount = 0;
   int32_t BufferBytes = 0;
-  TDevVertexBuffer* VertexBuffer = nullptr;  // owned; none between invalidate and restore
+  TVertexBufferHandle VertexBuffer;  // none between invalidate and restore
   uint32_t FVF = 0;
   int32_t Stride = 0;
   uint8_t VertexFormat = 0;

@@ -211,7 +211,7 @@ void TTexRecter::FillVertices() {
 }
 
 void TTexRecter::PrepareDraw() {
-  CheckResult(DevSetStreamSource(0, VertexBuffer, Stride));
+  CheckResult(DevSetStreamSource(0, VertexBuffer.get(), Stride));
   CheckResult(DevSetVertexShader(FVF));
   if (StateBlock1 != 0) DevApplyBlock(StateBlock1);  // block 0 is never recorded
   TMatrix m;

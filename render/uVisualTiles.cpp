@@ -63,7 +63,7 @@ int32_t TTexRect256::RestoreDeviceObjects() {
 }
 
 void TTexRect256::ReleaseTiles() {
-  for (TDevTexture*& t : Tiles) DevRelease(t);
+  for (TTextureHandle& t : Tiles) t.reset();
 }
 
 void TTexRect256::InvalidateDeviceObjects() {
@@ -72,9 +72,8 @@ void TTexRect256::InvalidateDeviceObjects() {
 }
 
 void TTexRect256::CreateTiles() {
-  Tiles.resize(TileCount, nullptr);
-  for (TDevTexture*& t : Tiles) {
-    DevRelease(t);
+  Tiles.resize(TileCount);
+  for (TTextureHandle& t : Tiles) {
     DevCreateTexture(TileSize, TileSize, 0, 0, TextureFormat, kPoolManaged, t);
   }
 }
@@ -86,7 +85,7 @@ void TTexRect256::FillTiles() {
   const int32_t b = FormatBytes(TextureFormat);
   for (int32_t i = 0; i < n; ++i) {
     if (!Tiles[i]) continue;
-    int32_t hr = DevLockTexture(Tiles[i], bits[i], pitch[i]);
+    int32_t hr = DevLockTexture(Tiles[i].get(), bits[i], pitch[i]);
     CheckResult(hr);
     if (hr < 0) bits[i] = nullptr;
     // Texels beyond the picture are zero.
@@ -115,7 +114,7 @@ void TTexRect256::FillTiles() {
     }
   }
   for (int32_t i = 0; i < n; ++i)
-    if (bits[i]) CheckResult(DevUnlockTexture(Tiles[i]));
+    if (bits[i]) CheckResult(DevUnlockTexture(Tiles[i].get()));
 }
 
 void TTexRect256::SetLeft(float x) {
@@ -181,7 +180,7 @@ void TTexRect256::PrepareDraw() {
 void TTexRect256::DrawPrimitives() {
   if (!VertexBuffer) return;
   for (int32_t i = 0; i < static_cast<int32_t>(Tiles.size()); ++i) {
-    DevSetTexture(0, Tiles[i]);
+    DevSetTexture(0, Tiles[i].get());
     CheckResult(DevDrawPrimitive(ptTriangleList, 6 * i, 2));
   }
 }

@@ -11,8 +11,8 @@ namespace selv {
 class TTexRect256 : public TVisual {
  public:
   bool Centred = false;
-  std::vector<TDevTexture*> Tiles;  // row by row; owned
-  int32_t X = 0, Y = 0;             // pixel of the top-left corner, kept in step with SetLeft/SetTop
+  std::vector<TTextureHandle> Tiles;  // row by row
+  int32_t X = 0, Y = 0;               // pixel of the top-left corner, kept in step with SetLeft/SetTop
   int32_t PictureWidth = 0, PictureHeight = 0;
   int32_t TileSize = 0;  // 32, 64, 128 or 256
   int32_t ImageWidth = 0, ImageHeight = 0;

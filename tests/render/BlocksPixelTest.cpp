@@ -58,7 +58,7 @@ TEST(BlocksOnTheGlDevice, CompleteBlocksGiveTheExpectedColourAndAlpha) {
   depot.RestoreDeviceObjects();
 
   const uint32_t texel = 0xC0804020u, diffuse = 0x60FF8040u, background = 0xFF204060u;
-  gfx::Texture* tex = nullptr;
+  gfx::Handle<gfx::Texture> tex;
   ASSERT_EQ(CreateTextureDirect(2, 2, 1, 0, FMT_A8R8G8B8, gfx::POOL_MANAGED, tex), 0);
   gfx::LockedRect lr;
   ASSERT_EQ(tex->LockRect(0, lr), 0);
@@ -95,7 +95,7 @@ TEST(BlocksOnTheGlDevice, CompleteBlocksGiveTheExpectedColourAndAlpha) {
   for (const Case& c : cases) {
     dev->Clear(gfx::CLEAR_TARGET, background, 0, 0);
     ASSERT_EQ(ASB(depot.Blocks[c.block]), 0);
-    ASSERT_EQ(ST(0, tex), 0);
+    ASSERT_EQ(ST(0, tex.get()), 0);
     dev->SetStreamSource(0, vb, sizeof(V));
     dev->SetVertexShader(0x142);
     dev->BeginScene();
@@ -118,7 +118,7 @@ TEST(BlocksOnTheGlDevice, CompleteBlocksGiveTheExpectedColourAndAlpha) {
 
   depot.InvalidateDeviceObjects();
   ClearTextureCache();
-  tex->Release();
+  tex.reset();
   vb->Release();
   Device = nullptr;
   dev->Release();

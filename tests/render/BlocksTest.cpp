@@ -250,9 +250,8 @@ TEST_F(BlocksTest, FailuresAreLoggedWithTheirArguments) {
   t->Release();
 
   // Texture creation: the variable is released first; the failure goes to the log and the channel.
-  gfx::Texture* old = nullptr;
-  mem->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, gfx::POOL_MANAGED, old);
-  gfx::Texture* var = old;
+  gfx::Handle<gfx::Texture> var;
+  ASSERT_EQ(mem->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, gfx::POOL_MANAGED, gfx::Out(var)), 0);
   at = tmp.Read("Error.log").size();
   EXPECT_EQ(CreateTextureDirect(100, 64, 1, 0, FMT_A4R4G4B4, gfx::POOL_MANAGED, var), gfx::ERR_INVALIDCALL);
   EXPECT_EQ(var, nullptr);
@@ -264,7 +263,6 @@ TEST_F(BlocksTest, FailuresAreLoggedWithTheirArguments) {
   EXPECT_EQ(CreateTextureDirect(64, 64, 0, 0, FMT_A4R4G4B4, gfx::POOL_MANAGED, var), 0);
   ASSERT_NE(var, nullptr);
   EXPECT_EQ(var->GetLevelCount(), 7u);
-  var->Release();
 }
 
 }  // namespace

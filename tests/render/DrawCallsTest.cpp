@@ -217,11 +217,11 @@ TEST(DrawCalls, DeviceResetKeepsEveryPicture) {
   EXPECT_NE(tiles->Tiles[0], nullptr);
   uint8_t* bits;
   int32_t pitch;
-  ASSERT_EQ(DevLockTexture(tiles->Tiles[1], bits, pitch), 0);
+  ASSERT_EQ(DevLockTexture(tiles->Tiles[1].get(), bits, pitch), 0);
   uint32_t px;
   std::memcpy(&px, bits, 4);
   EXPECT_EQ(px, 0xFF000000u | (64 << 12));
-  DevUnlockTexture(tiles->Tiles[1]);
+  DevUnlockTexture(tiles->Tiles[1].get());
   EXPECT_EQ(env.Log(), "");
 }
 

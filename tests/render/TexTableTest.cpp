@@ -221,10 +221,10 @@ void WriteAllSetFiles(const RenderEnv& env) {
 uint32_t FirstTexel(const TTexRec& r) {
   uint8_t* bits;
   int32_t pitch;
-  EXPECT_GE(DevLockTexture(r.Texture, bits, pitch), 0);
+  EXPECT_GE(DevLockTexture(r.Texture.get(), bits, pitch), 0);
   uint32_t v;
   std::memcpy(&v, bits, 4);
-  DevUnlockTexture(r.Texture);
+  DevUnlockTexture(r.Texture.get());
   return v;
 }
 
@@ -283,14 +283,14 @@ TEST(TexTable, CreateTexChecksTheExtensionAndSurvivesMissingFiles) {
   // Rows at the pitch, texels beyond the picture zero.
   uint8_t* bits;
   int32_t pitch;
-  ASSERT_GE(DevLockTexture(table.Tex[40].Texture, bits, pitch), 0);
+  ASSERT_GE(DevLockTexture(table.Tex[40].Texture.get(), bits, pitch), 0);
   uint32_t row4[4];
   std::memcpy(row4, bits + 4 * pitch, 16);
   EXPECT_EQ(row4[2], 0xFF123456u);
   EXPECT_EQ(row4[3], 0u);
   std::memcpy(row4, bits + 5 * pitch, 16);
   EXPECT_EQ(row4[0], 0u);
-  DevUnlockTexture(table.Tex[40].Texture);
+  DevUnlockTexture(table.Tex[40].Texture.get());
 
   table.CreateTex(41, "\\Textures\\Big.bmp");
   EXPECT_EQ(table.Tex[41].Texture, nullptr);

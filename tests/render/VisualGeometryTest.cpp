@@ -232,10 +232,10 @@ TEST(TiledPicture, CentredFollowsPixelXAndTilesHoldTheirRuns) {
   auto texel = [&](int tile, int x, int y) {
     uint8_t* bits;
     int32_t pitch;
-    EXPECT_GE(DevLockTexture(t.Tiles[tile], bits, pitch), 0);
+    EXPECT_GE(DevLockTexture(t.Tiles[tile].get(), bits, pitch), 0);
     uint32_t p;
     std::memcpy(&p, bits + static_cast<size_t>(pitch) * y + 4 * x, 4);
-    DevUnlockTexture(t.Tiles[tile]);
+    DevUnlockTexture(t.Tiles[tile].get());
     return p;
   };
   EXPECT_EQ(texel(0, 0, 0), 0xFF000000u | (0 << 12) | 0);
