@@ -87,22 +87,19 @@ HRESULT TD3DApplication::Create_() {
   }
   LogLine(std::string(kCreate) + "Save window properties succeeded");
 
-  HRESULT r = Initialize3DEnvironment();
-  if (r < 0) {
-    Hold(d3d_, D3D, nullptr);
-    DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
-    LogLine(std::string(kCreate) + "Initialize3DEnvironment failed");
+  // A failed step gives up the device object, tells the player and names the step in the log.
+  auto step = [this](HRESULT r, const char* name) {
+    if (r < 0) {
+      Hold(d3d_, D3D, nullptr);
+      DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
+    }
+    LogLine(std::string(kCreate) + name + (r < 0 ? " failed" : " succeeded"));
     return r;
-  }
-  LogLine(std::string(kCreate) + "Initialize3DEnvironment succeeded");
-  r = OneTimeSceneInit();
-  if (r < 0) {
-    Hold(d3d_, D3D, nullptr);
-    DisplayErrorMsg(r, MSGERR_APPMUSTEXIT);
-    LogLine(std::string(kCreate) + "OneTimeSceneInit failed");
-    return r;
-  }
-  LogLine(std::string(kCreate) + "OneTimeSceneInit succeeded");
+  };
+  HRESULT r = step(Initialize3DEnvironment(), "Initialize3DEnvironment");
+  if (r < 0) return r;
+  r = step(OneTimeSceneInit(), "OneTimeSceneInit");
+  if (r < 0) return r;
   Ready = -1;
   LogLine(std::string(kCreate) + "<<-----end");
   LogLine("");

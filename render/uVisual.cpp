@@ -137,14 +137,7 @@ void TTexRect::PrepareDraw() {
   DevSetTexture(0, TexOfIndex(TexIndex));
 }
 
-void TTexRect::SetCorners(float l, float t, float r, float b) {
-  TColorTexVertex* v = V();
-  v[0].X = l, v[0].Y = t;
-  v[1].X = r, v[1].Y = t;
-  v[2].X = l, v[2].Y = b;
-  v[3].X = r, v[3].Y = b;
-  for (int i = 0; i < 4; ++i) v[i].Z = 0;
-}
+void TTexRect::SetCorners(float l, float t, float r, float b) { SetQuadCorners<TColorTexVertex>(l, t, r, b); }
 
 void TTexRect::SetCornerUVs(float u1, float v1, float u2, float v2) {
   TColorTexVertex* v = V();

@@ -77,6 +77,16 @@ class TVisual : public TPrior {
   // The stream, the vertex format and the non-zero state blocks of 1, 2, 3 in order.
   void PrepareStreamAndBlocks();
   void AllocateVertices(int32_t n);
+  // The first four vertices as a strip quad: top-left, top-right, bottom-left, bottom-right, at z 0.
+  template <class V>
+  void SetQuadCorners(float l, float t, float r, float b) {
+    V* v = VerticesAs<V>();
+    v[0].X = l, v[0].Y = t;
+    v[1].X = r, v[1].Y = t;
+    v[2].X = l, v[2].Y = b;
+    v[3].X = r, v[3].Y = b;
+    for (int i = 0; i < 4; ++i) v[i].Z = 0;
+  }
   void UploadBytes(int32_t bytes);
 };
 

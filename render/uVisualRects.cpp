@@ -29,14 +29,7 @@ TColorRect::TColorRect() {
   CreateVertexBuffer();
 }
 
-void TColorRect::SetCorners(float l, float t, float r, float b) {
-  TColorVertex* v = V();
-  v[0].X = l, v[0].Y = t;
-  v[1].X = r, v[1].Y = t;
-  v[2].X = l, v[2].Y = b;
-  v[3].X = r, v[3].Y = b;
-  for (int i = 0; i < 4; ++i) v[i].Z = 0;
-}
+void TColorRect::SetCorners(float l, float t, float r, float b) { SetQuadCorners<TColorVertex>(l, t, r, b); }
 
 void TColorRect::SetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   const double u = UnitsPerPixel;
