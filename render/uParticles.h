@@ -1,0 +1,149 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/uBasic.h"
+#include "core/uMaster.h"
+#include "core/uUtils.h"
+#include "core/uV.h"
+#include "render/uVisual.h"
+
+// Particle emitters described by ".prt" files, and the visual that draws every emitter of one
+// master in two passes (alpha-blended, then additive).
+//
+//   ; comment            (empty lines and lines starting with ";" or "//" are skipped)
+//   Queue 0              (key, then up to five values split at blanks; keys are case-sensitive)
+//   Colors FFFFFFFF $FFFFFF80 80FF8000 00FF0000
+//   Size 0.5 0.1 0
+//   EnableAxisRotate true
+//
+// Positions, distances and speeds are world units; time is in ticks of 1/60 s; angles in radians
+// from +x towards +y (up).
+namespace selv {
+
+constexpr int32_t kParticlePool = 2048;
+constexpr int32_t kAgeSteps = 256;
+
+// Emission modes.
+enum TParticleQueue : uint8_t { pqOnTop = 0, pqBelow = 1, pqRandom = 2, pqBurst = 3 };
+// Drawing passes.
+enum TParticleBlend : uint8_t { pbAlpha = 0, pbAdditive = 1 };
+
+struct TParticle {
+  float Age = 0;           // 0 at birth; dead from 1 on
+  int32_t ColorIndex = 0;  // age step of colour and size, 0..255
+  float AgeSpeed = 0;      // age per tick
+  float X = 0, Y = 0;      // centre
+  float VX = 0, VY = 0;    // own velocity per tick
+  uint32_t Color = 0;
+  float CenterRadius = 0, CenterRadiusSpeed = 0;  // centre rotation: quad offset from (X, Y)
+  float CenterAngle = 0, CenterAngleSpeed = 0;
+  float AxisAngle = 0, AxisAngleSpeed = 0;  // rotation of the quad about its own centre
+  float GravVX = 0, GravVY = 0;             // displacement per tick gathered from gravity
+};
+
+// World position of the centre of a pixel (any pixel, on the back buffer or not). PixelY lies half a
+// pixel above the row's top edge; the row's centre is half a pixel below that edge.
+float PixelCentreX(int32_t x);
+float PixelCentreY(int32_t y);
+
+// One emitter with a fixed pool. It draws nothing itself: the master's TPartVisual asks it for
+// quads. It sets its own Dead flag once it is not emitting and no particle is alive.
+class TParticles : public TBasic {
+ public:
+  float WindAngle = 0, WindStrength = 0, WindX = 0, WindY = 0;
+  float GravAngle = 0, GravStrength = 0, GravX = 0, GravY = 0;
+  std::array<TParticle, kParticlePool> Pool{};
+  std::array<int16_t, kParticlePool> DrawOrder{};  // pool indices; the first is drawn first (underneath)
+  std::array<uint32_t, kAgeSteps> ColorByAge{};
+  std::array<float, kAgeSteps> SizeByAge{};  // half-extent of the quad by age step
+  int32_t UVIndex = 0;
+  float EmitterX = 0, EmitterY = 0;
+  float PrevEmitterX = 0, PrevEmitterY = 0;
+  bool Interpolate = false;  // births spread along the last move
+  int32_t SizeScale = 0;     // pixels per size unit: 32 once a UVIndex line is read
+  float SpriteU1 = 0, SpriteV1 = 0, SpriteU2 = 0, SpriteV2 = 0;
+  float BornAccum = 0;  // births owed; not capped
+  float AgeStep = 0;    // 1 / LifeTime
+  uint8_t Blend = pbAlpha;
+  uint8_t Queue = pqOnTop;
+  float BornRadius = 0;  // side of the birth square
+  float StartSpeed = 0;  // largest start speed per tick
+  int32_t LifeTime = 0;  // ticks
+  float PartsPerStep = 0;
+  int32_t Count = 0;  // particles in use, 0..kParticlePool
+  TColorValue Colors[4];
+  float Size[3] = {};  // at birth, at death, unused
+  bool EnableAxisRotate = false;
+  float AxisRotate[3] = {};  // start angle, end angle, unused
+  bool EnableCenterRotate = false;
+  float CenterRotate[5] = {};  // start angle, end angle, unused, start radius, end radius
+  bool OneShot = false;        // a burst emitter stops after its first burst
+  bool Emitting = true;
+  bool BornInRect = false;
+  float BirthWidth = 0, BirthHeight = 0;
+
+  TParticles();
+
+  // A missing file is logged and leaves every default (no particles in use).
+  void LoadFromFile(const std::string& path);
+  // The file's rules on its bytes. Out-of-range values are logged: Count is clamped to the pool,
+  // a UVIndex outside the UV table is ignored.
+  void LoadFromText(const std::string& text);
+  // Age step and the colour and size tables; after loading, with the screen metrics set.
+  // A LifeTime below 1 leaves the emitter without particles in use.
+  void BuildTables();
+  // Every particle dead; a burst emitter owes one burst.
+  void ResetPool();
+  // Births over an inclusive pixel rectangle.
+  void SetBirthRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void MoveEmitter(float x, float y);
+  void SetInterpolate(bool flag);
+  void SetWind(float strength, float angle);
+  void SetGravity(float strength, float angle);
+  // Sprite of the particle UV table; SizeScale stays as it is. Outside the table: no sprite.
+  void SetUVIndex(int32_t index);
+  // Six vertices per draw-order position, for the first min(Count, maxQuads) positions; returns
+  // the quads written. Dead particles get colour 0 and keep their other fields.
+  int32_t WriteQuads(TColorTexVertex* out, int32_t maxQuads) const;
+  int32_t AliveCount() const;
+  // Count within 0..kParticlePool (callers may write Count directly).
+  int32_t InUse() const;
+
+  void Update() override;
+
+ private:
+  void Respawn(int32_t k);
+  int32_t CountBirths();
+  void EmitOnTop();
+  void EmitBelow();
+  void EmitRandom();
+  void EmitBurst();
+};
+
+// Gathers the quads of its sibling emitters into one buffer and draws them with the particle
+// texture: first every alpha emitter in child order, then every additive one.
+class TPartVisual : public TVisual {
+ public:
+  int32_t MaxQuads = 16384;
+  int32_t Quads1 = 0;  // alpha quads written this frame
+  int32_t Quads2 = 0;  // additive quads written this frame
+
+  TPartVisual();
+
+  void PrepareDraw() override;     // gathering, stream, identity world, particle texture
+  void UpdateVertices() override;  // the gathering; quads past MaxQuads are logged and dropped
+  void DrawPrimitives() override;  // the two passes; the additive blend factors stay set
+};
+
+// A container whose first child is its particle visual and whose other children are emitters.
+class TPartMaster : public TMaster {
+ public:
+  TPartVisual* PartVisual = nullptr;
+
+  TPartMaster();
+  void Draw() override;
+};
+
+}  // namespace selv

@@ -1,0 +1,178 @@
+// The particle visual's buffer and passes on the memory device, and the game master's factories.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/uOptions.h"
+#include "core/uRandom.h"
+#include "core/uTime.h"
+#include "render/uPartMaster.h"
+#include "render/uParticles.h"
+#include "tests/render/RenderFixtures.h"
+
+using namespace selv;
+using rendertest::RenderEnv;
+
+namespace {
+
+// An emitter of count particles, all alive, with its blend and a colour that names it.
+TParticles* AddAlive(TPartMaster& m, int count, int blend, uint32_t colour) {
+  auto* e = AddChild(&m, new TParticles());
+  char text[160];
+  std::snprintf(text, sizeof text, "Count %d\nLifeTime 100\nQueue 3\nBlend %d\nUVIndex 0\nSize 1 1 0\nColors %08X",
+                count, blend, colour);
+  e->LoadFromText(text);
+  e->BuildTables();
+  e->ResetPool();
+  e->OneShot = true;
+  return e;
+}
+
+// One frame's draw inside a scene.
+void DrawFrame(RenderEnv& env, TMaster& m) {
+  env.Mem->BeginScene();
+  DrawFrame(env, m);
+  env.Mem->EndScene();
+}
+
+int CountLines(const std::string& log, const std::string& line) {
+  int n = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+TEST(PartVisual, AlphaEmittersComeFirstThenAdditiveOnesInChildOrder) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  TPartMaster m;
+  EXPECT_EQ(m.FirstChild, m.PartVisual);
+  EXPECT_EQ(m.PartVisual->VertexCount, 6 * 16384);
+  AddAlive(m, 2, pbAdditive, 0xFF0000B1);
+  AddAlive(m, 3, pbAdditive, 0xFF0000B2);
+  AddAlive(m, 4, pbAlpha, 0xFF0000A0);
+  m.Update();
+  env.Mem->ClearCalls();
+  DrawFrame(env, m);
+  TPartVisual& v = *m.PartVisual;
+  EXPECT_EQ(v.Quads1, 4);
+  EXPECT_EQ(v.Quads2, 5);
+  const TColorTexVertex* q = v.VerticesAs<TColorTexVertex>();
+  std::vector<uint32_t> quadColours;
+  for (int i = 0; i < 9; ++i) quadColours.push_back(q[6 * i].Color & 0xFF);
+  EXPECT_EQ(quadColours, (std::vector<uint32_t>{0xA0, 0xA0, 0xA0, 0xA0, 0xB1, 0xB1, 0xB2, 0xB2, 0xB2}));
+  // One lock of the used part, then two draws with the additive factors set in between.
+  std::vector<std::string> draws;
+  for (const std::string& c : env.Mem->Calls)
+    if (c.rfind("DrawPrimitive", 0) == 0 || c.rfind("VB.Lock", 0) == 0 || c.find("SetRenderState(19") == 0 ||
+        c.find("SetRenderState(20") == 0)
+      draws.push_back(c);
+  ASSERT_GE(draws.size(), 5u);
+  EXPECT_NE(draws[0].find("1296"), std::string::npos) << draws[0];  // 9 quads x 144 bytes
+  EXPECT_EQ(draws[1], "DrawPrimitive(4, 0, 8)");
+  EXPECT_EQ(draws[2], "SetRenderState(19, 5)");
+  EXPECT_EQ(draws[3], "SetRenderState(20, 2)");
+  EXPECT_EQ(draws[4], "DrawPrimitive(4, 24, 10)");
+  EXPECT_EQ(env.Log(), "");
+}
+
+TEST(PartVisual, DeadParticlesStillTakeTheirQuadsWithColourZero) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  TPartMaster m;
+  TParticles* e = AddAlive(m, 100, pbAlpha, 0xFFFFFFFF);
+  m.Update();
+  for (int i = 3; i < 100; ++i) e->Pool[i].Age = 1.5f;
+  DrawFrame(env, m);
+  EXPECT_EQ(m.PartVisual->Quads1, 100);
+  int zero = 0;
+  const TColorTexVertex* q = m.PartVisual->VerticesAs<TColorTexVertex>();
+  for (int i = 0; i < 600; ++i) zero += q[i].Color == 0;
+  EXPECT_EQ(zero, 97 * 6);
+}
+
+TEST(PartVisual, AnEmptyMasterDrawsNothingAndAFullOneStopsAtTheBuffer) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  {
+    TPartMaster empty;
+    env.Mem->ClearCalls();
+    DrawFrame(env, empty);
+    EXPECT_EQ(env.Mem->CountCalls("DrawPrimitive"), 0);
+  }
+  TPartMaster m;
+  // 17 x 1024 quads: one emitter too many. The additive one added last loses its quads.
+  for (int i = 0; i < 16; ++i) AddAlive(m, 1024, pbAlpha, 0xFF000000u | i);
+  TParticles* late = AddAlive(m, 1024, pbAdditive, 0xFFFFFFFF);
+  m.Update();
+  DrawFrame(env, m);
+  DrawFrame(env, m);
+  EXPECT_EQ(m.PartVisual->Quads1, 16384);
+  EXPECT_EQ(m.PartVisual->Quads2, 0);
+  EXPECT_EQ(m.PartVisual->Vertices.size(), 6u * 16384 * sizeof(TColorTexVertex));
+  EXPECT_EQ(CountLines(env.Log(), "TPartVisual.FillPeaks: RectCount is above maximal value\r\n"), 2);
+  // Once there is room again the message stops and the additive quads come back.
+  m.RemoveChild(m.PartVisual->Next, false);
+  env.ClearLog();
+  DrawFrame(env, m);
+  EXPECT_EQ(m.PartVisual->Quads1, 15 * 1024);
+  EXPECT_EQ(m.PartVisual->Quads2, 1024);
+  EXPECT_EQ(env.Log(), "");
+  (void)late;
+}
+
+TEST(PartVisual, EmittersEndThemselvesAndLeaveTheMaster) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  TPartMaster m;
+  TParticles* e = AddAlive(m, 5, pbAlpha, 0xFFFFFFFF);
+  e->LifeTime = 2;
+  e->BuildTables();
+  e->ResetPool();
+  for (int t = 0; t < 2; ++t) m.Update();  // burst at age 0.5, then all at age 1
+  EXPECT_EQ(m.ChildCount, 2);
+  m.Update();
+  EXPECT_EQ(m.ChildCount, 1);
+  DrawFrame(env, m);
+  EXPECT_EQ(m.PartVisual->Quads1, 0);
+}
+
+TEST(GamePartMaster, FactoriesLoadByNameAndPlace) {
+  RenderEnv env;
+  env.Dir.Write("Particles/@Spark.prt", "Count 8\r\nLifeTime 20\r\nQueue 3\r\nUVIndex 0\r\n");
+  TGamePartMaster m;
+  TParticles* point = m.AddPointEmitter("@Spark.prt", 0, 0);
+  // The centre of the top-left pixel of the back buffer.
+  EXPECT_FLOAT_EQ(point->EmitterX, WorldLeft + HalfPixel);
+  EXPECT_FLOAT_EQ(point->EmitterY, WorldTop - HalfPixel);
+  EXPECT_FALSE(point->OneShot);
+  EXPECT_EQ(point->Count, 8);
+  EXPECT_FLOAT_EQ(point->BornAccum, 8);  // a burst file owes its burst
+  TParticles* burst = m.AddBurst("@Spark.prt", 400, 300);
+  EXPECT_TRUE(burst->OneShot);
+  EXPECT_NEAR(burst->EmitterX, HalfPixel, 1e-7);
+  EXPECT_NEAR(burst->EmitterY, -HalfPixel, 1e-7);
+  TParticles* moving = m.AddMovingBurst("@Spark.prt", 0.25f, -0.5f);
+  EXPECT_TRUE(moving->OneShot);
+  EXPECT_EQ(moving->EmitterX, 0.25f);
+  EXPECT_EQ(moving->EmitterY, -0.5f);
+  EXPECT_EQ(moving->PrevEmitterX, 0);  // the factories leave the previous position alone
+  TParticles* area = m.AddAreaEmitter("@Spark.prt", 10, 20, 109, 39);
+  EXPECT_FALSE(area->OneShot);
+  EXPECT_TRUE(area->BornInRect);
+  EXPECT_FLOAT_EQ(area->BirthWidth, 100 * UnitsPerPixel);
+  EXPECT_FLOAT_EQ(area->BirthHeight, 20 * UnitsPerPixel);
+  EXPECT_FLOAT_EQ(area->EmitterX, PixelCentreX(10) + 50 * UnitsPerPixel);
+  EXPECT_FLOAT_EQ(area->EmitterY, PixelCentreY(20) - 10 * UnitsPerPixel);
+  // Children in creation order after the visual.
+  std::vector<TBasic*> kids;
+  for (TBasic* c = m.FirstChild; c; c = c->Next) kids.push_back(c);
+  EXPECT_EQ(kids, (std::vector<TBasic*>{m.PartVisual, point, burst, moving, area}));
+  EXPECT_EQ(env.Log(), "");
+
+  TParticles* unknown = m.AddBurst("@Nope.prt", 1, 1);
+  EXPECT_EQ(unknown->Count, 0);
+  EXPECT_EQ(env.Log(), "TParticles.LoadFromFile: File not exists \"" + Dir + "\\Particles\\@Nope.prt\"\r\n");
+}
+
+}  // namespace
