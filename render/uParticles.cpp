@@ -367,13 +367,14 @@ int32_t TParticles::WriteQuads(TColorTexVertex* out, int32_t maxQuads) const {
     const float h = SizeByAge[p.ColorIndex];
     float A = h, B = h;
     if (EnableAxisRotate) {
-      A = static_cast<float>(h * std::sin(static_cast<double>(p.AxisAngle)));
-      B = static_cast<float>(h * std::cos(static_cast<double>(p.AxisAngle)));
+      // Single-precision trigonometry: this runs for every particle of every frame.
+      A = h * std::sin(p.AxisAngle);
+      B = h * std::cos(p.AxisAngle);
     }
     float cx = p.X, cy = p.Y;
     if (EnableCenterRotate) {
-      cx = static_cast<float>(p.X + std::cos(static_cast<double>(p.CenterAngle)) * p.CenterRadius);
-      cy = static_cast<float>(p.Y + std::sin(static_cast<double>(p.CenterAngle)) * p.CenterRadius);
+      cx = p.X + std::cos(p.CenterAngle) * p.CenterRadius;
+      cy = p.Y + std::sin(p.CenterAngle) * p.CenterRadius;
     }
     const TColorTexVertex c1{cx - B, cy + A, 0, p.Color, SpriteU1, SpriteV1};
     const TColorTexVertex c2{cx + A, cy + B, 0, p.Color, SpriteU2, SpriteV1};
