@@ -32,7 +32,7 @@ TParticles* AddAlive(TPartMaster& m, int count, int blend, uint32_t colour) {
 // One frame's draw inside a scene.
 void DrawFrame(RenderEnv& env, TMaster& m) {
   env.Mem->BeginScene();
-  DrawFrame(env, m);
+  m.Draw();
   env.Mem->EndScene();
 }
 
