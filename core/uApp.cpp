@@ -33,7 +33,10 @@ void TMyApp::ReadCaps() {
 HRESULT TMyApp::OneTimeSceneInit() {
   HRESULT r = CreateInput();
   // Without a root factory a plain container stands in as the root's place-holder.
-  if (r >= 0) RootGroup = ShellHooks.CreateRoot ? ShellHooks.CreateRoot() : new TMaster();
+  if (r >= 0) {
+    Root_ = ShellHooks.CreateRoot ? ShellHooks.CreateRoot() : MakeOwned<TMaster>();
+    RootGroup = Root_.get();
+  }
   return r;
 }
 
@@ -63,9 +66,8 @@ HRESULT TMyApp::InvalidateDeviceObjects() {
 
 HRESULT TMyApp::DeleteDeviceObjects() {
   FreeInput();
-  TMaster* root = RootGroup;
   RootGroup = nullptr;
-  FreeObject(root);
+  Root_.reset();
   return 0;
 }
 
@@ -121,7 +123,8 @@ HRESULT TMyApp::RenderLoop() {
 }
 
 static void RunGame() {
-  MyApp = new TMyApp();
+  auto app = std::make_unique<TMyApp>();
+  MyApp = app.get();
   HRESULT r = MyApp->Create_();
   if (r >= 0) {
     MyApp->Run();
@@ -129,8 +132,7 @@ static void RunGame() {
     CheckResult(r);
     DebugMessage("Project: Failed initialization Direct3D");
   }
-  delete MyApp;
-  MyApp = nullptr;
+  app.reset();  // clears MyApp
 }
 
 int ProgramMain() {

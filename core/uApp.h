@@ -2,10 +2,13 @@
 #include <memory>
 
 #include "core/D3DApp.h"
+#include "core/uBasic.h"
 #include "core/uTimer.h"
 
 // The game's application object and the program block.
 namespace selv {
+
+class TMaster;
 
 // One-byte mailbox: 1 quit at once, 2 toggle full screen; carried out after the next tree update.
 extern uint8_t AppCommand;
@@ -28,6 +31,9 @@ class TMyApp : public TD3DApplication {
   HRESULT FrameMove() override;
   HRESULT RenderLoop() override;
   void ExecuteAppCommand();
+
+ private:
+  TOwned<TMaster> Root_;  // RootGroup names it
 };
 
 extern TMyApp* MyApp;

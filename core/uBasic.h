@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 // The scene object: identity in the tree, age, the Dead flag and the per-frame virtual operations.
 namespace selv {
@@ -45,5 +47,14 @@ void FreeObject(TBasic* obj);
 struct FreeObjectDeleter {
   void operator()(TBasic* obj) const { FreeObject(obj); }
 };
+
+// A scene object outside any list (the root, the language table, the sound depot), freed once.
+template <class T>
+using TOwned = std::unique_ptr<T, FreeObjectDeleter>;
+
+template <class T, class... A>
+TOwned<T> MakeOwned(A&&... args) {
+  return TOwned<T>(new T(std::forward<A>(args)...));
+}
 
 }  // namespace selv

@@ -1,5 +1,7 @@
 #include "core/uInput.h"
 
+#include <memory>
+
 #include "core/uErrorLog.h"
 #include "core/uTime.h"
 #include "core/uV.h"
@@ -9,6 +11,13 @@ namespace selv {
 
 TKeySet KeySet;
 TMyMouse* MyMouse = nullptr;
+
+namespace {
+std::unique_ptr<TMyMouse>& MouseOwner() {
+  static std::unique_ptr<TMyMouse> owner;
+  return owner;
+}
+}  // namespace
 
 bool KeySetEquals(const TKeySet& set) { return KeySet == set; }
 bool KeySetIntersects(const TKeySet& set) { return KeySet.Intersects(set); }
@@ -53,12 +62,15 @@ bool TMyMouse::InBox(int32_t left, int32_t top, int32_t width, int32_t height) c
 }
 
 int32_t CreateInput() {
-  if (!MyMouse) MyMouse = new TMyMouse();
+  if (!MyMouse) {
+    MouseOwner() = std::make_unique<TMyMouse>();
+    MyMouse = MouseOwner().get();
+  }
   return 0;
 }
 
 void FreeInput() {
-  delete MyMouse;
+  MouseOwner().reset();
   MyMouse = nullptr;
 }
 

@@ -25,6 +25,13 @@ uint8_t LangIndexOf(const std::string& code) {
   return 0;
 }
 
+TLang& LoadLanguageTable() {
+  static TOwned<TLang> owner;
+  owner.reset();
+  owner = MakeOwned<TLang>();
+  return *owner;
+}
+
 TLang::TLang() : Texts(kLangTextCount) {
   Lang = this;
   ReadLangCode();

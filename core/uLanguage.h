@@ -8,7 +8,8 @@
 // The language table: every text the game shows, looked up by key in the current language.
 // Built once from "Texts\Language.txt" (the language code) and "Texts\TextResourses.txt".
 // Texts are bytes in the language's code page; lines of a text are separated by LF.
-// A scene object outside the tree: made first by the root and kept until the program ends.
+// A scene object outside the tree: LoadLanguageTable makes the one the game uses, first thing the
+// root does, and it is kept until the program ends.
 namespace selv {
 
 constexpr int kLangTextCount = 2048;
@@ -41,7 +42,12 @@ class TLang : public TBasic {
   void AddEntry(const std::string& key, const std::string& text);
 };
 
+// The table in use (non-owning): the last TLang made that still exists.
 extern TLang* Lang;
+
+// Reads the language table into the program's one owner, replacing a table it held before; the
+// table lives until the program ends.
+TLang& LoadLanguageTable();
 
 // Lang->GetText when the table exists; otherwise text stays as it is.
 void GetText(const std::string& key, std::string& text);

@@ -118,12 +118,7 @@ void TMaster::MoveToEnd(TBasic* obj) {
 }
 
 void TMaster::FreeChildren() {
-  TBasic* c = FirstChild;
-  while (c) {
-    TBasic* next = c->Next;
-    FreeObject(c);
-    c = next;
-  }
+  while (FirstChild) RemoveChild(FirstChild, false);
 }
 
 }  // namespace selv

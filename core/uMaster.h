@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "core/uBasic.h"
 
@@ -30,7 +31,8 @@ class TMaster : public TBasic {
   void Draw() override;    // the children in order, when Visible
   bool IsCurrent() override;
 
-  // Appends Child at the end. Child must not be in a list.
+  // Appends Child at the end; the list owns it from then on. Child must not be in a list.
+  // Make creates children; Add only takes back a child moved out with RemoveChild(child, true).
   void Add(TBasic* child);
   // Takes Child out of the list; Child's own links stay as they were.
   void Unlink(TBasic* child);
@@ -39,14 +41,17 @@ class TMaster : public TBasic {
   bool Contains(const TBasic* obj) const;
   // Brings Obj to the top of the drawing order (adds it when it is not a child).
   void MoveToEnd(TBasic* obj);
-  // Frees every child in order; the list fields are left as they were.
+  // Frees every child in order, first to last; the list is empty afterwards.
+  // Each child is out of the list while it is freed.
   void FreeChildren();
 };
 
-// Owner.Add(Child) and returns Child: obj = AddChild(owner, new TFoo(...)).
-template <class T>
-T* AddChild(TMaster* owner, T* child) {
-  owner->Add(child);
+// The one way to create a child: constructs a T from Args, appends it to Parent (which owns and
+// frees it) and returns it borrowed. The constructor runs before the child is in the list.
+template <class T, class... A>
+T* Make(TMaster& parent, A&&... args) {
+  T* child = new T(std::forward<A>(args)...);
+  parent.Add(child);
   return child;
 }
 

@@ -2,13 +2,15 @@
 
 // Late-bound links from the application shell to the window framework and the game.
 // The program block fills them in; an empty hook does nothing.
+#include "core/uBasic.h"
+
 namespace selv {
 
 class TMaster;
 
 struct TShellHooks {
   // Creates the root scene object for the game window.
-  TMaster* (*CreateRoot)() = nullptr;
+  TOwned<TMaster> (*CreateRoot)() = nullptr;
   // Stores a running level into the current player record before shut-down.
   void (*SaveGameOnExit)() = nullptr;
   // True while a screen is up that closes at once (resource builder, logo).
@@ -24,6 +26,6 @@ struct TShellHooks {
 };
 
 extern TShellHooks ShellHooks;
-extern TMaster* RootGroup;
+extern TMaster* RootGroup;  // the root the application holds (non-owning)
 
 }  // namespace selv

@@ -55,7 +55,7 @@ void TButtonMaster::CreateButton(int32_t index, int32_t x, int32_t y, int32_t w,
     return;
   }
   TButtonRec& b = Buttons[index];
-  TTexRect* s = AddChild(this, new TTexRect);
+  TTexRect* s = Make<TTexRect>(*this);
   s->TexIndex = texture;
   s->StateBlock1 = sbBlend_T_T;
   s->SetupFromTexture(OriginX + x, OriginY + y, false);
@@ -74,7 +74,7 @@ void TButtonMaster::CreateButton(int32_t index, int32_t x, int32_t y, int32_t w,
     p.HorzAlign = 0;
     p.VertAlign = 0;
     p.Text = caption;
-    b.CaptionLabel = AddChild(this, new TTexLabelEx(p));
+    b.CaptionLabel = Make<TTexLabelEx>(*this, p);
     PixelToWorldCorner(OriginX + x + look.Dx + w / 2, OriginY + y + look.Dy + h / 2, b.CaptionLabel->CentreX,
                        b.CaptionLabel->CentreY);
   }

@@ -10,7 +10,7 @@ namespace selv {
 
 TCheckBox::TCheckBox(const std::string& caption, int32_t x, int32_t y, int32_t labelDx, int32_t labelDy,
                      bool ticked) {
-  Mark = AddChild(this, new TTexRect256(x, y, "\\Textures\\Options_Mark.tga", false, 128));
+  Mark = Make<TTexRect256>(*this, x, y, "\\Textures\\Options_Mark.tga", false, 128);
   Mark->StateBlock1 = sbBlend_T_T;
   TTexLabelExParams p;
   p.Font = FontMenuStdButtons;
@@ -19,7 +19,7 @@ TCheckBox::TCheckBox(const std::string& caption, int32_t x, int32_t y, int32_t l
   p.HorzAlign = 1;
   p.VertAlign = 2;
   p.Text = caption;
-  Label = AddChild(this, new TTexLabelEx(p));
+  Label = Make<TTexLabelEx>(*this, p);
   Label->CentreX = PixelX(x + Mark->PictureWidth + labelDx);
   Label->CentreY = PixelY(y + labelDy);
   Checked = !ticked;

@@ -38,7 +38,7 @@ std::map<uint8_t, TScreenFactory>& Factories() {
 }
 
 TIndexedTextureFont* LoadFont(TGroup* root, const char* name) {
-  return AddChild(root, new TIndexedTextureFont(FontsDir + name));
+  return Make<TIndexedTextureFont>(*root, FontsDir + name);
 }
 
 void Capture() {
@@ -66,7 +66,7 @@ void ClearScreenFactories() { Factories().clear(); }
 TGroup::TGroup() {
   RootGroup = this;
   TheRoot = this;
-  new TLang();  // lives until the program ends; it stores itself in Lang
+  LoadLanguageTable();
   FontWhiteCourier11 = LoadFont(this, "\\WhiteCourier11.itf");
   FontBlackCourier11 = LoadFont(this, "\\BlackCourier11.itf");
   FontMenuTitle = LoadFont(this, "\\MenuTitle.itf");
@@ -86,10 +86,10 @@ TGroup::TGroup() {
   FontGame = LoadFont(this, "\\GameFont.itf");
   FontInteractiveHelp = LoadFont(this, "\\InteractiveHelp.itf");
   FontArts = LoadFont(this, "\\Arts.itf");
-  AddChild(this, new TTexArr(0))->RestoreDeviceObjects();
-  StateBlockDepot = AddChild(this, new TStateBlockDepot());
+  Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
+  StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
-  new TSoundDepot(GameDat.SoundVolume, GameDat.MusicVolume);  // not a child; stores itself in SoundDepot
+  SoundDepot_ = MakeOwned<TSoundDepot>(GameDat.SoundVolume, GameDat.MusicVolume);
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
@@ -105,9 +105,7 @@ TGroup::TGroup() {
 TGroup::~TGroup() {
   InvalidateDeviceObjects();
   FreeChildren();
-  FirstChild = LastChild = nullptr;
-  ChildCount = 0;
-  FreeObject(SoundDepot);
+  SoundDepot_.reset();
   SaveGameDat();
   if (TheRoot == this) TheRoot = nullptr;
   if (RootGroup == this) RootGroup = nullptr;
@@ -231,7 +229,7 @@ void TGroup::InvalidateDeviceObjects() {
 std::string CaptureFileName() { return TexturesDir + "\\!!!.tga"; }
 
 void OpenExitDialog() {
-  if (TheRoot) AddChild(TheRoot, new TW_ExitDialog());
+  if (TheRoot) Make<TW_ExitDialog>(*TheRoot);
 }
 
 static void Pending(uint8_t code) {
@@ -289,7 +287,7 @@ void SaveGameOnExit() {
 TRootServices RootServices;
 
 void InstallRootHooks() {
-  ShellHooks.CreateRoot = [] { return static_cast<TMaster*>(new TGroup()); };
+  ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<TGroup>(); };
   ShellHooks.SaveGameOnExit = SaveGameOnExit;
   ShellHooks.CloseAtOnce = [] { return RootServices.CloseAtOnce && RootServices.CloseAtOnce(); };
   ShellHooks.GameCloseRequest = [] { return RootServices.GameCloseRequest && RootServices.GameCloseRequest(); };

@@ -10,6 +10,7 @@
 namespace selv {
 
 class TW_Menu;
+class TSoundDepot;
 
 enum ScreenCode : uint8_t {
   scNone = 0,
@@ -55,6 +56,10 @@ class TGroup : public TMaster {
   void SetupCamera();
   // Switches the texture table to a set, reloading its textures.
   virtual void LoadTextureSet(uint8_t set);
+
+ private:
+  // Not a child: the root steps it itself and frees it after its children (SoundDepot names it).
+  TOwned<TSoundDepot> SoundDepot_;
 };
 
 extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)

@@ -24,7 +24,7 @@ bool LeftHeld() { return MyMouse && MyMouse->IsDown(0); }
 TScrollBar::TScrollBar(int32_t x, int32_t top, int32_t width, int32_t trackHeight, const std::string& descriptorFile,
                        int32_t textureIndex)
     : X(x), Top(top), Width(width), TrackHeight(trackHeight) {
-  Sheet = AddChild(this, new TTexMultiRect(3, descriptorFile));
+  Sheet = Make<TTexMultiRect>(*this, 3, descriptorFile);
   Sheet->TexIndex = textureIndex;
   Sheet->StateBlock1 = sbBlend_T_T;
   Sheet->ShowRect(1, 1);

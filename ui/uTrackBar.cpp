@@ -21,13 +21,13 @@ TTrackBar::TTrackBar(int32_t labelX, int32_t labelY, int32_t x, int32_t y, int32
   p.HorzAlign = 0;
   p.VertAlign = 0;
   p.Text = caption;
-  Label = AddChild(this, new TTexLabelEx(p));
+  Label = Make<TTexLabelEx>(*this, p);
   Label->CentreX = PixelX(labelX);
   Label->CentreY = PixelY(labelY);
-  Fill = AddChild(this, new TTexRect);
+  Fill = Make<TTexRect>(*this);
   Fill->TexIndex = fillTexture;
   Fill->StateBlock1 = sbBlend_T_T;
-  Knob = AddChild(this, new TTexRect);  // after the fill: drawn on top of it
+  Knob = Make<TTexRect>(*this);  // after the fill: drawn on top of it
   Knob->TexIndex = knobTexture;
   Knob->StateBlock1 = sbBlend_T_T;
   KnobDx = knobDx;

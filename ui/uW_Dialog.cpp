@@ -46,7 +46,7 @@ TW_Dialog::TW_Dialog(TW_Menu** resultVar, const std::string& title, const std::s
 }
 
 void TW_Dialog::Build(const std::string& title, const std::string& subtitle) {
-  Panel = AddChild(this, new TTexRect256(0, 0, "\\Textures\\StdDialog_Panel.tga", true, 128));
+  Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\StdDialog_Panel.tga", true, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   CreateCaption(title, subtitle, 16, 126);
   CreateControls();
@@ -64,7 +64,7 @@ void TW_Dialog::CreateCaption(const std::string& title, const std::string& subti
 }
 
 void TW_Dialog::CreateControls() {
-  ButtonMaster = AddChild(this, new TButtonMaster(Panel->X, Panel->Y));
+  ButtonMaster = Make<TButtonMaster>(*this, Panel->X, Panel->Y);
   ButtonMaster->ShowCaptions = true;
   ButtonMaster->LabelPerState = true;
   ButtonMaster->TexturePerState = false;
@@ -111,8 +111,6 @@ TW_ExitDialog::TW_ExitDialog()
 TW_ExitDialog::~TW_ExitDialog() {
   // The window base hands the role to the root first; the remembered window gets it back.
   FreeChildren();
-  FirstChild = LastChild = nullptr;
-  ChildCount = 0;
   // The remembered window gets the role back while it still exists.
   bool alive = PreviousWindow && (PreviousWindow == RootGroup || IsLiveWindow(PreviousWindow));
   CurrentWindow = alive ? PreviousWindow : Owner;

@@ -29,8 +29,6 @@ TW_Menu::~TW_Menu() {
   bool wasCurrent = IsCurrent();
   // Children go first so a child window hands the role to this window before it passes on.
   FreeChildren();
-  FirstChild = LastChild = nullptr;
-  ChildCount = 0;
   if (wasCurrent) CurrentWindow = Owner;
   LiveWindows().erase(this);
 }
@@ -47,7 +45,7 @@ TTexLabelEx* TW_Menu::AddCaptionLabel(TIndexedTextureFont* font, int32_t letterS
   p.HorzAlign = 0;
   p.VertAlign = vertAlign;
   p.Text = text;
-  TTexLabelEx* label = AddChild(this, new TTexLabelEx(p));
+  TTexLabelEx* label = Make<TTexLabelEx>(*this, p);
   float x = PanelCentreX(), y = PanelTop() - PixelsToUnits(belowTopPx);
   if (snap) SnapToPixel(x, y);
   label->CentreX = x;

@@ -40,7 +40,7 @@ class AppShell : public ::testing::Test {
       return plat::BoxAnswer::Ok;
     });
     gfx::SetObjectFactory([] { return new gfx::MemoryObject(); });
-    ShellHooks.CreateRoot = [] { return static_cast<TMaster*>(new CountingRoot()); };
+    ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<CountingRoot>(); };
     CountingRoot::restores = CountingRoot::invalidates = CountingRoot::updates = CountingRoot::draws = 0;
     Options.Windowed = 1;
     Options.Width = 320;

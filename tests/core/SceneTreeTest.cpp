@@ -43,7 +43,7 @@ class TRecDerived : public TRec {
   void InvalidateDeviceObjects() override { Trace.push_back("derived release " + Name); }
 };
 
-TRec* Child(TMaster* owner, const std::string& name) { return AddChild(owner, new TRec(name)); }
+TRec* Child(TMaster* owner, const std::string& name) { return Make<TRec>(*owner, name); }
 
 // Names in list order; checks that the backward links, the owners and ChildCount agree.
 std::string Order(const TMaster& m) {
@@ -146,7 +146,7 @@ TEST_F(SceneTree, FrameCountAndAgeGrowAfterEachUpdate) {
 
 TEST_F(SceneTree, FreeRunsMostDerivedReleaseFirstThenChildrenInOrder) {
   auto* root = new TRecDerived("root");
-  auto* a = AddChild(root, new TRecDerived("A"));
+  auto* a = Make<TRecDerived>(*root, "A");
   TRec* a1 = Child(a, "A1");
   Child(root, "B");
   CurrentWindow = a1;
@@ -229,6 +229,34 @@ TEST_F(SceneTree, ListOperationsKeepLinksConsistent) {
     delete o;  // none holds a device resource
   }
   EXPECT_EQ(Joined(), "free A, free B, free C");
+}
+
+TEST_F(SceneTree, FreeChildrenEmptiesTheListAndMovingAChildFreesNothing) {
+  TRec other("other");
+  {
+    TRec root("root");
+    TRec* a = Child(&root, "A");
+    Child(a, "A1");
+    Child(&root, "B");
+    root.MoveToEnd(a);
+    root.RemoveChild(a, true);
+    other.Add(a);  // to another owner, with its own child
+    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(Order(root), "B");
+    EXPECT_EQ(Order(other), "A");
+    root.FreeChildren();
+    EXPECT_EQ(Joined(), "release B, free B");
+    EXPECT_EQ(Order(root), "");
+    EXPECT_EQ(root.FirstChild, nullptr);
+    EXPECT_EQ(root.LastChild, nullptr);
+    Child(&root, "C");  // the emptied node takes children again and frees them itself
+    EXPECT_EQ(Order(root), "C");
+    Trace.clear();
+  }
+  EXPECT_EQ(Joined(), "free root, release C, free C");
+  Trace.clear();
+  other.FreeChildren();
+  EXPECT_EQ(Joined(), "release A, free A, release A1, free A1");
 }
 
 TEST_F(SceneTree, NextInTreeWalksPreOrderInsideTheSubtree) {

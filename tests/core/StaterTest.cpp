@@ -82,7 +82,7 @@ TEST(Stater, ChainingAndCuttingShort) {
 TEST(Stater, ChildrenFreezeOutsideStateZeroWhenAsked) {
   testsupport::Override keep(TimeFactor, 1.0f);
   Recorder r;
-  auto* c = AddChild(&r, new Child);
+  auto* c = Make<Child>(r);
   r.UpdateChildrenInState = false;
   r.SetStateInfo(1, 3, [&](TStateEvent e) {
     if (e == seEnd) r.SetState(0);

@@ -48,7 +48,7 @@ class InputRecorder : public Recorder,
   std::optional<TBonusKind> BonusSlot;
 
   TFly* Make(TFlyKind kind, int32_t col, int32_t row) {
-    auto* f = AddChild(Board, new TestFly);
+    auto* f = selv::Make<TestFly>(*Board);
     f->Board = Board;
     f->Kind = kind;
     f->Col = col;

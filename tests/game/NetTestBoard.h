@@ -122,7 +122,7 @@ class Recorder : public TNetSound, public TNetScoring, public TNetEffects, publi
     Log.push_back("fall " + std::to_string(col) + " " + std::to_string(from) + "->" + std::to_string(to) +
                   (above ? " new" : ""));
     if (!Board) return nullptr;
-    TFly* f = AddChild(Board, new TFly);
+    TFly* f = Make<TFly>(*Board);
     Flies.push_back(f);
     return f;
   }

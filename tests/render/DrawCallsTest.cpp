@@ -172,17 +172,17 @@ TEST(DrawCalls, DeviceResetKeepsEveryPicture) {
   table.CreateTex(5, "a.tga");
 
   TMaster scene;
-  auto* font = AddChild(&scene, new TIndexedTextureFont(FontsDir + "\\F.itf"));
-  auto* rect = AddChild(&scene, new TTexRect());
+  auto* font = Make<TIndexedTextureFont>(scene, FontsDir + "\\F.itf");
+  auto* rect = Make<TTexRect>(scene);
   rect->TexIndex = 5;
   rect->SetRectRotated(10, 10, 42, 42, 1);
   rect->UploadVertices();
-  auto* tiles = AddChild(&scene, new TTexRect256(5, 5, "p.tga", true, 64));
+  auto* tiles = Make<TTexRect256>(scene, 5, 5, "p.tga", true, 64);
   TTexLabelExParams lp;
   lp.Font = font;
   lp.Text = "AB\nA";
-  auto* label = AddChild(&scene, new TTexLabelEx(lp));
-  auto* color = AddChild(&scene, new TColorRect());
+  auto* label = Make<TTexLabelEx>(scene, lp);
+  auto* color = Make<TColorRect>(scene);
   color->SetRect(1, 2, 3, 4);
   color->SetCornerColors(1, 2, 3, 4);
   color->UploadVertices();

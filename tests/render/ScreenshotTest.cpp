@@ -45,21 +45,20 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
   TMaster scene;
   std::vector<TVisual*> items;
   // Each drawable with its first state block.
-  auto add = [&](TVisual* v, int32_t block) {
-    AddChild(&scene, v);
+  auto add = [&](auto* v, int32_t block) {
     if (block) v->StateBlock1 = block;
     items.push_back(v);
     return v;
   };
 
   auto* panel = static_cast<TTexRect256*>(
-      add(new TTexRect256(20, 20, "\\Textures\\MainMenu_Panel.tga", false, 128), sbBlend_T_T));
+      add(Make<TTexRect256>(scene, 20, 20, "\\Textures\\MainMenu_Panel.tga", false, 128), sbBlend_T_T));
   panel->SetColor(0xFFFFFFFF);
 
   // Twelve chips in a row, 40 x 40 by the pixel corner, each with its cell of the sheet.
   std::vector<TTexRect*> chips;
   for (int i = 0; i < 12; ++i) {
-    auto* c = static_cast<TTexRect*>(add(new TTexRect(), sbBlend_T_T));
+    auto* c = static_cast<TTexRect*>(add(Make<TTexRect>(scene), sbBlend_T_T));
     c->TexIndex = txChips;
     c->SetWidth(40 * UnitsPerPixel);
     c->SetHeight(40 * UnitsPerPixel);
@@ -69,46 +68,43 @@ TEST(Screenshot, OneFrameOfEveryDrawable) {
     chips.push_back(c);
   }
 
-  auto* button = static_cast<TTexRect*>(add(new TTexRect(), sbBlend_T_T));
+  auto* button = static_cast<TTexRect*>(add(Make<TTexRect>(scene), sbBlend_T_T));
   button->TexIndex = txMainMenuButtonBig;
   button->SetupFromTexture(420, 40, false);
   button->UploadVertices();
 
-  auto* gradient = static_cast<TColorRect*>(add(new TColorRect(), sbBlend_D_D));
+  auto* gradient = static_cast<TColorRect*>(add(Make<TColorRect>(scene), sbBlend_D_D));
   gradient->SetRect(600, 300, 160, 100);
   gradient->SetCornerColors(0xFFFF0000, 0xFF0000FF, 0xFFFFFF00, 0xFF00FF00);
   gradient->UploadVertices();
 
   auto* sheet =
-      static_cast<TTexMultiRect*>(add(new TTexMultiRect(7, "Textures\\Artefacts_Controls.dscr"), sbBlend_T_T));
+      static_cast<TTexMultiRect*>(add(Make<TTexMultiRect>(scene, 7, "Textures\\Artefacts_Controls.dscr"), sbBlend_T_T));
   sheet->TexIndex = txArtefactsControls;
   for (int s = 1; s <= 7; ++s) sheet->ShowRect(s, s);
   sheet->UpdateVertices();
 
-  auto* batch = static_cast<TTexRecter*>(add(new TTexRecter(), sbBlend_T_T));
+  auto* batch = static_cast<TTexRecter*>(add(Make<TTexRecter>(scene), sbBlend_T_T));
   batch->TexIndex = txChips;
   for (int i = 0; i < 3; ++i) batch->AddRect(420 + 50 * i, 420, 40, 40, 0xFFFFFFFF, ChipUV[13 + i]);
   batch->Build();
 
-  auto* title = new TIndexedTextureFont(FontsDir + "\\MenuTitle.itf");
-  auto* history = new TIndexedTextureFont(FontsDir + "\\History.itf");
-  auto* courier = new TIndexedTextureFont(FontsDir + "\\WhiteCourier11.itf");
-  AddChild(&scene, title);
-  AddChild(&scene, history);
-  AddChild(&scene, courier);
+  auto* title = Make<TIndexedTextureFont>(scene, FontsDir + "\\MenuTitle.itf");
+  auto* history = Make<TIndexedTextureFont>(scene, FontsDir + "\\History.itf");
+  auto* courier = Make<TIndexedTextureFont>(scene, FontsDir + "\\WhiteCourier11.itf");
   TTexLabelExParams p;
   p.Font = title;
   p.Text = "render check";
-  auto* caption = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), sbBlend_T_T));
+  auto* caption = static_cast<TTexLabelEx*>(add(Make<TTexLabelEx>(scene, p), sbBlend_T_T));
   PixelToWorldCorner(600, 200, caption->CentreX, caption->CentreY);
   p.Font = history;
   p.Text = "three lines,\nright aligned\nat x 760";
   p.HorzAlign = 2;
   p.VertAlign = 2;
   p.LineSpacing = 2;
-  auto* story = static_cast<TTexLabelEx*>(add(new TTexLabelEx(p), sbBlend_T_T));
+  auto* story = static_cast<TTexLabelEx*>(add(Make<TTexLabelEx>(scene, p), sbBlend_T_T));
   PixelToWorldCorner(760, 230, story->CentreX, story->CentreY);
-  auto* line = static_cast<TTexLabel*>(add(new TTexLabel(courier, 0, "TTexLabel 0123456789"), 0));
+  auto* line = static_cast<TTexLabel*>(add(Make<TTexLabel>(scene, courier, 0, "TTexLabel 0123456789"), 0));
   line->SetPosPx(420, 160);
 
   gl.Clear(0xFF203040);

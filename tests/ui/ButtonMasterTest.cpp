@@ -58,8 +58,8 @@ class ButtonGroup : public testing::Test {
     FrameCounter = 0;
     RequestedCursor = ckNormal;
     CurrentWindow = &root_;
-    win_ = AddChild(&root_, new TW_Probe);
-    group_ = AddChild(win_, new TButtonMaster(kOriginX, kOriginY));
+    win_ = Make<TW_Probe>(root_);
+    group_ = Make<TButtonMaster>(*win_, kOriginX, kOriginY);
     win_->ButtonMaster = group_;
     group_->SetStandardLooks();
     const int32_t pos[5][2] = {{0, 0}, {120, 0}, {0, 60}, {120, 60}, {60, 130}};
@@ -398,7 +398,7 @@ TEST_F(ButtonGroup, CursorWishOnlyForTheCurrentWindow) {
     mouse_.Y = kOriginY + c.y;
     mouse_.LeftDown = c.leftHeld;
     TMaster* box = nullptr;
-    if (!c.current) box = AddChild(win_, new TW_Probe);
+    if (!c.current) box = Make<TW_Probe>(*win_);
     Frame();
     EXPECT_EQ(RequestedCursor, c.wish);
     if (box) win_->RemoveChild(box, false);
@@ -436,7 +436,7 @@ TEST_F(ButtonGroup, SoundAndHookOnEveryPress) {
       EXPECT_TRUE(Busy);
     }
   };
-  auto* g = AddChild(win_, new TRecordingGroup(0, 0));
+  auto* g = Make<TRecordingGroup>(*win_, 0, 0);
   g->CreateButton(0, 0, 0, 10, 10, 0, "");
   g->CreateButton(1, 20, 0, 10, 10, 0, "");
   g->PressTime = 2;
@@ -447,7 +447,7 @@ TEST_F(ButtonGroup, SoundAndHookOnEveryPress) {
   EXPECT_EQ(g->Buttons[1].State, bsNormal);
   // A group whose owner is not a window reports to nobody.
   TMaster plain;
-  auto* lone = AddChild(&plain, new TButtonMaster(0, 0));
+  auto* lone = Make<TButtonMaster>(plain, 0, 0);
   lone->CreateButton(0, 0, 0, 10, 10, 0, "");
   lone->PressTime = 1;
   lone->SetButtonPressed(0);

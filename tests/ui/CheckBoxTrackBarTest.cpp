@@ -42,7 +42,7 @@ class Controls : public testing::Test {
     FrameCounter = 0;
     RequestedCursor = ckNormal;
     CurrentWindow = &root_;
-    win_ = AddChild(&root_, new TW_Menu);
+    win_ = Make<TW_Menu>(root_);
   }
   void TearDown() override {
     root_.RemoveChild(win_, false);
@@ -74,7 +74,7 @@ class Controls : public testing::Test {
 };
 
 TEST_F(Controls, CheckBoxTogglesOnMarkAndCaption) {
-  auto* box = AddChild(win_, new TCheckBox("Ok", 100, 200, 10, 4, false));
+  auto* box = Make<TCheckBox>(*win_, "Ok", 100, 200, 10, 4, false);
   int changes = 0;
   box->OnChange = [&](TBasic* sender) {
     EXPECT_EQ(sender, box);
@@ -120,7 +120,7 @@ TEST_F(Controls, CheckBoxTogglesOnMarkAndCaption) {
   box->SetChecked(false);
   EXPECT_EQ(changes, expected + 1);
   // Ticked at construction: the mark shows.
-  auto* ticked = AddChild(win_, new TCheckBox("No", 300, 200, 0, 0, true));
+  auto* ticked = Make<TCheckBox>(*win_, "No", 300, 200, 0, 0, true);
   EXPECT_TRUE(ticked->Checked);
   EXPECT_TRUE(ticked->Mark->Visible);
   EXPECT_EQ(env_.Log(), "");
@@ -128,7 +128,7 @@ TEST_F(Controls, CheckBoxTogglesOnMarkAndCaption) {
 
 TEST_F(Controls, TrackBarFillIsCutAtTheKnob) {
   // Width 239: 237 pixels of travel, so the middle rounds 118.5 to the even 118.
-  auto* bar = AddChild(win_, new TTrackBar(150, 80, 100, 100, 239, 12, -5, -2, "Ok", kKnobTex, kFillTex));
+  auto* bar = Make<TTrackBar>(*win_, 150, 80, 100, 100, 239, 12, -5, -2, "Ok", kKnobTex, kFillTex);
   int changes = 0;
   bar->OnChange = [&](TBasic*) { ++changes; };
   struct Case {
@@ -166,7 +166,7 @@ TEST_F(Controls, TrackBarFillIsCutAtTheKnob) {
 }
 
 TEST_F(Controls, TrackBarDragFollowsTheMouseUntilTheRelease) {
-  auto* bar = AddChild(win_, new TTrackBar(0, 0, 100, 100, 200, 12, 0, 0, "Ok", kKnobTex, kFillTex));
+  auto* bar = Make<TTrackBar>(*win_, 0, 0, 100, 100, 200, 12, 0, 0, "Ok", kKnobTex, kFillTex);
   int changes = 0;
   bar->OnChange = [&](TBasic*) { ++changes; };
   struct Step {
@@ -199,8 +199,8 @@ TEST_F(Controls, TrackBarDragFollowsTheMouseUntilTheRelease) {
 }
 
 TEST_F(Controls, CursorWishOverTheControlsOfTheCurrentWindow) {
-  auto* box = AddChild(win_, new TCheckBox("Ok", 100, 200, 10, 4, false));
-  auto* bar = AddChild(win_, new TTrackBar(0, 0, 100, 100, 200, 12, 0, 0, "Ok", kKnobTex, kFillTex));
+  auto* box = Make<TCheckBox>(*win_, "Ok", 100, 200, 10, 4, false);
+  auto* bar = Make<TTrackBar>(*win_, 0, 0, 100, 100, 200, 12, 0, 0, "Ok", kKnobTex, kFillTex);
   (void)box;
   struct Case {
     int32_t x, y;
@@ -220,7 +220,7 @@ TEST_F(Controls, CursorWishOverTheControlsOfTheCurrentWindow) {
     mouse_.Y = c.y;
     mouse_.LeftDown = c.held;
     bar->Dragging = c.dragging;
-    TMaster* other = c.current ? nullptr : AddChild(win_, new TW_Menu);
+    TMaster* other = c.current ? nullptr : Make<TW_Menu>(*win_);
     Frame();
     EXPECT_EQ(RequestedCursor, c.wish);
     if (other) win_->RemoveChild(other, false);

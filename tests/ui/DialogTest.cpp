@@ -65,7 +65,7 @@ class Dialogs : public ::testing::Test {
 }  // namespace
 
 TEST_F(Dialogs, BoxAnswersItsOwnerAndClearsTheVariableAfterwards) {
-  auto* box = AddChild(screen, new TW_Dialog(&screen->Box, "title", "line one\nline two", dkOkCancel));
+  auto* box = Make<TW_Dialog>(*screen, &screen->Box, "title", "line one\nline two", dkOkCancel);
   EXPECT_EQ(screen->Box, box);
   EXPECT_EQ(CurrentWindow, box);
   ASSERT_NE(box->ButtonMaster, nullptr);
@@ -84,19 +84,19 @@ TEST_F(Dialogs, ButtonLayoutByKind) {
     int32_t buttons;
   } cases[] = {{dkOk, 1}, {dkYesNo, 2}, {dkOkCancel, 2}, {dkContinueNewGame, 2}};
   for (const auto& c : cases) {
-    auto* box = AddChild(screen, new TW_Dialog(nullptr, "", "", c.kind));
+    auto* box = Make<TW_Dialog>(*screen, nullptr, "", "", c.kind);
     EXPECT_EQ(box->ButtonMaster->ButtonCount, c.buttons);
     EXPECT_EQ(box->ButtonMaster->ActiveIndex, 0);
     EXPECT_EQ(box->TitleLabel, nullptr);
     screen->RemoveChild(box, false);
   }
-  auto* ok = AddChild(screen, new TW_Dialog(nullptr, "t", "", dkOk));
+  auto* ok = Make<TW_Dialog>(*screen, nullptr, "t", "", dkOk);
   Press(root, 39);  // one button: the arrows leave it active
   EXPECT_EQ(ok->ButtonMaster->ActiveIndex, 0);
 }
 
 TEST_F(Dialogs, ExitDialogNoGivesInputBackYesQuits) {
-  auto* sub = AddChild(screen, new TW_Opener());  // a sub-window is current when the box opens
+  auto* sub = Make<TW_Opener>(*screen);  // a sub-window is current when the box opens
   OpenExitDialog();
   ASSERT_NE(ExitDialog, nullptr);
   EXPECT_EQ(CurrentWindow, ExitDialog);
@@ -119,7 +119,7 @@ TEST_F(Dialogs, EscAnswersWithCancelNoOrOk) {
   } cases[] = {{dkOk, 0}, {dkYesNo, 1}, {dkOkCancel, 1}, {dkContinueNewGame, -1}};
   for (const auto& c : cases) {
     screen->answers.clear();
-    auto* box = AddChild(screen, new TW_Dialog(&screen->Box, "t", "", c.kind));
+    auto* box = Make<TW_Dialog>(*screen, &screen->Box, "t", "", c.kind);
     Press(root, 27);
     if (c.answer < 0) {
       EXPECT_TRUE(screen->answers.empty());

@@ -129,12 +129,11 @@ TEST_F(Root, KeyGating) {
 TEST_F(Root, DeviceWalksInTreeOrderAndFailuresAreLoggedByClass) {
   std::vector<std::string>& log = walkLog;
   root->FreeChildren();
-  root->FirstChild = root->LastChild = nullptr;
-  root->ChildCount = 0;
-  auto* a = AddChild(root, new TMaster);
-  AddChild(a, new Node(&log, "a1"));
-  AddChild(root, new Node(&log, "b", -1));
-  AddChild(root, new Node(&log, "c"));
+  ASSERT_EQ(root->ChildCount, 0);
+  auto* a = Make<TMaster>(*root);
+  Make<Node>(*a, &log, "a1");
+  Make<Node>(*root, &log, "b", -1);
+  Make<Node>(*root, &log, "c");
   root->InvalidateDeviceObjects();
   root->InvalidateDeviceObjects();  // a second invalidation walks nothing
   EXPECT_EQ(log, (std::vector<std::string>{"invalidate a1", "invalidate b", "invalidate c"}));

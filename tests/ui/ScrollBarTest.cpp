@@ -37,7 +37,7 @@ class ScrollBarTest : public testing::Test {
     TimeFactor = 1;
     RequestedCursor = ckNormal;
     CurrentWindow = &root_;
-    win_ = AddChild(&root_, new TW_Menu);
+    win_ = selv::Make<TW_Menu>(root_);
   }
   void TearDown() override {
     root_.RemoveChild(win_, false);
@@ -46,8 +46,8 @@ class ScrollBarTest : public testing::Test {
     FrameCounter = 0;
     TimeFactor = 1;
   }
-  TScrollBar* Make(int32_t trackHeight = kTrack) {
-    bar_ = AddChild(win_, new TScrollBar(kX, kTop, 21, trackHeight, "Textures\\Bar.dscr", 78));
+  TScrollBar* MakeBar(int32_t trackHeight = kTrack) {
+    bar_ = selv::Make<TScrollBar>(*win_, kX, kTop, 21, trackHeight, "Textures\\Bar.dscr", 78);
     bar_->OnChange = [this](TBasic* sender) {
       EXPECT_EQ(sender, bar_);
       ++changes_;
@@ -82,7 +82,7 @@ class ScrollBarTest : public testing::Test {
 };
 
 TEST_F(ScrollBarTest, ThumbFollowsThePosition) {
-  Make();
+  MakeBar();
   EXPECT_EQ(bar_->Sheet->TexIndex, 78);
   EXPECT_EQ(bar_->Sheet->StateBlock1, sbBlend_T_T);
   EXPECT_FLOAT_EQ(bar_->Position, 0);
@@ -115,7 +115,7 @@ TEST_F(ScrollBarTest, ThumbFollowsThePosition) {
 }
 
 TEST_F(ScrollBarTest, HoldingAnArrowScrollsPerTick) {
-  Make();
+  MakeBar();
   mouse_.LeftDown = 1;
   // From 0 the up arrow keeps 0 and still reports every frame.
   mouse_.X = kX + 10, mouse_.Y = bar_->UpRect.Y + 10;
@@ -147,7 +147,7 @@ TEST_F(ScrollBarTest, HoldingAnArrowScrollsPerTick) {
 }
 
 TEST_F(ScrollBarTest, DragInTheTrackUntilTheRelease) {
-  Make();
+  MakeBar();
   struct Step {
     int32_t x, y;
     uint32_t button;
@@ -185,7 +185,7 @@ TEST_F(ScrollBarTest, DragInTheTrackUntilTheRelease) {
 }
 
 TEST_F(ScrollBarTest, PressOnAnArrowInsideTheTrackStartsADrag) {
-  Make(kTrack + 20);  // the down arrow now lies in the track
+  MakeBar(kTrack + 20);  // the down arrow now lies in the track
   Message(kX + 5, bar_->DownRect.Y + 5, plat::WM_LBUTTONDOWN);
   EXPECT_TRUE(bar_->Dragging);
   EXPECT_EQ(changes_, 1);
@@ -194,7 +194,7 @@ TEST_F(ScrollBarTest, PressOnAnArrowInsideTheTrackStartsADrag) {
 }
 
 TEST_F(ScrollBarTest, ArrowLooksFollowTheMouse) {
-  Make();
+  MakeBar();
   const int32_t upY = bar_->UpRect.Y + 5, downY = bar_->DownRect.Y + 5;
   struct Case {
     int32_t y;
@@ -217,7 +217,7 @@ TEST_F(ScrollBarTest, ArrowLooksFollowTheMouse) {
 }
 
 TEST_F(ScrollBarTest, CursorWish) {
-  Make();
+  MakeBar();
   struct Case {
     int32_t x, y;
     bool held, dragging, visible, current;
@@ -239,7 +239,7 @@ TEST_F(ScrollBarTest, CursorWish) {
     mouse_.LeftDown = c.held;
     bar_->Dragging = c.dragging;
     bar_->Visible = c.visible;
-    TMaster* other = c.current ? nullptr : AddChild(win_, new TW_Menu);
+    TMaster* other = c.current ? nullptr : selv::Make<TW_Menu>(*win_);
     Frame();
     EXPECT_EQ(RequestedCursor, c.wish);
     if (other) win_->RemoveChild(other, false);

@@ -19,20 +19,20 @@ struct TW_Box : TW_Menu {};
 TEST(WindowBase, CurrentRolePassesToTheOwner) {
   TMaster root;
   CurrentWindow = &root;
-  auto* screen = AddChild(&root, new TW_Screen);
+  auto* screen = Make<TW_Screen>(root);
   EXPECT_EQ(CurrentWindow, screen);
   // A box opened by the screen and closed again leaves the screen current.
-  auto* box = AddChild(screen, new TW_Box);
+  auto* box = Make<TW_Box>(*screen);
   EXPECT_EQ(CurrentWindow, box);
   screen->RemoveChild(box, false);
   EXPECT_EQ(CurrentWindow, screen);
   // A screen that ends while its box is open gives the role to the root.
-  AddChild(screen, new TW_Box);
+  Make<TW_Box>(*screen);
   root.RemoveChild(screen, false);
   EXPECT_EQ(CurrentWindow, &root);
   // A window that is not current leaves the role alone.
-  auto* a = AddChild(&root, new TW_Screen);
-  auto* b = AddChild(&root, new TW_Screen);
+  auto* a = Make<TW_Screen>(root);
+  auto* b = Make<TW_Screen>(root);
   root.RemoveChild(a, false);
   EXPECT_EQ(CurrentWindow, b);
   root.RemoveChild(b, false);
