@@ -22,13 +22,14 @@
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
 #include "ui/uFonts.h"
+#include "ui/uRootServices.h"
 #include "ui/uW_Dialog.h"
 
 namespace selv {
 
 TGroup* TheRoot = nullptr;
 bool ScreenTransitions = true;
-uint8_t HelpMode = 0, HistoryScene = 0, HiScoreMode = 0;
+uint8_t HistoryScene = 0;
 
 namespace {
 
@@ -41,14 +42,29 @@ TIndexedTextureFont* LoadFont(TGroup* root, const char* name) {
   return Make<TIndexedTextureFont>(*root, FontsDir + name);
 }
 
+TNoCursor g_noCursor;
+TNoCapture g_noCapture;
+ICursorService* g_cursor = &g_noCursor;
+IWindowCapture* g_capture = &g_noCapture;
+
 void Capture() {
-  // The transition capture writes CaptureFileName when the capture unit is present.
-  if (ScreenTransitions && CaptureHook) CaptureHook(CaptureFileName());
+  if (ScreenTransitions) g_capture->CaptureWindow(CaptureFileName());
+}
+
+// Calls Visit on every screen window among the root's children, in order, until it answers true.
+template <class F>
+bool AnyScreen(const TGroup& root, F visit) {
+  for (TBasic* c = root.FirstChild; c; c = c->Next)
+    if (auto* w = dynamic_cast<TW_Menu*>(c); w && visit(*w)) return true;
+  return false;
 }
 
 }  // namespace
 
-void (*CaptureHook)(const std::string& file) = nullptr;
+void SetCursorService(ICursorService* cursor) { g_cursor = cursor ? cursor : &g_noCursor; }
+void SetWindowCapture(IWindowCapture* capture) { g_capture = capture ? capture : &g_noCapture; }
+ICursorService& CursorService() { return *g_cursor; }
+IWindowCapture& WindowCapture() { return *g_capture; }
 
 uint8_t TextureSetOfScreen(uint8_t code) {
   switch (code) {
@@ -140,13 +156,28 @@ void TGroup::CreateScreen(uint8_t code) {
   if (code != scGameTextures && code != scMenuTextures) {
     auto it = Factories().find(code);
     if (it != Factories().end() && it->second) {
-      TW_Menu* w = it->second();
-      if (w) Add(w);
+      it->second(*this, PendingArgs);
     } else {
       LogLine("TGroup.CreateScreen: No window for screen code " + IntToText(code));
     }
   }
   PendingScreen = 0;
+  PendingArgs = {};
+}
+
+bool TGroup::ScreenClosesAtOnce() const {
+  return AnyScreen(*this, [](TW_Menu& w) { return w.ClosesAtOnce(); });
+}
+
+bool TGroup::ScreenTakesCloseRequest() {
+  return AnyScreen(*this, [](TW_Menu& w) { return w.TakeCloseRequest(); });
+}
+
+void TGroup::SaveRunningLevel() {
+  AnyScreen(*this, [](TW_Menu& w) {
+    w.SaveRunningLevel();
+    return false;
+  });
 }
 
 void TGroup::StepMe() {
@@ -164,7 +195,7 @@ bool TGroup::HandleKey(uint16_t key) {
 }
 
 void TGroup::HandleMouse() {
-  if (RootServices.CursorMouse) RootServices.CursorMouse();
+  g_cursor->HandleMouse();
 }
 
 void TGroup::SetupCamera() {
@@ -232,8 +263,10 @@ void OpenExitDialog() {
   if (TheRoot) Make<TW_ExitDialog>(*TheRoot);
 }
 
-static void Pending(uint8_t code) {
-  if (TheRoot) TheRoot->PendingScreen = code;
+static void Pending(uint8_t code, TScreenArgs args = {}) {
+  if (!TheRoot) return;
+  TheRoot->PendingScreen = code;
+  TheRoot->PendingArgs = args;
 }
 
 void SwitchToMainMenu() {
@@ -249,18 +282,16 @@ void SwitchToArtefacts() {
   Capture();
 }
 void SwitchToHelp(uint8_t mode) {
-  Pending(scHelp);
-  HelpMode = mode;
+  Pending(scHelp, {.HelpMode = mode});
   Capture();
 }
 void SwitchToHistory(uint8_t scene) {
-  Pending(scHistory);
+  Pending(scHistory, {.HistoryScene = scene});
   HistoryScene = scene;
   Capture();
 }
 void SwitchToHiScores(uint8_t mode) {
-  Pending(scHiScores);
-  HiScoreMode = mode;
+  Pending(scHiScores, {.HiScoreMode = mode});
   Capture();
 }
 
@@ -281,16 +312,14 @@ void ContinueCampaign() {
 }
 
 void SaveGameOnExit() {
-  if (RootServices.SaveRunningLevel) RootServices.SaveRunningLevel();
+  if (TheRoot) TheRoot->SaveRunningLevel();
 }
-
-TRootServices RootServices;
 
 void InstallRootHooks() {
   ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<TGroup>(); };
   ShellHooks.SaveGameOnExit = SaveGameOnExit;
-  ShellHooks.CloseAtOnce = [] { return RootServices.CloseAtOnce && RootServices.CloseAtOnce(); };
-  ShellHooks.GameCloseRequest = [] { return RootServices.GameCloseRequest && RootServices.GameCloseRequest(); };
+  ShellHooks.CloseAtOnce = [] { return TheRoot && TheRoot->ScreenClosesAtOnce(); };
+  ShellHooks.GameCloseRequest = [] { return TheRoot && TheRoot->ScreenTakesCloseRequest(); };
   ShellHooks.OpenExitDialog = [] {
     if (!ExitDialog && !LeaveDialog) OpenExitDialog();
   };

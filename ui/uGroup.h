@@ -32,10 +32,19 @@ enum ScreenCode : uint8_t {
 
 constexpr uint8_t tsGame = 1, tsMenu = 2, tsResCreator = 3;
 
+// What a screen needs when it is made: the switch routines fill it, the root hands it to the
+// factory of the screen it creates. Fields a screen does not use stay 0.
+struct TScreenArgs {
+  uint8_t HelpMode = 0;      // scHelp: the mode SwitchToHelp was given
+  uint8_t HistoryScene = 0;  // scHistory: the scene SwitchToHistory was given
+  uint8_t HiScoreMode = 0;   // scHiScores: the mode SwitchToHiScores was given
+};
+
 class TGroup : public TMaster {
  public:
   bool DeviceObjectsRestored = false;
   uint8_t PendingScreen = 0;
+  TScreenArgs PendingArgs;  // handed to the factory of PendingScreen
   uint8_t CurrentTextureSet = 0;
   bool WindowedState = false;
   bool ShakeCamera = false;
@@ -52,7 +61,12 @@ class TGroup : public TMaster {
   void StepMe() override;
 
   void SyncFullScreen();
+  // Creates the window of a screen code through its factory, with PendingArgs.
   void CreateScreen(uint8_t code);
+  // The close requests and the running level, asked of the screens among the children.
+  bool ScreenClosesAtOnce() const;
+  bool ScreenTakesCloseRequest();
+  void SaveRunningLevel();
   void SetupCamera();
   // Switches the texture table to a set, reloading its textures.
   virtual void LoadTextureSet(uint8_t set);
@@ -63,14 +77,18 @@ class TGroup : public TMaster {
 };
 
 extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
+// Set: the switch routines capture the window and new screens fade from the capture.
 extern bool ScreenTransitions;
-extern uint8_t HelpMode, HistoryScene, HiScoreMode;
+// The story scene asked for last; the story window advances it and the transition effect reads it.
+extern uint8_t HistoryScene;
 
 // The texture set a screen code needs; 0 for codes that are not screens.
 uint8_t TextureSetOfScreen(uint8_t code);
 
-// Screens register their constructors; the root creates the window of a code through them.
-using TScreenFactory = std::function<TW_Menu*()>;
+// A screen's factory creates its window as a child of the root, with Make, and returns it
+// (none when it made nothing):
+//   RegisterScreen(scHelp, [](TGroup& root, const TScreenArgs& a) { return Make<TW_Help>(root, a.HelpMode); });
+using TScreenFactory = std::function<TW_Menu*(TGroup& root, const TScreenArgs& args)>;
 void RegisterScreen(uint8_t code, TScreenFactory factory);
 void ClearScreenFactories();
 
@@ -84,17 +102,6 @@ void SwitchToHistory(uint8_t scene);
 void SwitchToHiScores(uint8_t mode);
 std::string CaptureFileName();
 void SaveGameOnExit();
-
-// Services of units that plug into the root; an empty entry does nothing.
-struct TRootServices {
-  void (*CursorMouse)() = nullptr;             // mouse handling of the cursor object
-  bool (*CloseAtOnce)() = nullptr;             // resource builder or logo on screen
-  bool (*GameCloseRequest)() = nullptr;        // a game screen exists and took the close request
-  void (*SaveRunningLevel)() = nullptr;        // a running, unfrozen level into the player record
-};
-extern TRootServices RootServices;
-// Writes the window capture to a file; set by the capture unit.
-extern void (*CaptureHook)(const std::string& file);
 
 // Fills the shell's hooks with the root's factory and routing.
 void InstallRootHooks();

@@ -38,6 +38,14 @@ class TW_Menu : public TW_Win {
   virtual void OnPanelUp(int32_t index);
   virtual void OnMouseButtonUp(TBasic* sender);
 
+  // What the root asks of the screens among its children on a close request and at shut-down.
+  // True: the program ends without asking (resource builder, logo).
+  virtual bool ClosesAtOnce() const { return false; }
+  // True: the screen took the close request itself (the game screen); else the exit dialog opens.
+  virtual bool TakeCloseRequest() { return false; }
+  // Stores a running level into the player record (the game screen).
+  virtual void SaveRunningLevel() {}
+
  protected:
   // A centred caption label below the panel's top edge, made a child.
   TTexLabelEx* AddCaptionLabel(TIndexedTextureFont* font, int32_t letterSpacing, int32_t lineSpacing, uint8_t vertAlign,

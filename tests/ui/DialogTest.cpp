@@ -40,7 +40,7 @@ class Dialogs : public ::testing::Test {
     setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
     TimeFactor = 1;
     ClearScreenFactories();
-    RegisterScreen(scResCreator, [] { return static_cast<TW_Menu*>(new TW_Opener()); });
+    RegisterScreen(scResCreator, [](TGroup& r, const TScreenArgs&) { return Make<TW_Opener>(r); });
     root = new TGroup();
     root->Update();
     screen = dynamic_cast<TW_Opener*>(root->LastChild);

@@ -9,6 +9,7 @@
 #include "render/uTex.h"
 #include "tests/support/TestSupport.h"
 #include "ui/uGroup.h"
+#include "ui/uRootServices.h"
 #include "ui/uW_Dialog.h"
 #include "ui/uW_Menu.h"
 
@@ -25,6 +26,26 @@ struct TW_Fake : TW_Menu {
   uint8_t code;
   explicit TW_Fake(uint8_t c) : code(c) {}
   bool HandleKey(uint16_t) override { return true; }
+};
+
+// A screen that answers the root's close requests and counts the running-level saves.
+struct TW_Answering : TW_Fake {
+  bool atOnce, takes;
+  int* saves;
+  TW_Answering(bool a, bool t, int* s) : TW_Fake(0), atOnce(a), takes(t), saves(s) {}
+  bool ClosesAtOnce() const override { return atOnce; }
+  bool TakeCloseRequest() override { return takes; }
+  void SaveRunningLevel() override { ++*saves; }
+};
+
+struct TRecordingCapture : IWindowCapture {
+  std::vector<std::string> files;
+  void CaptureWindow(const std::string& file) override { files.push_back(file); }
+};
+
+struct TCountingCursor : ICursorService {
+  int calls = 0;
+  void HandleMouse() override { ++calls; }
 };
 
 struct Node : TBasic {
@@ -45,7 +66,11 @@ class Root : public ::testing::Test {
     setenv("SELV_HEADLESS_BOXES", "1", 1);
     setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
     ClearScreenFactories();
-    for (uint8_t c = 3; c <= 16; ++c) RegisterScreen(c, [c] { return static_cast<TW_Menu*>(new TW_Fake(c)); });
+    for (uint8_t c = 3; c <= 16; ++c)
+      RegisterScreen(c, [this, c](TGroup& r, const TScreenArgs& a) {
+        made.push_back(a);
+        return Make<TW_Fake>(r, c);
+      });
     plat::gfx::PresentParams pp;
     pp.BackBufferWidth = 800;
     pp.BackBufferHeight = 600;
@@ -66,6 +91,7 @@ class Root : public ::testing::Test {
   TW_Fake* LastScreen() { return dynamic_cast<TW_Fake*>(root->LastChild); }
   testsupport::TempDataDir dir;
   std::vector<std::string> walkLog;  // outlives the root, whose nodes write to it
+  std::vector<TScreenArgs> made;     // the arguments each factory call got
   CountingGroup* root = nullptr;
   plat::gfx::MemoryDevice* memDevice = nullptr;
 };
@@ -103,6 +129,69 @@ TEST_F(Root, ScreenSwitchTable) {
     }
     EXPECT_EQ(root->PendingScreen, 0);
   }
+}
+
+TEST_F(Root, SwitchArgumentsReachTheFactoryOfTheNextScreenOnlyAndEachSwitchCaptures) {
+  TRecordingCapture capture;
+  SetWindowCapture(&capture);
+  root->Update();  // the resource builder
+  struct Case {
+    void (*switchTo)();
+    uint8_t screen;
+    TScreenArgs want;
+  } cases[] = {
+      {[] { SwitchToHelp(1); }, scHelp, {.HelpMode = 1}},
+      {[] { SwitchToHistory(5); }, scHistory, {.HistoryScene = 5}},
+      {[] { SwitchToHiScores(1); }, scHiScores, {.HiScoreMode = 1}},
+      {[] { SwitchToMainMenu(); }, scMainMenu, {}},  // nothing left over from the switches before
+  };
+  for (const auto& c : cases) {
+    made.clear();
+    capture.files.clear();
+    c.switchTo();
+    EXPECT_EQ(capture.files, std::vector<std::string>{CaptureFileName()});
+    root->Update();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(LastScreen()->code, c.screen);
+    EXPECT_EQ(made[0].HelpMode, c.want.HelpMode) << int(c.screen);
+    EXPECT_EQ(made[0].HistoryScene, c.want.HistoryScene) << int(c.screen);
+    EXPECT_EQ(made[0].HiScoreMode, c.want.HiScoreMode) << int(c.screen);
+  }
+  EXPECT_EQ(HistoryScene, 5);  // the global the story window and the transition read
+  ScreenTransitions = false;
+  capture.files.clear();
+  SwitchToGame();
+  EXPECT_TRUE(capture.files.empty());
+  ScreenTransitions = true;
+  SetWindowCapture(nullptr);
+  SwitchToGame();  // the do-nothing twin stands in
+}
+
+TEST_F(Root, CloseRequestsTheRunningLevelAndTheMouseGoToThePluggedUnits) {
+  InstallRootHooks();
+  root->Update();
+  int saves = 0;
+  EXPECT_FALSE(ShellHooks.CloseAtOnce());
+  EXPECT_FALSE(ShellHooks.GameCloseRequest());
+  auto* logo = Make<TW_Answering>(*root, true, false, &saves);
+  EXPECT_TRUE(ShellHooks.CloseAtOnce());
+  EXPECT_FALSE(ShellHooks.GameCloseRequest());
+  logo->Dead = true;
+  root->Update();
+  EXPECT_FALSE(ShellHooks.CloseAtOnce());
+  Make<TW_Answering>(*root, false, true, &saves);
+  EXPECT_TRUE(ShellHooks.GameCloseRequest());
+  ShellHooks.SaveGameOnExit();
+  EXPECT_EQ(saves, 1);
+
+  TCountingCursor cursor;
+  root->HandleMouse();  // no cursor unit yet: nothing happens
+  SetCursorService(&cursor);
+  root->HandleMouse();
+  SetCursorService(nullptr);
+  root->HandleMouse();
+  EXPECT_EQ(cursor.calls, 1);
+  ShellHooks = TShellHooks{};
 }
 
 TEST_F(Root, AnUnknownCodeIsLoggedAndDoesNotLockTheKeyboard) {
@@ -163,15 +252,15 @@ TEST_F(Root, ContinueCampaignDecisions) {
     CurPlayer().Level = c.level;
     CurPlayer().SavedGame = c.saved;
     GameDat.ShowHelp = c.showHelp;
-    HelpMode = HistoryScene = 99;
+    HistoryScene = 99;
+    root->PendingArgs = {99, 99, 99};
     ContinueCampaign();
     EXPECT_EQ(root->PendingScreen, c.screen) << c.level;
     EXPECT_EQ(CurPlayer().Level, c.levelAfter);
+    EXPECT_EQ(root->PendingArgs.HistoryScene, 0);
+    EXPECT_EQ(root->PendingArgs.HelpMode, c.screen == scHelp ? 1 : 0);
     if (c.screen == scHistory) {
       EXPECT_EQ(HistoryScene, 0);
-    }
-    if (c.screen == scHelp) {
-      EXPECT_EQ(HelpMode, 1);
     }
   }
   root->PendingScreen = 0;

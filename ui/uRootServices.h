@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The services a unit plugs into the root, one small interface each, with a do-nothing twin that
+// stands in until the unit registers (and in tests). Close requests and the game screen's link to
+// the root are not here: a screen answers them by overriding TW_Menu's ClosesAtOnce,
+// TakeCloseRequest and SaveRunningLevel.
+namespace selv {
+
+// Mouse handling of the cursor object; the root hands it the window's mouse events.
+class ICursorService {
+ public:
+  virtual ~ICursorService() = default;
+  virtual void HandleMouse() = 0;
+};
+
+class TNoCursor final : public ICursorService {
+ public:
+  void HandleMouse() override {}
+};
+
+// Writes the frame last shown in the game window to an image file (the screen transitions fade
+// from it).
+class IWindowCapture {
+ public:
+  virtual ~IWindowCapture() = default;
+  virtual void CaptureWindow(const std::string& file) = 0;
+};
+
+class TNoCapture final : public IWindowCapture {
+ public:
+  void CaptureWindow(const std::string&) override {}
+};
+
+// Registers a service (borrowed: it must outlive its registration); none puts the twin back.
+void SetCursorService(ICursorService* cursor);
+void SetWindowCapture(IWindowCapture* capture);
+ICursorService& CursorService();
+IWindowCapture& WindowCapture();
+
+}  // namespace selv
