@@ -26,6 +26,50 @@ struct TSampleSlot {
   int32_t MinInterval = 0;  // frames between two plays
 };
 
+// Sample indices, named as the sound files they play. Music_Menu and later are music tracks.
+enum class TSample : int32_t {
+  Button1 = 1,
+  Button2 = 2,
+  Bonus = 3,
+  ExtraLife = 4,
+  Match1 = 5,
+  Match2 = 6,
+  MatchLock = 7,
+  Mismatch = 8,
+  Typing = 9,
+  TrackBarMove = 10,
+  HelpAppear = 11,
+  Click = 12,
+  ChangeChips = 13,
+  StartLevel_FallDown = 14,
+  StartLevel_Go = 15,
+  EndLevel_Explode = 16,
+  EndLevel_GameWin1 = 17,
+  EndLevel_GameWin2 = 18,
+  FallenArtefact = 19,
+  FallenVisBonus = 20,
+  FallenBonusXX = 21,
+  FallenMoney = 22,
+  FallenAngryChip = 23,
+  Scores = 24,
+  LowTime = 25,
+  ArtMagic = 26,
+  No = 27,
+  HammerUsed = 28,
+  SapUsed = 29,
+  MagicLampUsed = 30,
+  ClockUsed = 31,
+  Music_Menu = 32,
+  Music_Map = 33,
+  Music_Game10 = 34,
+  Music_Game11 = 35,
+  Music_Game20 = 36,
+  Music_Game21 = 37,
+  Music_Game30 = 38,
+  Music_Game31 = 39,
+};
+constexpr int32_t SampleIndex(TSample s) { return static_cast<int32_t>(s); }
+
 struct TSampleRow {
   const char* Name;  // file name without extension
   int32_t Index;
@@ -71,6 +115,13 @@ class TSoundDepot : public TBasic {
   void PauseSound();
   void ResumeSound();
   bool CanPlaySample(int32_t index);
+  void PlaySample(TSample s) { PlaySample(SampleIndex(s)); }
+  void StopSample(TSample s) { StopSample(SampleIndex(s)); }
+  void PlayMusic(TSample s, uint8_t mode, bool loop) { PlayMusic(SampleIndex(s), mode, loop); }
+  void PlayLoop(TSample s) { PlayLoop(SampleIndex(s)); }
+  void StopLoop(TSample s) { StopLoop(SampleIndex(s)); }
+  bool IsLoopPlaying(TSample s) { return IsLoopPlaying(SampleIndex(s)); }
+  bool CanPlaySample(TSample s) { return CanPlaySample(SampleIndex(s)); }
 
   std::array<TSampleSlot, kSampleSlotCount> Slots;
   std::array<plat::AudioHandle, kMusicSlotCount> Musics{};

@@ -261,7 +261,7 @@ void TButtonMaster::UpdatePress() {
 }
 
 void TButtonMaster::PlayPressSound(int32_t) {
-  if (SoundDepot) SoundDepot->PlaySample(1);  // "Button1"
+  if (SoundDepot) SoundDepot->PlaySample(TSample::Button1);
 }
 
 void TButtonMaster::DoButtonUp(int32_t index) {

@@ -125,14 +125,14 @@ TEST_F(SoundDepotTest, MissingListsAreLoggedRowByRow) {
   EXPECT_EQ(lines[39], "TSoundDepot.InitSamples: Can't find Sample \"Music_Game31\"");
   EXPECT_EQ(lines[40], "TSoundDepot.InitMusics: File not exists: \"" + SoundMusDir + "\\descr.txt\"");
   // Nothing loaded: every operation leaves the layer alone or fails quietly.
-  depot->PlaySample(1);
-  depot->StopSample(14);
+  depot->PlaySample(TSample::Button1);
+  depot->StopSample(TSample::StartLevel_FallDown);
   EXPECT_EQ(fake.Take(), Calls{});
-  depot->PlayLoop(24);
-  depot->PlayMusic(32, 1, true);
+  depot->PlayLoop(TSample::Scores);
+  depot->PlayMusic(TSample::Music_Menu, 1, true);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(0,0,-1,75,0,-1)=0", "ChannelStop(0)", "SampleGetInfo(0)",
                                 "SamplePlay(0,0,-1,50,0,-1)=0"}));
-  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  EXPECT_FALSE(depot->IsLoopPlaying(TSample::Scores));
 }
 
 TEST_F(SoundDepotTest, FailedStartOrWrongVersion) {
@@ -144,8 +144,8 @@ TEST_F(SoundDepotTest, FailedStartOrWrongVersion) {
   EXPECT_EQ(Log(),
             "Can't initialize digital sound system\r\ncan't find a free sound driver\r\n"
             "Verify flag \"Sound Enabled\" in Gorvandel options\r\n");
-  depot->PlaySample(1);
-  depot->PlayMusic(33, 0, true);
+  depot->PlaySample(TSample::Button1);
+  depot->PlayMusic(TSample::Music_Map, 0, true);
   depot->PauseSound();
   EXPECT_EQ(fake.Take(), Calls{});
   depot.reset();
@@ -165,18 +165,18 @@ TEST_F(SoundDepotTest, SoundDisabledReadsNothingAndDoesNothing) {
   Options.SoundEnabled = 0;
   dir.Write("Sound/Snd/descr.txt", "Unknown.wav\r\n");  // would log its rows if it were read
   depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume, fake);
-  depot->PlaySample(1);
-  depot->StopSample(1);
-  depot->PlayMusic(32, 0, true);
+  depot->PlaySample(TSample::Button1);
+  depot->StopSample(TSample::Button1);
+  depot->PlayMusic(TSample::Music_Menu, 0, true);
   depot->StopMusic();
-  depot->PlayLoop(24);
-  depot->StopLoop(24);
+  depot->PlayLoop(TSample::Scores);
+  depot->StopLoop(TSample::Scores);
   depot->UpdateMusicVolume();
   depot->PauseSound();
   depot->ResumeSound();
   depot->SetAllMusicVolume(1);
-  EXPECT_FALSE(depot->IsLoopPlaying(24));
-  EXPECT_FALSE(depot->CanPlaySample(1));
+  EXPECT_FALSE(depot->IsLoopPlaying(TSample::Scores));
+  EXPECT_FALSE(depot->CanPlaySample(TSample::Button1));
   depot.reset();
   EXPECT_EQ(fake.Take(), (Calls{"GetVersion", "Free"}));  // the version test and the release at the end
   EXPECT_EQ(Log(), "");
@@ -186,30 +186,30 @@ TEST_F(SoundDepotTest, CopiesTakeTurnsAfterTheMinimumInterval) {
   WriteAllSamples();
   Make();
   // Slot 14: four copies (samples 14..17), at least 5 frames apart; the first play uses the last copy.
-  depot->PlaySample(14);
-  depot->PlaySample(14);  // same frame: dropped
+  depot->PlaySample(TSample::StartLevel_FallDown);
+  depot->PlaySample(TSample::StartLevel_FallDown);  // same frame: dropped
   depot->FrameCount += 4;
-  depot->PlaySample(14);  // 4 frames later: dropped
+  depot->PlaySample(TSample::StartLevel_FallDown);  // 4 frames later: dropped
   depot->FrameCount += 1;
-  depot->PlaySample(14);
+  depot->PlaySample(TSample::StartLevel_FallDown);
   depot->FrameCount += 5;
-  depot->StopSample(14);  // stops the copy that plays next (copy 1, never played)
-  depot->PlaySample(14);
+  depot->StopSample(TSample::StartLevel_FallDown);  // stops the copy that plays next (copy 1, never played)
+  depot->PlaySample(TSample::StartLevel_FallDown);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(17,0,-1,75,0,0)=101", "SamplePlay(14,0,-1,75,0,0)=102",
                                 "SamplePlay(15,0,-1,75,0,0)=103"}));
-  for (int i = 0; i < 3; ++i) depot->FrameCount += 5, depot->PlaySample(14);
+  for (int i = 0; i < 3; ++i) depot->FrameCount += 5, depot->PlaySample(TSample::StartLevel_FallDown);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(16,0,-1,75,0,0)=104", "ChannelStop(101)", "SamplePlay(17,0,-1,75,0,0)=105",
                                 "ChannelStop(102)", "SamplePlay(14,0,-1,75,0,0)=106"}));
   depot->FrameCount += 5;
-  depot->StopSample(14);  // copy 1 played on 103
+  depot->StopSample(TSample::StartLevel_FallDown);  // copy 1 played on 103
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(103)"}));
 
   // One copy, no interval: every frame restarts it; volume read at every call.
-  depot->PlaySample(1);
+  depot->PlaySample(TSample::Button1);
   depot->FrameCount += 1;
   soundVolume = 0.7f;
-  depot->PlaySample(1);
-  depot->StopSample(1);
+  depot->PlaySample(TSample::Button1);
+  depot->StopSample(TSample::Button1);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(1,0,-1,75,0,0)=107", "ChannelStop(107)", "SamplePlay(1,0,-1,69,0,0)=108",
                                 "ChannelStop(108)"}));
 }
@@ -224,24 +224,24 @@ TEST_F(SoundDepotTest, MusicModes) {
     return Calls{"SampleGetInfo(" + std::to_string(s) + ")", "SampleSetInfo(" + std::to_string(s) + ",vol " + std::to_string(vol) + ")",
                  "SamplePlay(" + std::to_string(s) + ",0,-1," + std::to_string(vol) + ",0," + std::to_string(loop) + ")=" + std::to_string(ch)};
   };
-  depot->PlayMusic(33, 1, true);
+  depot->PlayMusic(TSample::Music_Map, 1, true);
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(0)"} + start(map, 50, -1, 101)));
-  depot->PlayMusic(33, 1, true);  // the same track: keeps playing
+  depot->PlayMusic(TSample::Music_Map, 1, true);  // the same track: keeps playing
   EXPECT_EQ(fake.Take(), Calls{});
-  depot->PlayMusic(33, 0, true);  // restarts
+  depot->PlayMusic(TSample::Music_Map, 0, true);  // restarts
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(101)"} + start(map, 50, -1, 102)));
   EXPECT_EQ(depot->MusicChannel, 102u);
   depot->StopMusic();
   EXPECT_EQ(depot->MusicChannel, 0u);
   EXPECT_EQ(depot->CurrentMusic, 33);
-  depot->PlayMusic(33, 1, true);  // after a stop the same index still does nothing
+  depot->PlayMusic(TSample::Music_Map, 1, true);  // after a stop the same index still does nothing
   fake.Take();
   EXPECT_EQ(depot->MusicChannel, 0u);
   musicVolume = 0.7f;
-  depot->PlayMusic(17, 1, false);  // a jingle, once
+  depot->PlayMusic(TSample::EndLevel_GameWin1, 1, false);  // a jingle, once
   plat::AudioHandle win1 = depot->Slots[17].Samples[0];
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(0)"} + start(win1, 69, 0, 103)));
-  depot->PlayMusic(32, 2, true);  // any other mode starts without stopping
+  depot->PlayMusic(TSample::Music_Menu, 2, true);  // any other mode starts without stopping
   plat::AudioHandle menu = depot->Slots[32].Samples[0];
   EXPECT_EQ(fake.Take(), start(menu, 69, -1, 104));
   EXPECT_EQ(depot->CurrentMusic, 32);
@@ -254,8 +254,8 @@ TEST_F(SoundDepotTest, LoopsPauseAndModuleVolumes) {
   WriteAllSamples();
   Make();
   const plat::AudioHandle scores = depot->Slots[24].Samples[0];
-  depot->PlayLoop(24);
-  depot->PlayLoop(24);
+  depot->PlayLoop(TSample::Scores);
+  depot->PlayLoop(TSample::Scores);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(" + std::to_string(scores) + ",0,-1,75,0,-1)=101", "ChannelStop(101)",
                                 "SamplePlay(" + std::to_string(scores) + ",0,-1,75,0,-1)=102"}));
   struct Case {
@@ -265,11 +265,11 @@ TEST_F(SoundDepotTest, LoopsPauseAndModuleVolumes) {
                {plat::CHANNEL_STALLED, false}};
   for (const Case& c : cases) {
     fake.active[102] = c.state;
-    EXPECT_EQ(depot->IsLoopPlaying(24), c.playing) << c.state;
+    EXPECT_EQ(depot->IsLoopPlaying(TSample::Scores), c.playing) << c.state;
   }
   fake.Take();
-  depot->StopLoop(24);
-  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  depot->StopLoop(TSample::Scores);
+  EXPECT_FALSE(depot->IsLoopPlaying(TSample::Scores));
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(102)"}));
 
   depot->PauseSound();
@@ -309,21 +309,21 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   dir.Write("Sound/Mus/descr.txt", "");
   depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
   ASSERT_EQ(Options.SoundEnabled, 1) << Log();
-  depot->PlaySample(1);
-  depot->PlayLoop(24);
-  depot->PlayMusic(33, 1, true);
+  depot->PlaySample(TSample::Button1);
+  depot->PlayLoop(TSample::Scores);
+  depot->PlayMusic(TSample::Music_Map, 1, true);
   plat::AudioHandle music = depot->MusicChannel;
   ASSERT_NE(music, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(depot->IsLoopPlaying(24));  // longer than the sample: it loops
+  EXPECT_TRUE(depot->IsLoopPlaying(TSample::Scores));  // longer than the sample: it loops
   EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->Slots[1].Channels[0]), plat::CHANNEL_STOPPED);
   EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_PLAYING);
-  depot->PlayMusic(33, 1, true);
+  depot->PlayMusic(TSample::Music_Map, 1, true);
   EXPECT_EQ(depot->MusicChannel, music);
   depot->PauseSound();
   depot->ResumeSound();
-  depot->StopLoop(24);
-  EXPECT_FALSE(depot->IsLoopPlaying(24));
+  depot->StopLoop(TSample::Scores);
+  EXPECT_FALSE(depot->IsLoopPlaying(TSample::Scores));
   depot->StopMusic();
   EXPECT_EQ(depot->MusicChannel, 0u);
   EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_STOPPED);
