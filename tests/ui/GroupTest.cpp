@@ -48,6 +48,14 @@ struct TCountingCursor : ICursorService {
   void HandleMouse() override { ++calls; }
 };
 
+// Puts the do-nothing twins back when the test ends, however it ends.
+struct TServicesReset {
+  ~TServicesReset() {
+    SetWindowCapture(nullptr);
+    SetCursorService(nullptr);
+  }
+};
+
 struct Node : TBasic {
   std::vector<std::string>* log;
   std::string name;
@@ -133,6 +141,8 @@ TEST_F(Root, ScreenSwitchTable) {
 
 TEST_F(Root, SwitchArgumentsReachTheFactoryOfTheNextScreenOnlyAndEachSwitchCaptures) {
   TRecordingCapture capture;
+  TServicesReset reset;
+  testsupport::Override keepTransitions(ScreenTransitions);
   SetWindowCapture(&capture);
   root->Update();  // the resource builder
   struct Case {
@@ -168,6 +178,8 @@ TEST_F(Root, SwitchArgumentsReachTheFactoryOfTheNextScreenOnlyAndEachSwitchCaptu
 }
 
 TEST_F(Root, CloseRequestsTheRunningLevelAndTheMouseGoToThePluggedUnits) {
+  testsupport::Override keepHooks(ShellHooks);
+  TServicesReset reset;
   InstallRootHooks();
   root->Update();
   int saves = 0;
@@ -191,7 +203,6 @@ TEST_F(Root, CloseRequestsTheRunningLevelAndTheMouseGoToThePluggedUnits) {
   SetCursorService(nullptr);
   root->HandleMouse();
   EXPECT_EQ(cursor.calls, 1);
-  ShellHooks = TShellHooks{};
 }
 
 TEST_F(Root, AnUnknownCodeIsLoggedAndDoesNotLockTheKeyboard) {
