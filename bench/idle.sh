@@ -20,7 +20,7 @@ WORK=$(mktemp -d)
 XPID=""
 GPID=""
 cleanup() {
-  [ -n "$GPID" ] && kill "$GPID" 2>/dev/null || true
+  [ -n "$GPID" ] && kill -KILL "$GPID" 2>/dev/null || true
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
   wait 2>/dev/null || true
   [ "${KEEP:-0}" = 1 ] && echo "data folder kept: $WORK" || rm -rf "$WORK"

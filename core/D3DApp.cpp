@@ -64,11 +64,13 @@ HRESULT TD3DApplication::Create_() {
   LogLine(std::string(kCreate) + "Build device list succeeded");
 
   if (!WindowHandle) {
+    // The desktop's size is known only once the video system is up.
+    bool video = plat::InitVideo();
     plat::DisplayMode desk = plat::DesktopMode();
     plat::WindowStyle style = desk.Width > 800 ? WindowedStyle : FullscreenStyle;
     int x = desk.Width / 2 - CreationWidth / 2, y = desk.Height / 2 - CreationHeight / 2;
     ownWindow_ = std::make_unique<plat::Window>();
-    bool ok = plat::InitVideo() && ownWindow_->Create(WindowTitle, style, x, y, CreationWidth, CreationHeight,
+    bool ok = video && ownWindow_->Create(WindowTitle, style, x, y, CreationWidth, CreationHeight,
                                  [this](const plat::Msg& m) { return MsgProc(m); });
     if (ok) {
       WindowHandle = ownWindow_.get();

@@ -8,11 +8,11 @@ shift || true
 
 # librsvg2-common draws the SVG icons of the GTK theme the start-up dialog uses (GTK only recommends it).
 PACKAGES=(build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev librsvg2-common libjpeg62-turbo-dev
+  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev librsvg2-common libjpeg62-turbo-dev libx11-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   clang libclang-rt-14-dev)
 
 missing=()

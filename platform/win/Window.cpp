@@ -1,6 +1,9 @@
 #include "platform/win/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,13 +120,67 @@ void Window::SetMinimumSize(int w, int h) {
   if (sdl_) SDL_SetWindowMinimumSize(static_cast<SDL_Window*>(sdl_), w, h);
 }
 
+// True on an X display where no window manager announces itself: nobody would carry out a
+// full-screen request there, so the window is placed over the display by hand.
+static bool NoWindowManager(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  // The manager's check window names itself in the same property.
+  auto checkWindow = [&](::Window of, ::Window& out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool ok = XGetWindowProperty(d, of, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &left, &data) == Success &&
+              type == XA_WINDOW && format == 32 && n == 1 && data;
+    if (ok) out = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return ok;
+  };
+  ::Window wm = 0, self = 0;
+  if (!checkWindow(DefaultRootWindow(d), wm)) return true;
+  // A stale property left by a manager that has gone names a window that no longer answers.
+  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  bool alive = checkWindow(wm, self) && self == wm;
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return !alive;
+}
+
 bool Window::SetFullscreen(bool on) {
   if (!sdl_) return false;
-  return SDL_SetWindowFullscreen(static_cast<SDL_Window*>(sdl_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  auto* w = static_cast<SDL_Window*>(sdl_);
+  if (on && !emulatedFullscreen_ && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) && NoWindowManager(w)) {
+    SDL_Rect b;
+    int display = SDL_GetWindowDisplayIndex(w);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &b) != 0) return false;
+    SDL_GetWindowPosition(w, &restore_.Left, &restore_.Top);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(w, &cw, &ch);
+    restore_.Right = restore_.Left + cw;
+    restore_.Bottom = restore_.Top + ch;
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, b.x, b.y);
+    SDL_SetWindowSize(w, b.w, b.h);
+    SDL_RaiseWindow(w);
+    emulatedFullscreen_ = true;
+    return true;
+  }
+  if (!on && emulatedFullscreen_) {
+    emulatedFullscreen_ = false;
+    SDL_SetWindowPosition(w, restore_.Left, restore_.Top);
+    SDL_SetWindowSize(w, restore_.Width(), restore_.Height());
+    return true;
+  }
+  if (emulatedFullscreen_) return true;
+  return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
 bool Window::IsFullscreen() const {
-  return sdl_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(sdl_)) & SDL_WINDOW_FULLSCREEN) != 0;
+  return sdl_ && (emulatedFullscreen_ || (SDL_GetWindowFlags(static_cast<SDL_Window*>(sdl_)) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void Window::SetBackBufferSize(int w, int h) {

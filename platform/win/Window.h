@@ -93,6 +93,7 @@ class Window {
   Rect ClientRect() const;  // (0, 0, width, height)
   void SetMinimumSize(int w, int h);
   // Desktop full screen on or off; the back buffer keeps its size and is scaled into the window.
+  // Without a window manager the window itself is laid over the whole display.
   bool SetFullscreen(bool on);
   bool IsFullscreen() const;
   // Size of the back buffer that mouse positions are mapped into (0 = client size).
@@ -107,6 +108,8 @@ class Window {
   WindowProc proc_;
   WindowStyle style_ = WindowStyle::Windowed;
   int bbW_ = 0, bbH_ = 0;
+  bool emulatedFullscreen_ = false;
+  Rect restore_;  // window bounds before an emulated full screen
   friend bool PeekMessage(Msg&, bool);
   friend bool GetMessage(Msg&);
   friend void DispatchMessage(const Msg&);

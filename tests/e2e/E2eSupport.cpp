@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace e2e {
 
-RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds) {
+RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
+                  const std::string& probe) {
   RunResult res;
   const char* app = std::getenv("SELV_APP");
   std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
@@ -34,6 +35,13 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   // Each run gets an X server of its own, so no other test's window takes its focus away.
   std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 1280x1024x24";
   std::vector<char*> argv{xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), appPath.data(), nullptr};
+  std::string sh = "sh", dashC = "-c", both, name = "probe";
+  if (!probe.empty()) {
+    // sh -c '<both>' probe <app> <probe>: the game in the background, the probe, then the game's status.
+    both = "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$2\"; wait $GAME_PID";
+    argv = {xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), sh.data(), dashC.data(), both.data(),
+            name.data(), appPath.data(), const_cast<char*>(probe.c_str()), nullptr};
+  }
 
   pid_t pid = fork();
   if (pid == 0) {

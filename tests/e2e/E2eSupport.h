@@ -12,7 +12,10 @@ struct RunResult {
 };
 
 // Presents are not paced (SELV_NO_PACING=1) unless env gives SELV_NO_PACING itself ("0" paces).
-RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds);
+// probe: a shell script run beside the game in the same X session (no window manager), with the
+// game's process id in $GAME_PID; the run ends when the game does.
+RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
+                  const std::string& probe = std::string());
 
 std::vector<std::string> ReadLines(const std::string& path);
 
