@@ -4,7 +4,8 @@
 # the measuring window, the frame rate over that window and the peak resident memory.
 # Usage: bench/idle.sh [build-dir]
 # Environment: SCREEN (Xvfb screen, default 800x600x24), SETTLE (seconds to wait after the first
-# frame, default 3), SECONDS_MEASURED (default 10), KEEP=1 keeps the data folder.
+# frame, default 3), SECONDS_MEASURED (default 10), SOUND (the options' SoundEnabled, default 1),
+# KEEP=1 keeps the data folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -28,8 +29,8 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$DATA_SRC" "$WORK/data"
-printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         1\r\nWaitGPU              1\r\n' \
-  > "$WORK/data/Options.txt"
+printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         %s\r\nWaitGPU              1\r\n' \
+  "${SOUND:-1}" > "$WORK/data/Options.txt"
 
 # A server of our own; -displayfd tells which display number it took.
 exec 3> "$WORK/display"

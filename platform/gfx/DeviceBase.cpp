@@ -165,7 +165,6 @@ TextureImpl::TextureImpl(DeviceBase* dev, uint32_t w, uint32_t h, uint32_t level
     lv.width = w > 1 ? w : 1;
     lv.height = h > 1 ? h : 1;
     lv.pitch = static_cast<int32_t>(lv.width) * bpp + static_cast<int32_t>(dev->pitchPadding_);
-    lv.bits.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
     levels_.push_back(std::move(lv));
     w >>= 1;
     h >>= 1;
@@ -176,7 +175,7 @@ TextureImpl::~TextureImpl() {
 }
 uint64_t TextureImpl::Bytes() const {
   uint64_t n = 0;
-  for (const Level& l : levels_) n += l.bits.size();
+  for (const Level& l : levels_) n += static_cast<uint64_t>(l.pitch) * l.height;
   return n;
 }
 HRESULT TextureImpl::GetLevelDesc(uint32_t level, SurfaceDesc& d) {
@@ -196,6 +195,9 @@ HRESULT TextureImpl::LockRect(uint32_t level, LockedRect& l) {
     if (r < 0) return r;
   }
   Level& lv = levels_[level];
+  if (lv.bits.empty() && dev_) dev_->TextureLocking(this, level);
+  // A level never written reads as zeros.
+  if (lv.bits.empty()) lv.bits.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
   lv.locked = true;
   l.Pitch = lv.pitch;
   l.Bits = lv.bits.data();
@@ -205,7 +207,6 @@ HRESULT TextureImpl::UnlockRect(uint32_t level) {
   if (level >= levels_.size() || !levels_[level].locked) return ERR_INVALIDCALL;
   levels_[level].locked = false;
   levels_[level].filled = true;
-  glDirty_ = true;
   if (dev_) dev_->TextureUnlocked(this, level);
   return OK;
 }

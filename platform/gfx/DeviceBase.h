@@ -40,9 +40,10 @@ class TextureImpl : public Texture {
   struct Level {
     uint32_t width, height;
     int32_t pitch;
-    std::vector<uint8_t> bits;
+    std::vector<uint8_t> bits;  // pitch x height bytes; allocated at the first lock
     bool filled = false;  // unlocked at least once
     bool locked = false;
+    bool inGl = false;    // the GL texture holds this level (bits may then be released)
   };
   DeviceBase* dev_;
   uint32_t usage_, pool_;
@@ -50,7 +51,6 @@ class TextureImpl : public Texture {
   std::vector<Level> levels_;
   uint64_t serial_;  // never reused, unlike addresses
   uint32_t glName_ = 0;
-  bool glDirty_ = true;
   // Sampler parameters last given to the GL texture object (filters and addressing are stage state).
   int32_t glMin_ = -1, glMag_ = -1, glWrapS_ = -1, glWrapT_ = -1, glMaxLevel_ = -1;
   uint64_t Bytes() const;
@@ -120,6 +120,8 @@ class DeviceBase : public Device {
   void Forget(TextureImpl* t);
   void Forget(VertexBufferImpl* vb);
   void Forget(SurfaceImpl* s);
+  // Before a lock hands out the level's memory: a back-end that released it fills it again.
+  virtual void TextureLocking(TextureImpl*, uint32_t /*level*/) {}
   virtual void TextureUnlocked(TextureImpl*, uint32_t /*level*/) {}
   virtual void TextureDestroyed(TextureImpl*) {}
 

@@ -235,7 +235,28 @@ class GlDevice : public DeviceBase {
     return true;
   }
 
-  void TextureUnlocked(TextureImpl* t, uint32_t) override { t->glDirty_ = true; }
+  // A managed texture lives in GL alone: each level is uploaded when it is unlocked and its
+  // memory released (the context survives resets and mode switches, so nothing is lost).
+  void TextureUnlocked(TextureImpl* t, uint32_t level) override {
+    Current();
+    TextureImpl::Level& lv = t->levels_[level];
+    BindOn(t, 0);  // between draws unit 0 is the active one
+    UploadLevel(t, level, lv.bits.data());
+    std::vector<uint8_t>().swap(lv.bits);
+  }
+  // A lock after the upload reads the level back, so the caller sees what is there.
+  void TextureLocking(TextureImpl* t, uint32_t level) override {
+    TextureImpl::Level& lv = t->levels_[level];
+    if (!lv.inGl || !t->glName_) return;
+    Current();
+    lv.bits.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
+    BindOn(t, 0);
+    GlTexFormat f = GlFormatOf(t->format_);
+    int bpp = FormatPixelBytes(t->format_);
+    glPixelStorei(GL_PACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, lv.bits.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  }
   void TextureDestroyed(TextureImpl* t) override {
     Current();
     DeleteName(t);
@@ -458,42 +479,56 @@ class GlDevice : public DeviceBase {
     return ok;
   }
 
-  // Uploads a texture whose memory changed and brings its sampler parameters to the stage's.
-  void PrepareTexture(TextureImpl* t, uint32_t stage) {
+  struct GlTexFormat {
+    GLint internal;
+    GLenum format, type;
+  };
+  GlTexFormat GlFormatOf(Format f) const {
+    switch (f) {
+      case FMT_X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+      case FMT_A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+      case FMT_A1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+      case FMT_X1R5G5B5: return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+      case FMT_R5G6B5: return {gl_.rgb565 ? GL_RGB565 : GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+      default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    }
+  }
+
+  // Binds the texture on a unit (names it first) and leaves that unit active.
+  void BindOn(TextureImpl* t, uint32_t unit) {
     if (!t->glName_) {
       glGenTextures(1, &t->glName_);
-      t->glDirty_ = true;
       t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
     }
-    if (boundTex_[stage] != t->glName_) {
+    gl_.ActiveTexture(GL_TEXTURE0 + unit);
+    if (boundTex_[unit] != t->glName_) {
       glBindTexture(GL_TEXTURE_2D, t->glName_);
-      boundTex_[stage] = t->glName_;
+      boundTex_[unit] = t->glName_;
     }
-    if (t->glDirty_) {
-      GLint internal = GL_RGBA8;
-      GLenum fmt = GL_BGRA, type = GL_UNSIGNED_INT_8_8_8_8_REV;
-      switch (t->format_) {
-        case FMT_X8R8G8B8: internal = GL_RGB8; break;
-        case FMT_A4R4G4B4: internal = GL_RGBA4; type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
-        case FMT_A1R5G5B5: internal = GL_RGB5_A1; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
-        case FMT_X1R5G5B5: internal = GL_RGB5; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
-        case FMT_R5G6B5:
-          internal = gl_.rgb565 ? GL_RGB565 : GL_RGB5;
-          fmt = GL_RGB;
-          type = GL_UNSIGNED_SHORT_5_6_5;
-          break;
-        default: break;
-      }
-      int bpp = FormatPixelBytes(t->format_);
-      for (size_t l = 0; l < t->levels_.size(); ++l) {
-        const TextureImpl::Level& lv = t->levels_[l];
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(lv.width),
-                     static_cast<GLsizei>(lv.height), 0, fmt, type, lv.bits.data());
-      }
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      t->glDirty_ = false;
+  }
+
+  // One level into the bound texture; no pixels stand for zeros.
+  void UploadLevel(TextureImpl* t, uint32_t level, const uint8_t* pixels) {
+    TextureImpl::Level& lv = t->levels_[level];
+    std::vector<uint8_t> zeros;
+    if (!pixels) {
+      zeros.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
+      pixels = zeros.data();
     }
+    GlTexFormat f = GlFormatOf(t->format_);
+    int bpp = FormatPixelBytes(t->format_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(lv.width),
+                 static_cast<GLsizei>(lv.height), 0, f.format, f.type, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    lv.inGl = true;
+  }
+
+  // Brings the texture's sampler parameters to the stage's; a texture drawn before anything was
+  // written to it shows zeros.
+  void PrepareTexture(TextureImpl* t, uint32_t stage) {
+    BindOn(t, stage);
+    if (!t->levels_[0].inGl) UploadLevel(t, 0, t->levels_[0].bits.empty() ? nullptr : t->levels_[0].bits.data());
     // Levels that were never filled are left out, so the texture is always complete.
     int maxLevel = 0;
     while (maxLevel + 1 < static_cast<int>(t->levels_.size()) && t->levels_[maxLevel + 1].filled) ++maxLevel;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
 
@@ -388,6 +389,52 @@ TEST_F(GlDeviceTest, TexturesSurviveResetAndANearPlaneOfZeroDraws) {
   EXPECT_EQ(dev->Present(), OK);
   EXPECT_EQ(Covered(Read(), 0xFF000000u).count, 64);
   t->Release();
+}
+
+TEST_F(GlDeviceTest, ManagedTexturesLiveInGlAloneAndReadBackOnLock) {
+  struct Case {
+    Format f;
+    uint32_t texel;
+  } cases[] = {{FMT_A8R8G8B8, 0x80112233u}, {FMT_A4R4G4B4, 0x1234u}, {FMT_A1R5G5B5, 0xC210u}, {FMT_R5G6B5, 0x8410u}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) texels[i] = c.texel + i;
+    Texture* t = MakeTexture(4, 4, c.f, texels);
+    auto* impl = static_cast<TextureImpl*>(t);
+    // After the unlock no level keeps a copy in memory, written or not.
+    for (const TextureImpl::Level& lv : impl->levels_) EXPECT_TRUE(lv.bits.empty()) << c.f;
+    // A lock shows what was written; changing one texel keeps the others.
+    LockedRect lr;
+    ASSERT_EQ(t->LockRect(0, lr), OK);
+    int bpp = FormatPixelBytes(c.f);
+    for (uint32_t i = 0; i < 16; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, static_cast<uint8_t*>(lr.Bits) + (i / 4) * lr.Pitch + (i % 4) * bpp, bpp);
+      EXPECT_EQ(v, texels[i]) << c.f << " texel " << i;
+    }
+    uint32_t changed = c.f == FMT_A8R8G8B8 ? 0xFF00FF00u : 0x07E0u;
+    std::memcpy(static_cast<uint8_t*>(lr.Bits) + lr.Pitch + bpp, &changed, bpp);
+    ASSERT_EQ(t->UnlockRect(0), OK);
+    EXPECT_TRUE(impl->levels_[0].bits.empty());
+    if (c.f == FMT_A8R8G8B8) {
+      UseTexture(t);
+      dev->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+      Draw(0x142, Quad(10, 8, 14, 12, true));
+      std::vector<uint32_t> px = Read();
+      EXPECT_EQ(px[8 * W + 10], texels[0]);
+      EXPECT_EQ(px[9 * W + 11], changed);
+      EXPECT_EQ(px[11 * W + 13], texels[15]);
+    }
+    t->Release();
+  }
+  // A texture drawn before anything was written shows zeros.
+  Texture* blank = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, blank), OK);
+  UseTexture(blank);
+  dev->Clear(CLEAR_TARGET, 0xFFFFFFFFu, 0, 0);
+  Draw(0x142, Quad(10, 8, 14, 12, true));
+  EXPECT_EQ(Read()[9 * W + 11], 0u);
+  blank->Release();
 }
 
 TEST_F(GlDeviceTest, PresentsWaitForTheDisplaysRefresh) {
