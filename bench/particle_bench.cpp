@@ -24,7 +24,7 @@ namespace {
 // additive, half reorder their draw order every frame.
 void FillMaster(TPartMaster& m) {
   for (int i = 0; i < 8; ++i) {
-    auto* e = AddChild(&m, new TParticles());
+    auto* e = Make<TParticles>(m);
     e->LoadFromText("Queue " + std::to_string(i % 3) + "\nBlend " + std::to_string(i % 2) +
                     "\nCount 2048\nLifeTime 600\nPartsPerStep 8\nBornRadius 0.2\nStartSpeed 0.002\n"
                     "Wind 0.0005 1\nGrav 0.00001 4.7\nUVIndex 0\nColors FFFFFFFF FFFF8000 80FF0000 00000000\n"

@@ -5,7 +5,7 @@
 namespace selv {
 
 TParticles* TGamePartMaster::NewEmitter(const std::string& name, bool oneShot) {
-  TParticles* e = AddChild(this, new TParticles());
+  TParticles* e = Make<TParticles>(*this);
   e->LoadFromFile(Dir + "\\Particles\\" + name);
   e->BuildTables();
   e->ResetPool();

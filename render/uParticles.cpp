@@ -425,7 +425,7 @@ void TPartVisual::UpdateVertices() {
 
 void TPartVisual::PrepareDraw() {
   UpdateVertices();
-  CheckResult(DevSetStreamSource(0, VertexBuffer, Stride));
+  CheckResult(DevSetStreamSource(0, VertexBuffer.get(), Stride));
   CheckResult(DevSetVertexShader(FVF));
   CheckResult(DevSetTransform(kTransformWorld, MatrixIdentity()));
   CheckResult(DevSetTexture(0, TexOfIndex(txParticles)));
@@ -445,7 +445,7 @@ void TPartVisual::DrawPrimitives() {
 
 // ---- TPartMaster ----
 
-TPartMaster::TPartMaster() { PartVisual = AddChild(this, new TPartVisual()); }
+TPartMaster::TPartMaster() { PartVisual = Make<TPartVisual>(*this); }
 
 void TPartMaster::Draw() { TMaster::Draw(); }
 

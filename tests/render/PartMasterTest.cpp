@@ -18,7 +18,7 @@ namespace {
 
 // An emitter of count particles, all alive, with its blend and a colour that names it.
 TParticles* AddAlive(TPartMaster& m, int count, int blend, uint32_t colour) {
-  auto* e = AddChild(&m, new TParticles());
+  auto* e = Make<TParticles>(m);
   char text[160];
   std::snprintf(text, sizeof text, "Count %d\nLifeTime 100\nQueue 3\nBlend %d\nUVIndex 0\nSize 1 1 0\nColors %08X",
                 count, blend, colour);
