@@ -38,9 +38,30 @@ std::map<uint8_t, TScreenFactory>& Factories() {
   return f;
 }
 
-TIndexedTextureFont* LoadFont(TGroup* root, const char* name) {
-  return Make<TIndexedTextureFont>(*root, FontsDir + name);
-}
+// The root's fonts, made as its first children in this order.
+const struct {
+  TIndexedTextureFont** Font;
+  const char* File;
+} kFonts[] = {
+    {&FontWhiteCourier11, "\\WhiteCourier11.itf"},
+    {&FontBlackCourier11, "\\BlackCourier11.itf"},
+    {&FontMenuTitle, "\\MenuTitle.itf"},
+    {&FontMenuStdButtons, "\\MenuStdButtons.itf"},
+    {&FontMenuStdActButtons, "\\MenuStdActButtons.itf"},
+    {&FontMenuBigButtons, "\\MenuBigButtons.itf"},
+    {&FontMenuBigActButtons, "\\MenuBigActButtons.itf"},
+    {&FontPlayerYellow, "\\PlayerFont_Yellow.itf"},
+    {&FontPlayerGray, "\\PlayerFont_Gray.itf"},
+    {&FontGameScore, "\\GameScore.itf"},
+    {&FontGameScoreSmall, "\\GameScore_Small.itf"},
+    {&FontWelcome, "\\Welcome.itf"},
+    {&FontPlayer2, "\\PlayerFont2.itf"},
+    {&FontHistory, "\\History.itf"},
+    {&FontHistory2, "\\History2.itf"},
+    {&FontGame, "\\GameFont.itf"},
+    {&FontInteractiveHelp, "\\InteractiveHelp.itf"},
+    {&FontArts, "\\Arts.itf"},
+};
 
 TNoCursor g_noCursor;
 TNoCapture g_noCapture;
@@ -83,25 +104,8 @@ TGroup::TGroup() {
   RootGroup = this;
   TheRoot = this;
   LoadLanguageTable();
-  FontWhiteCourier11 = LoadFont(this, "\\WhiteCourier11.itf");
-  FontBlackCourier11 = LoadFont(this, "\\BlackCourier11.itf");
-  FontMenuTitle = LoadFont(this, "\\MenuTitle.itf");
-  FontMenuStdButtons = LoadFont(this, "\\MenuStdButtons.itf");
-  FontMenuStdActButtons = LoadFont(this, "\\MenuStdActButtons.itf");
-  FontMenuBigButtons = LoadFont(this, "\\MenuBigButtons.itf");
-  FontMenuBigActButtons = LoadFont(this, "\\MenuBigActButtons.itf");
+  for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
   FontMenuSubtitle = FontMenuStdButtons;
-  FontPlayerYellow = LoadFont(this, "\\PlayerFont_Yellow.itf");
-  FontPlayerGray = LoadFont(this, "\\PlayerFont_Gray.itf");
-  FontGameScore = LoadFont(this, "\\GameScore.itf");
-  FontGameScoreSmall = LoadFont(this, "\\GameScore_Small.itf");
-  FontWelcome = LoadFont(this, "\\Welcome.itf");
-  FontPlayer2 = LoadFont(this, "\\PlayerFont2.itf");
-  FontHistory = LoadFont(this, "\\History.itf");
-  FontHistory2 = LoadFont(this, "\\History2.itf");
-  FontGame = LoadFont(this, "\\GameFont.itf");
-  FontInteractiveHelp = LoadFont(this, "\\InteractiveHelp.itf");
-  FontArts = LoadFont(this, "\\Arts.itf");
   Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
   StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
