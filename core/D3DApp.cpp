@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kCreate = "TD3DApplication.Create_: ";
 constexpr const char* kInit = "TD3DApplication.Initialize3DEnvironment: ";
 constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
+constexpr size_t kMessageTextMax = 511;  // characters of an error box's text
 }  // namespace
 
 TD3DApplication::TD3DApplication() {
@@ -110,8 +111,8 @@ HRESULT TD3DApplication::Create_() {
 
 HRESULT TD3DApplication::BuildDeviceList() {
   Adapter = 0;
-  DeviceType = 1;
-  BehaviorFlags = 0x22;
+  DeviceType = plat::gfx::DEVTYPE_HAL;
+  BehaviorFlags = kBehaviorFlags;
   D3D->GetDeviceCaps(Caps);
   DeviceCaps = Caps;
   DesktopFormat = D3D->GetAdapterDisplayMode().Format;
@@ -287,10 +288,10 @@ HRESULT TD3DApplication::DisplayErrorMsg(HRESULT code, TErrorKind kind) {
     case plat::gfx::ERR_OUTOFVIDEOMEMORY: text = "Not enough video memory."; break;
     default: text = "Generic application error. Enable\ndebug output for detailed information.";
   }
-  if (text.size() > 511) text.resize(511);
+  if (text.size() > kMessageTextMax) text.resize(kMessageTextMax);
   if (kind == MSGERR_APPMUSTEXIT) {
     text += "\n\nThis sample will now exit.";
-    if (text.size() > 511) text.resize(511);
+    if (text.size() > kMessageTextMax) text.resize(kMessageTextMax);
     plat::MessageBox(WindowTitle, text, plat::BoxIcon::Error);
     if (WindowHandle) FatalExit(1);
   } else {

@@ -19,6 +19,8 @@ constexpr HRESULT D3DAPPERR_NODIRECT3D = plat::gfx::hr(0x82000001u);
 constexpr HRESULT D3DAPPERR_RESIZEFAILED = plat::gfx::hr(0x8200000Cu);
 constexpr HRESULT D3DAPPERR_NULLREFDEVICE = plat::gfx::hr(0x8200000Du);
 
+// How the device is made: vertices processed in software, the floating-point state kept.
+constexpr uint32_t kBehaviorFlags = plat::gfx::CREATE_SOFTWARE_VERTEXPROCESSING | plat::gfx::CREATE_FPU_PRESERVE;
 // Width and height of Surf1 and Surf2.
 constexpr uint32_t kSmallTargetSize = 2;
 
@@ -27,8 +29,8 @@ enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 class TD3DApplication {
  public:
   uint32_t Adapter = 0;
-  int32_t DeviceType = 1;
-  uint32_t BehaviorFlags = 0x22;
+  int32_t DeviceType = plat::gfx::DEVTYPE_HAL;
+  uint32_t BehaviorFlags = kBehaviorFlags;
   plat::gfx::Caps Caps;
   TFormat DesktopFormat = 0;
   int32_t FullscreenWidth = 0, FullscreenHeight = 0;

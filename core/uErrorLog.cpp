@@ -1,6 +1,7 @@
 #include "core/uErrorLog.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "core/uOptions.h"
@@ -46,7 +47,7 @@ void LogAndTell(const std::string& text) noexcept {
 }
 
 void DebugMessage(const std::string& text) {
-  int32_t n = Random(2147483647);
+  int32_t n = Random(std::numeric_limits<int32_t>::max());  // tags the message for the viewer
   SendToViewer("!" + IntToText(n) + "#" + text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -151,7 +152,7 @@ void SaveTga(const std::string& fileName, const TTgaImage& image, uint8_t mode) 
 void FreeImage(TTgaImage& image) { image.Pixels.reset(); }
 
 void CreateImage(TTgaImage& image, int32_t width, int32_t height) {
-  if (width < 0 || height < 0 || width > 65535 || height > 65535) throw std::out_of_range("image side");
+  if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) throw std::out_of_range("image side");
   if (static_cast<int64_t>(width) * height > kMaxImagePixels) throw std::out_of_range("image too large");
   TTgaImage img;
   img.ImageType = 2;
@@ -338,8 +339,8 @@ void BlendBlitImage(const TTgaImage& src, const TTgaImage& dst, int32_t x, int32
 }
 
 void ColorBounds(const TTgaImage& image, uint32_t rgb, TEdgeRect& rect) {
-  rect.Left = rect.Top = 2147483647;
-  rect.Right = rect.Bottom = -2147483647 - 1;
+  rect.Left = rect.Top = std::numeric_limits<int32_t>::max();
+  rect.Right = rect.Bottom = std::numeric_limits<int32_t>::min();
   for (int32_t y = 0; y < image.Height; ++y)
     for (int32_t x = 0; x < image.Width; ++x) {
       uint32_t v = image.At(x, y);

@@ -28,6 +28,7 @@ struct TTgaHeader {
 constexpr int kTgaHeaderSize = 18;
 constexpr int kTgaFooterSize = 26;
 constexpr int64_t kMaxImagePixels = 4194304;  // 2048 x 2048
+constexpr int32_t kMaxImageSide = 65535;  // the header's 16-bit width and height
 
 // One image: pixels are 32-bit ARGB (bytes B, G, R, A), row after row. Copies share the pixels.
 struct TTgaImage : TTgaHeader {

@@ -20,45 +20,6 @@ struct TTexRec {
   std::string FileName;    // lower-cased, without folder, as last asked for this entry
 };
 
-enum : int32_t {
-  txParticles = 3,
-  txChips = 10,
-  txGlares1 = 11,
-  txGlares2 = 12,
-  txFields = 13,
-  txBonuses = 14,
-  txFishes1 = 15,
-  txFishes2 = 16,
-  txFishes3 = 17,
-  txCursors = 18,
-  txCursorHammerPassive = 30,
-  txCursorHammerActive = 31,
-  txMainMenuButtonStart = 45,
-  txMainMenuButtonOptions = 46,
-  txMainMenuButtonHiScores = 47,
-  txMainMenuButtonAbout = 48,
-  txMainMenuButtonExit = 49,
-  txGameMenuButton = 50,
-  txMainMenuButtonBig = 51,
-  txOptionsMusicMark = 70,
-  txOptionsMusicTrack = 71,
-  txYourNameCursor = 72,
-  txPlayerMarker = 73,
-  txMapMarkDone = 74,
-  txMapMarkCurrent = 75,
-  txMapMarkVirgin = 76,
-  txGameTimer = 77,
-  txArtefactsControls = 78,
-  txGameLabelPanel = 79,
-  txHearts = 80,
-  txActSel = 81,
-  txIHelpArrows = 82,
-  txIHelp = 83,
-  txLogoBlick = 84,
-  txResCreatorBack0 = 85,
-  txSandLight = 179,
-};
-
 constexpr int32_t kTexCount = 2048;
 constexpr uint8_t tmGame = 1, tmMenu = 2, tmResCreator = 3;
 

@@ -54,51 +54,50 @@ void FillFish(TUVRect* table) {
 
 }  // namespace
 
-// Texture indices as in uTex.h; kept literal here so this file stands without the device.
 void FillUVTablesFor(int32_t texIndex) {
   switch (texIndex) {
-    case 10:  // chips
+    case txChips:
       for (int32_t i = 1; i <= 36; ++i) ChipUV[i] = ChipGridCell(i - 1);
       break;
-    case 11:  // glares: the second table is a copy made right after the first
+    case txGlares1:  // the second table is a copy made right after the first
       FillGrid36(GlareUV);
       for (int32_t i = 0; i < 37; ++i) Glare2UV[i] = GlareUV[i];
       break;
-    case 13: FillGrid36(FieldUV); break;
-    case 14: FillGrid36(BonusUV); break;
-    case 15: FillFish(Fish1UV); break;
-    case 16: FillFish(Fish2UV); break;
-    case 17: FillFish(Fish3UV); break;
-    case 18:
+    case txFields: FillGrid36(FieldUV); break;
+    case txBonuses: FillGrid36(BonusUV); break;
+    case txFishes1: FillFish(Fish1UV); break;
+    case txFishes2: FillFish(Fish2UV); break;
+    case txFishes3: FillFish(Fish3UV); break;
+    case txCursors:
       for (int32_t i = 0; i < 4; ++i) PixelRectToUV((i % 2) * 32, (i / 2) * 32, 32, 32, 64, 64, CursorUV[i]);
       break;
-    case 79:
+    case txGameLabelPanel:
       for (int32_t i = 0; i < 3; ++i) LabelPanelUV[i] = {0.0f, 24.0f * i / 128, 127.0f / 128, (24.0f * i + 24) / 128};
       break;
-    case 80:
+    case txHearts:
       HeartUV[0] = {0, 0, 0.28125f, 0.25f};
       HeartUV[1] = {0.015625f, 0.328125f, 0.25f, 0.5625f};
       HeartUV[2] = {0.28125f, 0.328125f, 0.515625f, 0.5625f};
       HeartUV[3] = {0.4375f, 0, 0.75f, 0.3125f};
       break;
-    case 81:
+    case txActSel:
       ActSelUV[0] = {0, 0, 0.625f, 0.3125f};
       ActSelUV[1] = {0, 0.3125f, 0.625f, 0.625f};
       break;
-    case 82:
+    case txIHelpArrows:
       ArrowUV[0] = {0.265625f, 0.28125f, 0.5234375f, 0.5f};
       ArrowUV[1] = {0.2890625f, 0, 0.5078125f, 0.2578125f};
       ArrowUV[2] = {0, 0.015625f, 0.2578125f, 0.234375f};
       ArrowUV[3] = {0.0234375f, 0.265625f, 0.2421875f, 0.5234375f};
       break;
-    case 83: {
+    case txIHelp: {
       static const int32_t r[11][4] = {{0, 0, 40, 40},  {88, 0, 40, 40},  {0, 88, 40, 40},  {88, 88, 40, 40},
                                        {40, 0, 48, 40}, {88, 40, 40, 48}, {40, 88, 48, 40}, {0, 40, 40, 48},
                                        {40, 40, 48, 4}, {40, 44, 48, 22}, {40, 66, 48, 22}};
       for (int32_t i = 0; i < 11; ++i) PixelRectToUV(r[i][0], r[i][1], r[i][2], r[i][3], 128, 128, IHelpUV[i]);
       break;
     }
-    case 179:
+    case txSandLight:
       for (int32_t i = 0; i < 16; ++i) PixelRectToUV((i % 4) * 64, (i / 4) * 64, 64, 64, 256, 256, SandLightUV[i]);
       break;
     default: break;

@@ -5,6 +5,46 @@
 // Texture coordinates of the sprite-sheet cells: the shared UV tables that the texture sets fill.
 namespace selv {
 
+// Indices of the texture table (uTex) that hold known sheets.
+enum : int32_t {
+  txParticles = 3,
+  txChips = 10,
+  txGlares1 = 11,
+  txGlares2 = 12,
+  txFields = 13,
+  txBonuses = 14,
+  txFishes1 = 15,
+  txFishes2 = 16,
+  txFishes3 = 17,
+  txCursors = 18,
+  txCursorHammerPassive = 30,
+  txCursorHammerActive = 31,
+  txMainMenuButtonStart = 45,
+  txMainMenuButtonOptions = 46,
+  txMainMenuButtonHiScores = 47,
+  txMainMenuButtonAbout = 48,
+  txMainMenuButtonExit = 49,
+  txGameMenuButton = 50,
+  txMainMenuButtonBig = 51,
+  txOptionsMusicMark = 70,
+  txOptionsMusicTrack = 71,
+  txYourNameCursor = 72,
+  txPlayerMarker = 73,
+  txMapMarkDone = 74,
+  txMapMarkCurrent = 75,
+  txMapMarkVirgin = 76,
+  txGameTimer = 77,
+  txArtefactsControls = 78,
+  txGameLabelPanel = 79,
+  txHearts = 80,
+  txActSel = 81,
+  txIHelpArrows = 82,
+  txIHelp = 83,
+  txLogoBlick = 84,
+  txResCreatorBack0 = 85,
+  txSandLight = 179,
+};
+
 // Texture coordinates of a rectangle's top-left (U1, V1) and bottom-right (U2, V2) corners.
 struct TUVRect {
   float U1 = 0, V1 = 0, U2 = 0, V2 = 0;
