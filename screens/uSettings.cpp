@@ -6,6 +6,7 @@
 #include "core/uFormats.h"
 #include "core/uUtils.h"
 #include "platform/audio/Audio.h"
+#include "platform/gfx/VideoMemory.h"
 #include "platform/win/Sys.h"
 
 namespace selv {
@@ -60,8 +61,7 @@ const plat::dlg::FormSpec& TForm1::Spec() {
 TSettingsPlatform DefaultSettingsPlatform() {
   TSettingsPlatform p;
   p.CreateD3D = [] { return plat::gfx::CreateObject(); };
-  // No portable query for the total video memory exists; it stays unknown.
-  p.VideoMemory = [] { return uint64_t{0}; };
+  p.VideoMemory = [] { return plat::gfx::TotalVideoMemory(); };
   p.SoundTest = [] {
     plat::IAudio& a = plat::MixerAudio();
     if (!a.Init(-1, 44100, plat::AUDIO_INIT_KEEP_VOLUME)) return false;
