@@ -90,12 +90,12 @@ TEST_F(SoundDepotTest, StartUpLoadsEveryListedCopy) {
                                                    "SampleLoad(0,23,3,131076)=5",
                                                    "SampleLoad(0,41,3,131076)=6"}));  // Music_Menu
   EXPECT_EQ(depot->SampleFiles[0], "BUTTON1.WAV");
-  const TSampleSlot& s = depot->Slots[14];
+  const TSampleSlot& s = depot->Slots[SampleIndex(TSample::StartLevel_FallDown)];
   EXPECT_EQ(s.Copies, 4);
   EXPECT_EQ(s.NextCopy, 3);
   EXPECT_EQ(s.LastPlayFrame, -5);
   EXPECT_EQ(s.Size, 23);
-  EXPECT_EQ(depot->Slots[2].Copies, 0);  // button2.ogg: no Button2 file on disk
+  EXPECT_EQ(depot->Slots[SampleIndex(TSample::Button2)].Copies, 0);  // button2.ogg: no Button2 file on disk
   std::string log = Log();
   EXPECT_NE(log.find("TSoundDepot.InitSample : file doesn't exists \"" + SoundSndDir + "\\button2.ogg\"\r\n"),
             std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(SoundDepotTest, FailedStartOrWrongVersion) {
   Make();
   EXPECT_EQ(boxes, (std::vector<std::string>{"BASS version 1.8 was not loaded"}));
   EXPECT_EQ(Options.SoundEnabled, 1);
-  EXPECT_EQ(depot->Slots[1].Copies, 0);
+  EXPECT_EQ(depot->Slots[SampleIndex(TSample::Button1)].Copies, 0);
   EXPECT_EQ(Log(), "");
 }
 
@@ -218,7 +218,7 @@ TEST_F(SoundDepotTest, MusicModes) {
   WriteAllSamples();
   Make();
   // Music_Map is slot 33; its only copy is sample 46 (slots 14, 16, 19, 20, 21, 22 hold 13 extra copies).
-  const plat::AudioHandle map = depot->Slots[33].Samples[0];
+  const plat::AudioHandle map = depot->Slots[SampleIndex(TSample::Music_Map)].Samples[0];
   ASSERT_EQ(map, 46u);
   auto start = [&](plat::AudioHandle s, int vol, int loop, int ch) {
     return Calls{"SampleGetInfo(" + std::to_string(s) + ")", "SampleSetInfo(" + std::to_string(s) + ",vol " + std::to_string(vol) + ")",
@@ -239,10 +239,10 @@ TEST_F(SoundDepotTest, MusicModes) {
   EXPECT_EQ(depot->MusicChannel, 0u);
   musicVolume = 0.7f;
   depot->PlayMusic(TSample::EndLevel_GameWin1, 1, false);  // a jingle, once
-  plat::AudioHandle win1 = depot->Slots[17].Samples[0];
+  plat::AudioHandle win1 = depot->Slots[SampleIndex(TSample::EndLevel_GameWin1)].Samples[0];
   EXPECT_EQ(fake.Take(), (Calls{"ChannelStop(0)"} + start(win1, 69, 0, 103)));
   depot->PlayMusic(TSample::Music_Menu, 2, true);  // any other mode starts without stopping
-  plat::AudioHandle menu = depot->Slots[32].Samples[0];
+  plat::AudioHandle menu = depot->Slots[SampleIndex(TSample::Music_Menu)].Samples[0];
   EXPECT_EQ(fake.Take(), start(menu, 69, -1, 104));
   EXPECT_EQ(depot->CurrentMusic, 32);
   musicVolume = 0.25f;
@@ -253,7 +253,7 @@ TEST_F(SoundDepotTest, MusicModes) {
 TEST_F(SoundDepotTest, LoopsPauseAndModuleVolumes) {
   WriteAllSamples();
   Make();
-  const plat::AudioHandle scores = depot->Slots[24].Samples[0];
+  const plat::AudioHandle scores = depot->Slots[SampleIndex(TSample::Scores)].Samples[0];
   depot->PlayLoop(TSample::Scores);
   depot->PlayLoop(TSample::Scores);
   EXPECT_EQ(fake.Take(), (Calls{"SamplePlay(" + std::to_string(scores) + ",0,-1,75,0,-1)=101", "ChannelStop(101)",
@@ -316,7 +316,7 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   ASSERT_NE(music, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_TRUE(depot->IsLoopPlaying(TSample::Scores));  // longer than the sample: it loops
-  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->Slots[1].Channels[0]), plat::CHANNEL_STOPPED);
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->Slots[SampleIndex(TSample::Button1)].Channels[0]), plat::CHANNEL_STOPPED);
   EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_PLAYING);
   depot->PlayMusic(TSample::Music_Map, 1, true);
   EXPECT_EQ(depot->MusicChannel, music);

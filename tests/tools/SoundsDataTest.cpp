@@ -105,7 +105,7 @@ TEST(SoundsData, TheDepotLoadsTheWholeSet) {
       for (int c = 0; c < s.Copies; ++c) EXPECT_NE(s.Samples[c], 0u) << row.Name;
     }
     plat::SampleInfo info;
-    ASSERT_TRUE(plat::MixerAudio().SampleGetInfo(depot.Slots[32].Samples[0], info));
+    ASSERT_TRUE(plat::MixerAudio().SampleGetInfo(depot.Slots[SampleIndex(TSample::Music_Menu)].Samples[0], info));
     EXPECT_GE(info.Length, 20u * info.Freq * 2);
   }
   EXPECT_FALSE(d.Exists("Error.log")) << d.Read("Error.log");
