@@ -295,10 +295,12 @@ void TForm1::SaveSettings() {
   GetSettings(Options);
   try {
     SaveOptions();
-  } catch (const std::exception& e) {
-    // The game still starts with the chosen values; the dialog comes back on the next start.
-    LogLine(std::string("TForm1.SaveSettings: ") + e.what());
-    Form_->Ask(e.what(), Buttons::Ok);
+  } catch (...) {
+    // An options file that cannot be written ends the program at start-up; the error must not
+    // unwind through the form's event loop, so the form closes and the hook throws it again.
+    SaveError_ = std::current_exception();
+    Form_->Close();
+    return;
   }
   UpdateCaption(kNone);
 }
@@ -410,6 +412,7 @@ void RunStartupDialog() {
   plat::dlg::RunResult r = plat::dlg::RunForm(TForm1::kCaption, TForm1::Spec(), form, why);
   if (r == plat::dlg::RunResult::NoRuntime || r == plat::dlg::RunResult::NoDisplay)
     LogLine("TForm1: the start-up dialog cannot run (" + why + "); the options take their defaults");
+  if (form.SaveError()) std::rethrow_exception(form.SaveError());
 }
 
 }  // namespace selv

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class TForm1 : public plat::dlg::FormEvents {
   const std::vector<TResolution>& ModeTable() const { return ModeTable_; }
   plat::gfx::DisplayMode DesktopMode() const { return DesktopMode_; }
   TFormat BackBufferFormat() const { return BackBufferFormat_; }
+  // The error of a save that failed; the form closed at once.
+  std::exception_ptr SaveError() const { return SaveError_; }
 
  private:
   bool ReadDisplayModes();
@@ -93,9 +96,11 @@ class TForm1 : public plat::dlg::FormEvents {
   TFormat BackBufferFormat_ = 0;
   bool AskOnClose_ = true;
   std::optional<bool> Sound_;
+  std::exception_ptr SaveError_;
 };
 
 // The shell's hook: runs the dialog, or logs why it cannot and leaves the options record as it is.
+// Throws what SaveOptions threw when the file could not be written.
 // With headless boxes (tests, runs without a player) the dialog is not shown, so nothing waits.
 void RunStartupDialog();
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "core/uFormats.h"
 #include "core/uOptions.h"
@@ -368,4 +370,15 @@ TEST_F(Settings, WithoutTheGraphicsRuntimeTheDialogSaysSoAndCloses) {
   form->asked.clear();
   logic->Help();
   EXPECT_EQ(form->asked.back(), "11111111");
+}
+
+TEST_F(Settings, OptionsFileThatCannotBeWrittenClosesTheFormWithTheError) {
+  std::filesystem::create_directory(dir.Path() + "/Options.txt");
+  Open(Desktop1280());
+  form->answers = {Answer::Yes};
+  form->UserPress(TForm1::bOk);
+  EXPECT_TRUE(form->closed);
+  ASSERT_TRUE(logic->SaveError());
+  EXPECT_THROW(std::rethrow_exception(logic->SaveError()), std::runtime_error);
+  EXPECT_EQ(form->asked, std::vector<std::string>{"Save changes end exit?"});  // nothing asked after the failure
 }
