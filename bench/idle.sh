@@ -50,6 +50,7 @@ START=$(now)
 DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
   SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" "$APP" >"$WORK/game.log" 2>&1 &
 GPID=$!
+disown "$GPID"  # no job report when the cleanup kills it
 for _ in $(seq 400); do
   [ -s "$WORK/frames.txt" ] && break
   kill -0 "$GPID" 2>/dev/null || { echo "the game ended before its first frame" >&2; cat "$WORK/game.log" >&2; exit 1; }

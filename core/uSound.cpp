@@ -185,6 +185,8 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
     s->Samples[i] = audio_.SampleLoad(s->Data.data(), 0, static_cast<uint32_t>(s->Size), kPlaybacksPerCopy, kSampleFlags);
     s->Channels[i] = 0;
   }
+  // The audio layer keeps what it needs of the file.
+  std::string().swap(s->Data);
 }
 
 void TSoundDepot::InitMusics() {

@@ -16,7 +16,7 @@ constexpr int kMusicSlotCount = 8;
 constexpr int kMaxCopies = 4;
 
 struct TSampleSlot {
-  std::string Data;  // the whole sound file
+  std::string Data;  // the whole sound file while its copies load; empty afterwards
   int32_t Size = 0;  // 0 = nothing loaded
   int32_t Copies = 0;
   std::array<plat::AudioHandle, kMaxCopies> Samples{};

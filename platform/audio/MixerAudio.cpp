@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -59,7 +60,8 @@ class MixerLayer final : public IAudio {
   bool Free() override {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     Mix_HaltChannel(-1);
-    for (auto& [h, s] : samples_) Mix_FreeChunk(s.chunk);
+    for (auto& [h, s] : samples_)
+      if (s.chunk) Mix_FreeChunk(s.chunk);
     for (auto& [h, m] : musics_) Mix_FreeMusic(m.music);
     samples_.clear();
     musics_.clear();
@@ -91,18 +93,35 @@ class MixerLayer final : public IAudio {
   AudioHandle SampleLoad(const void* data, uint32_t offset, uint32_t length, uint32_t max, uint32_t flags) override {
     if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
     if (!data || length == 0 || max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
-    SDL_RWops* rw = SDL_RWFromConstMem(static_cast<const uint8_t*>(data) + offset, static_cast<int>(length));
-    if (!rw) return FailHandle(AUDIO_ERROR_MEM);
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data) + offset;
+    Mix_Chunk* chunk = nullptr;
+    std::vector<uint8_t> pending;
+    if (IsWave(bytes, length)) {
+      // A wave file is checked now and converted to the output format when first needed: the
+      // file's bytes are smaller than the converted sound, and loading stays quick.
+      SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+      if (!rw) return FailHandle(AUDIO_ERROR_MEM);
+      SDL_AudioSpec spec;
+      Uint8* buf = nullptr;
+      Uint32 len = 0;
+      if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM);
+      SDL_FreeWAV(buf);
+      pending.assign(bytes, bytes + length);
+    } else {
+      SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+      if (!rw) return FailHandle(AUDIO_ERROR_MEM);
+      chunk = Mix_LoadWAV_RW(rw, 1);
+      if (!chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
+    }
     AudioHandle h = nextSample_++;
     Sample& s = samples_[h];
     s.chunk = chunk;
+    s.pending = std::move(pending);
     s.info.Freq = freq_;
     s.info.Volume = 100;
     s.info.Pan = 0;
     s.info.Flags = flags & (SAMPLE_LOOP | SAMPLE_OVER_LONGEST);
-    s.info.Length = chunk->alen;
+    s.info.Length = chunk ? chunk->alen : 0;
     s.info.Max = max;
     for (uint32_t i = 0; i < max; ++i) {
       int v;
@@ -132,7 +151,7 @@ class MixerLayer final : public IAudio {
       Release(v);
       freeVoices_.push_back(v);
     }
-    Mix_FreeChunk(it->second.chunk);
+    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
     samples_.erase(it);
     return Ok();
   }
@@ -140,6 +159,7 @@ class MixerLayer final : public IAudio {
   bool SampleGetInfo(AudioHandle sample, SampleInfo& info) override {
     Sample* s = FindSample(sample);
     if (!s) return false;
+    if (!Converted(*s)) return false;
     info = s->info;
     return Ok();
   }
@@ -159,6 +179,7 @@ class MixerLayer final : public IAudio {
     Sample* s = FindSample(sample);
     if (!s) return 0;
     if (start != 0) return FailHandle(AUDIO_ERROR_POSITION);
+    if (!Converted(*s)) return 0;
     int v = -1;
     for (int c : s->voices)
       if (!Mix_Playing(c)) {
@@ -251,7 +272,8 @@ class MixerLayer final : public IAudio {
 
  private:
   struct Sample {
-    Mix_Chunk* chunk = nullptr;
+    Mix_Chunk* chunk = nullptr;    // none until first needed, for a wave file
+    std::vector<uint8_t> pending;  // the wave file until then
     SampleInfo info;
     std::vector<int> voices;  // mixer channels of this sample
   };
@@ -277,6 +299,23 @@ class MixerLayer final : public IAudio {
   AudioHandle FailHandle(int32_t code) {
     error_ = code;
     return 0;
+  }
+
+  // "RIFF" <size> "WAVE": a wave file, which SDL reads on its own.
+  static bool IsWave(const uint8_t* b, uint32_t n) {
+    return n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0;
+  }
+
+  // Converts a checked wave file to the output format on first use, then drops the file.
+  bool Converted(Sample& s) {
+    if (s.chunk) return true;
+    SDL_RWops* rw = SDL_RWFromConstMem(s.pending.data(), static_cast<int>(s.pending.size()));
+    if (!rw) return Fail(AUDIO_ERROR_MEM);
+    s.chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!s.chunk) return Fail(AUDIO_ERROR_MEM);  // the file was checked at load: out of memory
+    std::vector<uint8_t>().swap(s.pending);
+    s.info.Length = s.chunk->alen;
+    return true;
   }
 
   Sample* FindSample(AudioHandle sample) {

@@ -199,6 +199,37 @@ TEST_F(MixerAudioTest, SampleInfoAndMusicVolumes) {
   EXPECT_FALSE(a.MusicFree(0x40000000u));
 }
 
+TEST_F(MixerAudioTest, ASampleOwnsWhatItLoadedAndABrokenWaveFailsAtLoad) {
+  // The caller frees its buffer right after the load (the sound depot does): the sample still
+  // converts, reports its length at the output rate and plays.
+  auto* buffer = new std::string(ToneWav(100));
+  AudioHandle s = Load(*buffer, 1, 0);
+  ASSERT_NE(s, 0u);
+  buffer->assign(buffer->size(), '\x55');
+  delete buffer;
+  SampleInfo info;
+  ASSERT_TRUE(a.SampleGetInfo(s, info));
+  EXPECT_EQ(info.Length, 44100u * 2 / 10);
+  AudioHandle ch = a.SamplePlay(s, 0, kDefaultFreq, 100, 0, 0);
+  EXPECT_NE(ch, 0u);
+  EXPECT_TRUE(a.SampleFree(s));
+
+  // A wave whose format block is cut short, or whose data is not PCM the reader knows, is
+  // refused by the load itself, not by a later play.
+  std::string wav = ToneWav(100);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut inside the format block", wav.substr(0, 24)},
+      {"format tag 0x7777", wav.substr(0, 20) + "\x77\x77" + wav.substr(22)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.bytes, 1, 0), 0u) << c.what;
+    EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FILEFORM) << c.what;
+  }
+}
+
 TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
   std::string dir = (std::filesystem::temp_directory_path() / "selv-disk-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
