@@ -31,9 +31,9 @@ constexpr uint32_t kMinWidth = 800, kMinHeight = 600;
 
 }  // namespace
 
-const plat::dlg::FormSpec& TForm1::Spec() {
+const plat::dlg::FormLayout& TForm1::Layout() {
   // Indexed by Ctl; positions relative to the parent group box.
-  static const plat::dlg::FormSpec spec{
+  static const plat::dlg::FormLayout layout{
       359, 187,
       {
           {Kind::GroupBox, -1, 8, 4, 101, 62, "Settings"},
@@ -55,7 +55,7 @@ const plat::dlg::FormSpec& TForm1::Spec() {
           {Kind::Button, -1, 179, 156, 81, 23, "Ok"},
           {Kind::Button, -1, 272, 156, 81, 23, "Cancel"},
       }};
-  return spec;
+  return layout;
 }
 
 TSettingsPlatform DefaultSettingsPlatform() {
@@ -409,7 +409,7 @@ void RunStartupDialog() {
   }
   TForm1 form(DefaultSettingsPlatform());
   std::string why;
-  plat::dlg::RunResult r = plat::dlg::RunForm(TForm1::kCaption, TForm1::Spec(), form, why);
+  plat::dlg::RunResult r = plat::dlg::RunForm(TForm1::kCaption, TForm1::Layout(), form, why);
   if (r == plat::dlg::RunResult::NoRuntime || r == plat::dlg::RunResult::NoDisplay)
     LogLine("TForm1: the start-up dialog cannot run (" + why + "); the options take their defaults");
   if (form.SaveError()) std::rethrow_exception(form.SaveError());

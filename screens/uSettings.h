@@ -42,7 +42,7 @@ class TForm1 : public plat::dlg::FormEvents {
     std::vector<TDepth> Depths;
   };
 
-  static const plat::dlg::FormSpec& Spec();
+  static const plat::dlg::FormLayout& Layout();
   static const char* const kCaption;
 
   explicit TForm1(TSettingsPlatform platform);

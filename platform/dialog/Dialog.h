@@ -17,16 +17,16 @@ enum class Kind {
   Button,
 };
 
-struct ControlSpec {
+struct ControlLayout {
   Kind kind = Kind::Label;
   int parent = -1;  // index of the group box it sits in; -1 for the form
   int left = 0, top = 0, width = 0, height = 0;  // relative to the parent; 0 size = natural
   std::string caption;
 };
 
-struct FormSpec {
+struct FormLayout {
   int clientWidth = 0, clientHeight = 0;
-  std::vector<ControlSpec> controls;
+  std::vector<ControlLayout> controls;
 };
 
 enum class Buttons { Ok, YesNo, YesNoCancel };
@@ -81,7 +81,7 @@ enum class RunResult { Closed, TimedOut, NoRuntime, NoDisplay };
 
 // Builds the form, runs it modally until it closes and destroys it. why tells, for NoRuntime
 // and NoDisplay, what was missing.
-RunResult RunForm(const std::string& title, const FormSpec& spec, FormEvents& events, std::string& why,
+RunResult RunForm(const std::string& title, const FormLayout& layout, FormEvents& events, std::string& why,
                   const TestRun* test = nullptr);
 
 // Test steps, for the form being run. Presses go through the accessibility interface, the

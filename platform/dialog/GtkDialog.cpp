@@ -91,29 +91,29 @@ class GtkForm : public Form {
  public:
   GtkForm(Gtk& g, FormEvents& events) : g_(g), events_(events) {}
 
-  void Build(const std::string& title, const FormSpec& spec) {
+  void Build(const std::string& title, const FormLayout& layout) {
     window_ = g_.gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_.gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
     g_.gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     g_.gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     GtkWidget* fixed = g_.gtk_fixed_new();
-    g_.gtk_widget_set_size_request(fixed, Sx(spec.clientWidth), Sy(spec.clientHeight));
+    g_.gtk_widget_set_size_request(fixed, Sx(layout.clientWidth), Sy(layout.clientHeight));
     g_.gtk_container_add(GTK_CONTAINER(window_), fixed);
     Connect(window_, "delete-event", G_CALLBACK(&GtkForm::OnDelete), this);
     Connect(window_, "key-press-event", G_CALLBACK(&GtkForm::OnKey), this);
 
-    slots_.resize(spec.controls.size());
+    slots_.resize(layout.controls.size());
     GtkWidget* radioGroup = nullptr;
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-      const ControlSpec& c = spec.controls[i];
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+      const ControlLayout& c = layout.controls[i];
       ControlSlot& s = slots_[i];
       s.form = this;
       s.index = static_cast<int>(i);
       s.kind = c.kind;
       int x = c.left, y = c.top;
-      for (int p = c.parent; p >= 0; p = spec.controls[static_cast<size_t>(p)].parent) {
-        x += spec.controls[static_cast<size_t>(p)].left;
-        y += spec.controls[static_cast<size_t>(p)].top;
+      for (int p = c.parent; p >= 0; p = layout.controls[static_cast<size_t>(p)].parent) {
+        x += layout.controls[static_cast<size_t>(p)].left;
+        y += layout.controls[static_cast<size_t>(p)].top;
       }
       switch (c.kind) {
         case Kind::GroupBox: s.widget = g_.gtk_frame_new(c.caption.empty() ? nullptr : c.caption.c_str()); break;
@@ -392,7 +392,7 @@ class GtkForm : public Form {
 
 }  // namespace
 
-RunResult RunForm(const std::string& title, const FormSpec& spec, FormEvents& events, std::string& why,
+RunResult RunForm(const std::string& title, const FormLayout& layout, FormEvents& events, std::string& why,
                   const TestRun* test) {
   Gtk* g = LoadGtk(why);
   if (!g) return RunResult::NoRuntime;
@@ -407,7 +407,7 @@ RunResult RunForm(const std::string& title, const FormSpec& spec, FormEvents& ev
     g->g_set_application_name("Selvanoth");
   }
   auto form = std::make_unique<GtkForm>(*g, events);
-  form->Build(title, spec);
+  form->Build(title, layout);
   return form->Run(test);
 }
 

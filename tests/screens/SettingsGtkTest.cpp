@@ -50,7 +50,7 @@ TEST(SettingsGtk, DesktopModeSavedWithOkWritesTheOptionsFile) {
       [] { return dlg::AnswerOpenBox(dlg::Answer::Yes); },
   };
   std::string why;
-  dlg::RunResult r = dlg::RunForm(TForm1::kCaption, TForm1::Spec(), logic, why, &run);
+  dlg::RunResult r = dlg::RunForm(TForm1::kCaption, TForm1::Layout(), logic, why, &run);
   ASSERT_EQ(r, dlg::RunResult::Closed) << why;
   EXPECT_EQ(box, "Save changes end exit?");
   std::string expected = Line("Preset", "1") + Line("Windowed", "0") + Line("Width", std::to_string(desktop.Width)) +

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
 
-struct AdapterSpec {
+struct AdapterSetup {
   DisplayMode desktop;
   std::vector<DisplayMode> modes;
   std::vector<TFormat> displayFormats;  // empty: the formats of the modes
@@ -29,7 +29,7 @@ struct AdapterSpec {
   bool noD3D = false;
 };
 
-TSettingsPlatform FakePlatform(const AdapterSpec& a) {
+TSettingsPlatform FakePlatform(const AdapterSetup& a) {
   TSettingsPlatform p;
   p.CreateD3D = [a]() -> plat::gfx::Object* {
     if (a.noD3D) return nullptr;
@@ -49,8 +49,8 @@ TSettingsPlatform FakePlatform(const AdapterSpec& a) {
 std::vector<DisplayMode> Modes(std::initializer_list<DisplayMode> m) { return m; }
 
 // The four resolutions of a common adapter, 32 bits at 60 and 75 Hz, as listed from small to large.
-AdapterSpec Desktop1280() {
-  AdapterSpec a;
+AdapterSetup Desktop1280() {
+  AdapterSetup a;
   a.desktop = {1280, 1024, 75, FMT_X8R8G8B8};
   const uint32_t sizes[][2] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
   for (const auto& s : sizes)
@@ -74,7 +74,7 @@ std::string OptionsText(int preset, int w, int h, const std::string& format, int
 
 class Settings : public ::testing::Test {
  protected:
-  void Open(const AdapterSpec& a) {
+  void Open(const AdapterSetup& a) {
     logic = std::make_unique<TForm1>(FakePlatform(a));
     form = std::make_unique<FakeForm>(*logic);
     form->Create();
@@ -104,7 +104,7 @@ TEST_F(Settings, ModeListFollowsTheLimitsAndDesktopPicksTheDesktopMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options = TOptionsRec{};
-    AdapterSpec a = Desktop1280();
+    AdapterSetup a = Desktop1280();
     a.videoMemory = c.videoMemory;
     Open(a);
     EXPECT_EQ(Items(TForm1::ModeListBox), c.rows);
@@ -121,7 +121,7 @@ TEST_F(Settings, ModeListFollowsTheLimitsAndDesktopPicksTheDesktopMode) {
 }
 
 TEST_F(Settings, ModeTableKeepsDepthsAndRatesInTheOrderMetAndStaysWithinItsLimits) {
-  AdapterSpec a;
+  AdapterSetup a;
   a.desktop = {1024, 768, 60, FMT_X8R8G8B8};
   a.modes = Modes({{1024, 768, 60, FMT_X8R8G8B8},
                    {1024, 768, 75, FMT_X8R8G8B8},
@@ -146,7 +146,7 @@ TEST_F(Settings, ModeTableKeepsDepthsAndRatesInTheOrderMetAndStaysWithinItsLimit
 }
 
 TEST_F(Settings, AdapterWhoseOnlyModeTheLimitsExcludeSavesNoSizeAndTheShellFallsBack) {
-  AdapterSpec a;
+  AdapterSetup a;
   a.desktop = {640, 480, 60, FMT_X8R8G8B8};
   a.modes = Modes({{640, 480, 60, FMT_X8R8G8B8}});
   Open(a);
@@ -181,7 +181,7 @@ TEST_F(Settings, FormatChoiceTriesTheDepthsFormatsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(FormatName(c.modeFormat) + " -> " + FormatName(c.chosen));
     Options = TOptionsRec{};
-    AdapterSpec a;
+    AdapterSetup a;
     a.desktop = {1024, 768, 60, c.modeFormat};
     a.modes = Modes({{1024, 768, 60, c.modeFormat}});
     a.displayFormats = c.passing.empty() ? std::vector<TFormat>{FMT_D16} : c.passing;
@@ -253,7 +253,7 @@ TEST_F(Settings, CloseButtonAndCancelConfirm) {
 }
 
 TEST_F(Settings, CustomResolutionTakesTheDeepestDepthAndTheFirstRate) {
-  AdapterSpec a;
+  AdapterSetup a;
   a.desktop = {1280, 1024, 60, FMT_X8R8G8B8};
   // 1024x768 meets its 32-bit modes first, 800x600 its 16-bit ones.
   a.modes = Modes({{1024, 768, 75, FMT_X8R8G8B8},
@@ -288,7 +288,7 @@ TEST_F(Settings, CustomResolutionTakesTheDeepestDepthAndTheFirstRate) {
 }
 
 TEST_F(Settings, AsteriskFollowsTheListsAsTheyAreAfterTheChange) {
-  AdapterSpec a = Desktop1280();
+  AdapterSetup a = Desktop1280();
   a.modes.push_back({1024, 768, 60, FMT_R5G6B5});
   a.modes.push_back({800, 600, 60, FMT_R5G6B5});
   Open(a);
@@ -330,7 +330,7 @@ TEST_F(Settings, AdvancedListsAreDisabledUntilTickedAndAlwaysSaved) {
 }
 
 TEST_F(Settings, ExistingFileSelectsTheNearestModeNotAboveAndMatchesTheRecord) {
-  AdapterSpec a;
+  AdapterSetup a;
   a.desktop = {1280, 1024, 60, FMT_X8R8G8B8};
   // Listed from large to small; the first depth's rates are not the stored depth's.
   a.modes = Modes({{1280, 1024, 60, FMT_X8R8G8B8},
@@ -358,7 +358,7 @@ TEST_F(Settings, ExistingFileSelectsTheNearestModeNotAboveAndMatchesTheRecord) {
 }
 
 TEST_F(Settings, WithoutTheGraphicsRuntimeTheDialogSaysSoAndCloses) {
-  AdapterSpec a;
+  AdapterSetup a;
   a.noD3D = true;
   Open(a);
   EXPECT_EQ(form->asked, (std::vector<std::string>{
