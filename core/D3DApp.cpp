@@ -1,6 +1,7 @@
 #include "core/D3DApp.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "core/uAdapter.h"
 #include "core/uErrorLog.h"
@@ -80,6 +81,8 @@ HRESULT TD3DApplication::Create_() {
     } else {
       ownWindow_.reset();
       LogLine(std::string(kCreate) + "CreateWindow failed");
+      LogLine(std::string(kCreate) + "No window of " + IntToText(CreationWidth) + "x" + IntToText(CreationHeight) +
+              " (Options.txt Width and Height)");
     }
   }
   if (WindowHandle) {
@@ -122,7 +125,12 @@ HRESULT TD3DApplication::BuildDeviceList() {
   CanRenderWindowed = (Caps.Caps2 & plat::gfx::CAPS2_CANRENDERWINDOWED) ? -1 : 0;
   SetBestTextureFormat();
   ReadCaps();
-  AdapterReport(LogFileName(), *D3D);
+  try {
+    AdapterReport(LogFileName(), *D3D);
+  } catch (const std::runtime_error& e) {
+    // A log that cannot be written does not stop the start; LogLine falls back to standard error.
+    LogLine(std::string("TD3DApplication.BuildDeviceList: Adapter report not written: ") + e.what());
+  }
   return 0;
 }
 
@@ -196,6 +204,17 @@ HRESULT TD3DApplication::Initialize3DEnvironment() {
   if (!Options.Windowed) PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
   if (Caps.PrimitiveMiscCaps & plat::gfx::PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
   HRESULT r = CreateDevice();
+  if (r < 0) {
+    // Logged before the box: a failed start names the mode it could not set up.
+    LogLine(std::string(kInit) + "CreateDevice failed for " +
+            (PresentParams.Windowed ? std::string("a window") : std::string("full screen")) + " of " +
+            IntToText(static_cast<int32_t>(PresentParams.BackBufferWidth)) + "x" +
+            IntToText(static_cast<int32_t>(PresentParams.BackBufferHeight)) + " " +
+            FormatName(PresentParams.BackBufferFormat) +
+            (PresentParams.Windowed ? std::string()
+                                    : ", refresh rate " + IntToText(static_cast<int32_t>(PresentParams.FullScreenRefreshRate))) +
+            ": " + D3DErrorText(r));
+  }
   if (r >= 0) {
     if (WindowHandle) WindowHandle->SetBackBufferSize(static_cast<int>(PresentParams.BackBufferWidth),
                                                    static_cast<int>(PresentParams.BackBufferHeight));

@@ -122,7 +122,8 @@ HRESULT TMyApp::RenderLoop() {
   return r;
 }
 
-static void RunGame() {
+// False when the game could not start.
+static bool RunGame() {
   auto app = std::make_unique<TMyApp>();
   MyApp = app.get();
   HRESULT r = MyApp->Create_();
@@ -133,6 +134,7 @@ static void RunGame() {
     DebugMessage("Project: Failed initialization Direct3D");
   }
   app.reset();  // clears MyApp
+  return r >= 0;
 }
 
 int ProgramMain() {
@@ -145,10 +147,11 @@ int ProgramMain() {
     Options.Height = 768;
   }
   ScreenMetrics();
-  RunGame();
+  const bool started = RunGame();
+  if (!started) LogLine("Project: The game could not start; exit status 1");
   // Exit files: the page is opened with the desktop's opener; programs in the data folder are not run.
   if (FileExists("play.url")) plat::OpenWithDesktop(ResolvePath("play.url"));
-  return 0;
+  return started ? 0 : 1;
 }
 
 }  // namespace selv

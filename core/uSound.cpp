@@ -187,6 +187,11 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   }
   // The audio layer keeps what it needs of the file.
   std::string().swap(s->Data);
+  // The slot is kept (playing it does nothing), but a sound that stays silent is named in the log.
+  if (!s->Samples[0]) {
+    const std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
+    LogLine("TSoundDepot.InitSample : can't decode file \"" + path + "\"" + (why.empty() ? "" : ": " + why));
+  }
 }
 
 void TSoundDepot::InitMusics() {

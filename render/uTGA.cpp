@@ -90,6 +90,8 @@ void ReadTgaHeader(const std::string& fileName, TTgaHeader& header) {
   DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
 }
 
+bool IsPlainTga(const TTgaHeader& h) { return h.ImageType == 2 && h.IdLength == 0 && h.ColorMapType == 0; }
+
 int32_t ImageSize(const TTgaHeader& image) {
   return static_cast<int32_t>(static_cast<int64_t>(image.Width) * image.Height * image.PixelDepth / 8);
 }
@@ -101,7 +103,7 @@ void LoadTga(const std::string& fileName, TTgaImage& image, uint8_t mode) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   TTgaHeader h;
   DecodeTgaHeader(p, h);
-  if (h.ImageType != 2 || h.IdLength != 0 || h.ColorMapType != 0 || (h.PixelDepth != 32 && h.PixelDepth != 24)) {
+  if (!IsPlainTga(h) || (h.PixelDepth != 32 && h.PixelDepth != 24)) {
     LogLine("uTGA.LoadTga: Unsupported image file " + fileName);
     throw ETgaIOError("unsupported TGA layout in " + fileName);
   }
@@ -175,7 +177,8 @@ void LoadJpgImage(const std::string& jpgFile, TTgaImage& image) {
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   std::string err;
-  if (!plat::DecodeJpeg(bytes, w, h, rgb, err)) throw ETgaIOError("unreadable JPEG " + jpgFile + ": " + err);
+  if (!plat::DecodeJpeg(bytes, w, h, rgb, err, kMaxImagePixels))
+    throw ETgaIOError("unreadable JPEG " + jpgFile + ": " + err);
   TTgaImage img;
   CreateImage(img, w, h);
   for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i)
@@ -190,16 +193,18 @@ void LoadBmpImage(const std::string& bmpFile, TTgaImage& image) {
   uint32_t dataOffset = Get32(p + 10);
   uint32_t infoSize = Get32(p + 14);
   int32_t w = static_cast<int32_t>(Get32(p + 18));
-  int32_t h = static_cast<int32_t>(Get32(p + 22));
+  int64_t h64 = static_cast<int32_t>(Get32(p + 22));
   uint16_t bits = Get16(p + 28);
   uint32_t compression = Get32(p + 30);
-  bool topDown = h < 0;
-  if (topDown) h = -h;
+  bool topDown = h64 < 0;
+  if (topDown) h64 = -h64;  // 64 bits: a height of -2^31 has no positive 32-bit counterpart
   // Uncompressed 24 or 32 bits (32-bit bit fields in the usual B, G, R order are read the same).
-  if (infoSize < 40 || w <= 0 || h <= 0 || (bits != 24 && bits != 32) ||
+  if (infoSize < 40 || w <= 0 || h64 <= 0 || (bits != 24 && bits != 32) ||
       !(compression == 0 || (compression == 3 && bits == 32)))
     throw ETgaIOError("unsupported BMP layout in " + bmpFile);
-  if (static_cast<int64_t>(w) * h > kMaxImagePixels) throw std::out_of_range("image too large");
+  if (w > 65535 || h64 > 65535 || static_cast<int64_t>(w) * h64 > kMaxImagePixels)
+    throw std::out_of_range("image too large");
+  const int32_t h = static_cast<int32_t>(h64);
   size_t bpp = bits / 8;
   size_t stride = (static_cast<size_t>(w) * bpp + 3) & ~static_cast<size_t>(3);
   if (dataOffset > bytes.size() || bytes.size() - dataOffset < stride * h) throw ETgaIOError("short file " + bmpFile);

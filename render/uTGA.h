@@ -40,6 +40,10 @@ struct TTgaImage : TTgaHeader {
 void EncodeTgaHeader(const TTgaHeader& h, uint8_t out[kTgaHeaderSize]);
 void DecodeTgaHeader(const uint8_t in[kTgaHeaderSize], TTgaHeader& h);
 
+// The layout the readers take: type 2, no ID field, no colour map (any depth; each reader checks
+// the depths it takes).
+bool IsPlainTga(const TTgaHeader& h);
+
 // Reads only the first 18 bytes; throws ETgaIOError.
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header);
 // mode 0 keeps the file's row order (bottom row first), mode 1 turns it top-down. Only type 2

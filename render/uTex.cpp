@@ -175,7 +175,9 @@ void MakeTexture(const uint8_t* pixels, int32_t width, int32_t height, TTexRec& 
   const int32_t b = FormatBytes(format), rowBytes = width * b;
   // Texels beyond the picture are zero, so filtering at its edges is the same every time.
   if (tw != width || th != height) std::memset(bits, 0, static_cast<size_t>(pitch) * th);
-  if (tw == width && pitch == rowBytes) {
+  if (width <= 0 || height <= 0 || !pixels) {
+    // An empty picture (0 x n or n x 0) leaves the zeroed texture.
+  } else if (tw == width && pitch == rowBytes) {
     std::memcpy(bits, pixels, static_cast<size_t>(rowBytes) * height);
   } else {
     for (int32_t r = 0; r < height; ++r)

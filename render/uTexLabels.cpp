@@ -100,7 +100,9 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
   for (size_t i = 0; i < Charset.size(); ++i) {
     const TItfGlyph& g = d.Glyphs[i];
     TLetterRec& r = LetterRecs[i];
-    const float left = g.X / tw, top = g.Y / th, right = (g.X + g.W) / tw, bottom = (g.Y + g.H) / th;
+    // Sums in 64 bits: a damaged table may hold values near 2^31.
+    const float left = g.X / tw, top = g.Y / th, right = static_cast<float>(static_cast<int64_t>(g.X) + g.W) / tw,
+                bottom = static_cast<float>(static_cast<int64_t>(g.Y) + g.H) / th;
     if (g.Rotated == 0) {
       r.U1 = left, r.V1 = top, r.U2 = right, r.V2 = bottom;
     } else {

@@ -6,6 +6,7 @@
 #include "core/uOptions.h"
 #include "core/uPaths.h"
 #include "core/uRandom.h"
+#include "render/uTGA.h"
 
 namespace selv {
 
@@ -17,6 +18,7 @@ std::string TgaReadResultText(TgaReadResult r) {
     case TgaReadResult::Missing: return "File not exists";
     case TgaReadResult::Short: return "File is too short";
     case TgaReadResult::BadDepth: return "Pixel depth is not 32";
+    case TgaReadResult::Unsupported: return "Unsupported image file";
   }
   return "";
 }
@@ -27,16 +29,18 @@ TgaReadResult ReadTgaPixels(const std::string& fileName, int32_t& width, int32_t
   std::string bytes;
   if (!ReadWholeFile(name, bytes)) return TgaReadResult::Missing;
   if (bytes.size() < 18) return TgaReadResult::Short;
-  auto u8 = [&](size_t o) { return static_cast<uint8_t>(bytes[o]); };
-  const int32_t w = u8(12) | (u8(13) << 8), h = u8(14) | (u8(15) << 8);
+  TTgaHeader head;
+  DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), head);
+  const int32_t w = head.Width, h = head.Height;
+  if (!IsPlainTga(head)) return TgaReadResult::Unsupported;
   // Rows are read as 4 bytes per pixel; another depth would be read as garbage.
-  if (u8(16) != 32) return TgaReadResult::BadDepth;
+  if (head.PixelDepth != 32) return TgaReadResult::BadDepth;
   const size_t rowBytes = static_cast<size_t>(w) * 4;
   if (bytes.size() < 18 + rowBytes * h) return TgaReadResult::Short;
   width = w;
   height = h;
   std::vector<uint8_t> block(rowBytes * h);
-  for (int32_t r = 0; r < h; ++r)  // the file is bottom-up
+  for (int32_t r = 0; r < h && rowBytes; ++r)  // the file is bottom-up
     std::memcpy(block.data() + rowBytes * (h - 1 - r), bytes.data() + 18 + rowBytes * r, rowBytes);
   if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
     pixels = std::move(block);

@@ -11,14 +11,15 @@ namespace selv {
 
 extern int32_t NoiseAmplitude;  // 0 at start
 
-enum class TgaReadResult { Ok, Missing, Short, BadDepth };
+enum class TgaReadResult { Ok, Missing, Short, BadDepth, Unsupported };
 
 // Reads a 32-bit TGA into a top-down block in the pixel layout of format (32-bit ARGB values or
 // 16-bit values), with AddNoise before a 16-bit conversion. The name is used when such a file
 // exists, else it is taken under Dir.
 TgaReadResult ReadTgaPixels(const std::string& fileName, int32_t& width, int32_t& height, std::vector<uint8_t>& pixels,
                             TFormat format);
-// Its log text: "File not exists", "File is too short", "Pixel depth is not 32".
+// Its log text: "File not exists", "File is too short", "Pixel depth is not 32", "Unsupported image file"
+// (compressed, colour-mapped or with an ID field: what the image reader refuses too).
 std::string TgaReadResultText(TgaReadResult r);
 
 // To red, green and blue of every pixel a random integer -a .. a-1 of the shared generator, clamped.

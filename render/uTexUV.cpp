@@ -31,8 +31,8 @@ void PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t 
   const float tw = static_cast<float>(texWidth), th = static_cast<float>(texHeight);
   uv.U1 = x / tw;
   uv.V1 = y / th;
-  uv.U2 = (x + width) / tw;
-  uv.V2 = (y + height) / th;
+  uv.U2 = static_cast<float>(static_cast<int64_t>(x) + width) / tw;
+  uv.V2 = static_cast<float>(static_cast<int64_t>(y) + height) / th;
 }
 
 namespace {

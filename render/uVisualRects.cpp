@@ -1,5 +1,6 @@
 #include "render/uVisualRects.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -92,6 +93,14 @@ TTexMultiRect::TTexMultiRect(int32_t count, const std::string& descriptorFile) {
   Color = 0xFFFFFFFF;
 }
 
+namespace {
+// A damaged descriptor may hold values near 2^31: their sum stays within 32 bits.
+int32_t SumClamped(int32_t a, int32_t b) {
+  const int64_t s = static_cast<int64_t>(a) + b;
+  return static_cast<int32_t>(s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : s);
+}
+}  // namespace
+
 void TTexMultiRect::ReadDscr(const std::string& fileName) {
   std::vector<std::string> lines;
   if (!FileExists(fileName) || !ReadTextLines(fileName, lines)) {
@@ -130,8 +139,8 @@ void TTexMultiRect::ReadDscr(const std::string& fileName) {
       PixelRectToUV(x, y, wd, ht, texW, texH, r.UV);
       r.Left = PixelXAny(dx);
       r.Top = PixelYAny(dy);
-      r.Right = PixelXAny(dx + wd);
-      r.Bottom = PixelYAny(dy + ht);
+      r.Right = PixelXAny(SumClamped(dx, wd));
+      r.Bottom = PixelYAny(SumClamped(dy, ht));
       ++n;
     }
   }

@@ -5,8 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <map>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -14,6 +14,22 @@
 namespace plat {
 
 namespace {
+
+// A RIFF WAVE image whose chunks all lie inside it; other data is left to the decoder. The audio
+// library would otherwise allocate what a damaged header declares, however large.
+bool WavChunksFit(const uint8_t* p, size_t n) {
+  if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return true;
+  size_t at = 12;
+  while (n - at >= 8) {
+    const uint32_t size = static_cast<uint32_t>(p[at + 4]) | (static_cast<uint32_t>(p[at + 5]) << 8) |
+                          (static_cast<uint32_t>(p[at + 6]) << 16) | (static_cast<uint32_t>(p[at + 7]) << 24);
+    if (size > n - at - 8) return false;
+    at += 8 + static_cast<size_t>(size);
+    if (size & 1) ++at;  // chunks are padded to an even length
+    if (at >= n) break;
+  }
+  return true;
+}
 
 constexpr int kMaxDeviceId = 64;
 
@@ -94,6 +110,7 @@ class MixerLayer final : public IAudio {
     if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
     if (!data || length == 0 || max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
     const uint8_t* bytes = static_cast<const uint8_t*>(data) + offset;
+    if (!WavChunksFit(bytes, length)) return FailHandle(AUDIO_ERROR_FILEFORM);
     Mix_Chunk* chunk = nullptr;
     std::vector<uint8_t> pending;
     if (IsWave(bytes, length)) {

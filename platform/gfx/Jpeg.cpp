@@ -26,7 +26,7 @@ void ErrorExit(j_common_ptr cinfo) {
 void Silent(j_common_ptr, int) {}
 
 // The libjpeg work, kept free of objects with destructors because of the long jump.
-bool DecodeRaw(const uint8_t* data, size_t size, int* w, int* h, uint8_t** out, char* err) {
+bool DecodeRaw(const uint8_t* data, size_t size, int64_t maxPixels, int* w, int* h, uint8_t** out, char* err) {
   jpeg_decompress_struct cinfo;
   ErrorMgr em;
   cinfo.err = jpeg_std_error(&em.pub);
@@ -46,6 +46,11 @@ bool DecodeRaw(const uint8_t* data, size_t size, int* w, int* h, uint8_t** out, 
   if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
       cinfo.jpeg_color_space != JCS_RGB) {
     std::snprintf(err, JMSG_LENGTH_MAX, "unsupported colour space %d", static_cast<int>(cinfo.jpeg_color_space));
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (maxPixels > 0 && static_cast<int64_t>(cinfo.image_width) * cinfo.image_height > maxPixels) {
+    std::snprintf(err, JMSG_LENGTH_MAX, "picture of %ux%u pixels is too large", cinfo.image_width, cinfo.image_height);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -101,11 +106,12 @@ bool EncodeRaw(const uint8_t* px, int w, int h, int comps, int quality, uint8_t*
 
 }  // namespace
 
-bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgb, std::string& error) {
+bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgb, std::string& error,
+                int64_t maxPixels) {
   char err[JMSG_LENGTH_MAX] = {};
   uint8_t* buf = nullptr;
   int w = 0, h = 0;
-  if (bytes.empty() || !DecodeRaw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h, &buf, err)) {
+  if (bytes.empty() || !DecodeRaw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxPixels, &w, &h, &buf, err)) {
     error = bytes.empty() ? "empty file" : err;
     return false;
   }

@@ -302,13 +302,18 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
            u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
   };
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\nScores.wav\r\nMusic_Map.wav\r\n");
+  dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\nScores.wav\r\nMusic_Map.wav\r\nBonus.wav\r\n");
+  dir.Write("Sound/Snd/Bonus.wav", wav(30).substr(0, 50));  // cut: more data declared than present
   dir.Write("Sound/Snd/Button1.wav", wav(30));
   dir.Write("Sound/Snd/Scores.wav", wav(100));
   dir.Write("Sound/Snd/Music_Map.wav", wav(200));
   dir.Write("Sound/Mus/descr.txt", "");
   depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
   ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+  EXPECT_NE(Log().find("TSoundDepot.InitSample : can't decode file \"" + SoundSndDir + "\Bonus.wav\""),
+            std::string::npos);
+  EXPECT_EQ(Log().find("can't decode file \"" + SoundSndDir + "\Button1.wav"), std::string::npos);
+  depot->PlaySample(TSample::Bonus);  // the silent sample plays nothing
   depot->PlaySample(TSample::Button1);
   depot->PlayLoop(TSample::Scores);
   depot->PlayMusic(TSample::Music_Map, 1, true);

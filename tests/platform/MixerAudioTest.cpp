@@ -112,6 +112,29 @@ TEST(MixerAudioInit, StatesAndErrorCodes) {
   EXPECT_TRUE(a.Free());
 }
 
+// A header that declares more than the file holds is refused before the decoder allocates for it.
+TEST_F(MixerAudioTest, WavHeadersAreCheckedAgainstTheFileSize) {
+  const std::string good = ToneWav(20);
+  std::string huge = good.substr(0, 44) + std::string(1, '\0');
+  huge[40] = '\x80', huge[41] = '\x6A', huge[42] = '\xDA', huge[43] = '\xAC';  // data: 2.9 GB
+  std::string cut = good.substr(0, good.size() / 2);
+  std::string fmtCut = good.substr(0, 30);
+  struct Case {
+    const char* name;
+    const std::string& wav;
+    bool loads;
+  };
+  const Case cases[] = {{"whole", good, true}, {"2.9 GB data chunk", huge, false}, {"cut in half", cut, false},
+                        {"format chunk cut", fmtCut, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioHandle h = Load(c.wav, 1, 0);
+    EXPECT_EQ(h != 0, c.loads);
+    if (h) EXPECT_TRUE(a.SampleFree(h));
+    else EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FILEFORM);
+  }
+}
+
 TEST_F(MixerAudioTest, PlaybackLimitTakesOverTheLongestPlaying) {
   std::string wav = ToneWav(3000);
   AudioHandle over = Load(wav, 3, SAMPLE_LOOP | SAMPLE_OVER_LONGEST);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/uRandom.h"
+#include "render/uTGA.h"
 #include "render/uTex.h"
 #include "tests/render/RenderFixtures.h"
 
@@ -119,6 +120,46 @@ TEST(TexPixels, ReadTgaPixelsTurnsRowsTopDownAndReportsBadFiles) {
   EXPECT_EQ(ReadTgaPixels("\\Textures\\Short.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Short);
   EXPECT_EQ(ReadTgaPixels("\\Textures\\Rgb.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::BadDepth);
   EXPECT_EQ(ReadTgaPixels("\\Textures\\None.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Missing);
+}
+
+// The texture path refuses what the image reader refuses; an empty picture loads as an empty texture.
+TEST(TexPixels, TexturePathAndImageReaderAgreeOnLayouts) {
+  RenderEnv env;
+  const std::string plain = TgaBytes(2, 2, {1, 2, 3, 4});
+  auto with = [&](size_t at, char v) {
+    std::string b = plain;
+    b[at] = v;
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TgaReadResult texture;
+  };
+  const Case cases[] = {{"plain", plain, TgaReadResult::Ok},
+                        {"RLE", with(2, 10), TgaReadResult::Unsupported},
+                        {"colour map", with(1, 1), TgaReadResult::Unsupported},
+                        {"ID field", with(0, 4), TgaReadResult::Unsupported}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.Dir.Write("Textures/T.tga", c.bytes);
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> px;
+    EXPECT_EQ(ReadTgaPixels("\\Textures\\T.tga", w, h, px, FMT_A8R8G8B8), c.texture);
+    TTgaImage img;
+    if (c.texture == TgaReadResult::Ok) EXPECT_NO_THROW(LoadTga("Textures\\T.tga", img, 1));
+    else EXPECT_THROW(LoadTga("Textures\\T.tga", img, 1), ETgaIOError);
+  }
+  EXPECT_EQ(TgaReadResultText(TgaReadResult::Unsupported), "Unsupported image file");
+
+  for (auto [w, h] : {std::pair{0, 5}, std::pair{7, 0}}) {
+    env.Dir.Write("Textures/Empty.tga", TgaBytes(w, h, {}));
+    TTexRec rec;
+    EXPECT_TRUE(LoadTexRec(rec, "\\Textures\\Empty.tga"));
+    EXPECT_EQ(rec.ImageWidth, w);
+    EXPECT_EQ(rec.ImageHeight, h);
+    ClearTexRec(rec);
+  }
 }
 
 TEST(TexPixels, TextureSizesArePowersOfTwo) {

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::map<std::string, std::string> Env(const std::string& dir) {
+  return {{"SELV_HEADLESS_BOXES", "1"},
+          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+bool HasLine(const std::vector<std::string>& log, const std::string& part) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+}  // namespace
+
+// A screen size the system cannot give ends the start with a non-zero status and a log line
+// naming the size.
+TEST(FailedStart, EndsWithStatusOneAndNamesTheSize) {
+  struct Case {
+    const char* options;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"Windowed             1\r\nWidth                99999\r\nHeight               600\r\n", "No window of 99999x600"},
+      {"Windowed             0\r\nWidth                12345\r\nHeight               77\r\n",
+       "CreateDevice failed for full screen of 12345x77"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    testsupport::TempDataDir d;
+    d.Write("Options.txt", std::string(c.options) + "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
+    d.Write("input.txt", "5 keydown 17\n5 keydown 88\n");
+    auto r = e2e::RunGame(d.Path(), Env(d.Path()), 60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 1);
+    auto log = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_TRUE(HasLine(log, c.named));
+  }
+}
+
+// An Error.log that cannot be opened does not stop the game: it starts and quits on Ctrl+X.
+TEST(FailedStart, RunsOnWhenTheLogCannotBeOpened) {
+  testsupport::TempDataDir d;
+  d.Write("Options.txt",
+          "Windowed             1\r\nWidth                800\r\nHeight               600\r\n"
+          "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
+  std::filesystem::create_directory(d.Path() + "/Error.log");
+  d.Write("input.txt", "10 keydown 17\n10 keydown 88\n");
+  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 60);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+}
