@@ -64,6 +64,7 @@ void TLang::ReadLang() {
     return;
   }
   ParseTable(lines);
+  if (Keys.empty()) LogLine("uLanguage.ReadLang: No texts for language \"" + LangCode + "\" in \"" + path + "\"");
 }
 
 void TLang::AddEntry(const std::string& key, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/uErrorLog.h"
 #include "core/uPaths.h"
 #include "core/uUtils.h"
 
@@ -62,6 +63,7 @@ bool LoadOptions() {
   o.VSync = 0;
   o.WaitGPU = 0;
   o.WindowBorder = 0;
+  int32_t keys = 0;
   for (const std::string& line : lines) {
     if (IsCommentLine(line)) continue;
     std::string rest = line, key;
@@ -69,6 +71,7 @@ bool LoadOptions() {
     key = TrimSpaces(key);
     std::string v = TrimSpaces(rest);
     auto flag = [&](uint8_t& f) { f = ValInt(v) != 0; };
+    ++keys;
     if (key == "Preset") o.Preset = ValInt(v);
     else if (key == "Windowed") o.Windowed = ValInt(v) == 1;
     else if (key == "Width") o.Width = ValInt(v);
@@ -89,7 +92,12 @@ bool LoadOptions() {
     else if (key == "CONST_BlickY") o.CONST_BlickY = ValInt(v);
     else if (key == "CONST_AngleCoeff") o.CONST_AngleCoeff = static_cast<float>(ValFloat(v));
     else if (key == "CONST_MenuRandSeed") o.CONST_MenuRandSeed = ValInt(v);
+    else --keys;
   }
+  // An empty file, or one whose lines run together (line ends of CR alone), leaves the defaults.
+  if (keys <= 1)
+    LogLine("uOptions.LoadOptions: " + IntToText(keys) + (keys == 1 ? " key" : " keys") + " read from \"" + OptionsFile +
+            "\"; the rest are defaults");
   return true;
 }
 

@@ -124,6 +124,13 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
   return true;
 }
 
+bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath) {
+  const std::string from = ResolvePath(fromGamePath), to = ResolvePath(toGamePath);
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>& lines) {
   FILE* f = std::fopen(ResolvePath(gamePath).c_str(), "ab");
   if (!f) return false;

@@ -18,6 +18,8 @@ bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
 [[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
 // Writes a file through a temporary file in the same folder renamed over the old one.
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
+// Renames a file or folder; false (and nothing changed) when the new name exists already.
+[[nodiscard]] bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath);
 // Appends each line with CR LF, flushed and closed; false when the file cannot be opened or written.
 [[nodiscard]] bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>& lines);
 

@@ -97,6 +97,10 @@ bool LoadCountries() {
       }
     }
   }
+  // A file that gives no country with a name and levels leaves the campaign empty: say so.
+  bool usable = false;
+  for (int32_t c = 1; c <= CountryCount; ++c) usable = usable || (!CountryNames[c].empty() && LevelCount[c] > 0);
+  if (!usable) CatalogueError("No country with a name and levels in \"" + path + "\"");
   return true;
 }
 

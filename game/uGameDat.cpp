@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/uErrorLog.h"
 #include "core/uLanguage.h"
 #include "core/uOptions.h"
 #include "core/uPaths.h"
+#include "core/uUtils.h"
 
 namespace selv {
 
@@ -72,9 +74,19 @@ class Save {
   std::string& b_;
 };
 
+// Where an offset lies, for the notes of the reader.
+std::string FieldPlace(size_t off) {
+  if (off < kPlayersOffset) return "header";
+  if (off < kHiScoresOffset) return "player " + IntToText(static_cast<int32_t>((off - kPlayersOffset) / kPlayerRecSize + 1));
+  return "high score " + IntToText(static_cast<int32_t>((off - kHiScoresOffset) / kHiScoreRecSize + 1));
+}
+
 class Load {
  public:
-  explicit Load(const std::string& b) : b_(b) {}
+  Load(const std::string& b, std::vector<std::string>* notes) : b_(b), notes_(notes) {}
+  void Note(const std::string& text) const {
+    if (notes_) notes_->push_back(text);
+  }
   void U8(size_t off, uint8_t& v) const { v = static_cast<uint8_t>(b_[off]); }
   void I32(size_t off, int32_t& v) const {
     uint32_t u = 0;
@@ -89,12 +101,17 @@ class Load {
   // Outside 0..1 is brought into range; not a number reads as the default.
   void Volume(size_t off, float& v) const {
     F32(off, v);
+    const float read = v;
     v = std::isnan(v) ? kDefaultVolume : std::clamp(v, 0.0f, 1.0f);
+    if (!(v == read)) Note("volume at offset " + IntToText(static_cast<int32_t>(off)) + " brought into 0..1");
   }
   // A length byte above 11 is read as 11.
   void Name(size_t off, std::string& s) const {
     size_t n = static_cast<uint8_t>(b_[off]);
-    if (n > kNameLength) n = kNameLength;
+    if (n > kNameLength) {
+      Note("name length " + IntToText(static_cast<int32_t>(n)) + " of " + FieldPlace(off) + " cut to 11");
+      n = kNameLength;
+    }
     s = b_.substr(off + 1, n);
   }
   // A board that the rules cannot hold is dropped with the saved level it belongs to.
@@ -104,12 +121,14 @@ class Load {
     grid = TNetGrid{};
     if (!ImageToGrid(image, grid)) {
       grid = TNetGrid{};
+      if (savedGame) Note("saved board of " + FieldPlace(off) + " dropped with its saved level");
       savedGame = 0;
     }
   }
 
  private:
   const std::string& b_;
+  std::vector<std::string>* notes_;
 };
 
 // The field table of a player record; P is TPlayerRec, const when saving.
@@ -182,13 +201,17 @@ std::string GameDatToImage(const TGameDat& d) {
   return b;
 }
 
-bool ImageToGameDat(const std::string& image, TGameDat& d) {
+bool ImageToGameDat(const std::string& image, TGameDat& d, std::vector<std::string>* notes) {
   if (image.size() < kGameDatSize) return false;
   d = TGameDat{};
-  Load io(image);
+  Load io(image, notes);
   VisitGameDat(io, d);
+  const int32_t count = d.PlayerCount, current = d.CurrentPlayer;
   d.PlayerCount = std::clamp(d.PlayerCount, 0, kMaxPlayers);
   if (d.CurrentPlayer < 0 || d.CurrentPlayer > kMaxPlayers) d.CurrentPlayer = 0;
+  if (d.PlayerCount != count) io.Note("player count " + IntToText(count) + " brought to " + IntToText(d.PlayerCount));
+  if (d.CurrentPlayer != current)
+    io.Note("current player " + IntToText(current) + " brought to " + IntToText(d.CurrentPlayer));
   return true;
 }
 
@@ -207,20 +230,48 @@ void DefaultGameDat() {
   GameDat.FullScreen = 1;
 }
 
+namespace {
+
+// Set while a refused Game.dat could not be moved aside: no save may replace it.
+bool g_refusedInPlace = false;
+
+// Moves a refused file aside under the first free name of "Game.dat.bad", "Game.dat.bad2", ...
+void KeepRefusedFile() {
+  for (int32_t n = 1; n <= 999; ++n) {
+    const std::string name = GameDatFile + ".bad" + (n == 1 ? std::string() : IntToText(n));
+    if (FileExists(name)) continue;
+    if (RenameNoReplace(GameDatFile, name)) {
+      LogAndTell("uGameDat.LoadGameDat: The refused file is kept as \"" + name + "\"");
+      return;
+    }
+    break;
+  }
+  g_refusedInPlace = true;
+  LogAndTell("uGameDat.LoadGameDat: The refused file cannot be moved aside and will not be overwritten \"" +
+             GameDatFile + "\"");
+}
+
+}  // namespace
+
 void LoadGameDat() {
+  g_refusedInPlace = false;
   if (!FileExists(GameDatFile)) {
     DefaultGameDat();
     return;
   }
   std::string image;
-  if (!ReadWholeFile(GameDatFile, image) || !ImageToGameDat(image, GameDat)) {
+  std::vector<std::string> notes;
+  if (!ReadWholeFile(GameDatFile, image) || !ImageToGameDat(image, GameDat, &notes)) {
     LogAndTell("uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"");
     DefaultGameDat();
+    KeepRefusedFile();
+    return;
   }
+  for (const std::string& n : notes) LogLine("uGameDat.LoadGameDat: " + n + " \"" + GameDatFile + "\"");
 }
 
 bool SaveGameDat() {
-  bool ok = CreateDirGame(PlayerDataDir) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat));
+  bool ok = !g_refusedInPlace && CreateDirGame(PlayerDataDir) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat));
   if (!ok) LogAndTell("uGameDat.SaveGameDat: Cann't save data");
   return ok;
 }

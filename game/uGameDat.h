@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/uNetCell.h"
 
@@ -81,14 +82,18 @@ extern THiScoreRec PendingHiScore;
 std::string GameDatToImage(const TGameDat& dat);
 // Reads the first kGameDatSize bytes of image (false when shorter). Values that would reach outside
 // the record are brought into range: player count, current player, name lengths, volumes; a saved
-// board with cells out of range drops that player's saved level.
-bool ImageToGameDat(const std::string& image, TGameDat& dat);
+// board with cells out of range drops that player's saved level. Each such change is described in
+// notes when given.
+bool ImageToGameDat(const std::string& image, TGameDat& dat, std::vector<std::string>* notes = nullptr);
 
 void DefaultGameDat();
 // Missing file: defaults. A short or unreadable file is logged, the defaults are used and the file
-// stays as it is until the next save.
+// is moved aside to the first free name of "Game.dat.bad", "Game.dat.bad2", ... (logged), so that
+// no save replaces it; when it cannot be moved, saving is refused until the next load. Values that
+// had to be brought into range are logged one line each.
 void LoadGameDat();
-// Writes a temporary file renamed over Game.dat; false (and one log line) when that fails.
+// Writes a temporary file renamed over Game.dat; false (and one log line) when that fails or when a
+// refused file could not be moved aside.
 bool SaveGameDat();
 
 // Players[CurrentPlayer]; while no player 1..4 is current, the spare record Players[0].

@@ -120,6 +120,32 @@ TEST(Language, CodeAndIndex) {
   }
 }
 
+// A table that is read but has no text in the chosen language says so.
+TEST(Language, ATableWithoutTheLanguageIsNamedInTheLog) {
+  BoxRecorder boxes;
+  TempDataDir d;
+  struct Case {
+    const char* code;
+    const char* table;
+    bool logged;
+  } cases[] = {{"Eng\n", "", true},
+               {"Ger\n", "$$>TEXT_Ok\nEng: \"e\"\n$$<\n", true},
+               {"\r\n", "$$>TEXT_Ok\nEng: \"e\"\n$$<\n", true},
+               {"Eng\n", "$$>TEXT_Ok\nEng: \"e\"\n$$<\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::filesystem::remove(d.Path() + "/Error.log");
+    d.Write("Texts/Language.txt", c.code);
+    d.Write("Texts/TextResourses.txt", c.table);
+    TLang lang;
+    const std::string log = d.Exists("Error.log") ? d.Read("Error.log") : "";
+    EXPECT_EQ(log == "uLanguage.ReadLang: No texts for language \"" + lang.LangCode + "\" in \"" + d.Path() +
+                         "\\Texts\\TextResourses.txt\"\r\n",
+              c.logged)
+        << log;
+  }
+}
+
 TEST(Language, MissingFilesAreLoggedAndSurvived) {
   BoxRecorder boxes;
   TempDataDir d;

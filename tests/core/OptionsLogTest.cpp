@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/uErrorLog.h"
 #include "core/uFormats.h"
 #include "core/uOptions.h"
@@ -55,6 +57,31 @@ TEST(Options, LoadRules) {
     ASSERT_TRUE(LoadOptions());
     SCOPED_TRACE(c.file);
     c.check(Options);
+  }
+}
+
+// A file that yields at most one key (empty, or its lines run together by CR-only ends) says so.
+TEST(Options, AFileYieldingOneKeyIsNamedInTheLog) {
+  TempDataDir d;
+  testsupport::Override keep(Options);
+  struct Case {
+    const char* file;
+    const char* logged;  // nullptr: no line
+  } cases[] = {{"", "0 keys"},
+               {"Windowed 1\rWidth 800\rHeight 600\r", "1 key"},
+               {"; comment\nNoSuchKey 3\nWidth 640\n", "1 key"},
+               {"Width 640\nHeight 480\n", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(d.Path() + "/Error.log");
+    d.Write("Options.txt", c.file);
+    ASSERT_TRUE(LoadOptions());
+    const std::string log = d.Exists("Error.log") ? d.Read("Error.log") : "";
+    if (c.logged)
+      EXPECT_EQ(log, "uOptions.LoadOptions: " + std::string(c.logged) + " read from \"" + OptionsFile +
+                         "\"; the rest are defaults\r\n");
+    else
+      EXPECT_EQ(log, "");
   }
 }
 

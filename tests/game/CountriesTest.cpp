@@ -144,6 +144,30 @@ TEST(Countries, MalformedCataloguesAreSurvivedWithALogLine) {
   }
 }
 
+// A catalogue that is read but gives no usable country says so; a usable one does not.
+TEST(Countries, ACatalogueWithNothingUsableIsNamedInTheLog) {
+  struct Case {
+    const char* text;
+    bool logged;
+  } cases[] = {{"", true},
+               {"\r\r\r\n", true},
+               {"CountryCount 1\rCountryNames A\rLevelCount 3\r", true},
+               {"CountryCount 1\nCountryNames A\nLevelCount 0\n", true},
+               {"CountryCount 1\nCountryNames A\nLevelCount 1\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDataDir d;
+    ClearCountries();
+    WriteCatalogue(d, c.text);
+    EXPECT_TRUE(LoadCountries());
+    const std::string log = d.Exists("Error.log") ? d.Read("Error.log") : "";
+    EXPECT_EQ(log.find("uCountries.LoadCountries: No country with a name and levels in \"" + LevelsDir +
+                       "\\Countries.txt\"") != std::string::npos,
+              c.logged)
+        << log;
+  }
+}
+
 TEST(Countries, MissingCatalogueIsLoggedAndNumberingStaysDefined) {
   TempDataDir d;
   ClearCountries();

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -150,21 +153,61 @@ TEST(GameDat, LoadByFileSize) {
   struct Case {
     size_t size;
     bool loads;
-  } cases[] = {{100031, false}, {100032, true}, {100033, true}, {0, false}};
+  } cases[] = {{100031, false}, {100032, true}, {100033, true}, {0, false}, {1, false}, {50000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::string file = image;
     file.resize(c.size, '\x55');
     dir.Write("PlayerData/Game.dat", file);
     std::filesystem::remove(dir.Path() + "/Error.log");
+    std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.bad");
     LoadGameDat();
     EXPECT_EQ(GameDat.PlayerCount, c.loads ? 3 : 0);
     EXPECT_EQ(GameDat.HiScores[1].Score, c.loads ? 999999 : 250000);
-    // A bad file is reported and kept as it is; loading never writes.
-    EXPECT_EQ(dir.Read("PlayerData/Game.dat"), file);
     std::string log = dir.Exists("Error.log") ? dir.Read("Error.log") : "";
-    EXPECT_EQ(log, c.loads ? "" : "uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"\r\n");
+    if (c.loads) {
+      // A file that loads stays where it is; loading never writes.
+      EXPECT_EQ(dir.Read("PlayerData/Game.dat"), file);
+      EXPECT_EQ(log, "");
+    } else {
+      // A refused file is moved aside whole before anything can replace it.
+      EXPECT_FALSE(dir.Exists("PlayerData/Game.dat"));
+      EXPECT_EQ(dir.Read("PlayerData/Game.dat.bad"), file);
+      EXPECT_EQ(log, "uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"\r\n" +
+                         "uGameDat.LoadGameDat: The refused file is kept as \"" + GameDatFile + ".bad\"\r\n");
+    }
   }
+}
+
+// Every refused file gets a name of its own; the defaults saved at exit never replace one.
+TEST(GameDat, RefusedFilesAreKeptNeverOverAnEarlierBackup) {
+  QuietBoxes q;
+  TempDataDir dir;
+  DefaultGameDat();
+  const std::string names[] = {"Game.dat.bad", "Game.dat.bad2", "Game.dat.bad3"};
+  for (int i = 0; i < 3; ++i) {
+    dir.Write("PlayerData/Game.dat", "short " + std::to_string(i));
+    LoadGameDat();
+    ASSERT_TRUE(SaveGameDat());
+    EXPECT_EQ(dir.Read("PlayerData/Game.dat").size(), 100032u);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("PlayerData/" + names[i]), "short " + std::to_string(i));
+  const std::string log = dir.Read("Error.log");
+  EXPECT_NE(log.find("The refused file is kept as \"" + GameDatFile + ".bad3\""), std::string::npos);
+
+  // A refused file that cannot be moved aside (here every backup name is taken) is never overwritten.
+  for (int n = 4; n <= 999; ++n) dir.Write("PlayerData/Game.dat.bad" + std::to_string(n), "");
+  dir.Write("PlayerData/Game.dat", "short again");
+  LoadGameDat();
+  EXPECT_FALSE(SaveGameDat());
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat"), "short again");
+  EXPECT_NE(dir.Read("Error.log").find("The refused file cannot be moved aside and will not be overwritten \"" +
+                                       GameDatFile + "\""),
+            std::string::npos);
+  std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.bad500");
+  LoadGameDat();  // a name is free again: the file moves and saving goes on
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat.bad500"), "short again");
+  EXPECT_TRUE(SaveGameDat());
 }
 
 TEST(GameDat, LoadBringsValuesIntoRange) {
@@ -234,13 +277,48 @@ TEST(GameDat, SaveReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
   EXPECT_EQ(dir.Read("Error.log"), "uGameDat.SaveGameDat: Cann't save data\r\n");
 
-  // A bad file stays until the next successful save replaces it.
+  // A bad file is moved aside at load; the next save writes a new one.
   std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.tmp");
   dir.Write("PlayerData/Game.dat", "short");
   LoadGameDat();
-  EXPECT_EQ(dir.Read("PlayerData/Game.dat"), "short");
+  EXPECT_EQ(dir.Read("PlayerData/Game.dat.bad"), "short");
   ASSERT_TRUE(SaveGameDat());
   EXPECT_EQ(dir.Read("PlayerData/Game.dat").size(), 100032u);
+}
+
+// A process saving in a loop is killed at 1,000 random points: Game.dat is always one whole image.
+TEST(GameDat, KilledDuringSavesLeavesAWholeFile) {
+  QuietBoxes q;
+  TempDataDir dir;
+  std::string image;
+  Populated(GameDat, image);
+  TGameDat other = GameDat;
+  other.Players[1].Score = 77;
+  const std::string otherImage = GameDatToImage(other);
+  const TGameDat first = GameDat;
+  ASSERT_TRUE(SaveGameDat());
+  uint32_t seed = 12345;
+  int midWrite = 0;  // kills that left a temporary file: the save was cut short
+  for (int i = 0; i < 1000; ++i) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (uint32_t n = 0;; ++n) {
+        GameDat = (n & 1) ? other : first;
+        SaveGameDat();
+      }
+    }
+    seed = seed * 1664525u + 1013904223u;
+    ::usleep(200 + (seed >> 8) % 3000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string now = dir.Read("PlayerData/Game.dat");
+    ASSERT_TRUE(now == image || now == otherImage) << "after kill " << i << ": " << now.size() << " bytes";
+    midWrite += dir.Exists("PlayerData/Game.dat.tmp");
+  }
+  EXPECT_GT(midWrite, 0);
+  RecordProperty("KillsDuringAWrite", midWrite);
 }
 
 TEST(GameDat, AddHiScoreTable) {
