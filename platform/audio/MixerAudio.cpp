@@ -15,14 +15,29 @@ namespace plat {
 
 namespace {
 
-// A RIFF WAVE image whose chunks all lie inside it; other data is left to the decoder. The audio
-// library would otherwise allocate what a damaged header declares, however large.
+// A WAV (RIFF, or the bare "WAVE" form the decoder also takes) or AIFF image whose chunks all lie
+// inside it; other data is left to the decoder. The audio library would otherwise allocate what a
+// damaged header declares, however large.
 bool WavChunksFit(const uint8_t* p, size_t n) {
-  if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return true;
-  size_t at = 12;
+  size_t at;
+  bool bigEndian = false;
+  if (n >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0) {
+    at = 12;
+  } else if (n >= 4 && std::memcmp(p, "WAVE", 4) == 0) {
+    at = 4;
+  } else if (n >= 12 && std::memcmp(p, "FORM", 4) == 0 &&
+             (std::memcmp(p + 8, "AIFF", 4) == 0 || std::memcmp(p + 8, "AIFC", 4) == 0)) {
+    at = 12;
+    bigEndian = true;
+  } else {
+    return true;
+  }
   while (n - at >= 8) {
-    const uint32_t size = static_cast<uint32_t>(p[at + 4]) | (static_cast<uint32_t>(p[at + 5]) << 8) |
-                          (static_cast<uint32_t>(p[at + 6]) << 16) | (static_cast<uint32_t>(p[at + 7]) << 24);
+    const uint8_t* s = p + at + 4;
+    const uint32_t size = bigEndian ? (static_cast<uint32_t>(s[0]) << 24) | (static_cast<uint32_t>(s[1]) << 16) |
+                                          (static_cast<uint32_t>(s[2]) << 8) | s[3]
+                                    : static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                                          (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
     if (size > n - at - 8) return false;
     at += 8 + static_cast<size_t>(size);
     if (size & 1) ++at;  // chunks are padded to an even length
