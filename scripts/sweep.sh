@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Whole-program sweep over damaged data files. For every data file the game reads at start (found
+# by a run under strace on an undamaged copy of the sample data set, plus the Game.dat that run
+# saves), each damage in turn - deleted, emptied, cut to half, filled with random bytes - is made
+# to a fresh copy; the sanitizer build of the game runs on it under Xvfb and is ended with Ctrl+X.
+# A run fails when it crashes, hangs, prints a sanitizer report, exits other than 0 or 1, does
+# not name the damaged file in Error.log, or leaves a Game.dat that is not whole.
+# Usage: scripts/sweep.sh [-k] [BUILD]   (BUILD defaults to build-asan; -k: one file of each kind)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ONE_PER_KIND=0
+if [ "${1:-}" = "-k" ]; then ONE_PER_KIND=1; shift; fi
+BUILD=$(realpath "${1:-build-asan}")
+GAME="$BUILD/app/selvanoth"
+DATA="$BUILD/data"
+[ -x "$GAME" ] || { echo "no game at $GAME (build the sanitizer build first)"; exit 2; }
+[ -d "$DATA" ] || { echo "no data set at $DATA"; exit 2; }
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" $([ $ONE_PER_KIND = 1 ] && echo -k) "$BUILD"
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/selv-sweep-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export SDL_AUDIODRIVER=dummy SELV_HEADLESS_BOXES=1 SELV_NO_PACING=1 LIBGL_ALWAYS_SOFTWARE=1
+export SELV_VIEWER_SOCKET="$WORK/no-viewer"
+export ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+printf '30 keydown 17\n30 keydown 88\n' >"$WORK/input.txt"
+export SELV_INPUT_SCRIPT="$WORK/input.txt"
+
+# Runs the game in folder $1 for at most 60 s; sets RC.
+run_game() {
+  RC=0
+  (cd "$1" && timeout -k 5 60 "$GAME" >"$1/.stdout" 2>"$1/.stderr") || RC=$?
+}
+
+# The undamaged run: which files are read, and the Game.dat it saves.
+BASE="$WORK/base"
+cp -r "$DATA" "$BASE"
+rm -f "$BASE/Error.log"
+(cd "$BASE" && timeout -k 5 120 strace -f -qq -e trace=open,openat -o "$WORK/trace" "$GAME" >/dev/null 2>&1) || {
+  echo "the undamaged game failed to run"; exit 1; }
+[ -f "$BASE/PlayerData/Game.dat" ] || { echo "the undamaged run saved no Game.dat"; exit 1; }
+rm -f "$BASE/Error.log"
+mapfile -t FILES < <(grep -v ENOENT "$WORK/trace" | grep -o "\"$BASE/[^\"]*\"" | tr -d '"' | sed "s|^$BASE/||" |
+  grep -v -e '^Error.log$' -e '\.tmp$' | sort -u | while read -r f; do [ -f "$BASE/$f" ] && echo "$f"; done)
+FILES+=("PlayerData/Game.dat")
+
+kind_of() {
+  case "$(basename "$1")" in
+    Countries.txt | Language.txt | TextResourses.txt | Options.txt | Game.dat) basename "$1" ;;
+    descr.txt) echo "$(dirname "$1")/descr.txt" ;;
+    *.*) echo "*.${1##*.}" ;;
+    *) echo "$1" ;;
+  esac
+}
+if [ $ONE_PER_KIND = 1 ]; then
+  declare -A seen=()
+  picked=()
+  for f in "${FILES[@]}"; do
+    k=$(kind_of "$f")
+    [ -n "${seen[$k]:-}" ] && continue
+    seen[$k]=1
+    picked+=("$f")
+  done
+  FILES=("${picked[@]}")
+fi
+echo "sweep: ${#FILES[@]} files x 4 damages"
+
+fails=0 runs=0
+for f in "${FILES[@]}"; do
+  for damage in deleted emptied halved random; do
+    D="$WORK/run"
+    rm -rf "$D"
+    cp -r "$BASE" "$D"
+    size=$(stat -c %s "$D/$f")
+    case $damage in
+      deleted) rm -f "$D/$f" ;;
+      emptied) : >"$D/$f" ;;
+      halved) truncate -s $((size / 2)) "$D/$f" ;;
+      random) head -c "$size" /dev/urandom >"$D/$f" ;;
+    esac
+    run_game "$D"
+    runs=$((runs + 1))
+    why=""
+    if [ $RC -eq 124 ] || [ $RC -eq 137 ]; then why="hung"
+    elif [ $RC -ne 0 ] && [ $RC -ne 1 ]; then why="exit status $RC"
+    elif grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" -e "ERROR: LeakSanitizer" "$D/.stderr"; then why="sanitizer report"
+    elif ! { cat "$D/Error.log" "$D/.stderr" 2>/dev/null; } | grep -qiF "$(basename "$f")"; then why="not named in the log"
+    elif [ "$(stat -c %s "$D/PlayerData/Game.dat" 2>/dev/null || echo 0)" -ne 100032 ]; then why="Game.dat not whole"
+    elif [ "$f" = "PlayerData/Game.dat" ] && [ $damage != deleted ] && [ $damage != random ] &&
+         ! cmp -s <(if [ $damage = emptied ]; then :; else head -c $((size / 2)) "$BASE/$f"; fi) "$D/PlayerData/Game.dat.bad"; then
+      why="refused Game.dat not kept"
+    fi
+    if [ -n "$why" ]; then
+      fails=$((fails + 1))
+      echo "FAIL $f $damage: $why"
+      mkdir -p "$BUILD/sweep-failures"
+      cp "$D/Error.log" "$BUILD/sweep-failures/$(echo "$f" | tr / _).$damage.log" 2>/dev/null || true
+      cp "$D/.stderr" "$BUILD/sweep-failures/$(echo "$f" | tr / _).$damage.stderr" 2>/dev/null || true
+    fi
+  done
+done
+echo "sweep: $runs runs, $fails failed"
+[ $fails -eq 0 ]
