@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::Init();
+  if (size > 16384) return 0;  // the data set's larger pictures would make runs slow; small ones seed
   for (bool withAlpha : {false, true}) {
     fuzzsupport::RemoveFile("Pic.tga");
     fuzzsupport::RemoveFile("Pic_Alpha.tga");

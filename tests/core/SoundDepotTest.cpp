@@ -310,9 +310,9 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   dir.Write("Sound/Mus/descr.txt", "");
   depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
   ASSERT_EQ(Options.SoundEnabled, 1) << Log();
-  EXPECT_NE(Log().find("TSoundDepot.InitSample : can't decode file \"" + SoundSndDir + "\Bonus.wav\""),
+  EXPECT_NE(Log().find("TSoundDepot.InitSample : can't decode file \"" + SoundSndDir + "\\Bonus.wav\""),
             std::string::npos);
-  EXPECT_EQ(Log().find("can't decode file \"" + SoundSndDir + "\Button1.wav"), std::string::npos);
+  EXPECT_EQ(Log().find("can't decode file \"" + SoundSndDir + "\\Button1.wav"), std::string::npos);
   depot->PlaySample(TSample::Bonus);  // the silent sample plays nothing
   depot->PlaySample(TSample::Button1);
   depot->PlayLoop(TSample::Scores);
