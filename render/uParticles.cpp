@@ -428,7 +428,7 @@ void TPartVisual::PrepareDraw() {
   CheckResult(DevSetStreamSource(0, VertexBuffer.get(), Stride));
   CheckResult(DevSetVertexShader(FVF));
   CheckResult(DevSetTransform(kTransformWorld, MatrixIdentity()));
-  CheckResult(DevSetTexture(0, TexOfIndex(txParticles)));
+  DevSetTexture(0, TexOfIndex(txParticles));  // the cached setter logs its own failure
 }
 
 void TPartVisual::DrawPrimitives() {

@@ -214,6 +214,21 @@ TEST(ArtMaster, PlacedPiecesSitOnTheirHomePixelAndLoseTheirGlow) {
   EXPECT_EQ(art.PiecesLeft, 0);
 }
 
+TEST(ArtMaster, TheGalleryShowsThePictureCompleteAtAWorldPosition) {
+  ArtFixture f;
+  CurPlayer().Level = 2;
+  TArtMaster art;
+  art.ShowCompleteAt(PixelX(500), PixelY(300) - HalfPixel);  // the centre of pixel (500, 300)
+  EXPECT_EQ(art.OffsetX, 500 - 371);
+  EXPECT_EQ(art.OffsetY, 300 - 141);
+  EXPECT_TRUE(art.Shadow->UseWorldMatrix);
+  EXPECT_FLOAT_EQ(art.Shadow->CentreX, PixelX(510));
+  EXPECT_FLOAT_EQ(art.Shadow->CentreY, PixelY(405) - HalfPixel);
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(art.Pieces[i]->Placed) << i;
+  EXPECT_FLOAT_EQ(art.Pieces[3]->X, PixelX(129 + 57));
+  EXPECT_EQ(art.Pieces[3]->Glow1, nullptr);
+}
+
 TEST(ArtMaster, GlowsPulseTogetherAndHideDuringPause) {
   ArtFixture f;
   CurPlayer().Level = 2;
