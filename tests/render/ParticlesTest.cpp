@@ -342,6 +342,36 @@ TEST(ParticleModes, OwedBirthsWaitForDeadSlotsAndBurstsRepeatWhenContinuous) {
   EXPECT_TRUE(none->Dead);
 }
 
+TEST(ParticleModes, TimeFactorScalesMotionRotationAndAgeAndColourFollowsTheAgeBeforeItsStep) {
+  RenderEnv env;
+  SetTicks(2);
+  SetRandSeed(8);
+  auto e = FromText(
+      "Queue 3\nCount 1\nLifeTime 10\nWind 0.001 0\nGrav 0.0001 1.570796\nUVIndex 0\nSize 1 0 0\n"
+      "Colors FF000000 FFFFFFFF FFFFFFFF FFFFFFFF\nEnableAxisRotate 1\nAxisRotate 0.5 1.5 0\n"
+      "EnableCenterRotate 1\nCenterRotate 0 2 0 0.1 0.3");
+  e->BuildTables();
+  e->ResetPool();
+  e->OneShot = true;
+  e->Update();
+  const TParticle p1 = e->Pool[0];
+  const float vx = p1.VX;
+  e->Update();
+  const TParticle& p = e->Pool[0];
+  EXPECT_FLOAT_EQ(p.Age, 0.4f);                            // 0.1 a tick, two ticks a frame
+  EXPECT_EQ(p.ColorIndex, RoundHalfEven(0.2 * 255));       // the age before this frame's step
+  EXPECT_EQ(p.Color, e->ColorByAge[p.ColorIndex]);
+  EXPECT_EQ(p1.Color, 0xFF000000u);
+  EXPECT_FLOAT_EQ(p.AxisAngle, 0.5f + 4 * 0.1f);           // 1 radian over the life
+  EXPECT_FLOAT_EQ(p.CenterRadius, 0.1f + 4 * 0.02f);
+  EXPECT_NEAR(p.CenterAngle - p1.CenterAngle, 2 * 0.2f, 1e-6);
+  EXPECT_NEAR(p.X - p1.X, (vx + 0.001f) * 2, 1e-7);
+  // Gravity gathered in the first frame (4 x 0.0001 up) moves the particle in the second.
+  EXPECT_NEAR(p.Y - p1.Y, p1.VY * 2 + 0.0004f, 1e-7);
+  EXPECT_NEAR(p.GravVY, 0.0008f, 1e-8);
+  SetTicks(1);
+}
+
 TEST(ParticleModes, InterpolatedBirthsLieOnTheLastMove) {
   RenderEnv env;
   SetTicks(1);
