@@ -9,8 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-APP="$PWD/$BUILD/app/selvanoth"
-DATA_SRC="$PWD/$BUILD/data"
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
+APP="$BUILD/app/selvanoth"
+DATA_SRC="$BUILD/data"
 SCREEN=${SCREEN:-800x600x24}
 SETTLE=${SETTLE:-3}
 MEASURE=${SECONDS_MEASURED:-10}

@@ -35,9 +35,10 @@ void Pacer::SetRefreshRate(double refreshHz) {
 void Pacer::BeforeSwap() {
   if (!pacing_) return;
   const double now = clock_();
-  // First paced frame, or more than a whole frame late (a stall, the inactive window's slow
-  // pass): the cadence starts from now instead of rushing to catch up.
-  if (next_ < 0 || now > next_ + period_) {
+  // A frame or two late (a busy machine): the cadence is kept, so the presents after it come
+  // without sleeping until they are back on it. First paced frame, or later than that (a
+  // stall, the inactive window's slow pass): the cadence starts from now instead of rushing.
+  if (next_ < 0 || now > next_ + kCatchUpFrames * period_) {
     next_ = now;
     return;
   }

@@ -26,6 +26,8 @@ class Pacer {
   bool Pacing() const { return pacing_; }
   double Period() const { return period_; }
 
+  // How many frames late a present may be and still be caught up with.
+  static constexpr int kCatchUpFrames = 2;
   // Swaps seen returning this much faster than a refresh, in a row, before pacing starts.
   static constexpr int kFastSwapsToPace = 8;
   // False when the test-only setting SELV_NO_PACING is set (to anything but empty or "0"): presents

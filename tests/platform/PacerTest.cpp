@@ -84,14 +84,18 @@ TEST(Pacer, SwapsThatDoNotWaitStartPacingAfterARunOfThem) {
   }
 }
 
-TEST(Pacer, ALateFrameRestartsTheCadenceInsteadOfRushing) {
+TEST(Pacer, ALateFrameIsCaughtUpWithAndAStallRestartsTheCadence) {
   FakeTime t;
   Pacer p = t.Make(60, false);
+  const double period = 1.0 / 60;
   for (int i = 0; i < 5; ++i) Present(p, t, 0.001, 0.0);
-  // Less than a frame late: no sleep, and the next present is back on the old cadence.
-  double onCadence = t.now + 2.0 / 60;
-  Present(p, t, 1.0 / 60 + 0.005, 0.0);
+  // A frame that takes two and a half periods: it and the next go out without sleeping, and
+  // the one after is back on the old cadence, three periods on.
+  double onCadence = t.now + 3 * period;
   size_t sleeps = t.sleeps.size();
+  Present(p, t, 2.5 * period, 0.0);
+  Present(p, t, 0.001, 0.0);
+  EXPECT_EQ(t.sleeps.size(), sleeps);
   Present(p, t, 0.001, 0.0);
   EXPECT_EQ(t.sleeps.size(), sleeps + 1);
   EXPECT_NEAR(t.now, onCadence, 1e-9);
