@@ -144,10 +144,8 @@ bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>
   return ok;
 }
 
-bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (!ReadWholeFile(gamePath, bytes)) return false;
-  lines.clear();
+std::vector<std::string> SplitTextLines(const std::string& bytes) {
+  std::vector<std::string> lines;
   size_t i = 0;
   while (i < bytes.size()) {
     size_t j = bytes.find('\n', i);
@@ -157,6 +155,13 @@ bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines)
     lines.push_back(std::move(line));
     i = j + 1;
   }
+  return lines;
+}
+
+bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadWholeFile(gamePath, bytes)) return false;
+  lines = SplitTextLines(bytes);
   return true;
 }
 

@@ -25,5 +25,7 @@ bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
 
 // Reads a text file as lines of bytes, with a trailing CR stripped from each line.
 [[nodiscard]] bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
+// The same split of bytes already read.
+std::vector<std::string> SplitTextLines(const std::string& bytes);
 
 }  // namespace selv

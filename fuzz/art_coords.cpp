@@ -1,15 +1,11 @@
 // Coordinates of an artefact piece in its cache folder.
+#include "fuzz/ArtFuzz.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/uArtCache.h"
-#include "game/uCountries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::Init();
-  static bool catalogue = [] {
-    fuzzsupport::WriteFile("Levels/Countries.txt", "CountryCount 1\r\nCountryNames Fuzz\r\nLevelCount 1\r\n");
-    return selv::LoadCountries();
-  }();
-  (void)catalogue;
+  artfuzz::UseCountry();
   fuzzsupport::WriteFile("Textures/Arts/Fuzz/007/Coords.txt", data, size);
   int32_t x1 = 0, y1 = 0;
   selv::ReadCoords(1, 7, x1, y1);

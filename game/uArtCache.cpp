@@ -61,13 +61,7 @@ std::string SliceDir(int32_t country, int32_t piece) {
 }
 
 void ParseMaskColors(const std::string& text, TMaskColors& colors, int32_t maxIndex, const std::string& source) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitTextLines(text)) {
     if (IsCommentLine(line)) continue;
     const std::vector<std::string> w = Words(line);
     if (w.empty()) continue;

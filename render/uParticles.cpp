@@ -72,13 +72,7 @@ void TParticles::LoadFromFile(const std::string& path) {
 }
 
 void TParticles::LoadFromText(const std::string& text) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitTextLines(text)) {
     if (IsCommentLine(line)) continue;
     std::vector<std::string> w = Words(line);
     if (w.empty()) continue;

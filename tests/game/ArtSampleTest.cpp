@@ -66,7 +66,9 @@ TEST(ArtSample, EveryLevelBuildsItsPiecesCleanlyAndTheLastIsWonByItsOwn) {
       EXPECT_LE(art.Pieces[i]->SliceSprite->PictureHeight, 246);
     }
     // The country's last level shows every piece of its colour list.
-    if (IsLastLevelOfCountry(level)) EXPECT_EQ(art.PieceCount, art.MaskColors.Count);
+    if (IsLastLevelOfCountry(level)) {
+      EXPECT_EQ(art.PieceCount, art.MaskColors.Count);
+    }
   }
   EXPECT_EQ(env.Log(), "");
 }
@@ -103,12 +105,7 @@ TEST(ArtSample, ScreenshotOfAPictureHalfRevealed) {
     art.Draw();
     gl.End();
     const std::vector<uint32_t> px = gl.Read();
-    TTgaImage shot;
-    CreateImage(shot, 800, 600);
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) shot.At(x, y) = px[static_cast<size_t>(y) * 800 + x] | 0xFF000000u;
-    fs::create_directories(fs::path(SELV_BUILD_DIR) / "screenshots");
-    SaveTga(std::string(SELV_BUILD_DIR) + "/screenshots/artefact_half.tga", shot, 1);
+    gl.SaveShot(px, "artefact_half");
     // A placed piece shows its body picture at its home; a loose one is lit where it waits.
     TSlice* placed = art.Pieces[1];
     ASSERT_TRUE(placed->Placed);

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/D3DApp.h"
@@ -9,6 +11,7 @@
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
 #include "render/uDevCalls.h"
+#include "render/uTGA.h"
 
 // The OpenGL device on a window of the screen's size as the current Device, with the root's camera.
 namespace rendertest {
@@ -89,6 +92,17 @@ class GlScreen {
   }
   uint32_t At(const std::vector<uint32_t>& px, int32_t x, int32_t y) const {
     return px[static_cast<size_t>(y) * W + x] | 0xFF000000u;  // the back buffer's alpha is not compared
+  }
+
+  // Writes a read-back frame as <build>/screenshots/<name>.tga.
+  void SaveShot(const std::vector<uint32_t>& px, const std::string& name) const {
+    selv::TTgaImage shot;
+    selv::CreateImage(shot, W, H);
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) shot.At(x, y) = px[static_cast<size_t>(y) * W + x] | 0xFF000000u;
+    const std::filesystem::path dir = std::filesystem::path(SELV_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    selv::SaveTga((dir / (name + ".tga")).string(), shot, 1);
   }
 
   // Bounding box and count of the pixels that differ from the background.

@@ -150,12 +150,7 @@ TEST(ParticlesPixel, ScreenshotOfSampleEmittersAfterSixtyTicks) {
     m.Update();
   }
   const std::vector<uint32_t> px = s.Frame(m, 0xFF101828);
-  TTgaImage shot;
-  CreateImage(shot, 800, 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) shot.At(x, y) = px[static_cast<size_t>(y) * 800 + x] | 0xFF000000u;
-  std::filesystem::create_directories(std::filesystem::path(SELV_BUILD_DIR) / "screenshots");
-  SaveTga(std::string(SELV_BUILD_DIR) + "/screenshots/particles_60_ticks.tga", shot, 1);
+  s.gl.SaveShot(px, "particles_60_ticks");
   EXPECT_EQ(s.env.Log(), "");
   // Every burst shows around its point.
   for (int i = 0; i < 8; ++i) {
