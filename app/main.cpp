@@ -12,6 +12,7 @@
 #include "render/uTGA.h"
 #include "screens/uSettings.h"
 #include "ui/uGroup.h"
+#include "ui/uRootServices.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ void AfterPresent() {
 
 int main() {
   selv::InstallRootHooks();
+  static selv::TBackBufferCapture capture;
+  selv::SetWindowCapture(&capture);
   selv::RunOptionsDialog = selv::RunStartupDialog;
   if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();

@@ -21,6 +21,7 @@
 #include "render/uDebug.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
+#include "render/uWindowCapture.h"
 #include "ui/uFonts.h"
 #include "ui/uRootServices.h"
 #include "ui/uW_Dialog.h"
@@ -85,6 +86,7 @@ bool AnyScreen(const TGroup& root, F visit) {
 void SetCursorService(ICursorService* cursor) { g_cursor = cursor ? cursor : &g_noCursor; }
 void SetWindowCapture(IWindowCapture* capture) { g_capture = capture ? capture : &g_noCapture; }
 ICursorService& CursorService() { return *g_cursor; }
+void TBackBufferCapture::CaptureWindow(const std::string& file) { CaptureWindowToTga(file); }
 IWindowCapture& WindowCapture() { return *g_capture; }
 
 uint8_t TextureSetOfScreen(uint8_t code) {

@@ -33,6 +33,13 @@ class TNoCapture final : public IWindowCapture {
   void CaptureWindow(const std::string&) override {}
 };
 
+// The game's capture: the device's back buffer into the file. A failure is logged and leaves no
+// capture file, so the next screen appears without a transition.
+class TBackBufferCapture final : public IWindowCapture {
+ public:
+  void CaptureWindow(const std::string& file) override;
+};
+
 // Registers a service (borrowed: it must outlive its registration); none puts the twin back.
 void SetCursorService(ICursorService* cursor);
 void SetWindowCapture(IWindowCapture* capture);

@@ -1,0 +1,42 @@
+#include "render/uWindowCapture.h"
+
+#include <exception>
+#include <vector>
+
+#include "core/D3DApp.h"
+#include "core/uErrorLog.h"
+#include "core/uPaths.h"
+#include "render/uTGA.h"
+
+namespace selv {
+
+namespace {
+
+bool Fail(const std::string& tgaFile, const std::string& why) noexcept {
+  LogLine("CaptureWindowToTga: " + why + " \"" + tgaFile + "\"");
+  if (FileExists(tgaFile)) DeleteFileGame(tgaFile);
+  return false;
+}
+
+}  // namespace
+
+bool CaptureWindowToTga(const std::string& tgaFile) noexcept {
+  try {
+    if (!Device) return Fail(tgaFile, "no device");
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (Device->ReadBackBuffer(px, w, h) < 0 || w == 0 || h == 0 || px.size() != static_cast<size_t>(w) * h)
+      return Fail(tgaFile, "the back buffer cannot be read");
+    TTgaImage img;
+    CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i] | 0xFF000000u;
+    SaveTga(tgaFile, img, 1);  // top row first in memory, bottom row first in the file
+    return true;
+  } catch (const std::exception& e) {
+    return Fail(tgaFile, e.what());
+  } catch (...) {
+    return Fail(tgaFile, "failed");
+  }
+}
+
+}  // namespace selv

@@ -1,0 +1,68 @@
+#include "ui/uPassageEffect.h"
+
+#include <system_error>
+
+#include "core/uPaths.h"
+#include "core/uTime.h"
+#include "core/uV.h"
+#include "render/uVisual.h"
+#include "render/uVisualTiles.h"
+#include "ui/uGroup.h"
+
+namespace selv {
+
+TPassageEffectWindow* PassageEffect = nullptr;
+
+namespace {
+
+bool CaptureTime(std::filesystem::file_time_type& t) {
+  std::error_code ec;
+  t = std::filesystem::last_write_time(ResolvePath(CaptureFileName()), ec);
+  return !ec;
+}
+
+}  // namespace
+
+TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) {
+  PassageEffect = this;
+  Start(kind);
+}
+
+TPassageEffectWindow::~TPassageEffectWindow() {
+  if (PassageEffect == this) PassageEffect = nullptr;
+  std::filesystem::file_time_type now;
+  if (HasCapture_ && CaptureTime(now) && now == CaptureTime_) DeleteFileGame(CaptureFileName());
+}
+
+void TPassageEffectWindow::Start(uint8_t kind) {
+  (void)kind;  // every caller asks for the fade, the one kind there is
+  Kind = pkFade;
+  Progress = 1;
+  if (HistoryScene == 13) {
+    // After the closing story page the next screen appears slowly.
+    HistoryScene = 0;
+    Rate = 1.0f / 300;
+  } else {
+    Rate = 1.0f / 30;
+  }
+  HasCapture_ = CaptureTime(CaptureTime_);
+  Image = Make<TTexRect256>(*this, 0, 0, CaptureFileName(), false, 128);
+  Image->StateBlock1 = sbBlend_T_D;
+  Image->SetColor(0xFFFFFFFFu);
+}
+
+void TPassageEffectWindow::StepMe() {
+  Progress -= Rate * TimeFactor;
+  if (Progress < 0) Progress = 0;
+  if (Progress > 0) {
+    Image->SetColor(ColorWithAlpha(0xFFFFFF, Progress));
+  } else {
+    Dead = true;
+  }
+}
+
+void AddPassageEffect(TMaster& screen) {
+  if (ScreenTransitions && FileExists(CaptureFileName())) Make<TPassageEffectWindow>(screen, pkFade);
+}
+
+}  // namespace selv

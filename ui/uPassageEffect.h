@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+
+#include "core/uMaster.h"
+
+// The fade from the previous screen's last frame into a new screen: a screen's constructor adds
+// it last, so the captured picture is drawn over everything the screen has.
+namespace selv {
+
+class TTexRect256;
+
+enum TPassageKind : uint8_t { pkFade = 3 };
+
+class TPassageEffectWindow : public TMaster {
+ public:
+  uint8_t Kind = 0;
+  TTexRect256* Image = nullptr;  // the capture, a child
+  float Progress = 0;            // 1 at the start, down to 0
+  float Rate = 0;                // progress lost per tick
+
+  explicit TPassageEffectWindow(uint8_t kind);
+  ~TPassageEffectWindow() override;
+
+  void Start(uint8_t kind);
+  void StepMe() override;
+
+ private:
+  // The capture file as it was when the effect read it: a newer capture made meanwhile belongs to
+  // the next screen and is not deleted.
+  std::filesystem::file_time_type CaptureTime_{};
+  bool HasCapture_ = false;
+};
+
+// The running effect (the newest), or none: screens refuse input while it is set.
+extern TPassageEffectWindow* PassageEffect;
+
+// The last call of the constructors of the screens that fade in: adds the effect to the screen
+// when transitions are on and a capture file exists.
+void AddPassageEffect(TMaster& screen);
+
+}  // namespace selv
