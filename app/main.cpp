@@ -10,6 +10,7 @@
 #include "core/uApp.h"
 #include "core/uTime.h"
 #include "render/uTGA.h"
+#include "screens/uCampaign.h"
 #include "screens/uSettings.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
@@ -78,6 +79,7 @@ int main() {
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);
   selv::RunOptionsDialog = selv::RunStartupDialog;
+  selv::RegisterCampaignScreens();
   if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();
 }

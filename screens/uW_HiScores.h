@@ -1,0 +1,36 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "ui/uW_Menu.h"
+
+// The table of the ten best results; after a game over it first enters the pending result.
+namespace selv {
+
+class TTexLabelEx;
+
+class TW_HiScores : public TW_Menu {
+ public:
+  uint8_t Mode = 0;  // 0 view (Ok: main menu), 1 new result (Ok: the campaign goes on)
+  int32_t NewRow = 0;  // the row AddHiScore gave the pending result, 0 in view mode
+  bool HasNewRow = false;
+  std::array<TTexLabelEx*, 5> NewRowLabels{};  // number, name, country, town, score
+  std::array<std::array<TTexLabelEx*, 5>, 11> RowLabels{};  // [1..10]
+
+  explicit TW_HiScores(uint8_t mode);
+  ~TW_HiScores() override;
+
+  bool HandleKey(uint16_t key) override;
+  void HandleMouse() override;
+  void StepMe() override;  // the new row's pulse
+  bool CanInput() override;
+  void CreateControls() override;
+  void OnButtonUp(TButtonMaster* sender, int32_t index) override;
+};
+
+extern TW_HiScores* HiScoresWindow;
+
+// Top pixel row of table row i (1..10).
+int32_t HiScoreRowTop(int32_t i);
+
+}  // namespace selv
