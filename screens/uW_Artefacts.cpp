@@ -6,6 +6,7 @@
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uArtMaster.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
 #include "render/uPartMaster.h"
@@ -23,7 +24,6 @@
 namespace selv {
 
 TW_Artefacts* ArtefactsWindow = nullptr;
-TGalleryArt GalleryArt;
 
 namespace {
 
@@ -104,7 +104,9 @@ TTexRect256* TW_Artefacts::RowPicture(int32_t country, const char* name, bool vi
 }
 
 void TW_Artefacts::CreateArtInfos() {
-  Art = WonLevel != kNoArtLevel && GalleryArt.Make ? GalleryArt.Make(*this) : nullptr;
+  // The picture reads the player's level, which is the won one here.
+  Art = WonLevel != kNoArtLevel ? Make<TArtMaster>(*this) : nullptr;
+  if (!Art) ArtMaster = nullptr;
   for (int32_t i = 1; i <= kGalleryRows; ++i) {
     const std::string n = (i < 10 ? "0" : "") + IntToText(i);
     Rows[i].TitleText = ScreenText("TEXT_MAP_ArtTitle_" + n);
@@ -150,7 +152,7 @@ void TW_Artefacts::OnScroll(TBasic*) {
     TArtRow& row = Rows[i];
     for (TTexRect256* r : {row.ShadOrBroken, row.Norm, row.Split})
       if (r) r->CentreX = 0, r->CentreY = y;
-    if (i == Count && Art && GalleryArt.ShowCompleteAt) GalleryArt.ShowCompleteAt(Art, 0, y);
+    if (i == Count && Art) Art->ShowCompleteAt(0, y);
     auto place = [&](TTexLabelEx* l, int32_t dyPx) {
       if (!l) return;
       float lx = PixelsToUnits(-95), ly = y + PixelsToUnits(dyPx);

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ui/uW_Menu.h"
@@ -10,6 +9,7 @@
 // showing the collected pieces; after a country's last level the whole artefact assembles.
 namespace selv {
 
+class TArtMaster;
 class TGamePartMaster;
 class TParticles;
 class TScrollBar;
@@ -32,14 +32,6 @@ struct TArtRow {
   TTexLabelEx* TextLabel = nullptr;
 };
 
-// The artefact picture of the current player's level, shown complete at a world position in the
-// current row. Its maker is plugged in by the unit that draws it; without one the row shows no pieces.
-struct TGalleryArt {
-  std::function<TBasic*(TMaster& screen)> Make;  // a child of screen, for CurPlayer's level
-  std::function<void(TBasic* art, float x, float y)> ShowCompleteAt;
-};
-extern TGalleryArt GalleryArt;
-
 class TW_Artefacts : public TW_Menu {
  public:
   TTexRect256* Back = nullptr;
@@ -53,7 +45,7 @@ class TW_Artefacts : public TW_Menu {
   int32_t WonLevel = 0;
   TGamePartMaster* Particles = nullptr;
   TParticles* Magic = nullptr;
-  TBasic* Art = nullptr;  // the current row's pieces; none after level 23 or without a maker
+  TArtMaster* Art = nullptr;  // the current row's collected pieces; none after level 23
   std::array<float, kGalleryRows + 1> RowY{};  // world y of each row, from the last scroll
 
   TW_Artefacts();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uSound.h"
+#include "game/uArtMaster.h"
 #include "render/uParticles.h"
 #include "render/uTexLabels.h"
 #include "render/uTexUV.h"
@@ -366,12 +367,6 @@ TEST_F(Campaign, HiScoresFromADamagedTableShowAndEnterWithoutHarm) {
 
 // ---- Artefacts gallery ----
 
-struct FakeArt {
-  int made = 0, shown = 0;
-  int32_t levelSeen = 0;
-  float lastY = -99;
-};
-
 TEST_F(Campaign, GalleryRowsFramesAndStateFollowTheWonLevel) {
   struct Case {
     int32_t won, rows;
@@ -385,23 +380,18 @@ TEST_F(Campaign, GalleryRowsFramesAndStateFollowTheWonLevel) {
     SCOPED_TRACE(c.won);
     World w;
     World::WritePlayer(c.won + 1);
-    FakeArt fake;
-    GalleryArt.Make = [&](TMaster& s) -> TBasic* {
-      ++fake.made;
-      fake.levelSeen = CurPlayer().Level;
-      return Make<TMaster>(s);
-    };
-    GalleryArt.ShowCompleteAt = [&](TBasic*, float, float y) { ++fake.shown, fake.lastY = y; };
     ASSERT_TRUE(w.Start(scArtefacts));
     TW_Artefacts* g = ArtefactsWindow;
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(CurPlayer().Level, c.won + 1) << "the record keeps its level";
     EXPECT_EQ(g->Count, c.rows);
     EXPECT_EQ(g->State, c.assemble ? gsAssemble : gsIdle);
-    EXPECT_EQ(fake.made, c.art ? 1 : 0);
+    EXPECT_EQ(g->Art != nullptr, c.art);
+    EXPECT_EQ(ArtMaster, g->Art);
     if (c.art) {
-      EXPECT_EQ(fake.levelSeen, c.won) << "the picture is built for the won level";
-      EXPECT_FLOAT_EQ(fake.lastY, 0) << "the current row sits at y 0";
+      EXPECT_EQ(g->Art->Country, c.rows) << "the picture is built for the won level";
+      EXPECT_GT(g->Art->PieceCount, 0);
+      EXPECT_EQ(g->Art->OffsetY, WorldToPixelY(0) - 141) << "the pieces lie over the current row at y 0";
     }
     EXPECT_EQ(g->ScrollBar->Visible, c.scroll);
     EXPECT_NE(g->FrameRight->FileName.find(c.right), std::string::npos);
@@ -434,7 +424,6 @@ TEST_F(Campaign, GalleryRowsFramesAndStateFollowTheWonLevel) {
     } else {
       EXPECT_NE(MapWindow, nullptr);
     }
-    GalleryArt = {};
   }
 }
 

@@ -218,12 +218,15 @@ class World {
   TGroup* root = nullptr;
 
  private:
-  // Folders of the first level are real (so single files can be replaced), deeper ones linked.
+  // Folders of the first level are real (so single files can be replaced), deeper ones linked;
+  // the artefact folders are copied.
   static void LinkTree(const fs::path& from, const fs::path& to, int depth) {
     fs::create_directory(to);
     for (const auto& e : fs::directory_iterator(from)) {
       const fs::path target = to / e.path().filename();
-      if (e.is_directory() && depth == 0)
+      if (e.path().filename() == "Arts")
+        fs::copy(e.path(), target, fs::copy_options::recursive);  // the artefact picture writes its cache here
+      else if (e.is_directory() && depth == 0)
         LinkTree(e.path(), target, depth + 1);
       else if (e.is_directory())
         fs::create_directory_symlink(e.path(), target);
