@@ -14,6 +14,7 @@
 #include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uInput.h"
+#include "core/uLanguage.h"
 #include "core/uOptions.h"
 #include "core/uTime.h"
 #include "core/uV.h"
@@ -82,6 +83,7 @@ class World {
 
   // One player on the given level, written to Game.dat.
   static void WritePlayer(int32_t level, uint8_t showHelp = 0) {
+    LoadLanguageTable();  // the default table's names are a text of it
     DefaultGameDat();
     GameDat.PlayerCount = 1;
     GameDat.CurrentPlayer = 1;
