@@ -13,8 +13,6 @@
 
 namespace selv {
 
-bool PassageEffectRunning = false;
-
 void RegisterCampaignScreens() {
   RegisterScreen(scMap, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuMap>(root); });
   RegisterScreen(scHistory, [](TGroup& root, const TScreenArgs& a) { return Make<TW_History>(root, a.HistoryScene); });

@@ -27,7 +27,4 @@ TTexLabelEx* MakePixelLabel(TMaster& owner, const TTexLabelExParams& params, int
 // The Yes/No box that asks before leaving for the main menu, a child of window, held in LeaveDialog.
 void OpenLeaveDialog(TW_Menu& window);
 
-// Set (by the screen-passage effect) while a new screen still fades in from the last one.
-extern bool PassageEffectRunning;
-
 }  // namespace selv

@@ -18,6 +18,7 @@
 #include "ui/uButtonMaster.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 #include "ui/uScrollBar.h"
 #include "ui/uW_Dialog.h"
 
@@ -88,6 +89,7 @@ TW_Artefacts::TW_Artefacts() {
   SetStateInfo(gsIdle, kOpenEndedPeriod, &TW_Artefacts::IdleState);
   SetStateInfo(gsAssemble, 360, &TW_Artefacts::AssembleState);
   SetState(IsLastLevelOfCountry(WonLevel) && Count != kBrokenCountry && Count >= 1 ? gsAssemble : gsIdle);
+  AddPassageEffect(*this);
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/uButtonMaster.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 
 namespace selv {
 
@@ -75,6 +76,7 @@ TW_HiScores::TW_HiScores(uint8_t mode) : Mode(mode) {
     }
     if (isNew) HasNewRow = true;
   }
+  AddPassageEffect(*this);
 }
 
 TW_HiScores::~TW_HiScores() {
@@ -94,7 +96,7 @@ void TW_HiScores::StepMe() {
   }
 }
 
-bool TW_HiScores::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffectRunning; }
+bool TW_HiScores::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffect; }
 
 bool TW_HiScores::HandleKey(uint16_t key) { return CanInput() && ButtonMaster->HandleKey(key); }
 

@@ -15,6 +15,7 @@
 #include "ui/uCursorWish.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 
 namespace selv {
 
@@ -99,6 +100,7 @@ TW_History::TW_History(uint8_t scene) {
     SetState(hsTwoPictures);
   else if (scene == 1)
     SetState(hsLargePicture);
+  AddPassageEffect(*this);
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 
@@ -226,7 +228,7 @@ void TW_History::SkipPageAnimation() {
   ShowPageComplete();
 }
 
-bool TW_History::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffectRunning; }
+bool TW_History::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffect; }
 
 bool TW_History::HandleKey(uint16_t key) {
   if (ButtonMaster && ButtonMaster->HandleKey(key)) return true;

@@ -14,6 +14,7 @@
 #include "ui/uCursorWish.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 #include "ui/uW_Dialog.h"
 
 namespace selv {
@@ -65,6 +66,7 @@ TW_MenuMap::TW_MenuMap() {
     m->UploadVertices();
     Markers[i] = m;
   }
+  AddPassageEffect(*this);
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 
@@ -100,7 +102,7 @@ void TW_MenuMap::CreateCaption(const std::string& title, const std::string& subt
   }
 }
 
-bool TW_MenuMap::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffectRunning; }
+bool TW_MenuMap::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffect; }
 
 bool TW_MenuMap::HandleKey(uint16_t key) {
   if (!CanInput()) return false;

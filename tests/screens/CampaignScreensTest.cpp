@@ -14,6 +14,7 @@
 #include "tests/screens/CampaignWorld.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uFonts.h"
+#include "ui/uPassageEffect.h"
 #include "ui/uScrollBar.h"
 #include "ui/uW_Dialog.h"
 
@@ -157,6 +158,36 @@ TEST_F(Campaign, MapPictureOfTheWrongSizeOrMissingStillShowsTheTowns) {
     w.Frames(5);
     if (missing) {
       EXPECT_NE(w.Log().find("QueryFileFormat failed"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Campaign, ScreensFadeInFromTheCaptureAndOnlyTheBlinkingTownAnswersMeanwhile) {
+  for (uint8_t screen : {scHiScores, scMap}) {
+    World w;
+    testsupport::Override transitions(ScreenTransitions, true);
+    TTgaImage frame;
+    CreateImage(frame, 800, 600);
+    w.dir.Write("Textures/!!!.tga", TgaFileBytes(frame, 1));
+    World::WritePlayer(2);
+    ASSERT_TRUE(w.Start(screen));
+    ASSERT_NE(PassageEffect, nullptr);
+    if (screen == scHiScores) {
+      w.Click(400, 565);  // Ok, refused during the fade
+      w.Frames(12);
+      EXPECT_NE(HiScoresWindow, nullptr);
+      ASSERT_TRUE(w.RunUntil([] { return PassageEffect == nullptr; }, 400));
+      w.Click(400, 565);
+      w.Frames(12);
+      EXPECT_EQ(HiScoresWindow, nullptr);
+      EXPECT_EQ(w.LastAsked(), scMainMenu);
+    } else {
+      EXPECT_FALSE(w.root->HandleKey(27)) << "keys wait for the fade";
+      const TTownCoord t = MapWindow->TownPos[2];
+      w.Click(t.X, t.Y);
+      w.Frames(12);
+      EXPECT_EQ(MapWindow, nullptr);
+      EXPECT_EQ(w.LastAsked(), scGame);
     }
   }
 }
