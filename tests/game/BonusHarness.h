@@ -114,6 +114,14 @@ struct Harness {
       ++FrameCounter;
     }
   }
+  // Frees the dead children of the root, as its update would.
+  void FreeDead() {
+    for (TBasic* c = root->FirstChild; c;) {
+      TBasic* next = c->Next;
+      if (c->Dead) root->RemoveChild(c, false);
+      c = next;
+    }
+  }
   void Click(int32_t x, int32_t y, int button = 0) {
     mouse.SetPos(x, y);
     mouse.SetButton(button == 0 ? plat::WM_LBUTTONDOWN : plat::WM_RBUTTONDOWN);
