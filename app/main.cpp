@@ -12,6 +12,7 @@
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
 #include "screens/uSettings.h"
+#include "screens/uW_Help.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
 
@@ -78,6 +79,7 @@ int main() {
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);
+  selv::RegisterHelpScreen();
   selv::RunOptionsDialog = selv::RunStartupDialog;
   selv::RegisterCampaignScreens();
   if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
