@@ -27,6 +27,7 @@
 #include "render/uWindowCapture.h"
 #include "screens/uHelpPages.h"
 #include "screens/uW_Help.h"
+#include "screens/uW_MenuMap.h"
 #include "tests/render/RenderFixtures.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uCheckBox.h"
