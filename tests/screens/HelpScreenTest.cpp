@@ -33,6 +33,7 @@
 #include "ui/uCheckBox.h"
 #include "ui/uGroup.h"
 #include "ui/uPassageEffect.h"
+#include "ui/uRootServices.h"
 
 using namespace selv;
 namespace fs = std::filesystem;
@@ -71,6 +72,7 @@ class HelpRun {
     MyMouse = &Mouse;
     KeySet.Clear();
     ClearScreenFactories();
+    SetWindowCapture(nullptr);
     RegisterHelpScreen();
     for (uint8_t code : {scGame, scMainMenu})
       RegisterScreen(code, [this, code](TGroup&, const TScreenArgs&) -> TW_Menu* {
@@ -128,6 +130,7 @@ class HelpRun {
   }
 
   rendertest::RenderEnv Env{800, 600};
+  testsupport::Override<bool> Transitions{ScreenTransitions, true};
   TMyMouse Mouse;
   TGroup* Root = nullptr;
   std::vector<uint8_t> Asked;
