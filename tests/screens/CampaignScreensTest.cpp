@@ -291,6 +291,86 @@ TEST_F(Campaign, StorySkipContinuesBetweenCountriesAndEndsTheEpilogue) {
   }
 }
 
+TEST_F(Campaign, StoryEveryPageBetweenCountriesShowsItsPicturesAndTexts) {
+  for (uint8_t scene = 3; scene <= 9; ++scene) {
+    SCOPED_TRACE(int(scene));
+    World w;
+    World::WritePlayer(40);
+    ASSERT_TRUE(w.Start(scHistory, {.HistoryScene = scene}));
+    TW_History* h = HistoryWindow;
+    for (TTexRect256* pic : {h->Picture1, h->Picture2, h->Border1, h->Border2}) {
+      ASSERT_NE(pic, nullptr);
+      EXPECT_GT(pic->ImageWidth, 0);
+    }
+    EXPECT_FALSE(h->Text1Lines.empty());
+    EXPECT_FALSE(h->Text2Lines.empty());
+    EXPECT_EQ(h->Text1Lines[0]->Text, LowerCase1251(StoryLines(ScreenText(kStoryTable[scene].Text1))[0]));
+  }
+}
+
+// The campaign's frame in one run: the prologue, the map of level 1, a won country's gallery and
+// its story page, the map mid-country, a game over entering the table, and Game.dat at the end.
+TEST_F(Campaign, WalkThroughTheCampaignsScreens) {
+  World w;
+  World::WritePlayer(0);
+  ASSERT_TRUE(w.Start(scMap));
+  ContinueCampaign();
+  w.Frame();
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_NE(HistoryWindow, nullptr) << page;
+    Press(w, HistoryWindow->ButtonMaster, 1);
+  }
+  w.Frame();
+  ASSERT_NE(MapWindow, nullptr);
+  EXPECT_EQ(MapWindow->CurrentIndex, 1);
+  EXPECT_EQ(MapWindow->TownCount, 10);
+  // Level 10 won: the game screen books it and asks for the gallery.
+  MapWindow->Dead = true;
+  CurPlayer().Level = 11;
+  SwitchToArtefacts();
+  w.Frame();
+  ASSERT_NE(ArtefactsWindow, nullptr);
+  EXPECT_EQ(ArtefactsWindow->State, gsAssemble);
+  ASSERT_TRUE(w.RunUntil([] { return ArtefactsWindow->State == gsIdle; }, 400));
+  Press(w, ArtefactsWindow->ButtonMaster, 1);
+  w.Frame();
+  ASSERT_NE(HistoryWindow, nullptr);
+  EXPECT_EQ(HistoryScene, 3);
+  Press(w, HistoryWindow->ButtonMaster, 1);
+  w.Frame();
+  ASSERT_NE(MapWindow, nullptr);
+  EXPECT_EQ(MapWindow->CurrentIndex, 1) << "the first town of country 2";
+  // Mid-country: level 15 won, the gallery without an assembly leads to the map of town 6.
+  MapWindow->Dead = true;
+  CurPlayer().Level = 16;
+  SwitchToArtefacts();
+  w.Frame();
+  ASSERT_EQ(ArtefactsWindow->State, gsIdle);
+  Press(w, ArtefactsWindow->ButtonMaster, 1);
+  w.Frame();
+  ASSERT_NE(MapWindow, nullptr);
+  EXPECT_EQ(MapWindow->CurrentIndex, 6);
+  // Game over on level 16 with 130000 points: row 4 of the table, then the campaign goes on.
+  MapWindow->Dead = true;
+  PendingHiScore = {CurPlayer().Name, 16, 130000};
+  CurPlayer().Level = 11;
+  SwitchToHiScores(1);
+  w.Frame();
+  ASSERT_NE(HiScoresWindow, nullptr);
+  EXPECT_EQ(HiScoresWindow->NewRow, 4);
+  Press(w, HiScoresWindow->ButtonMaster, 0);
+  w.Frame();
+  ASSERT_NE(MapWindow, nullptr);
+  w.Stop();
+  TGameDat d = Disk(w);
+  EXPECT_EQ(d.HiScores[4].Name, "Tester");
+  EXPECT_EQ(d.HiScores[4].Level, 16);
+  EXPECT_EQ(d.HiScores[4].Score, 130000);
+  EXPECT_EQ(d.HiScores[3].Score, 150000);
+  EXPECT_EQ(d.HiScores[5].Score, 120000);
+  EXPECT_EQ(d.Players[1].Level, 11);
+}
+
 TEST_F(Campaign, StoryPictureMissingLeavesAnEmptyFrameAndALogLine) {
   World w;
   w.Replace("Textures/History/Art_Babylon.tga", nullptr);
