@@ -11,6 +11,7 @@
 #include "core/uTime.h"
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
+#include "game/uW_Game.h"
 #include "screens/uSettings.h"
 #include "screens/uW_Help.h"
 #include "ui/uGroup.h"
@@ -82,6 +83,17 @@ int main() {
   selv::RegisterHelpScreen();
   selv::RunOptionsDialog = selv::RunStartupDialog;
   selv::RegisterCampaignScreens();
+  selv::RegisterGameScreen();
+  // SELV_FIRST_SCREEN=<code> opens that screen first (whole-program tests only).
+  if (const char* first = std::getenv("SELV_FIRST_SCREEN")) {
+    static int code = std::atoi(first);
+    static auto create = selv::ShellHooks.CreateRoot;
+    selv::ShellHooks.CreateRoot = []() -> selv::TOwned<selv::TMaster> {
+      selv::TOwned<selv::TMaster> root = create();
+      if (selv::TheRoot && code > 0 && code < 256) selv::TheRoot->PendingScreen = static_cast<uint8_t>(code);
+      return root;
+    };
+  }
   if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();
 }

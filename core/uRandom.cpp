@@ -1,6 +1,7 @@
 #include "core/uRandom.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace selv {
 
@@ -12,6 +13,11 @@ static uint32_t NextSeed() {
 }
 
 void Randomize() {
+  // Whole-program tests fix the seed the clock would give.
+  if (const char* fixed = std::getenv("SELV_RANDOM_SEED")) {
+    RandSeed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 10));
+    return;
+  }
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   RandSeed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }

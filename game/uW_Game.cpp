@@ -1,0 +1,845 @@
+#include "game/uW_Game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/uErrorLog.h"
+#include "core/uInput.h"
+#include "core/uLanguage.h"
+#include "core/uRandom.h"
+#include "core/uSound.h"
+#include "core/uTime.h"
+#include "core/uUtils.h"
+#include "core/uV.h"
+#include "game/uCountries.h"
+#include "game/uFlyChips.h"
+#include "game/uGameDat.h"
+#include "game/uGameLinks.h"
+#include "game/uGameVis.h"
+#include "game/uLevelMap.h"
+#include "game/uScores.h"
+#include "game/uW_Stats.h"
+#include "render/uTex.h"
+#include "render/uTexLabels.h"
+#include "render/uVisualRects.h"
+#include "render/uVisualTiles.h"
+#include "ui/uButtonMaster.h"
+#include "ui/uFonts.h"
+#include "ui/uGroup.h"
+
+namespace selv {
+
+TW_Game* CurrentGame = nullptr;
+std::function<TW_Menu*(TW_Game&)> TW_Game::PauseMenuFactory;
+
+namespace {
+
+constexpr float kHeldOpen = 216000;
+constexpr int32_t kSampleGo = 15;
+constexpr int32_t kMusicWin1 = 17, kMusicWin2 = 18;
+constexpr int32_t kSampleScores = 24;
+
+std::string Text(const std::string& key) {
+  std::string t;
+  GetText(key, t);
+  return t;
+}
+
+TSoundDepot* Snd() { return SoundDepot; }
+
+// Jingle and music of a country.
+void CountrySounds(int32_t country, int32_t& jingle, int32_t& music) {
+  switch (country) {
+    case 1: case 5: case 8: jingle = 34, music = 35; break;
+    case 2: case 6: jingle = 36, music = 37; break;
+    case 3: case 4: case 7: jingle = 38, music = 39; break;
+    default: jingle = music = 0; break;
+  }
+}
+
+int32_t CurrentCountry() { return LevelCountry(CurPlayer().Level); }
+
+void PlayCountryJingle() {
+  int32_t j, m;
+  CountrySounds(CurrentCountry(), j, m);
+  if (j && Snd()) Snd()->PlaySample(j);
+}
+void StopCountryJingle() {
+  int32_t j, m;
+  CountrySounds(CurrentCountry(), j, m);
+  if (j && Snd()) Snd()->StopSample(j);
+}
+void PlayCountryMusic() {
+  int32_t j, m;
+  CountrySounds(CurrentCountry(), j, m);
+  if (m && Snd()) Snd()->PlayMusic(m, 1, true);
+}
+
+bool ClickedThisFrame() { return MyMouse && MyMouse->Pressed(0); }
+
+TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, int32_t lineSpacing,
+                   const std::string& text, int32_t x, int32_t y) {
+  TTexLabelExParams p;
+  p.Font = font;
+  p.LetterSpacing = spacing;
+  p.LineSpacing = lineSpacing;
+  p.Text = text;
+  auto* l = Make<TTexLabelEx>(*owner, p);
+  l->CentreX = PixelXAny(x);
+  l->CentreY = PixelYAny(y);
+  return l;
+}
+
+// No particle system in the tree: bursts go nowhere.
+class TNoBursts : public TMaster, public TBurstTarget {
+ public:
+  void OneShot(const std::string&, float, float) override {}
+};
+
+}  // namespace
+
+// ---- the pieces of the level ----
+
+TArtCount::TArtCount(const TNetGrid& grid, int32_t w, int32_t h, bool resumed, const std::array<uint8_t, 129>& states) {
+  int32_t smallest = INT32_MAX, largest = 0;
+  for (int32_t r = 1; r <= h; ++r)
+    for (int32_t c = 1; c <= w; ++c) {
+      const TNetCell& cell = grid.At(c, r);
+      if (cell.Kind != CellArt) continue;
+      smallest = std::min(smallest, cell.Value);
+      largest = std::max(largest, cell.Value);
+    }
+  // A level without art cells is never won by collection.
+  count_ = std::min(largest, 128);
+  left_ = count_ > 0 ? count_ : INT32_MIN;
+  for (int32_t i = 1; i <= count_; ++i)
+    if (i < smallest || (resumed && states[i] != 0)) Place(i);
+}
+
+void TArtCount::Place(int32_t piece) {
+  if (piece < 1 || piece > count_ || placed_[piece]) return;
+  placed_[piece] = 1;
+  --left_;
+}
+
+// ---- the board's hooks ----
+
+class TGameNetHooks : public TNetSound,
+                      public TNetScoring,
+                      public TNetEffects,
+                      public TNetAnimations,
+                      public TNetFlights,
+                      public TNetSprites,
+                      public TNetSlices,
+                      public TNetFrames,
+                      public TNetHints,
+                      public TNetTools,
+                      public TNetLevel {
+ public:
+  explicit TGameNetHooks(TW_Game& game) : game_(game) {}
+  TNetHooks All() {
+    TNetHooks h;
+    h.Sound = this;
+    h.Scoring = this;
+    h.Effects = this;
+    h.Animations = this;
+    h.Flights = this;
+    h.Sprites = this;
+    h.Slices = this;
+    h.Frames = this;
+    h.Hints = this;
+    h.Tools = this;
+    h.Level = this;
+    return h;
+  }
+
+  void PlaySample(int32_t index) override {
+    if (SoundDepot) SoundDepot->PlaySample(index);
+  }
+  void AddMatchScore(int32_t col, int32_t row, int32_t runLength, int32_t chain) override {
+    if (game_.Score) game_.Score->AddMatchScore(col, row, runLength, chain);
+  }
+  void AddSeconds(int32_t seconds) override {
+    if (game_.Timer) game_.Timer->AddSeconds(seconds);
+  }
+
+  void CreateBoardParticles() override {
+    if (!boardBursts_) boardBursts_ = Make<TNoBursts>(*Board());
+  }
+  void ChipBurst(int32_t col, int32_t row) override { Burst("@LittleExplosion_In.prt", col, row); }
+  void ChipExplosion(int32_t col, int32_t row, int32_t colour) override {
+    float x, y;
+    Board()->CellCenter(col, row, x, y);
+    selv::ChipExplosion(game_.ScreenBursts(), colour, x, y);
+  }
+  void LockShards(int32_t col, int32_t row, float, float, float, float) override { Burst("@LitExpl.prt", col, row); }
+  void SweepBurst(int32_t col, int32_t row) override { Burst("@LitExpl2.prt", col, row); }
+
+  TFly* AddFallChip(int32_t col, int32_t fromRow, int32_t toRow, bool fromAbove) override {
+    return Make<TFallChip>(*Board(), *Board(), col, fromRow, toRow, fromAbove);
+  }
+  TFly* AddFlyChip(int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow) override {
+    return Make<TFlyChip>(*Board(), *Board(), fromCol, fromRow, toCol, toRow);
+  }
+  TFly* AddInvalidChip(int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow) override {
+    return Make<TInvalidChip>(*Board(), *Board(), fromCol, fromRow, toCol, toRow);
+  }
+  TFly* AddDragChip(int32_t col, int32_t row) override {
+    return Make<TDragNDropChip>(*Board(), *Board(), col, row);
+  }
+  void DragDropped(TFly* drag) override {
+    if (auto* d = dynamic_cast<TDragNDropChip*>(drag)) d->Drop();
+  }
+  TFly* AddStartChip(int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration) override {
+    return Make<TStartChip>(*Board(), *Board(), col, fromRow, toRow, delay, duration);
+  }
+  void AddGlare(int32_t col, int32_t row, bool isHint) override {
+    Make<TGlare>(*Board(), *Board(), col, row, isHint);
+  }
+  void FinishPaintChips() override {
+    for (TBasic* c = Board()->FirstChild; c; c = c->Next)
+      if (auto* p = dynamic_cast<TPaintChip*>(c); p && !p->Dead) {
+        Board()->PutChip(p->Col, p->Row, p->NewColour);
+        p->Dead = true;
+      }
+  }
+
+  void CreateVisNet(int32_t originX, int32_t originY) override {
+    VisNet = Make<TVisNet>(*Board(), originX, originY);
+    if (game_.Frames) game_.Frames->SetVisNet(VisNet);
+  }
+  void ClearSprites() override {
+    if (!VisNet) return;
+    VisNet->ClearChips();
+    VisNet->ClearBonuses();
+    VisNet->ClearLocks();
+  }
+  void AddChipSprite(int32_t, int32_t, int32_t colour, int32_t locks, float x, float y, float alpha) override {
+    if (VisNet) VisNet->AddChip(colour, locks, x, y, 0, alpha);
+  }
+  void AddBonusSprite(int32_t, int32_t, int32_t kind, float x, float y, float alpha) override {
+    if (VisNet) VisNet->AddBonus(x, y, kind, alpha);
+  }
+
+  void MoveSlice(int32_t, int32_t, int32_t piece, float x, float y, float alpha) override {
+    if (game_.Art) game_.Art->MoveSlice(piece, x, y, alpha);
+  }
+  void HideSlice(int32_t, int32_t, int32_t piece) override {
+    if (game_.Art) game_.Art->HideSlice(piece);
+  }
+
+  void ShowHover(int32_t col, int32_t row) override {
+    if (game_.Frames) game_.Frames->ShowHover(col, row);
+  }
+  void HideHover() override {
+    if (game_.Frames) game_.Frames->HideHover();
+  }
+  void ShowSelection(int32_t col, int32_t row) override {
+    if (game_.Frames) game_.Frames->ShowSelection(col, row);
+  }
+  void HideSelection() override {
+    if (game_.Frames) game_.Frames->HideSelection();
+  }
+
+  bool AllArtCollected() override { return game_.AllArtCollected != 0; }
+  void WinLevel() override { game_.WinLevel(); }
+
+  TBurstTarget* BoardBursts() const { return boardBursts_; }
+
+ private:
+  TNet* Board() const { return game_.Board; }
+  void Burst(const char* file, int32_t col, int32_t row) {
+    if (!boardBursts_) return;
+    float x, y;
+    Board()->CellCenter(col, row, x, y);
+    boardBursts_->OneShot(file, x, y);
+  }
+  TW_Game& game_;
+  TNoBursts* boardBursts_ = nullptr;
+};
+
+// ---- construction ----
+
+TW_Game::TW_Game() {
+  CurrentGame = this;
+  AllArtCollected = 0;
+  hooks_ = std::make_unique<TGameNetHooks>(*this);
+  TPlayerRec& player = CurPlayer();
+  const int32_t level = player.Level;
+
+  CountryPicture =
+      Make<TTexRect256>(*this, 294, 0, "Textures\\Countries\\" + LevelCountryName(level) + ".tga", false, 128);
+  CountryPicture->StateBlock1 = sbColor_T;
+  LeftPanel = Make<TTexRect256>(*this, 0, 0, "Textures\\Game_PanelLeft.tga", false, 128);
+  LeftPanel->StateBlock1 = sbColor_T;
+  RightPanel = Make<TTexRect256>(*this, 298, 0, "Textures\\Game_PanelRight.tga", false, 32);
+  RightPanel->StateBlock1 = sbBlend_T_T;
+  Panel = LeftPanel;
+  if (SoundDepot) SoundDepot->StopMusic();
+
+  CreateControls();
+  std::string country, town;
+  GetLevelPlaceNames(level, country, town);
+  CountryLabel = Label(this, FontMenuStdActButtons, -2, -6, country, 148, 17);
+  TownLabel = Label(this, FontMenuStdActButtons, -2, -6, town, 148, 346);
+
+  Timer = Make<TTimer>(*this);
+  Score = Make<TScores>(*this);
+  // The bonus panel's call site: the four tool slots come with their own unit.
+  Hearts = Make<THeartMaster>(*this);
+  // The multiplier slots' call site: they come with their own unit.
+  Back = Make<TChipBack>(*this);
+  Frames = Make<TActiveRects>(*this, nullptr);
+  Board = Make<TNet>(*this);
+  Randomize();  // each level's colours and glares from the clock
+  SetupBoard();
+  {
+    TNetGrid levelGrid;
+    TLevelInfo info;
+    const bool read = ReadMapFile(Board->LevelFile(), info, levelGrid, CountryStyle(LevelCountry(level)), false);
+    Art = Make<TArtCount>(*this, read ? levelGrid : Board->Grid, read ? info.Width : LevelInfo.Width,
+                                       read ? info.Height : LevelInfo.Height, resumed_, player.SliceStates);
+  }
+
+  GameLinks = TGameLinks{};
+  GameLinks.RevealSlice = [this](int32_t piece) { Art->RevealSlice(piece); };
+  GameLinks.MoveSlice = [this](int32_t piece, float x, float y) { Art->MoveSlice(piece, x, y, -1); };
+  GameLinks.Paused = [this] { return State == GameStatePause; };
+  GameLinks.AllArtCollected = [this] { return AllArtCollected != 0; };
+  GameLinks.LoseLevel = [this] { LoseLevel(); };
+
+  Board->CreateVisuals(resumed_);
+  Back->CreateTiles(Board->Grid, LevelInfo.Width, LevelInfo.Height, Board->OriginX(), Board->OriginY());
+  Timer->StartClock(LevelInfo.Time, resumed_, player.SavedTime);
+
+  Particles = Make<TNoBursts>(*this);
+  // The hint scheduler's call site: the hints come with their own unit.
+  Overlay = Make<TColorRect>(*this);
+  Overlay->SetRect(0, 0, 800, 600);
+  Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.5f));
+  Overlay->UploadVertices();
+  Overlay->StateBlock1 = sbBlend_D_D;
+  Overlay->Visible = false;
+  MainLabel = Label(this, FontGame, 0, 2, "1", 545, 300);
+  MainLabel->StateBlock1 = sbBlend_T_TD;
+  MainLabel->SetColor(0xFFFFFFFF);
+  MainLabel->Visible = false;
+
+  StartFallPeriod = LevelInfo.Width * 20 + 30;
+  SetStateInfo(GameStatePlay, kHeldOpen, &TW_Game::PlayState);
+  SetStateInfo(GameStatePause, kHeldOpen, &TW_Game::PauseState);
+  SetStateInfo(GameStateContinue, 1, &TW_Game::ContinueState);
+  SetStateInfo(GameStateIntro, 300, &TW_Game::IntroState);
+  SetStateInfo(GameStateStartFall, static_cast<float>(std::max(StartFallPeriod, 1)), &TW_Game::StartFallState);
+  SetStateInfo(GameStateLoseWait, 300, &TW_Game::LoseWaitState);
+  SetStateInfo(GameStateEndLabel, 60, &TW_Game::EndLabelState);
+  SetStateInfo(GameStateTally, 300, &TW_Game::TallyState);
+  SetStateInfo(GameStateFadeOut, 60, &TW_Game::FadeOutState);
+  SetStateInfo(GameStateLeave, kHeldOpen, &TW_Game::LeaveState);
+  UpdateChildrenInState = false;
+  // The screen transition's call site: a passage effect child comes with its own unit.
+  SetState(resumed_ ? GameStateContinue : GameStateIntro);
+}
+
+TW_Game::~TW_Game() {
+  // The game objects go first, while the level header and the board's hooks still exist; what
+  // they call on their way out reaches nothing of the screen.
+  if (CurrentGame == this) GameLinks = TGameLinks{};
+  FreeChildren();
+  FirstChild = LastChild = nullptr;
+  ChildCount = 0;
+  if (CurrentGame == this) CurrentGame = nullptr;
+}
+
+void TW_Game::SetupBoard() {
+  TPlayerRec& p = CurPlayer();
+  Board->BindLevelInfo(&LevelInfo);
+  TNetCounterRefs refs;
+  refs.LevelChips = &p.LevelChips;
+  refs.LevelChains = &p.LevelChains;
+  refs.LevelMaxChain = &p.LevelMaxChain;
+  refs.CurrentChain = &p.CurrentChain;
+  refs.LevelSlices = &p.LevelSlices;
+  refs.LevelBonuses = &p.LevelBonuses;
+  Board->BindCounters(refs);
+  Board->SetHooks(hooks_->All());
+  Board->SetLevel(p.Level);
+  if (!Board->Setup()) LogLine("TW_Game.Create: Level " + IntToText(p.Level) + " could not be read");
+  resumed_ = false;
+  if (p.SavedGame) {
+    TGridImage image;
+    GridToImage(p.SavedBoard, image);
+    int32_t items = 0;
+    for (int32_t c = 1; c <= LevelInfo.Width; ++c)
+      for (int32_t r = 1; r <= LevelInfo.Height; ++r) {
+        const TCellKind k = p.SavedBoard.At(c, r).Kind;
+        items += k == CellChip || k == CellArt || k == CellBonus;
+      }
+    if (items > 0 && Board->ResumeBoard(image)) {
+      resumed_ = true;
+    } else {
+      // A damaged save: the level starts afresh on the board just read.
+      LogLine("TW_Game.Create: The saved level is damaged; the level starts afresh");
+      p.SavedGame = 0;
+    }
+  }
+  if (!resumed_) {
+    Board->ResetLevelCounters();
+    p.StartLives = p.Lives;
+    p.StartScore = p.Score;
+    for (int i = 1; i <= 12; ++i) p.StartBonuses[i] = p.Bonuses[i];
+  }
+}
+
+void TW_Game::CreateControls() {
+  ButtonMaster = Make<TButtonMaster>(*this, 0, 0);
+  ButtonMaster->SetStandardLooks(-2);
+  ButtonMaster->Looks[bsNormal] = {FontMenuTitle, -2, 0, 2};
+  ButtonMaster->Looks[bsActive] = {FontMenuTitle, -2, 0, 2};
+  ButtonMaster->Looks[bsPressed] = {FontMenuTitle, -2, 2, 6};
+  ButtonMaster->Looks[bsDisabled] = {FontMenuTitle, -1, 0, -2};
+  ButtonMaster->CreateButton(0, 56, 480, 186, 64, txGameMenuButton, Text("TEXT_Menu"));
+}
+
+TBurstTarget* TW_Game::BoardBursts() const { return hooks_->BoardBursts(); }
+TBurstTarget* TW_Game::ScreenBursts() const { return dynamic_cast<TBurstTarget*>(Particles); }
+
+// ---- input ----
+
+bool TW_Game::HandleKey(uint16_t key) {
+  // The bonus panel's F keys come first when it exists.
+  if (key == 27 && Board && Board->AState != NetFrozen && ButtonMaster && !ButtonMaster->Busy)
+    ButtonMaster->SetButtonPressed(0);
+  return false;
+}
+
+void TW_Game::HandleMouse() {
+  if (!ButtonMaster) return;
+  ButtonMaster->HandleMouse();
+  ButtonMaster->ClearHover();
+}
+
+void TW_Game::OnButtonUp(TButtonMaster*, int32_t index) {
+  if (index == 0) PauseGame();
+}
+
+void TW_Game::PauseGame() {
+  if (!PauseMenuFactory || State != GameStatePlay) return;
+  PauseMenuWindow = PauseMenuFactory(*this);
+  if (!PauseMenuWindow) return;
+  Add(PauseMenuWindow);
+  SetState(GameStatePause);
+  Overlay->Visible = true;
+  Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.3f));
+  Overlay->UploadVertices();
+  if (VisNet) VisNet->Visible = false;
+  Back->Visible = false;
+  Art->HidePieces();
+  Frames->Visible = false;
+  if (Particles) Particles->Visible = false;
+}
+
+void TW_Game::ResumeGame() {
+  SetState(GameStatePlay);
+  Overlay->Visible = false;
+  if (VisNet) VisNet->Visible = true;
+  Back->Visible = true;
+  Art->ShowPieces();
+  PauseMenuWindow = nullptr;
+  Frames->Visible = true;
+  if (Particles) Particles->Visible = true;
+}
+
+// ---- labels and overlay ----
+
+void TW_Game::SetMainLabel(const std::string& text) { MainLabel->SetText(text); }
+
+void TW_Game::SetMainAlpha(float a) { MainLabel->SetColor(ColorWithAlpha(0xFFFFFF, a)); }
+
+void TW_Game::SetOverlayAlpha(float a) {
+  Overlay->SetVerticesColor(ColorWithAlpha(0x000000, a));
+  Overlay->UploadVertices();
+}
+
+void TW_Game::SetLevelTitle() {
+  int32_t country = 0, index = 0;
+  SplitLevel(CurPlayer().Level, country, index);
+  SetMainLabel(UpperCase1251(CountryLabel->Text) + ", " + UpperCase1251(TownLabel->Text) + "\n" +
+               Text("TEXT_MainLabel_Level") + " " + IntToText(country) + "-" + IntToText(index));
+}
+
+const char* TW_Game::EndLabelKey(uint8_t result, int32_t level, double shownFraction) {
+  switch (result) {
+    case ResultWin: {
+      if (level == 23) return "TEXT_MainLabel_AngryChip";
+      switch (RoundHalfEven(shownFraction * 5)) {
+        case 0: return "TEXT_MainLabel_Congratulations_Bad";
+        case 1: return "TEXT_MainLabel_Congratulations_Ok";
+        case 2: return "TEXT_MainLabel_Congratulations_Norm";
+        case 3: return "TEXT_MainLabel_Congratulations_Good";
+        default: return "TEXT_MainLabel_Congratulations_Best";
+      }
+    }
+    case ResultLose: return "TEXT_MainLabel_YouLoseTheGame";
+    case ResultGameOver: return "TEXT_MainLabel_GameOver";
+    case ResultRestart: return "TEXT_MainLabel_Restart";
+    default: return "";
+  }
+}
+
+// ---- results ----
+
+void TW_Game::WinLevel() {
+  if (GameResult != ResultNone) return;
+  GameResult = ResultWin;
+  StoreRunningLevel();
+  SetState(GameStateEndLabel);
+}
+
+void TW_Game::LoseLevel() {
+  if (GameResult != ResultNone) return;
+  GameResult = Hearts->Lives <= 0 ? ResultGameOver : ResultLose;
+  StoreRunningLevel();
+  SetState(GameStateEndLabel);
+}
+
+void TW_Game::RestartLevel() {
+  if (GameResult != ResultNone) return;
+  GameResult = ResultRestart;
+  StoreRunningLevel();
+  SetState(GameStateEndLabel);
+}
+
+void TW_Game::StoreRunningLevel() {
+  TPlayerRec& p = CurPlayer();
+  p.SavedTime = Timer->Remaining;
+  p.Score = Score->Score;
+  p.Lives = Hearts->Lives;
+  p.SavedGame = 1;
+  p.SavedBoard = Board->Grid;
+  for (TNetCell& c : p.SavedBoard.Cells) c.Fly = nullptr;
+  // Bonuses, art pieces and multipliers in the air are added by the collection flights' unit.
+  for (int32_t i = 1; i <= Art->PieceCount() && i <= 128; ++i) p.SliceStates[i] = Art->Placed(i) ? 1 : 0;
+}
+
+void TW_Game::SaveRunningLevel() {
+  if (GameResult != ResultNone) {
+    // Closed during the closing animation: the result is booked now, so that the next start
+    // neither replays it nor scores it again.
+    BookResult();
+  } else if (Board && Board->AState != NetFrozen) {
+    StoreRunningLevel();
+  }
+}
+
+void TW_Game::BookResult() {
+  if (booked_) return;
+  booked_ = true;
+  TPlayerRec& p = CurPlayer();
+  const int32_t score = Score->Score, lives = Hearts->Lives, elapsed = Timer->ElapsedSeconds();
+  switch (GameResult) {
+    case ResultWin:
+      if (p.Level == kCampaignLevels) AddHiScore(p.Name, kCampaignLevels, score);
+      LevelStats = {p.LevelChips,    p.LevelChains, p.LevelBonuses,      p.LevelSlices, p.LevelMaxChain,
+                    lives - p.StartLives, elapsed,  Score->TimeBonus(), TallyScore,    score};
+      p.Level += 1;
+      p.SavedGame = 0;
+      p.Score = score;
+      p.Lives = lives;
+      break;
+    case ResultLose:
+    case ResultRestart:
+      p.SavedGame = 0;
+      p.Lives = lives - 1;
+      p.Score = score;
+      for (int i = 1; i <= 12; ++i) p.Bonuses[i] = p.StartBonuses[i];
+      break;
+    case ResultGameOver:
+      PendingHiScore = {p.Name, p.Level, score};
+      TotalStats = {p.TotalChips, p.TotalChains, p.TotalBonuses, p.TotalSlices,
+                    p.BestChain,  p.TotalTime,   p.TotalLives,   p.Score};
+      p.Level = FirstLevelOfCountry(LevelCountry(p.Level));
+      p.SavedGame = 0;
+      p.Lives = 3;
+      p.Score = 0;
+      for (int i = 1; i <= 12; ++i) p.Bonuses[i] = 0;
+      break;
+    default: return;
+  }
+  p.TotalChips += p.LevelChips;
+  p.TotalChains += p.LevelChains;
+  p.TotalBonuses += p.LevelBonuses;
+  p.TotalSlices += p.LevelSlices;
+  p.BestChain = std::max(p.BestChain, p.LevelMaxChain);
+  p.TotalTime += elapsed;
+  p.TotalLives = THeartMaster::LivesEarned(0, p.Score) + 3;
+}
+
+// ---- states ----
+
+void TW_Game::PlayState(TStateEvent e) {
+  if (e == seStart) {
+    PlayCountryMusic();
+    return;
+  }
+  if (e != seTick) return;
+  Progress = 0.5f;
+  if (!LinkAsks(GameLinks.PassageRunning) && Art->PiecesLeft() == 0 && Board->AState == NetIdle) WinLevel();
+  if (!Dead) UpdateChildren();
+}
+
+void TW_Game::PauseState(TStateEvent e) {
+  switch (e) {
+    case seStart: Overlay->Visible = true; break;
+    case seTick:
+      Progress = 0.5f;
+      if (PauseMenuWindow) PauseMenuWindow->Update();
+      if (Particles) Particles->Update();
+      break;
+    case seEnd: Overlay->Visible = false; break;
+  }
+}
+
+void TW_Game::ContinueState(TStateEvent e) {
+  if (e != seEnd) return;
+  Back->SetBackColor(0xFFFFFFFF);
+  Board->SetAState(NetIdle);
+  Board->StartGlares();
+  SetState(GameStatePlay);
+  CurrentWindow = this;
+}
+
+void TW_Game::IntroState(TStateEvent e) {
+  switch (e) {
+    case seStart:
+      Overlay->Visible = true;
+      MainLabel->Visible = true;
+      SetLevelTitle();
+      Board->SetAState(NetFrozen);
+      Board->Visible = false;
+      Art->HidePieces();
+      CurrentWindow = nullptr;
+      PlayCountryJingle();
+      break;
+    case seTick: {
+      if (ClickedThisFrame()) {
+        SkipIntro = 1;
+        Progress = 0;
+        StopCountryJingle();
+      }
+      const float p = Progress;
+      if (p > 0.75f) {
+        SetMainAlpha(1);
+      } else if (p > 0.5f) {
+        SetMainAlpha((p - 0.5f) / 0.25f);
+      } else if (p > 0.25f) {
+        const int32_t n = Hearts->Lives;
+        const std::string line = n >= 1 ? UpperCase1251(IntToText(n) + " " + Text("TEXT_MainLabel_LivesLeft"))
+                                        : UpperCase1251(Text("TEXT_MainLabel_LastLife"));
+        if (MainLabel->Text != line) SetMainLabel(line);
+        SetMainAlpha(1 - (p - 0.25f) / 0.25f);
+      } else if (p > 0) {
+        const float a = p / 0.25f;
+        SetOverlayAlpha(0.5f * a);
+        SetMainAlpha(a);
+        Back->SetBackColor(ColorWithAlpha(0xFFFFFF, 1 - a));
+      }
+      break;
+    }
+    case seEnd:
+      Overlay->Visible = false;
+      MainLabel->Visible = false;
+      SetState(GameStateStartFall);
+      Back->StateBlock1 = sbBlend_T_T;
+      break;
+  }
+}
+
+void TW_Game::StartFallState(TStateEvent e) {
+  switch (e) {
+    case seStart:
+      Board->Visible = true;
+      Board->Update();
+      if (SkipIntro) Progress = 0;
+      break;
+    case seTick: {
+      if (ClickedThisFrame()) {
+        SkipIntro = 1;
+        Progress = 0;
+        StopCountryJingle();
+      }
+      Board->Update();
+      Art->Update();
+      Timer->SetBarLength(RoundHalfEven((1 - Progress) * static_cast<double>(Timer->BarFullLength)));
+      Timer->UpdateBar();
+      break;
+    }
+    case seEnd:
+      Board->SetAState(NetIdle);
+      Board->ClearFlyers();
+      Board->StartGlares();
+      SetState(GameStatePlay);
+      CurrentWindow = this;
+      if (SoundDepot) SoundDepot->PlaySample(kSampleGo);
+      break;
+  }
+}
+
+void TW_Game::SweepRowsDownTo(int32_t r) {
+  // Every row between the last one swept and r, so that a long frame skips none.
+  for (int32_t row = lastSwept_ - 1; row >= r && row >= 1; --row) {
+    if (row <= 32 && !SweptRows[row - 1]) {
+      Board->SweepRow(row);
+      SweptRows[row - 1] = 1;
+    }
+    lastSwept_ = row;
+  }
+}
+
+void TW_Game::EndLabelState(TStateEvent e) {
+  const int32_t h = std::clamp(LevelInfo.Height, 0, 32);
+  switch (e) {
+    case seStart:
+      // The hint bubble and the multiplier slots are frozen by their own units' call sites here.
+      Board->SetAState(NetFrozen);
+      CurrentWindow = nullptr;
+      MainLabel->Visible = true;
+      SetMainLabel(UpperCase1251(Text(EndLabelKey(GameResult, CurPlayer().Level, Timer->ShownFraction()))));
+      SetMainAlpha(0);
+      Frames->HideHover();
+      Frames->HideSelection();
+      lastSwept_ = h + 1;
+      break;
+    case seTick:
+      if (h >= 1) SweepRowsDownTo(RoundHalfEven((h - 1) * static_cast<double>(Progress)) + 1);
+      SetMainAlpha(std::min((1 - Progress) * 2, 1.0f));
+      Board->Update();
+      if (Particles) Particles->Update();
+      break;
+    case seEnd:
+      if (h >= 1) SweepRowsDownTo(1);
+      SetState(GameResult == ResultWin ? GameStateTally : GameStateFadeOut);
+      break;
+  }
+}
+
+void TW_Game::TallyState(TStateEvent e) {
+  const int32_t m = std::max(LinkMultiplier(), 1);
+  switch (e) {
+    case seStart:
+      if (Timer->BarLength > 0) {
+        Speed = static_cast<float>(1.0 / (Timer->BarLength * 1.35 / 1.4));
+      } else {
+        Progress = 0;  // no bar left: the whole bonus at the next step
+      }
+      TallyScore = Score->Score;
+      TallyAdded = 0;
+      if (SoundDepot) {
+        SoundDepot->PlayMusic(kMusicWin1, 1, false);
+        SoundDepot->PlayLoop(kSampleScores);
+      }
+      break;
+    case seTick: {
+      Board->Update();
+      Timer->SetBarLength(
+          RoundHalfEven(Progress * Timer->ShownFraction() * static_cast<double>(Timer->BarFullLength)));
+      Timer->UpdateBar();
+      const int32_t added = RoundHalfEven(Score->TimeBonus() * (1.0 - Progress)) / m;
+      Score->AddScore(added - TallyAdded);
+      TallyAdded = added;
+      Score->ShowScore(Score->Score);
+      Score->StepMe();
+      Hearts->StepMe();
+      if (MyMouse && MyMouse->ButtonChanged()) Progress = 0;
+      break;
+    }
+    case seEnd:
+      Timer->SetBarLength(0);
+      Score->AddScore(Score->TimeBonus() / m - TallyAdded);
+      TallyAdded = Score->TimeBonus() / m;
+      Score->ShowScore(Score->Score);
+      Hearts->BlinkTime = 0;
+      Hearts->StepMe();
+      SetState(GameStateFadeOut);
+      if (SoundDepot) SoundDepot->StopLoop(kSampleScores);
+      break;
+  }
+}
+
+void TW_Game::FadeOutState(TStateEvent e) {
+  const bool leaves = GameResult == ResultWin || GameResult == ResultRestart;
+  switch (e) {
+    case seStart:
+      Overlay->Visible = true;
+      SetOverlayAlpha(0);
+      if (SoundDepot) SoundDepot->PlayMusic(GameResult == ResultWin ? kMusicWin2 : kMusicWin1, 1, false);
+      break;
+    case seTick:
+      Board->Update();
+      SetOverlayAlpha(std::min(1 - Progress, 0.5f));
+      Back->SetBackColor(ColorWithAlpha(0xFFFFFF, Progress));
+      if (leaves && Progress < 0.25f) SetMainAlpha(std::max((Progress - 0.02f) * 4, 0.0f));
+      break;
+    case seEnd:
+      if (leaves) {
+        SetState(GameStateLeave);
+        MainLabel->Visible = false;
+        Back->Visible = false;
+      } else {
+        SetState(GameStateLoseWait);
+      }
+      break;
+  }
+}
+
+void TW_Game::LoseWaitState(TStateEvent e) {
+  switch (e) {
+    case seStart: break;
+    case seTick:
+      Board->Update();
+      if (Progress < 0.1f) SetMainAlpha(std::max(9 * Progress, 0.0f));
+      break;
+    case seEnd:
+      MainLabel->Visible = false;
+      Back->Visible = false;
+      SetState(GameStateLeave);
+      break;
+  }
+}
+
+void TW_Game::LeaveState(TStateEvent e) {
+  switch (e) {
+    case seStart:
+      BookResult();
+      if (GameResult == ResultWin || GameResult == ResultGameOver)
+        Make<TW_MenuStats>(*this, GameResult, [this] { LeaveState(seEnd); });
+      else
+        Progress = 0;
+      break;
+    case seTick:
+      Progress = 0.5f;
+      if (StatsWindow && Contains(StatsWindow)) StatsWindow->Update();
+      break;
+    case seEnd:
+      if (leaveEnded_) return;
+      leaveEnded_ = true;
+      SaveGameDat();
+      switch (GameResult) {
+        case ResultWin: SwitchToArtefacts(); break;
+        case ResultGameOver: SwitchToHiScores(1); break;
+        default:
+          if (TheRoot) TheRoot->PendingScreen = scGame;
+          break;
+      }
+      Dead = true;
+      break;
+  }
+}
+
+// ---- registration ----
+
+void RegisterGameScreen() {
+  RegisterScreen(scGame, [](TGroup& root, const TScreenArgs&) -> TW_Menu* { return Make<TW_Game>(root); });
+}
+
+}  // namespace selv

@@ -1,0 +1,160 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "game/uNet.h"
+#include "game/uNetCell.h"
+#include "ui/uW_Menu.h"
+
+// The screen on which one level is played: its page, the game objects as children in drawing
+// order, and the level's life cycle as ten timed states; the results, the bookkeeping at the end
+// and the save of a running level.
+namespace selv {
+
+class TTexRect256;
+class TTexLabelEx;
+class TColorRect;
+class TScores;
+class TTimer;
+class THeartMaster;
+class TChipBack;
+class TActiveRects;
+class TBurstTarget;
+class TGameNetHooks;
+
+enum TGameResult : uint8_t { ResultNone = 0, ResultWin = 1, ResultLose = 2, ResultGameOver = 3, ResultRestart = 4 };
+
+enum TGameState : int32_t {
+  GameStatePlay = 1,
+  GameStatePause = 2,
+  GameStateContinue = 3,
+  GameStateIntro = 4,
+  GameStateStartFall = 5,
+  GameStateLoseWait = 6,
+  GameStateEndLabel = 7,
+  GameStateTally = 8,
+  GameStateFadeOut = 9,
+  GameStateLeave = 10,
+};
+
+// The artefact picture as the screen sees it: the pieces of the level, which of them sit in the
+// picture, and their slices on the board.
+class TArtPieces : public TMaster {
+ public:
+  virtual int32_t PieceCount() const = 0;
+  virtual int32_t PiecesLeft() const = 0;
+  virtual bool Placed(int32_t piece) const = 0;
+  virtual void HidePieces() {}
+  virtual void ShowPieces() {}
+  virtual void RevealSlice(int32_t /*piece*/) {}
+  virtual void MoveSlice(int32_t /*piece*/, float /*x*/, float /*y*/, float /*alpha*/) {}
+  virtual void HideSlice(int32_t /*piece*/) {}
+};
+
+// Counts the pieces of the level from its map: 1 to the largest piece index shown, those below the
+// smallest placed, and those a saved running level had placed.
+class TArtCount : public TArtPieces {
+ public:
+  TArtCount(const TNetGrid& levelGrid, int32_t w, int32_t h, bool resumed, const std::array<uint8_t, 129>& states);
+  int32_t PieceCount() const override { return count_; }
+  int32_t PiecesLeft() const override { return left_; }
+  bool Placed(int32_t piece) const override { return piece >= 1 && piece <= 128 && placed_[piece]; }
+  // A piece lands in the picture.
+  void Place(int32_t piece);
+
+ private:
+  int32_t count_ = 0, left_ = 0;
+  std::array<uint8_t, 129> placed_{};
+};
+
+class TW_Game : public TW_Menu {
+ public:
+  TLevelInfo LevelInfo;
+  TTexRect256 *LeftPanel = nullptr, *RightPanel = nullptr, *CountryPicture = nullptr;
+  TTexLabelEx *CountryLabel = nullptr, *TownLabel = nullptr;
+  TColorRect* Overlay = nullptr;
+  TTexLabelEx* MainLabel = nullptr;
+  std::array<uint8_t, 32> SweptRows{};
+  uint8_t GameResult = ResultNone;
+  int32_t TallyScore = 0;
+  int32_t TallyAdded = 0;
+  uint8_t SkipIntro = 0;
+  uint8_t AllArtCollected = 0;
+
+  // The game objects (children of the screen).
+  TTimer* Timer = nullptr;
+  TScores* Score = nullptr;
+  THeartMaster* Hearts = nullptr;
+  TChipBack* Back = nullptr;
+  TActiveRects* Frames = nullptr;
+  TNet* Board = nullptr;
+  TArtPieces* Art = nullptr;
+  TMaster* Particles = nullptr;  // GameParticles
+  int32_t StartFallPeriod = 0;
+
+  TW_Game();
+  ~TW_Game() override;
+
+  bool HandleKey(uint16_t key) override;
+  void HandleMouse() override;
+  void CreateControls() override;
+  void OnButtonUp(TButtonMaster* sender, int32_t index) override;
+
+  // Results: the first one booked stands.
+  void WinLevel();
+  void LoseLevel();
+  void RestartLevel();
+  // Stores the running level in the current player's record.
+  void StoreRunningLevel();
+  // The program ends with the screen up: a level in play (the board not frozen) is stored; a
+  // result already booked is carried into the record as the leave state would book it.
+  void SaveRunningLevel() override;
+  void PauseGame();
+  void ResumeGame();
+
+  void PlayState(TStateEvent e);
+  void PauseState(TStateEvent e);
+  void ContinueState(TStateEvent e);
+  void IntroState(TStateEvent e);
+  void StartFallState(TStateEvent e);
+  void LoseWaitState(TStateEvent e);
+  void EndLabelState(TStateEvent e);
+  void TallyState(TStateEvent e);
+  void FadeOutState(TStateEvent e);
+  void LeaveState(TStateEvent e);
+
+  void SetLevelTitle();
+  // The upper-cased key of the end label for the result (and the player's level, the rating).
+  static const char* EndLabelKey(uint8_t result, int32_t level, double shownFraction);
+  // The bursts of the board and of the screen.
+  TBurstTarget* BoardBursts() const;
+  TBurstTarget* ScreenBursts() const;
+
+  // The pause menu (another unit); without one the menu button does nothing.
+  static std::function<TW_Menu*(TW_Game&)> PauseMenuFactory;
+  TW_Menu* PauseMenuWindow = nullptr;
+
+ private:
+  void SetupBoard();
+  void BookResult();
+  void SweepRowsDownTo(int32_t r);
+  void SetMainLabel(const std::string& text);
+  void SetMainAlpha(float a);
+  void SetOverlayAlpha(float a);
+  std::unique_ptr<TGameNetHooks> hooks_;
+  bool resumed_ = false;
+  bool booked_ = false;
+  bool leaveEnded_ = false;
+  int32_t lastSwept_ = 0;
+  float tallySpeedTicks_ = 0;
+};
+
+// The game screen while one exists (non-owning).
+extern TW_Game* CurrentGame;
+
+// Registers the game screen with the root.
+void RegisterGameScreen();
+
+}  // namespace selv

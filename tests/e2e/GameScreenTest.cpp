@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include "game/uGameDat.h"
+#include "render/uTGA.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/game/GameWorld.h"
+#include "tests/support/TestSupport.h"
+
+using namespace selv;
+
+namespace {
+
+struct Move {
+  int32_t x1, y1, x2, y2;
+};
+
+// The first swap the board of level 1 offers with the test seed, in window pixels, worked out on
+// the memory device with the same data set and seed.
+Move FirstMove() {
+  gameworld::World w;
+  gameworld::World::WritePlayer();
+  w.Start();
+  w.Frame();
+  TNet& net = *CurrentGame->Board;
+  TNetMove m;
+  EXPECT_GT(net.FindMoves(false, m), 0);
+  Move mv{};
+  gameworld::World::CellPixel(net, m.Col1, m.Row1, mv.x1, mv.y1);
+  gameworld::World::CellPixel(net, m.Col2, m.Row2, mv.x2, mv.y2);
+  return mv;
+}
+
+std::map<std::string, std::string> Env(const std::string& dir, const std::string& shot) {
+  return {{"SELV_HEADLESS_BOXES", "1"},
+          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SELV_SCREENSHOT", shot},
+          {"SELV_FIRST_SCREEN", "4"},
+          {"SELV_RANDOM_SEED", gameworld::World::kSeed},
+          {"SELV_NO_PACING", "0"},  // paced: about one tick a frame, as the script counts
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+std::array<int, 3> Rgb(const TTgaImage& img, int x, int y) {
+  uint32_t c = img.At(x, y);
+  return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+}
+
+// Lines of the log that report a failure, but for the glare sheets that the resource builder
+// derives (it has not run in these data folders).
+std::vector<std::string> ErrorLines(const std::string& log) {
+  std::vector<std::string> bad;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Glares") != std::string::npos) continue;
+    for (const char* w : {"rror", "ailed", "not exist", "No window", "Invalid", "damaged"})
+      if (line.find(w) != std::string::npos) bad.push_back(line);
+  }
+  return bad;
+}
+
+void KeepShot(const std::string& from, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(SELV_BUILD_DIR) / "screenshots";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(from, dir / name, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  const Move mv = FirstMove();
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::create_directories(d.Path() + "/PlayerData");
+  gameworld::World::WritePlayer();
+  // A click skips the intro; the swap: press and release on one cell, then on its neighbour.
+  std::ostringstream script;
+  script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
+         << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
+         << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
+         << "200 close\n215 keydown 13\n216 keyup 13\n";
+  d.Write("input.txt", script.str());
+  auto r = e2e::RunGame(d.Path(), Env(d.Path(), "80:" + d.Path() + "/shot.tga"), 120);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
+
+  TTgaImage shot;
+  LoadTga(d.Path() + "/shot.tga", shot, 1);
+  ASSERT_GT(shot.Width, 0);
+  KeepShot(d.Path() + "/shot.tga", "game-fall.tga");
+  ASSERT_EQ(shot.Width, 800);
+  // The left panel, the country picture behind the board, and chips in the bottom row of the board
+  // (cells of 40 pixels from (388, 113)).
+  auto panel = Rgb(shot, 20, 300);
+  EXPECT_NE(panel, (std::array<int, 3>{255, 255, 255}));
+  EXPECT_NE(panel, (std::array<int, 3>{0, 0, 0}));
+  int chips = 0;
+  for (int c = 0; c < 8; ++c) {
+    auto px = Rgb(shot, 388 + 40 * c + 20, 113 + 6 * 40 + 20);
+    const int hi = std::max({px[0], px[1], px[2]}), lo = std::min({px[0], px[1], px[2]});
+    chips += hi - lo > 50;
+  }
+  EXPECT_GE(chips, 5) << "the bottom row shows coloured chips";
+  // The player record: the level was saved as it ran when the program closed.
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].SavedGame, 1);
+  EXPECT_GT(disk.Players[1].Score, 0) << "the swap scored";
+}
+
+TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  TPlayerRec saved;
+  {
+    gameworld::World w;
+    gameworld::World::WritePlayer();
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+    CurrentGame->StoreRunningLevel();
+    saved = CurPlayer();
+  }
+  for (int i = 1; i <= 128; ++i) saved.SliceStates[i] = 1;
+  for (TNetCell& c : saved.SavedBoard.Cells)
+    if (c.Kind == CellArt) c = TNetCell{CellChip, 9, nullptr, 0, c.Style, 0};
+  saved.SavedTime = 265 * 60 * 0.8f;
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::create_directories(d.Path() + "/PlayerData");
+  gameworld::World::WritePlayer();
+  GameDat.Players[1] = saved;
+  SaveGameDat();
+  // A click ends the tally early; the panel waits for its Ok; Esc presses it.
+  d.Write("input.txt", "150 mousemove 700 560\n150 lbuttondown\n151 lbuttonup\n400 keydown 27\n401 keyup 27\n"
+          "450 close\n465 keydown 13\n466 keyup 13\n");
+  auto r = e2e::RunGame(d.Path(), Env(d.Path(), "360:" + d.Path() + "/stats.tga"), 120);
+  // Ok leaves for the gallery, which this build does not have yet: the program is closed there.
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  TTgaImage shot;
+  LoadTga(d.Path() + "/stats.tga", shot, 1);
+  ASSERT_GT(shot.Width, 0);
+  KeepShot(d.Path() + "/stats.tga", "game-stats.tga");
+  // The panel's blue in the middle of the block area, the board dimmed around it.
+  auto inPanel = Rgb(shot, 560, 200);
+  EXPECT_GT(inPanel[2], inPanel[0]) << "the panel is there";
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].Level, 2) << "Ok booked the win";
+  EXPECT_EQ(disk.Players[1].SavedGame, 0);
+}
+
+}  // namespace

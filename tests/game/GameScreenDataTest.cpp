@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "game/uGameVis.h"
+#include "game/uScores.h"
+#include "game/uW_Game.h"
+#include "game/uW_Stats.h"
+#include "render/uTexLabels.h"
+#include "tests/game/GameWorld.h"
+
+using namespace selv;
+using gameworld::World;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class GameScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  }
+};
+
+// Level 1 played with the board's own move search until its time runs out: a lost level costs a
+// life, keeps the points and the counters, and the next attempt of the same level begins.
+TEST_F(GameScreen, PlayingLevelOneUntilTheTimeRunsOutCostsALifeAndIsSaved) {
+  World w;
+  World::WritePlayer();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000)) << "the intro and the start fall end in play";
+  TW_Game* first = CurrentGame;
+  EXPECT_EQ(first->Board->AState, NetIdle);
+  EXPECT_EQ(CurrentWindow, first);
+  int swaps = 0;
+  while (CurrentGame == first && first->GameResult == ResultNone && FrameCounter < 40000) {
+    if (first->Board->AState == NetIdle && !first->Board->Selected && w.PlayOneMove())
+      ++swaps;
+    else
+      w.Frame();  // no move on the board: the remedy comes after the idle ticks
+  }
+  ASSERT_EQ(first->GameResult, ResultLose);
+  EXPECT_GT(swaps, 20);
+  const int32_t score = first->Score->Score;
+  EXPECT_GT(score, 0);
+  // Every art piece that left the board gave five seconds more.
+  const int32_t elapsed = first->Timer->ElapsedSeconds();
+  EXPECT_EQ(elapsed, 265 + 5 * CurPlayer().LevelSlices);
+  // The closing states (end label, fade-out, the wait) lead to a new screen for the same level.
+  ASSERT_TRUE(w.RunUntil([&] { return CurPlayer().Lives == 2 && CurrentGame && CurrentGame->State == GameStateIntro; }, 1000));
+  const TPlayerRec& p = CurPlayer();
+  EXPECT_EQ(p.Level, 1);
+  EXPECT_EQ(p.Lives, 2);
+  EXPECT_EQ(p.Score, score);
+  EXPECT_EQ(p.SavedGame, 0);
+  EXPECT_GT(p.TotalChips, 3 * swaps - 1);
+  EXPECT_EQ(p.TotalTime, elapsed);
+  EXPECT_EQ(p.TotalLives, 3);
+  // Game.dat on disk holds the same.
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].Lives, 2);
+  EXPECT_EQ(disk.Players[1].Score, score);
+  EXPECT_EQ(disk.Players[1].TotalChips, p.TotalChips);
+  EXPECT_EQ(disk.Players[1].SavedGame, 0);
+  // The new attempt starts with the hearts of two lives and the kept score.
+  EXPECT_EQ(CurrentGame->Hearts->Lives, 2);
+  EXPECT_EQ(CurrentGame->Score->Score, score);
+  // The log names only the glare sheets, which the resource builder derives.
+  std::istringstream log(w.dir.Read("Error.log"));
+  for (std::string line; std::getline(log, line);)
+    EXPECT_NE(line.find("Glares"), std::string::npos) << line;
+}
+
+// The program ends in the middle of a level; the next start resumes the same board, score and time.
+TEST_F(GameScreen, ALevelLeftMidwayResumesExactly) {
+  World w;
+  World::WritePlayer();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(w.RunUntil([&] { return CurrentGame->Board->AState == NetIdle; }, 2000));
+    w.PlayOneMove();
+  }
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame->Board->AState == NetIdle; }, 2000));
+  for (int i = 0; i < 100; ++i) w.Frame();
+  const TNetGrid grid = CurrentGame->Board->Grid;
+  const int32_t score = CurrentGame->Score->Score;
+  const float remaining = CurrentGame->Timer->Remaining;
+  ASSERT_GT(score, 0);
+  ASSERT_LT(remaining, CurrentGame->Timer->Total);
+  w.Stop();
+
+  GameDat = TGameDat{};
+  w.Start();
+  w.Frame();
+  ASSERT_NE(CurrentGame, nullptr);
+  EXPECT_TRUE(w.InPlay()) << "a resumed level skips the intro: one tick of continue, then play";
+  for (int32_t c = 1; c <= kGridSize; ++c)
+    for (int32_t r = 1; r <= kGridSize; ++r) {
+      const TNetCell &a = grid.At(c, r), &b = CurrentGame->Board->Grid.At(c, r);
+      ASSERT_TRUE(a.Kind == b.Kind && a.Value == b.Value && a.Lock == b.Lock && a.Style == b.Style)
+          << c << "," << r;
+    }
+  EXPECT_EQ(CurrentGame->Score->Score, score);
+  EXPECT_FLOAT_EQ(CurrentGame->Timer->Remaining, remaining);
+  EXPECT_EQ(ChipBack->Color, 0xFFFFFFFFu);
+}
+
+// A saved level whose board holds nothing of the level is dropped with a log line; a missing
+// country picture is logged; the level starts afresh and plays.
+TEST_F(GameScreen, DamagedSaveAndMissingPictureAreLoggedAndTheLevelStartsFresh) {
+  World w({"Countries"});
+  World::WritePlayer();
+  GameDat.Players[1].SavedGame = 1;
+  GameDat.Players[1].SavedBoard = TNetGrid{};  // every cell a hole
+  GameDat.Players[1].SavedTime = 600;
+  SaveGameDat();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame != nullptr; }, 5));
+  EXPECT_EQ(CurrentGame->State, GameStateIntro) << "a fresh level runs its intro";
+  EXPECT_EQ(CurPlayer().SavedGame, 0);
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+  EXPECT_FLOAT_EQ(CurrentGame->Timer->Remaining, CurrentGame->Timer->Total);
+  const std::string log = w.dir.Read("Error.log");
+  EXPECT_NE(log.find("TW_Game.Create: The saved level is damaged; the level starts afresh"), std::string::npos) << log;
+  EXPECT_NE(log.find("TTexRect256.SetRectCount: QueryFileFormat failed"), std::string::npos) << log;
+  EXPECT_TRUE(w.PlayOneMove());
+}
+
+// A resumed level with every piece in place is won at once: the end label, the tally, the fade and
+// the statistics panel, whose Ok books the win and asks for the gallery.
+TEST_F(GameScreen, AResumedLevelWithAllPiecesPlacedIsWonThroughTheStatisticsPanel) {
+  World w;
+  World::WritePlayer();
+  // Resume the level as the board would load it, with every piece of the picture placed.
+  {
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+    TPlayerRec& p = CurPlayer();
+    CurrentGame->StoreRunningLevel();
+    for (int i = 1; i <= 128; ++i) p.SliceStates[i] = 1;
+    p.SavedTime = CurrentGame->Timer->Total / 2;
+    // Art pieces still on the board would fly out with their own unit; take them off.
+    for (TNetCell& c : p.SavedBoard.Cells)
+      if (c.Kind == CellArt) c = TNetCell{CellChip, 9, nullptr, 0, c.Style, 0};
+    SaveGameDat();
+    FreeObject(w.root);
+    w.root = nullptr;
+    w.Stop();
+  }
+  GameDat = TGameDat{};
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->GameResult == ResultWin; }, 10));
+  TW_Game* g = CurrentGame;
+  ASSERT_TRUE(w.RunUntil([&] { return g->State == GameStateTally; }, 100));
+  const int32_t before = g->Score->Score;
+  ASSERT_TRUE(w.RunUntil([&] { return g->State == GameStateLeave; }, 1000));
+  // The whole time bonus went in: half the level's time, ten points a second.
+  EXPECT_EQ(g->Score->Score - before, 2650) << "the clock never ran: the whole level time";
+  ASSERT_NE(StatsWindow, nullptr);
+  EXPECT_EQ(CurrentWindow, StatsWindow);
+  EXPECT_EQ(LevelStats.TotalScore, g->Score->Score);
+  EXPECT_EQ(LevelStats.Score, before);
+  EXPECT_EQ(CurPlayer().Level, 2);
+  EXPECT_EQ(CurPlayer().SavedGame, 0);
+  // Ok by Enter: the press animation, then the leave state's end, once.
+  KeySet = TKeySet{plat::VK_RETURN};
+  w.root->HandleKey(plat::VK_RETURN);
+  KeySet.Clear();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame == nullptr; }, 60));
+  EXPECT_EQ(w.root->PendingScreen, scArtefacts);
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].Level, 2);
+}
+
+}  // namespace
