@@ -486,7 +486,8 @@ TEST_F(Campaign, GalleryRowsFramesAndStateFollowTheWonLevel) {
   } cases[] = {{1, 1, false, true, false, "artefacts_right.tga"},
                {19, 2, true, true, true, "artefacts_right2.tga"},
                {23, 3, false, false, true, "artefacts_right2.tga"},
-               {30, 4, false, true, true, "artefacts_right2.tga"}};
+               {30, 4, false, true, true, "artefacts_right2.tga"},
+               {76, 8, true, true, true, "artefacts_right2.tga"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.won);
     World w;
@@ -531,7 +532,7 @@ TEST_F(Campaign, GalleryRowsFramesAndStateFollowTheWonLevel) {
     EXPECT_EQ(ArtefactsWindow, nullptr);
     if (IsLastLevelOfCountry(c.won)) {
       ASSERT_NE(HistoryWindow, nullptr);
-      EXPECT_EQ(HistoryScene, c.rows + 2);
+      EXPECT_EQ(HistoryScene, c.rows + 2) << "after the last country: the epilogue";
     } else {
       EXPECT_NE(MapWindow, nullptr);
     }
