@@ -32,16 +32,23 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   std::vector<char*> envp;
   for (auto& s : envs) envp.push_back(s.data());
   envp.push_back(nullptr);
-  // Each run gets an X server of its own, so no other test's window takes its focus away.
+  // Each run gets an X server of its own, so no other test's window takes its focus away. The game's
+  // status is written to a file by the shell that starts it: xvfb-run's own status can be that of a
+  // failed clean-up of its temporary folder on a busy machine.
+  const std::string statusFile = dataDir + "/.e2e-status";
+  std::filesystem::remove(statusFile);
   std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 1280x1024x24";
-  std::vector<char*> argv{xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), appPath.data(), nullptr};
-  std::string sh = "sh", dashC = "-c", both, name = "probe";
+  std::string sh = "sh", dashC = "-c", name = "run";
+  // sh -c '<script>' run <app> <status file> [<probe>]
+  std::string script = "\"$1\"; s=$?; echo $s > \"$2\"; exit $s";
   if (!probe.empty()) {
-    // sh -c '<both>' probe <app> <probe>: the game in the background, the probe, then the game's status.
-    both = "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$2\"; wait $GAME_PID";
-    argv = {xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), sh.data(), dashC.data(), both.data(),
-            name.data(), appPath.data(), const_cast<char*>(probe.c_str()), nullptr};
+    // The game in the background, the probe, then the game's status.
+    script = "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$3\"; wait $GAME_PID; s=$?; echo $s > \"$2\"; exit $s";
   }
+  std::string statusArg = statusFile;
+  std::vector<char*> argv{xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), sh.data(), dashC.data(),
+                          script.data(), name.data(), appPath.data(), statusArg.data(),
+                          probe.empty() ? nullptr : const_cast<char*>(probe.c_str()), nullptr};
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -64,6 +71,10 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   res.exitStatus = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream status(statusFile);
+  int game = 0;
+  if (status >> game) res.exitStatus = game;
+  std::filesystem::remove(statusFile);
   return res;
 }
 
