@@ -245,7 +245,9 @@ void TW_History::HandleMouse() {
     ButtonMaster->HandleMouse();
     return;
   }
-  if (!CanInput() || !MyMouse || !MyMouse->Pressed(0)) return;
+  // The mouse is dispatched once per message, so a press and a move in one frame come twice.
+  if (!CanInput() || !MyMouse || !MyMouse->Pressed(0) || MyMouse->ButtonFrame == PressFrame) return;
+  PressFrame = MyMouse->ButtonFrame;
   if (State == hsWaitClick)
     OnButtonUp(ButtonMaster, btNext);
   else

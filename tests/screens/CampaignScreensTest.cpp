@@ -291,6 +291,32 @@ TEST_F(Campaign, StorySkipContinuesBetweenCountriesAndEndsTheEpilogue) {
   }
 }
 
+TEST_F(Campaign, StoryPressAndMoveInOneFrameCountOnce) {
+  World w;
+  World::WritePlayer(0);
+  ASSERT_TRUE(w.Start(scHistory, {.HistoryScene = 0}));
+  TW_History* h = HistoryWindow;
+  w.Frames(3);
+  // The press completes the page; the move that follows in the same frame does not go on.
+  World::MouseAt(400, 250);
+  World::Button(true);
+  World::MouseAt(402, 251);
+  w.Frame();
+  World::Button(false);
+  w.Frame();
+  EXPECT_EQ(h->State, hsWaitClick);
+  EXPECT_EQ(HistoryScene, 0);
+  World::MouseAt(400, 250);
+  World::Button(true);
+  World::MouseAt(401, 250);
+  w.Frame();
+  World::Button(false);
+  w.Frame();
+  EXPECT_EQ(HistoryScene, 1) << "one page on";
+  EXPECT_EQ(h->State, hsLargePicture);
+  EXPECT_GT(h->Progress, 0.9f) << "the new page fades in: the move did not complete it";
+}
+
 TEST_F(Campaign, StoryEveryPageBetweenCountriesShowsItsPicturesAndTexts) {
   for (uint8_t scene = 3; scene <= 9; ++scene) {
     SCOPED_TRACE(int(scene));
