@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "ui/uW_Menu.h"
+
+// The pause menu over a running level: resume, restart (after a Yes/No box), options, or leave to
+// the main menu (after a Yes/No box).
+namespace selv {
+
+// What the menu does to the paused level; the game screen fills these.
+struct TPausedLevel {
+  std::function<void()> Resume;            // the level runs again
+  std::function<void()> Restart;           // ends the level with a restart (a life)
+  std::function<void()> Lose;              // ends the level as lost (no life left to restart)
+  std::function<void()> SaveRunningLevel;  // stores the level in the player record
+  std::function<void()> Leave;             // the game screen ends
+};
+
+class TW_MenuGame : public TW_Menu {
+ public:
+  TPausedLevel Level;
+
+  explicit TW_MenuGame(TPausedLevel level);
+  ~TW_MenuGame() override;
+
+  bool HandleKey(uint16_t key) override;
+  void HandleMouse() override;
+  bool CanInput() override;
+  void CreateControls() override;
+  void OnButtonUp(TButtonMaster* sender, int32_t index) override;
+  void OnDialogButtonUp(TW_Menu* dialog, int32_t index) override;
+
+  // The options window, made a child of the menu (another unit registers it).
+  static std::function<TW_Menu*(TW_Menu& parent)> OptionsFactory;
+};
+
+extern TW_MenuGame* PauseMenuWindow;
+extern TW_Menu* RestartDialog;
+
+}  // namespace selv
