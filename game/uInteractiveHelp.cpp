@@ -9,6 +9,9 @@
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uArtMaster.h"
+#include "game/uBonusPanel.h"
+#include "game/uBonusXX.h"
 #include "game/uGameDat.h"
 #include "render/uTexLabels.h"
 #include "render/uTexUV.h"
@@ -267,7 +270,30 @@ void TInteractiveHelp::FadeOutState(TStateEvent e) {
 // ---------------------------------------------------------------------------------------------
 // The scheduler
 
+// The game objects' own answers where the screen gives no link: the panel, the multiplier slots
+// and the artefact picture of the game screen.
+static void FillPanelLinks(THintLinks& l) {
+  if (!l.BonusSlotCentre)
+    l.BonusSlotCentre = [](int32_t slot, int32_t& x, int32_t& y) {
+      if (!BonusPanel || slot < 1 || slot > TBonusPanel::kSlots) return false;
+      x = WorldToPixelX(BonusPanel->SlotCentres[slot].X);
+      y = WorldToPixelY(BonusPanel->SlotCentres[slot].Y);
+      return true;
+    };
+  if (!l.MultiplierSlot)
+    l.MultiplierSlot = [](int32_t slot, int32_t& x, int32_t& y, int32_t& factor) {
+      if (!BonusXXMaster || slot < 1 || slot > 2) return false;
+      const TMultiplierSlot& s = BonusXXMaster->Slots[slot];
+      x = WorldToPixelX(s.CentreX);
+      y = WorldToPixelY(s.CentreY);
+      factor = s.Multiplier;
+      return true;
+    };
+  if (!l.PiecesLeft) l.PiecesLeft = [] { return ArtMaster ? ArtMaster->PiecesLeft : -1; };
+}
+
 TInteractiveMaster::TInteractiveMaster(TNet* board, THintLinks links) : Board(board), Links(std::move(links)) {
+  FillPanelLinks(Links);
   SetStateInfo(1, 30, &TInteractiveMaster::PauseState);
   SetStateInfo(2, kOpenEnded, &TInteractiveMaster::WaitState);
   SetStateInfo(3, 1, &TInteractiveMaster::CheckState);

@@ -99,7 +99,9 @@ class TInteractiveHelp : public TStater {
 // The bubble on screen, or none.
 extern TInteractiveHelp* CurrentHint;
 
-// What the scheduler asks of the game objects around it; an empty entry answers none.
+// What the scheduler asks of the game objects around it. Empty slot and piece entries are
+// answered by the bonus panel, the multiplier slots and the artefact picture while they exist;
+// any other empty entry answers none.
 struct THintLinks {
   // The top-left pixel of a board cell.
   std::function<void(int32_t col, int32_t row, int32_t& x, int32_t& y)> CellCorner;
