@@ -605,8 +605,9 @@ bool WriteScenes(const std::string& root) {
   put("Textures/History/Large_Sun.tga", LargeScene(0));
   put("Textures/History/Large_Tsunami.tga", LargeScene(1));
   put("Textures/History/Large_Underwater.tga", LargeScene(2));
-  // the instructions: a black cover for the pages, the check box strip and the page pictures
-  put("Textures/Help/Rect.tga", Image(390, 230, 0xFF000000u));
+  // the instructions: a black cover for the pages (the largest page's size: the pages are only
+  // 12 to 14 pixels apart), the check box strip and the page pictures
+  put("Textures/Help/Rect.tga", Image(385, 225, 0xFF000000u));
   {
     Image vase = ArtefactNorm(0);
     Canvas cv(128, 128);
