@@ -40,19 +40,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One copy of the sample data set for the whole program.
+// One copy of the sample data set for the whole program, removed at exit.
 const std::string& SharedData() {
-  static std::string dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "selv-help-XXXXXX").string();
-    std::string d = mkdtemp(tmpl.data());
-    fs::copy(std::string(SELV_BUILD_DIR) + "/data", d, fs::copy_options::recursive);
-    std::atexit([] {
+  static const struct TCopy {
+    std::string Dir;
+    TCopy() {
+      std::string tmpl = (fs::temp_directory_path() / "selv-help-XXXXXX").string();
+      Dir = mkdtemp(tmpl.data());
+      fs::copy(std::string(SELV_BUILD_DIR) + "/data", Dir, fs::copy_options::recursive);
+    }
+    ~TCopy() {
       std::error_code ec;
-      fs::remove_all(SharedData(), ec);
-    });
-    return d;
-  }();
-  return dir;
+      fs::remove_all(Dir, ec);
+    }
+  } copy;
+  return copy.Dir;
 }
 
 // The root on the sample data with the instructions screen registered; the game and the main
