@@ -26,6 +26,7 @@
 #include "ui/uButtonMaster.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 
 namespace selv {
 
@@ -305,6 +306,7 @@ TW_Game::TW_Game() {
   GameLinks.RevealSlice = [this](int32_t piece) { Art->RevealSlice(piece); };
   GameLinks.MoveSlice = [this](int32_t piece, float x, float y) { Art->MoveSlice(piece, x, y, -1); };
   GameLinks.Paused = [this] { return State == GameStatePause; };
+  GameLinks.PassageRunning = [] { return PassageEffect != nullptr; };
   GameLinks.AllArtCollected = [this] { return AllArtCollected != 0; };
   GameLinks.LoseLevel = [this] { LoseLevel(); };
 
@@ -337,7 +339,7 @@ TW_Game::TW_Game() {
   SetStateInfo(GameStateFadeOut, 60, &TW_Game::FadeOutState);
   SetStateInfo(GameStateLeave, kHeldOpen, &TW_Game::LeaveState);
   UpdateChildrenInState = false;
-  // The screen transition's call site: a passage effect child comes with its own unit.
+  AddPassageEffect(*this);
   SetState(resumed_ ? GameStateContinue : GameStateIntro);
 }
 
@@ -622,6 +624,13 @@ void TW_Game::IntroState(TStateEvent e) {
       PlayCountryJingle();
       break;
     case seTick: {
+      // The children do not run in the intro: the fade from the previous screen is stepped here.
+      if (PassageEffect && PassageEffect->Owner == this) {
+        if (PassageEffect->Progress > 0)
+          PassageEffect->Update();
+        else
+          RemoveChild(PassageEffect, false);
+      }
       if (ClickedThisFrame()) {
         SkipIntro = 1;
         Progress = 0;
@@ -663,6 +672,13 @@ void TW_Game::StartFallState(TStateEvent e) {
       if (SkipIntro) Progress = 0;
       break;
     case seTick: {
+      // The children do not run in the intro: the fade from the previous screen is stepped here.
+      if (PassageEffect && PassageEffect->Owner == this) {
+        if (PassageEffect->Progress > 0)
+          PassageEffect->Update();
+        else
+          RemoveChild(PassageEffect, false);
+      }
       if (ClickedThisFrame()) {
         SkipIntro = 1;
         Progress = 0;

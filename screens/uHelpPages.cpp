@@ -4,6 +4,7 @@
 
 #include "core/uLanguage.h"
 #include "core/uV.h"
+#include "game/uGameVis.h"
 #include "render/uPartMaster.h"
 #include "render/uParticles.h"
 #include "render/uTexLabels.h"
@@ -21,7 +22,6 @@ TWin4* HelpPage4 = nullptr;
 
 namespace {
 
-constexpr int32_t kCellPx = 40;
 constexpr float kOpenEnded = kOpenEndedPeriod;
 
 std::string HelpText(const char* key) {
@@ -32,34 +32,13 @@ std::string HelpText(const char* key) {
 
 float Px(int32_t n) { return static_cast<float>(n * static_cast<double>(UnitsPerPixel)); }
 
-// The burst of a chip of a colour (the colours the pages use).
-const char* ChipBurstFile(int32_t colour) {
-  switch (colour) {
-    case 1: return "@LittleExplosion_Yellow.prt";
-    case 2: case 5: return "@LittleExplosion_Green.prt";
-    case 3: return "@LittleExplosion_Red.prt";
-    case 4: return "@LittleExplosion_White.prt";
-    default: return nullptr;
-  }
-}
-
-// A chip list with the board's cell geometry; the batch that draws it plugs in here.
-class THelpChipList final : public TMaster, public THelpBoard {
+// The board batcher of the game with the pages' chips: no locks, the sheet's first variant.
+class THelpVisNet final : public TVisNet, public THelpBoard {
  public:
-  THelpChipList(int32_t x, int32_t y) : OriginX(x), OriginY(y) {}
-  void ClearChips() override { Chips.clear(); }
-  void AddChip(int32_t colour, float x, float y, float alpha) override { Chips.push_back({colour, x, y, alpha}); }
-  TFloatPoint CenterOf(int32_t col, int32_t row) const override {
-    return {CalcPixelX(OriginX + (col - 1) * kCellPx + kCellPx / 2),
-            CalcPixelY(OriginY + (row - 1) * kCellPx + kCellPx / 2)};
-  }
-
-  struct TChip {
-    int32_t Colour;
-    float X, Y, Alpha;
-  };
-  std::vector<TChip> Chips;
-  int32_t OriginX, OriginY;
+  using TVisNet::TVisNet;
+  void ClearChips() override { TVisNet::ClearChips(); }
+  void AddChip(int32_t colour, float x, float y, float alpha) override { TVisNet::AddChip(colour, 0, x, y, 0, alpha); }
+  TFloatPoint CenterOf(int32_t col, int32_t row) const override { return TVisNet::CenterOf(col, row); }
 };
 
 // Page geometry, cursor start and board offset, from the design.
@@ -95,7 +74,7 @@ const THelpScript kScripts[3] = {
 }  // namespace
 
 THelpBoard* MakeHelpBoard(TMaster& page, int32_t originX, int32_t originY) {
-  return Make<THelpChipList>(page, originX, originY);
+  return Make<THelpVisNet>(page, originX, originY);
 }
 
 // ---- TCustomHelpWin ----
@@ -289,7 +268,8 @@ void TScriptedHelpWin::Action2State(TStateEvent e) {
     for (int32_t i = 0; i < Script.BurstCount; ++i) {
       const THelpCell& b = Cell(Script.Bursts[i][0], Script.Bursts[i][1]);
       PartMaster->AddMovingBurst("@LittleExplosion_In.prt", b.X, b.Y);
-      if (const char* file = ChipBurstFile(b.Colour)) PartMaster->AddMovingBurst(file, b.X, b.Y);
+      const std::string file = ChipExplosionFile(b.Colour);
+      if (!file.empty()) PartMaster->AddMovingBurst(file, b.X, b.Y);
     }
     for (int32_t i = 0; i < Script.RefillCount; ++i)
       for (int32_t r = 1; r <= kHelpRows; ++r) Cell(Script.Refills[i].Col, r).Colour = Script.Refills[i].Colours[r - 1];

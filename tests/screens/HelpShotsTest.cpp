@@ -68,6 +68,9 @@ TEST(HelpShots, EachPageAtAMomentOfItsScript) {
       EXPECT_GT(white, 10) << cx << "," << cy;
     }
     if (s.page == HelpPage1) {
+      // A chip that does not move: the yellow one of cell (1, 3), on the board 40 px a cell.
+      const auto chip = Rgb(img, 13 + 83 + 20, 69 + 35 + 2 * 40 + 20);
+      EXPECT_TRUE(chip[0] > 170 && chip[1] > 120 && chip[2] < 100) << chip[0] << " " << chip[1] << " " << chip[2];
       // The later pages are still black (page 3's vase and art piece lie over its cover).
       for (TCustomHelpWin* later : std::vector<TCustomHelpWin*>{HelpPage2, HelpPage4})
         EXPECT_LT(Lit(img, later->Geometry), 20);
