@@ -11,13 +11,16 @@
 #include "core/uTime.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uBonusPanel.h"
 #include "game/uCountries.h"
 #include "game/uFlyChips.h"
 #include "game/uGameDat.h"
 #include "game/uGameLinks.h"
 #include "game/uGameVis.h"
+#include "game/uInteractiveHelp.h"
 #include "game/uLevelMap.h"
 #include "game/uScores.h"
+#include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
@@ -31,7 +34,6 @@
 namespace selv {
 
 TW_Game* CurrentGame = nullptr;
-std::function<TW_Menu*(TW_Game&)> TW_Game::PauseMenuFactory;
 
 namespace {
 
@@ -242,6 +244,12 @@ class TGameNetHooks : public TNetSound,
     if (game_.Frames) game_.Frames->HideSelection();
   }
 
+  void ShowErrorHint(int32_t col1, int32_t row1, int32_t col2, int32_t row2) override {
+    if (game_.Hints) game_.Hints->ShowErrorHint(col1, row1, col2, row2);
+  }
+  bool HintOnScreen() override { return CurrentHint != nullptr; }
+  bool MouseOverHint() override { return CurrentHint && CurrentHint->MouseOver(); }
+
   bool AllArtCollected() override { return game_.AllArtCollected != 0; }
   void WinLevel() override { game_.WinLevel(); }
 
@@ -263,6 +271,7 @@ class TGameNetHooks : public TNetSound,
 
 TW_Game::TW_Game() {
   CurrentGame = this;
+  CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);
   TPlayerRec& player = CurPlayer();
@@ -315,7 +324,18 @@ TW_Game::TW_Game() {
   Timer->StartClock(LevelInfo.Time, resumed_, player.SavedTime);
 
   Particles = Make<TNoBursts>(*this);
-  // The hint scheduler's call site: the hints come with their own unit.
+  {
+    THintLinks links;
+    links.CellCorner = [this](int32_t col, int32_t row, int32_t& x, int32_t& y) {
+      x = Board->OriginX() + (col - 1) * TNet::kCellPixels;
+      y = Board->OriginY() + (row - 1) * TNet::kCellPixels;
+    };
+    links.PiecesLeft = [this] { return Art->PiecesLeft(); };
+    links.AddHintGlare = [this](TMaster& owner, int32_t col, int32_t row) { Make<TGlare>(owner, *Board, col, row, true); };
+    Hints = Make<TInteractiveMaster>(*this, Board, std::move(links));
+  }
+  GameLinks.HintBubble = [] { return CurrentHint != nullptr; };
+  GameLinks.ShowLowTimeHint = [this] { Hints->ShowLowTimeHint(); };
   Overlay = Make<TColorRect>(*this);
   Overlay->SetRect(0, 0, 800, 600);
   Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.5f));
@@ -417,7 +437,7 @@ bool TW_Game::HandleKey(uint16_t key) {
 
 void TW_Game::HandleMouse() {
   if (!ButtonMaster) return;
-  ButtonMaster->HandleMouse();
+  if (!CurrentHint) ButtonMaster->HandleMouse();
   ButtonMaster->ClearHover();
 }
 
@@ -426,10 +446,14 @@ void TW_Game::OnButtonUp(TButtonMaster*, int32_t index) {
 }
 
 void TW_Game::PauseGame() {
-  if (!PauseMenuFactory || State != GameStatePlay) return;
-  PauseMenuWindow = PauseMenuFactory(*this);
-  if (!PauseMenuWindow) return;
-  Add(PauseMenuWindow);
+  if (State != GameStatePlay || PauseMenuWindow) return;
+  TPausedLevel level;
+  level.Resume = [this] { ResumeGame(); };
+  level.Restart = [this] { RestartLevel(); };
+  level.Lose = [this] { LoseLevel(); };
+  level.SaveRunningLevel = [this] { SaveRunningLevel(); };
+  level.Leave = [this] { Dead = true; };
+  Make<TW_MenuGame>(*this, std::move(level));
   SetState(GameStatePause);
   Overlay->Visible = true;
   Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.3f));
@@ -438,7 +462,9 @@ void TW_Game::PauseGame() {
   Back->Visible = false;
   Art->HidePieces();
   Frames->Visible = false;
+  if (ActiveHammer) ActiveHammer->SetPaused(true);
   if (Particles) Particles->Visible = false;
+  if (CurrentHint) CurrentHint->Visible = false;
 }
 
 void TW_Game::ResumeGame() {
@@ -449,7 +475,9 @@ void TW_Game::ResumeGame() {
   Art->ShowPieces();
   PauseMenuWindow = nullptr;
   Frames->Visible = true;
+  if (ActiveHammer) ActiveHammer->SetPaused(false);
   if (Particles) Particles->Visible = true;
+  if (CurrentHint) CurrentHint->Visible = true;
 }
 
 // ---- labels and overlay ----
@@ -716,7 +744,11 @@ void TW_Game::EndLabelState(TStateEvent e) {
   const int32_t h = std::clamp(LevelInfo.Height, 0, 32);
   switch (e) {
     case seStart:
-      // The hint bubble and the multiplier slots are frozen by their own units' call sites here.
+      // The multiplier slots are frozen by their own unit's call site here.
+      if (CurrentHint) {
+        CurrentHint->Dead = true;
+        CurrentHint = nullptr;
+      }
       Board->SetAState(NetFrozen);
       CurrentWindow = nullptr;
       MainLabel->Visible = true;
@@ -731,6 +763,7 @@ void TW_Game::EndLabelState(TStateEvent e) {
       SetMainAlpha(std::min((1 - Progress) * 2, 1.0f));
       Board->Update();
       if (Particles) Particles->Update();
+      Hints->Update();
       break;
     case seEnd:
       if (h >= 1) SweepRowsDownTo(1);

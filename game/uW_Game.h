@@ -23,6 +23,7 @@ class TChipBack;
 class TActiveRects;
 class TBurstTarget;
 class TGameNetHooks;
+class TInteractiveMaster;
 
 enum TGameResult : uint8_t { ResultNone = 0, ResultWin = 1, ResultLose = 2, ResultGameOver = 3, ResultRestart = 4 };
 
@@ -132,9 +133,8 @@ class TW_Game : public TW_Menu {
   TBurstTarget* BoardBursts() const;
   TBurstTarget* ScreenBursts() const;
 
-  // The pause menu (another unit); without one the menu button does nothing.
-  static std::function<TW_Menu*(TW_Game&)> PauseMenuFactory;
-  TW_Menu* PauseMenuWindow = nullptr;
+  // The hint scheduler (a child of the screen).
+  TInteractiveMaster* Hints = nullptr;
 
  private:
   void SetupBoard();

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/uLanguage.h"
+#include "core/uUtils.h"
+#include "game/uInteractiveHelp.h"
+#include "game/uScores.h"
+#include "game/uW_MenuGame.h"
+#include "render/uTexLabels.h"
+#include "render/uVisualRects.h"
+#include "tests/game/GameWorld.h"
+#include "ui/uButtonMaster.h"
+#include "ui/uW_Dialog.h"
+
+using namespace selv;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Key(gameworld::World& w, uint16_t key, int frames = 12) {
+  KeySet = TKeySet{key};
+  w.root->HandleKey(key);
+  KeySet.Clear();
+  for (int i = 0; i < frames; ++i) w.Frame();
+}
+
+// The texts of the bubbles on screen (one check may add several, the last one current).
+std::vector<std::string> BubbleTexts() {
+  std::vector<std::string> t;
+  if (!InteractiveMaster) return t;
+  for (TBasic* c = InteractiveMaster->FirstChild; c; c = c->Next)
+    if (auto* b = dynamic_cast<TInteractiveHelp*>(c); b && !b->Dead) t.push_back(b->TextLabel->Text);
+  return t;
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+// A click on the bubble's OK piece.
+void PressOk(gameworld::World& w) {
+  const TBubblePiece ok = CurrentHint->Layout.Pieces.back();
+  gameworld::World::MouseAt(ok.X + ok.W / 2, ok.Y + ok.H / 2);
+  gameworld::World::Button(true);
+  w.Frame();
+  gameworld::World::Button(false);
+  w.Frame();
+}
+
+std::string LowerText(const char* key) {
+  std::string t = key;
+  GetText(key, t);
+  return LowerCase1251(t);
+}
+
+// Plays until the move hint and the art-slices hint have shown (closing each bubble with its OK
+// once it waits), or the frames run out. Returns the texts of the bubbles seen, in order.
+std::vector<std::string> PlayUntilFirstHints(gameworld::World& w, int limit) {
+  std::vector<std::string> seen;
+  const TInteractiveHelp* last = nullptr;
+  for (int i = 0; i < limit; ++i) {
+    auto& f = CurPlayer().HintShown;
+    if (f[HintMove] && f[HintArtSlices] && !CurrentHint) break;
+    if (CurrentHint && CurrentHint != last) {
+      last = CurrentHint;
+      for (const auto& t : BubbleTexts())
+        if (!Has(seen, t)) seen.push_back(t);
+    }
+    if (CurrentHint && CurrentHint->State == 2) {
+      PressOk(w);
+    } else if (!CurrentHint && CurrentGame->Board->AState == NetIdle && i % 40 == 39) {
+      w.PlayOneMove();
+    } else {
+      w.Frame();
+    }
+  }
+  return seen;
+}
+
+TEST(HintsAndPause, ANewPlayerSeesTheHintsPausesRestartsAndLeavesAndTheRecordKeepsWhatWasShown) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  gameworld::World w;
+  gameworld::World::WritePlayer(1, 3);
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 2000));
+  ASSERT_NE(InteractiveMaster, nullptr);
+
+  // The move hint comes with the first check, about 30 ticks into play (with it, in the same
+  // check, the hint of a bonus on the board).
+  ASSERT_TRUE(w.RunUntil([] { return CurrentHint != nullptr; }, 100));
+  const auto first = BubbleTexts();
+  EXPECT_TRUE(Has(first, LowerText("Text_IntHelp_TwoHor"))) << testing::PrintToString(first);
+  EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
+  auto* moveBubble = dynamic_cast<TInteractiveHelp*>(InteractiveMaster->FirstChild);
+  ASSERT_NE(moveBubble, nullptr);
+  EXPECT_EQ(moveBubble->Dir, HintDirLeft);
+  EXPECT_FALSE(moveBubble->Arrow->Visible);
+  // The clock stands while the bubble shows.
+  const float remaining = CurrentGame->Timer->Remaining;
+  for (int i = 0; i < 30; ++i) w.Frame();
+  EXPECT_EQ(CurrentGame->Timer->Remaining, remaining);
+
+  const auto seen = PlayUntilFirstHints(w, 3000);
+  EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
+  EXPECT_EQ(CurPlayer().HintShown[HintArtSlices], 1) << "after the first chain";
+  EXPECT_TRUE(Has(seen, LowerText("Text_IntHelp_WhatIsArtSlices"))) << testing::PrintToString(seen);
+  ASSERT_TRUE(w.RunUntil([] { return !CurrentHint && CurrentGame->Board->AState == NetIdle; }, 600));
+
+  // Esc pauses: the menu is current, the clock and the board stand still.
+  Key(w, 27);
+  ASSERT_NE(PauseMenuWindow, nullptr);
+  EXPECT_EQ(CurrentGame->State, GameStatePause);
+  EXPECT_EQ(CurrentWindow, PauseMenuWindow);
+  const float pausedAt = CurrentGame->Timer->Remaining;
+  const float boardAge = CurrentGame->Board->Age;
+  for (int i = 0; i < 60; ++i) w.Frame();
+  EXPECT_EQ(CurrentGame->Timer->Remaining, pausedAt);
+  EXPECT_EQ(CurrentGame->Board->Age, boardAge);
+  // Esc again resumes.
+  Key(w, 27);
+  EXPECT_EQ(PauseMenuWindow, nullptr);
+  EXPECT_EQ(CurrentGame->State, GameStatePlay);
+  EXPECT_EQ(CurrentWindow, CurrentGame);
+
+  // Restart, Yes: the level ends with a restart, costs a life and starts again.
+  Key(w, 27);
+  ASSERT_NE(PauseMenuWindow, nullptr);
+  Key(w, 40);
+  Key(w, 13);
+  ASSERT_NE(RestartDialog, nullptr);
+  Key(w, 13);
+  EXPECT_EQ(PauseMenuWindow, nullptr);
+  EXPECT_EQ(CurrentGame->GameResult, ResultRestart);
+  ASSERT_TRUE(w.RunUntil([] { return CurrentGame && CurrentGame->GameResult == ResultRestart; }, 10));
+  // The screen leaves and a new one (maybe at the same address) plays the level from its intro.
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->GameResult == ResultNone && w.InPlay(); }, 3000))
+      << "the level starts again";
+  EXPECT_EQ(CurPlayer().Lives, 2);
+  // The hints already seen stay seen.
+  for (int i = 0; i < 120; ++i) w.Frame();
+  EXPECT_FALSE(Has(BubbleTexts(), LowerText("Text_IntHelp_TwoHor")));
+  if (CurrentHint) {
+    ASSERT_TRUE(w.RunUntil([&] { return CurrentHint && CurrentHint->State == 2; }, 100));
+    PressOk(w);
+  }
+  ASSERT_TRUE(w.RunUntil([] { return !CurrentHint; }, 100));
+
+  // Main menu, Yes: the running level stays in the record and the screen goes.
+  Key(w, 27);
+  ASSERT_NE(PauseMenuWindow, nullptr);
+  Key(w, 40, 2);
+  Key(w, 40, 2);
+  Key(w, 40, 2);
+  Key(w, 13);
+  ASSERT_NE(LeaveDialog, nullptr);
+  Key(w, 13, 30);
+  EXPECT_EQ(CurrentGame, nullptr);
+  EXPECT_EQ(PauseMenuWindow, nullptr);
+  EXPECT_EQ(CurPlayer().SavedGame, 1);
+  const std::string dat = w.dir.Path() + "/PlayerData/Game.dat";
+  w.Stop();
+
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(ReadAll(dat), disk));
+  const TPlayerRec& p = disk.Players[1];
+  EXPECT_EQ(p.HintShown[HintMove], 1);
+  EXPECT_EQ(p.HintShown[HintArtSlices], 1);
+  EXPECT_EQ(p.HintShown[HintError], 0);
+  EXPECT_EQ(p.SavedGame, 1);
+  EXPECT_EQ(p.Lives, 2);
+  EXPECT_EQ(p.Level, 1);
+
+  // A second, new player on the same record file sees the move hint again.
+  gameworld::World w2;
+  GameDat = disk;
+  GameDat.PlayerCount = 2;
+  GameDat.CurrentPlayer = 2;
+  GameDat.Players[2] = TPlayerRec{};
+  GameDat.Players[2].Name = "Second";
+  GameDat.Players[2].Level = 1;
+  GameDat.Players[2].Lives = GameDat.Players[2].StartLives = 3;
+  SaveGameDat();
+  w2.Start();
+  ASSERT_TRUE(w2.RunUntil([&] { return w2.InPlay(); }, 2000));
+  ASSERT_TRUE(w2.RunUntil([] { return CurrentHint != nullptr; }, 100));
+  EXPECT_TRUE(Has(BubbleTexts(), LowerText("Text_IntHelp_TwoHor")));
+  EXPECT_EQ(GameDat.Players[2].HintShown[HintMove], 1);
+  EXPECT_EQ(GameDat.Players[1].HintShown[HintMove], 1);
+}
+
+}  // namespace
