@@ -464,7 +464,7 @@ void TW_Game::PauseGame() {
   Frames->Visible = false;
   if (ActiveHammer) ActiveHammer->SetPaused(true);
   if (Particles) Particles->Visible = false;
-  if (CurrentHint) CurrentHint->Visible = false;
+  Hints->Visible = false;  // every bubble: one check may have stacked several
 }
 
 void TW_Game::ResumeGame() {
@@ -477,7 +477,7 @@ void TW_Game::ResumeGame() {
   Frames->Visible = true;
   if (ActiveHammer) ActiveHammer->SetPaused(false);
   if (Particles) Particles->Visible = true;
-  if (CurrentHint) CurrentHint->Visible = true;
+  Hints->Visible = true;
 }
 
 // ---- labels and overlay ----

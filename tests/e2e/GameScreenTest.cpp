@@ -154,3 +154,51 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
 }
 
 }  // namespace
+
+namespace {
+
+// Level 1 for a new player: a click skips the intro, and the first board check brings the hint
+// bubbles; then, in a second run, Esc opens the pause menu over the board.
+TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  struct Run {
+    const char* script;
+    int frame;
+    const char* name;
+  } runs[] = {
+      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n160 close\n175 keydown 13\n176 keyup 13\n",
+       120, "game-hint.tga"},
+      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n130 keydown 27\n131 keyup 27\n"
+       "200 close\n215 keydown 13\n216 keyup 13\n",
+       180, "game-pause.tga"},
+  };
+  std::vector<TTgaImage> shots;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::create_directories(d.Path() + "/PlayerData");
+    gameworld::World::WritePlayer();
+    d.Write("input.txt", run.script);
+    auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(run.frame) + ":" + d.Path() + "/shot.tga"), 120);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
+    TTgaImage shot;
+    LoadTga(d.Path() + "/shot.tga", shot, 1);
+    ASSERT_EQ(shot.Width, 800);
+    KeepShot(d.Path() + "/shot.tga", run.name);
+    TGameDat disk;
+    ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
+    EXPECT_EQ(disk.Players[1].HintShown[0], 1) << "the move hint was shown";
+    shots.push_back(shot);
+  }
+  ASSERT_EQ(shots.size(), 2u);
+  // The move hint's bubble left of the board (its text block at about (350, 300)) is there in the
+  // first shot and hidden under the pause; the menu's panel is blue.
+  EXPECT_NE(Rgb(shots[0], 262, 300), Rgb(shots[1], 262, 300));
+  auto panel = Rgb(shots[1], 430, 250);
+  EXPECT_GT(panel[2], panel[0]) << "the pause menu's panel";
+}
+
+}  // namespace
