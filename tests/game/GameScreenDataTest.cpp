@@ -35,6 +35,9 @@ class GameScreen : public ::testing::Test {
 TEST_F(GameScreen, PlayingLevelOneUntilTheTimeRunsOutCostsALifeAndIsSaved) {
   World w;
   World::WritePlayer();
+  // A player who has seen every hint: no bubble stops the clock.
+  GameDat.Players[1].HintShown.fill(1);
+  SaveGameDat();
   w.Start();
   ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000)) << "the intro and the start fall end in play";
   TW_Game* first = CurrentGame;
