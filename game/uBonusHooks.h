@@ -18,7 +18,7 @@ class TBonusHooks {
   virtual void AddScore(int32_t /*points*/) {}
   virtual void AddSeconds(int32_t /*seconds*/) {}
   // The last art piece of the level has landed in the picture.
-  virtual void AllArtCollected() {}
+  virtual void LastArtLanded() {}
   // The hints of a landed piece, tool and multiplier.
   virtual void ArmDropSliceHint() {}
   virtual void ShowVisBonusHint(int32_t /*kind*/) {}

@@ -123,7 +123,7 @@ void TFallenArt::FlyState(TStateEvent e) {
       if (piece && !piece->Placed) piece->PlacePiece();
       StopTrail();
       BonusHooks().ArmDropSliceHint();
-      if (ArtMaster && ArtMaster->PiecesLeft == 0) BonusHooks().AllArtCollected();
+      if (ArtMaster && ArtMaster->PiecesLeft == 0) BonusHooks().LastArtLanded();
       break;
   }
 }

@@ -11,8 +11,12 @@
 #include "core/uTime.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uArtMaster.h"
+#include "game/uBonusHooks.h"
 #include "game/uBonusPanel.h"
+#include "game/uBonusXX.h"
 #include "game/uCountries.h"
+#include "game/uFallen.h"
 #include "game/uFlyChips.h"
 #include "game/uGameDat.h"
 #include "game/uGameLinks.h"
@@ -22,11 +26,13 @@
 #include "game/uScores.h"
 #include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
+#include "render/uPartMaster.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
 #include "render/uVisualRects.h"
 #include "render/uVisualTiles.h"
 #include "ui/uButtonMaster.h"
+#include "ui/uCursorWish.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
 #include "ui/uPassageEffect.h"
@@ -93,37 +99,60 @@ TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, i
   return l;
 }
 
-// No particle system in the tree: bursts go nowhere.
-class TNoBursts : public TMaster, public TBurstTarget {
+// A particle master that also takes the one-shot bursts of the board's rules and animations.
+class TGameBursts : public TGamePartMaster, public TBurstTarget {
  public:
-  void OneShot(const std::string&, float, float) override {}
+  void OneShot(const std::string& file, float x, float y) override { AddMovingBurst(file, x, y); }
+};
+
+// The artefact picture as the screen sees it: the art master of the level's country, its pieces
+// shown, moved and hidden for the board, and its links back to the screen.
+class TGameArt : public TArtPieces, public TArtHooks {
+ public:
+  explicit TGameArt(TW_Game& game) : game_(game) { Picture = Make<TArtMaster>(*this, this); }
+  TArtMaster* Picture = nullptr;
+
+  int32_t PieceCount() const override { return Picture->PieceCount; }
+  int32_t PiecesLeft() const override { return Picture->PiecesLeft; }
+  bool Placed(int32_t piece) const override {
+    const TSlice* s = Piece(piece);
+    return s && s->Placed;
+  }
+  void HidePieces() override { Picture->HidePieces(); }
+  void ShowPieces() override { Picture->ShowPieces(); }
+  void RevealSlice(int32_t piece) override { ShowSlice(piece, true); }
+  void HideSlice(int32_t piece) override { ShowSlice(piece, false); }
+  void MoveSlice(int32_t piece, float x, float y, float alpha) override {
+    TSlice* s = Piece(piece);
+    if (!s || s->Placed) return;
+    s->MoveTo(x, y);
+    if (alpha >= 0) s->SetAlpha(alpha);
+  }
+
+  bool SavedSliceInPlace(int32_t piece) override {
+    const TPlayerRec& p = CurPlayer();
+    return p.SavedGame && piece >= 1 && piece <= kMaxArtPieces && p.SliceStates[piece] != 0;
+  }
+  void WinLevel() override { game_.WinLevel(); }
+  void CameraShake(bool on, float amplitude) override {
+    if (!TheRoot) return;
+    TheRoot->ShakeCamera = on;
+    TheRoot->ShakeAmplitude = amplitude;
+  }
+
+ private:
+  TSlice* Piece(int32_t piece) const {
+    return piece >= 1 && piece <= Picture->PieceCount && piece <= kMaxArtPieces ? Picture->Pieces[piece] : nullptr;
+  }
+  void ShowSlice(int32_t piece, bool shown) {
+    if (TSlice* s = Piece(piece); s && !s->Placed)
+      for (TTexRect256* t : {s->Glow1, s->SliceSprite, s->Glow2})
+        if (t) t->Visible = shown;
+  }
+  TW_Game& game_;
 };
 
 }  // namespace
-
-// ---- the pieces of the level ----
-
-TArtCount::TArtCount(const TNetGrid& grid, int32_t w, int32_t h, bool resumed, const std::array<uint8_t, 129>& states) {
-  int32_t smallest = INT32_MAX, largest = 0;
-  for (int32_t r = 1; r <= h; ++r)
-    for (int32_t c = 1; c <= w; ++c) {
-      const TNetCell& cell = grid.At(c, r);
-      if (cell.Kind != CellArt) continue;
-      smallest = std::min(smallest, cell.Value);
-      largest = std::max(largest, cell.Value);
-    }
-  // A level without art cells is never won by collection.
-  count_ = std::min(largest, 128);
-  left_ = count_ > 0 ? count_ : INT32_MIN;
-  for (int32_t i = 1; i <= count_; ++i)
-    if (i < smallest || (resumed && states[i] != 0)) Place(i);
-}
-
-void TArtCount::Place(int32_t piece) {
-  if (piece < 1 || piece > count_ || placed_[piece]) return;
-  placed_[piece] = 1;
-  --left_;
-}
 
 // ---- the board's hooks ----
 
@@ -137,7 +166,8 @@ class TGameNetHooks : public TNetSound,
                       public TNetFrames,
                       public TNetHints,
                       public TNetTools,
-                      public TNetLevel {
+                      public TNetLevel,
+                      public TBonusHooks {
  public:
   explicit TGameNetHooks(TW_Game& game) : game_(game) {}
   TNetHooks All() {
@@ -146,12 +176,13 @@ class TGameNetHooks : public TNetSound,
     h.Scoring = this;
     h.Effects = this;
     h.Animations = this;
-    h.Flights = this;
+    if (!flights_) flights_ = std::make_unique<TCollectFlights>(*game_.Board);
+    h.Flights = flights_.get();
     h.Sprites = this;
     h.Slices = this;
     h.Frames = this;
     h.Hints = this;
-    h.Tools = this;
+    if (game_.Tools) h.Tools = game_.Tools;
     h.Level = this;
     return h;
   }
@@ -167,7 +198,7 @@ class TGameNetHooks : public TNetSound,
   }
 
   void CreateBoardParticles() override {
-    if (!boardBursts_) boardBursts_ = Make<TNoBursts>(*Board());
+    if (!boardBursts_) boardBursts_ = Make<TGameBursts>(*Board());
   }
   void ChipBurst(int32_t col, int32_t row) override { Burst("@LittleExplosion_In.prt", col, row); }
   void ChipExplosion(int32_t col, int32_t row, int32_t colour) override {
@@ -255,6 +286,30 @@ class TGameNetHooks : public TNetSound,
 
   TBurstTarget* BoardBursts() const { return boardBursts_; }
 
+  // The flights', the tools' and the multipliers' questions.
+  TGamePartMaster* GameParticles() override { return dynamic_cast<TGamePartMaster*>(game_.Particles); }
+  TGamePartMaster* BoardParticles() override { return boardBursts_; }
+  void AddScore(int32_t points) override {
+    if (game_.Score) game_.Score->AddScore(points);
+  }
+  void LastArtLanded() override { game_.AllArtCollected = 1; }
+  void ArmDropSliceHint() override {
+    if (game_.Hints) game_.Hints->ArmDropSliceHint();
+  }
+  void ShowVisBonusHint(int32_t kind) override {
+    if (game_.Hints) game_.Hints->ShowVisBonusHint(kind);
+  }
+  void ShowBonusXXHint(int32_t slot) override {
+    if (game_.Hints) game_.Hints->ShowBonusXXHint(slot);
+  }
+  void AddSapChip(int32_t col, int32_t row) override { Make<TSapChip>(*Board(), *Board(), col, row); }
+  void AddPaintChip(int32_t col, int32_t row, int32_t colour) override {
+    Make<TPaintChip>(*Board(), *Board(), col, row, colour);
+  }
+  void AddBlinkChip(int32_t col, int32_t row) override { Make<TBlinkChip>(*Board(), *Board(), col, row); }
+  bool BlinkRunning() override { return selv::BlinkRunning != 0; }
+  void WantHoverCursor() override { RequestCursor(ckHover); }
+
  private:
   TNet* Board() const { return game_.Board; }
   void Burst(const char* file, int32_t col, int32_t row) {
@@ -264,7 +319,8 @@ class TGameNetHooks : public TNetSound,
     boardBursts_->OneShot(file, x, y);
   }
   TW_Game& game_;
-  TNoBursts* boardBursts_ = nullptr;
+  std::unique_ptr<TCollectFlights> flights_;
+  TGameBursts* boardBursts_ = nullptr;
 };
 
 // ---- construction ----
@@ -295,21 +351,16 @@ TW_Game::TW_Game() {
 
   Timer = Make<TTimer>(*this);
   Score = Make<TScores>(*this);
-  // The bonus panel's call site: the four tool slots come with their own unit.
+  Tools = Make<TBonusPanel>(*this);
+  Tools->HammerOwner = this;
   Hearts = Make<THeartMaster>(*this);
-  // The multiplier slots' call site: they come with their own unit.
+  Multipliers = Make<TBonusXXMaster>(*this);
   Back = Make<TChipBack>(*this);
   Frames = Make<TActiveRects>(*this, nullptr);
   Board = Make<TNet>(*this);
   Randomize();  // each level's colours and glares from the clock
   SetupBoard();
-  {
-    TNetGrid levelGrid;
-    TLevelInfo info;
-    const bool read = ReadMapFile(Board->LevelFile(), info, levelGrid, CountryStyle(LevelCountry(level)), false);
-    Art = Make<TArtCount>(*this, read ? levelGrid : Board->Grid, read ? info.Width : LevelInfo.Width,
-                                       read ? info.Height : LevelInfo.Height, resumed_, player.SliceStates);
-  }
+  Art = Make<TGameArt>(*this, *this);
 
   GameLinks = TGameLinks{};
   GameLinks.RevealSlice = [this](int32_t piece) { Art->RevealSlice(piece); };
@@ -318,12 +369,15 @@ TW_Game::TW_Game() {
   GameLinks.PassageRunning = [] { return PassageEffect != nullptr; };
   GameLinks.AllArtCollected = [this] { return AllArtCollected != 0; };
   GameLinks.LoseLevel = [this] { LoseLevel(); };
+  GameLinks.Multiplier = [this] { return Multipliers->Multiplier(); };
+  GameLinks.EmitCoins = [this] { Multipliers->EmitCoins(); };
+  SetBonusHooks(hooks_.get());
 
   Board->CreateVisuals(resumed_);
   Back->CreateTiles(Board->Grid, LevelInfo.Width, LevelInfo.Height, Board->OriginX(), Board->OriginY());
   Timer->StartClock(LevelInfo.Time, resumed_, player.SavedTime);
 
-  Particles = Make<TNoBursts>(*this);
+  Particles = Make<TGameBursts>(*this);
   {
     THintLinks links;
     links.CellCorner = [this](int32_t col, int32_t row, int32_t& x, int32_t& y) {
@@ -370,6 +424,7 @@ TW_Game::~TW_Game() {
   FreeChildren();
   FirstChild = LastChild = nullptr;
   ChildCount = 0;
+  if (CurrentGame == this) SetBonusHooks(nullptr);
   if (CurrentGame == this) CurrentGame = nullptr;
 }
 
@@ -429,7 +484,8 @@ TBurstTarget* TW_Game::ScreenBursts() const { return dynamic_cast<TBurstTarget*>
 // ---- input ----
 
 bool TW_Game::HandleKey(uint16_t key) {
-  // The bonus panel's F keys come first when it exists.
+  // The bonus panel's F keys come first.
+  if (Tools && Tools->HandleKey(key)) return true;
   if (key == 27 && Board && Board->AState != NetFrozen && ButtonMaster && !ButtonMaster->Busy)
     ButtonMaster->SetButtonPressed(0);
   return false;
@@ -439,6 +495,7 @@ void TW_Game::HandleMouse() {
   if (!ButtonMaster) return;
   if (!CurrentHint) ButtonMaster->HandleMouse();
   ButtonMaster->ClearHover();
+  if (Tools) Tools->HandleMouse();
 }
 
 void TW_Game::OnButtonUp(TButtonMaster*, int32_t index) {
@@ -465,6 +522,7 @@ void TW_Game::PauseGame() {
   if (ActiveHammer) ActiveHammer->SetPaused(true);
   if (Particles) Particles->Visible = false;
   Hints->Visible = false;  // every bubble: one check may have stacked several
+  if (auto* b = dynamic_cast<TMaster*>(BoardBursts())) b->Visible = false;
 }
 
 void TW_Game::ResumeGame() {
@@ -478,6 +536,7 @@ void TW_Game::ResumeGame() {
   if (ActiveHammer) ActiveHammer->SetPaused(false);
   if (Particles) Particles->Visible = true;
   Hints->Visible = true;
+  if (auto* b = dynamic_cast<TMaster*>(BoardBursts())) b->Visible = true;
 }
 
 // ---- labels and overlay ----
@@ -548,8 +607,9 @@ void TW_Game::StoreRunningLevel() {
   p.SavedGame = 1;
   p.SavedBoard = Board->Grid;
   for (TNetCell& c : p.SavedBoard.Cells) c.Fly = nullptr;
-  // Bonuses, art pieces and multipliers in the air are added by the collection flights' unit.
   for (int32_t i = 1; i <= Art->PieceCount() && i <= 128; ++i) p.SliceStates[i] = Art->Placed(i) ? 1 : 0;
+  for (int32_t slot = 1; slot <= 2; ++slot)
+    p.SavedXX[slot] = {Multipliers->Slots[slot].Multiplier, Multipliers->Slots[slot].Remaining};
 }
 
 void TW_Game::SaveRunningLevel() {
@@ -558,7 +618,10 @@ void TW_Game::SaveRunningLevel() {
     // neither replays it nor scores it again.
     BookResult();
   } else if (Board && Board->AState != NetFrozen) {
+    // A hammer in hand and the flights in the air count as arrived.
+    Tools->PutHammerBack();
     StoreRunningLevel();
+    StoreFlightsInAir(*Board, CurPlayer());
   }
 }
 
@@ -744,12 +807,14 @@ void TW_Game::EndLabelState(TStateEvent e) {
   const int32_t h = std::clamp(LevelInfo.Height, 0, 32);
   switch (e) {
     case seStart:
-      // The multiplier slots are frozen by their own unit's call site here.
       if (CurrentHint) {
         CurrentHint->Dead = true;
         CurrentHint = nullptr;
       }
       Board->SetAState(NetFrozen);
+      Multipliers->FreezeSlots();
+      // A hammer in hand goes back into its slot, and the system cursor shows again.
+      Tools->PutHammerBack();
       CurrentWindow = nullptr;
       MainLabel->Visible = true;
       SetMainLabel(UpperCase1251(Text(EndLabelKey(GameResult, CurPlayer().Level, Timer->ShownFraction()))));
@@ -799,6 +864,7 @@ void TW_Game::TallyState(TStateEvent e) {
       Score->ShowScore(Score->Score);
       Score->StepMe();
       Hearts->StepMe();
+      Multipliers->Update();
       if (MyMouse && MyMouse->ButtonChanged()) Progress = 0;
       break;
     }

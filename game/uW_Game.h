@@ -24,6 +24,8 @@ class TActiveRects;
 class TBurstTarget;
 class TGameNetHooks;
 class TInteractiveMaster;
+class TBonusPanel;
+class TBonusXXMaster;
 
 enum TGameResult : uint8_t { ResultNone = 0, ResultWin = 1, ResultLose = 2, ResultGameOver = 3, ResultRestart = 4 };
 
@@ -54,22 +56,6 @@ class TArtPieces : public TMaster {
   virtual void HideSlice(int32_t /*piece*/) {}
 };
 
-// Counts the pieces of the level from its map: 1 to the largest piece index shown, those below the
-// smallest placed, and those a saved running level had placed.
-class TArtCount : public TArtPieces {
- public:
-  TArtCount(const TNetGrid& levelGrid, int32_t w, int32_t h, bool resumed, const std::array<uint8_t, 129>& states);
-  int32_t PieceCount() const override { return count_; }
-  int32_t PiecesLeft() const override { return left_; }
-  bool Placed(int32_t piece) const override { return piece >= 1 && piece <= 128 && placed_[piece]; }
-  // A piece lands in the picture.
-  void Place(int32_t piece);
-
- private:
-  int32_t count_ = 0, left_ = 0;
-  std::array<uint8_t, 129> placed_{};
-};
-
 class TW_Game : public TW_Menu {
  public:
   TLevelInfo LevelInfo;
@@ -87,12 +73,14 @@ class TW_Game : public TW_Menu {
   // The game objects (children of the screen).
   TTimer* Timer = nullptr;
   TScores* Score = nullptr;
+  TBonusPanel* Tools = nullptr;
   THeartMaster* Hearts = nullptr;
+  TBonusXXMaster* Multipliers = nullptr;
   TChipBack* Back = nullptr;
   TActiveRects* Frames = nullptr;
   TNet* Board = nullptr;
   TArtPieces* Art = nullptr;
-  TMaster* Particles = nullptr;  // GameParticles
+  TMaster* Particles = nullptr;  // GameParticles, a TGamePartMaster
   int32_t StartFallPeriod = 0;
 
   TW_Game();

@@ -57,7 +57,7 @@ class HookLog : public TBonusHooks {
   TGamePartMaster* BoardParticles() override { return Board.get(); }
   void AddScore(int32_t p) override { Log.push_back("score " + std::to_string(p)); }
   void AddSeconds(int32_t s) override { Log.push_back("seconds " + std::to_string(s)); }
-  void AllArtCollected() override { Log.push_back("all art"); }
+  void LastArtLanded() override { Log.push_back("all art"); }
   void ArmDropSliceHint() override { Log.push_back("slice hint"); }
   void ShowVisBonusHint(int32_t k) override { Log.push_back("tool hint " + std::to_string(k)); }
   void ShowBonusXXHint(int32_t s) override { Log.push_back("xx hint " + std::to_string(s)); }

@@ -43,6 +43,8 @@ TEST_F(GameScreen, PlayingLevelOneUntilTheTimeRunsOutCostsALifeAndIsSaved) {
   TW_Game* first = CurrentGame;
   EXPECT_EQ(first->Board->AState, NetIdle);
   EXPECT_EQ(CurrentWindow, first);
+  // Fifteen seconds left: too little to bring the level's art pieces down and win.
+  first->Timer->Remaining = first->Timer->Shown = 15 * 60;
   int swaps = 0;
   while (CurrentGame == first && first->GameResult == ResultNone && FrameCounter < 40000) {
     if (first->Board->AState == NetIdle && !first->Board->Selected && w.PlayOneMove())
@@ -51,12 +53,12 @@ TEST_F(GameScreen, PlayingLevelOneUntilTheTimeRunsOutCostsALifeAndIsSaved) {
       w.Frame();  // no move on the board: the remedy comes after the idle ticks
   }
   ASSERT_EQ(first->GameResult, ResultLose);
-  EXPECT_GT(swaps, 20);
+  EXPECT_GT(swaps, 5);
   const int32_t score = first->Score->Score;
   EXPECT_GT(score, 0);
   // Every art piece that left the board gave five seconds more.
   const int32_t elapsed = first->Timer->ElapsedSeconds();
-  EXPECT_EQ(elapsed, 265 + 5 * CurPlayer().LevelSlices);
+  EXPECT_EQ(elapsed, 15 + 5 * CurPlayer().LevelSlices);
   // The closing states (end label, fade-out, the wait) lead to a new screen for the same level.
   ASSERT_TRUE(w.RunUntil([&] { return CurPlayer().Lives == 2 && CurrentGame && CurrentGame->State == GameStateIntro; }, 1000));
   const TPlayerRec& p = CurPlayer();
