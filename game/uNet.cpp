@@ -43,6 +43,8 @@ TNet::TNet() {
 }
 
 TNet::~TNet() {
+  // The animations and flights go while the board is still whole: some read their cell as they end.
+  FreeChildren();
   if (Net == this) Net = nullptr;
 }
 
