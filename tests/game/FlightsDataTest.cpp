@@ -70,6 +70,7 @@ TEST_F(FlightsGame, LevelOneIsWonByTheMoveSearchUsingEveryTool) {
   World w;
   World::WritePlayer();
   for (int i = 1; i <= 4; ++i) GameDat.Players[1].Bonuses[i] = 1;
+  GameDat.Players[1].HintShown.fill(1);  // no bubble stops the clock or covers the board
   SaveGameDat();
   w.Start();
   ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
@@ -173,6 +174,8 @@ TEST_F(FlightsGame, EachBonusKindOfTheSampleLevelsLandsWithItsEffect) {
     const int32_t level = FirstLevelWith(kind, col, row);
     ASSERT_GT(level, 0) << "no sample level holds bonus " << kind;
     World::WritePlayer(level);
+    GameDat.Players[1].HintShown.fill(1);
+    SaveGameDat();
     w.Start();
     ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 2000)) << level;
     TW_Game* g = CurrentGame;
