@@ -24,6 +24,7 @@
 #include "render/uWindowCapture.h"
 #include "ui/uFonts.h"
 #include "ui/uRootServices.h"
+#include "ui/uVisMouse.h"
 #include "ui/uW_Dialog.h"
 
 namespace selv {
@@ -188,10 +189,12 @@ void TGroup::SaveRunningLevel() {
 
 void TGroup::StepMe() {
   if (PendingScreen != 0) CreateScreen(PendingScreen);
+  if (!VisMouse) Make<TVisMouse>(*this);
   if (SoundDepot) {
     ++SoundDepot->FrameCount;
     SoundDepot->Update();
   }
+  if (VisMouse) VisMouse->ApplyCursor();
 }
 
 bool TGroup::HandleKey(uint16_t key) {

@@ -43,7 +43,7 @@ class Dialogs : public ::testing::Test {
     RegisterScreen(scResCreator, [](TGroup& r, const TScreenArgs&) { return Make<TW_Opener>(r); });
     root = new TGroup();
     root->Update();
-    screen = dynamic_cast<TW_Opener*>(root->LastChild);
+    for (TBasic* c = root->FirstChild; c && !screen; c = c->Next) screen = dynamic_cast<TW_Opener*>(c);
     ASSERT_NE(screen, nullptr);
     AppCommand = 0;
     ForcedQuit = 0;

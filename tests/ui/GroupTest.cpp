@@ -96,7 +96,17 @@ class Root : public ::testing::Test {
     unsetenv("SELV_VIEWER_SOCKET");
     unsetenv("SELV_HEADLESS_BOXES");
   }
-  TW_Fake* LastScreen() { return dynamic_cast<TW_Fake*>(root->LastChild); }
+  // The newest screen window (the cursor object is a child of the root as well).
+  TW_Fake* LastScreen() {
+    for (TBasic* c = root->LastChild; c; c = c->Prev)
+      if (auto* f = dynamic_cast<TW_Fake*>(c)) return f;
+    return nullptr;
+  }
+  int32_t Windows() {
+    int32_t n = 0;
+    for (TBasic* c = root->FirstChild; c; c = c->Next) n += dynamic_cast<TW_Menu*>(c) != nullptr;
+    return n;
+  }
   testsupport::TempDataDir dir;
   std::vector<std::string> walkLog;  // outlives the root, whose nodes write to it
   std::vector<TScreenArgs> made;     // the arguments each factory call got
@@ -127,11 +137,11 @@ TEST_F(Root, ScreenSwitchTable) {
   for (const auto& c : cases) {
     root->CreateScreen(c.from);
     size_t before = root->loads.size();
-    int32_t children = root->ChildCount;
+    int32_t children = Windows();
     root->PendingScreen = c.to;
     root->Update();
     EXPECT_EQ(root->loads.size() - before, size_t(c.loads)) << int(c.from) << "->" << int(c.to);
-    EXPECT_EQ(root->ChildCount - children, c.window ? 1 : 0) << int(c.to);
+    EXPECT_EQ(Windows() - children, c.window ? 1 : 0) << int(c.to);
     if (c.window) {
       EXPECT_EQ(LastScreen()->code, c.to);
     }

@@ -1,0 +1,65 @@
+#include "ui/uVisMouse.h"
+
+#include "core/uErrorLog.h"
+#include "core/uInput.h"
+#include "core/uOptions.h"
+#include "core/uPaths.h"
+#include "game/uGameDat.h"
+#include "platform/win/Cursor.h"
+
+namespace selv {
+
+TVisMouse* VisMouse = nullptr;
+
+namespace {
+const char* const kCursorFiles[3] = {"\\Cursor_1.xcr", "\\Cursor_2.xcr", "\\Cursor_3.xcr"};
+}
+
+TVisMouse::TVisMouse() : TVisMouse(plat::SystemCursors()) {}
+
+TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
+  VisMouse = this;
+  HandleMouse();
+  bool failed = false;
+  for (size_t i = 0; i < CursorHandles.size(); ++i) {
+    const std::string file = TexturesDir + kCursorFiles[i];
+    CursorHandles[i] = System.Load(ResolvePath(file));
+    if (!CursorHandles[i]) {
+      LogLine("TVisMouse.Create: Can't load cursor from file '" + file + "'");
+      failed = true;
+    }
+  }
+  // One box for all three, and only in a window: in full screen it could hide behind the game.
+  if (failed && GameDat.FullScreen == 0) ShowMsg("TVisMouse.Create: Can't load cursor from file");
+  SetCursorService(this);
+}
+
+TVisMouse::~TVisMouse() {
+  if (&CursorService() == this) SetCursorService(nullptr);
+  for (plat::Cursor*& c : CursorHandles) {
+    System.Free(c);
+    c = nullptr;
+  }
+  System.Show(true);
+  if (VisMouse == this) VisMouse = nullptr;
+}
+
+void TVisMouse::ApplyCursor() {
+  if (RequestedCursor != CurrentCursor) {
+    SetWindowsCursor(RequestedCursor);
+    CurrentCursor = RequestedCursor;
+  }
+  RequestedCursor = ckNormal;
+}
+
+void TVisMouse::SetWindowsCursor(uint8_t kind) {
+  if (kind < CursorHandles.size()) System.Set(CursorHandles[kind]);
+}
+
+void TVisMouse::HandleMouse() {
+  if (MyMouse) MyMouse->ReadCursorPos();
+}
+
+void TVisMouse::Draw() { SetWindowsCursor(CurrentCursor); }
+
+}  // namespace selv
