@@ -12,6 +12,7 @@
 #include "game/uW_Game.h"
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
+#include "screens/uMenuScreens.h"
 #include "screens/uSettings.h"
 #include "screens/uW_Help.h"
 #include "ui/uGroup.h"
@@ -80,6 +81,7 @@ int main() {
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);
+  selv::RegisterMenuScreens();
   selv::RegisterHelpScreen();
   selv::RunOptionsDialog = selv::RunStartupDialog;
   selv::RegisterCampaignScreens();

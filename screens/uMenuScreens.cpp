@@ -1,0 +1,18 @@
+#include "screens/uMenuScreens.h"
+
+#include "screens/uAllMenu.h"
+#include "screens/uW_Logo.h"
+#include "screens/uW_ResCreator.h"
+#include "ui/uGroup.h"
+
+namespace selv {
+
+void RegisterMenuScreens() {
+  RegisterScreen(scResCreator, [](TGroup& root, const TScreenArgs&) { return Make<TW_ResCreator>(root); });
+  RegisterScreen(scLogo, [](TGroup& root, const TScreenArgs&) { return Make<TW_Logo>(root); });
+  RegisterScreen(scMainMenu, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuMain>(root); });
+  RegisterScreen(scOptions, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuOptions>(root); });
+  RegisterScreen(scPlayer, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuPlayer>(root, false); });
+}
+
+}  // namespace selv

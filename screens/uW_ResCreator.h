@@ -1,0 +1,71 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/uW_Menu.h"
+
+// The first screen of every run: builds the textures derived from shipped data one step per frame
+// behind a progress bar, waits for a left press on the bar, fades to white and asks for the logo.
+namespace selv {
+
+class TColorRect;
+class TTexRect;
+class TTexRect256;
+struct TTgaImage;
+
+// The names of the texture list ("tga2jpgANDmask.txt"): the second word of every entry line.
+std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines);
+
+// Entries of a "!Colors.txt": index (1..64 kept) to RGB; Count counts the entry lines.
+struct TMaskColors {
+  int32_t Count = 0;
+  std::array<uint32_t, 65> Colors{};
+  std::array<bool, 65> Known{};
+};
+TMaskColors ParseMaskColors(const std::vector<std::string>& lines);
+
+// The glow picture of a piece from its slice and the brush file; none leaves Glow.tga unbuilt.
+using TGlowMaker = void (*)(const TTgaImage& shape, TTgaImage& out, const std::string& brushFile);
+extern TGlowMaker ResCreatorGlowMaker;
+
+class TW_ResCreator : public TW_Menu {
+ public:
+  TColorRect* FadeRect = nullptr;
+  TTexRect256* Background = nullptr;
+  TTexRect* Bar = nullptr;
+  float BarProgress = 0;  // share of the bar shown, 0..1
+
+  TW_ResCreator();
+  ~TW_ResCreator() override;
+
+  bool HandleKey(uint16_t) override { return true; }
+  void HandleMouse() override {}
+  bool ClosesAtOnce() const override { return true; }
+
+  void SetProgress(float x);
+  void AddProgress(float x) { BarProgress += x; }
+  void UpdateBar();
+
+  // One step each; true when it built something.
+  bool RebuildTgaFromJpg();
+  bool BuildGlares();
+  bool BuildArtBodies();
+  bool BuildArtSlices();
+  // One tick of the work state; false when nothing was left to build.
+  bool WorkStep();
+
+ private:
+  void OnWork(TStateEvent e);
+  void OnWait(TStateEvent e);
+  void OnFade(TStateEvent e);
+  // Files that could not be built: logged once and left alone afterwards.
+  std::set<std::string> Failed;
+  bool FailOnce(const std::string& key, const std::string& text);
+};
+
+extern TW_ResCreator* ResCreatorWindow;
+
+}  // namespace selv

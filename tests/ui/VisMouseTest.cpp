@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/Cursor.h"
+#include "tests/render/RenderFixtures.h"
+#include "ui/uCursorWish.h"
+#include "ui/uRootServices.h"
+#include "ui/uVisMouse.h"
+
+using namespace selv;
+
+namespace {
+
+// Cursors are the numbers 1, 2, 3 in load order; a file named in `missing` gives none.
+struct RecordingCursors : plat::CursorSystem {
+  std::vector<std::string> calls;
+  std::string missing;
+  int loaded = 0, counter = 0;
+  plat::Cursor* Load(const std::string& path) override {
+    ++loaded;
+    if (!missing.empty() && path.find(missing) != std::string::npos) return nullptr;
+    return reinterpret_cast<plat::Cursor*>(uintptr_t(loaded));
+  }
+  void Free(plat::Cursor* c) override { calls.push_back("free " + std::to_string(uintptr_t(c))); }
+  void Set(plat::Cursor* c) override { calls.push_back("set " + std::to_string(uintptr_t(c))); }
+  int Show(bool show) override {
+    calls.push_back(show ? "show" : "hide");
+    return counter += show ? 1 : -1;
+  }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+};
+
+}  // namespace
+
+TEST(VisMouse, WishOfOneFrameIsShownInTheNextAndFallsBackToTheArrow) {
+  rendertest::RenderEnv env;
+  RecordingCursors sys;
+  TMaster root;
+  RequestedCursor = ckNormal;
+  auto* mouse = Make<TVisMouse>(root, sys);
+  EXPECT_EQ(VisMouse, mouse);
+  EXPECT_EQ(&CursorService(), mouse);
+  struct Frame {
+    std::vector<TCursorKind> wishes;  // during frame N
+    TCursorKind shownAfterApply;      // at the start of frame N + 1
+    std::vector<std::string> calls;
+  } frames[] = {
+      {{}, ckNormal, {}},                                     // no change, no call
+      {{ckHover}, ckHover, {"set 2"}},
+      {{ckHover}, ckHover, {}},                               // unchanged
+      {{ckHover, ckPressed}, ckPressed, {"set 3"}},           // the last wish wins
+      {{}, ckNormal, {"set 1"}},                              // the arrow one frame after leaving
+  };
+  for (const Frame& f : frames) {
+    for (TCursorKind k : f.wishes) RequestCursor(k);
+    mouse->ApplyCursor();
+    EXPECT_EQ(mouse->CurrentCursor, f.shownAfterApply);
+    EXPECT_EQ(RequestedCursor, ckNormal);
+    EXPECT_EQ(sys.Take(), f.calls);
+  }
+  mouse->Draw();  // every render pass sets the cursor again
+  EXPECT_EQ(sys.Take(), std::vector<std::string>{"set 1"});
+  root.FreeChildren();
+  EXPECT_EQ(sys.Take(), (std::vector<std::string>{"free 1", "free 2", "free 3", "show"}));
+  EXPECT_EQ(VisMouse, nullptr);
+  EXPECT_NE(dynamic_cast<TNoCursor*>(&CursorService()), nullptr);
+}
+
+TEST(VisMouse, MissingCursorFileIsLoggedOnceAndHidesThePointerWhileWanted) {
+  rendertest::RenderEnv env;
+  RecordingCursors sys;
+  sys.missing = "Cursor_2.xcr";
+  TMaster root;
+  auto* mouse = Make<TVisMouse>(root, sys);
+  EXPECT_EQ(env.Boxes, std::vector<std::string>{"TVisMouse.Create: Can't load cursor from file"});
+  EXPECT_NE(env.Log().find("TVisMouse.Create: Can't load cursor from file '"), std::string::npos);
+  RequestCursor(ckHover);
+  mouse->ApplyCursor();
+  EXPECT_EQ(sys.Take(), std::vector<std::string>{"set 0"});  // no cursor: the pointer goes
+  root.FreeChildren();
+}
