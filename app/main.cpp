@@ -20,30 +20,37 @@
 
 namespace {
 
-// SELV_SCREENSHOT="<frame>:<file>" writes the back buffer after that frame (whole-program tests).
+// SELV_SCREENSHOT="<frame>:<file>[,<frame>:<file>...]" writes the back buffer after those frames
+// (whole-program tests).
 void ScreenshotAfterPresent() {
-  static int frame = -2;
-  static std::string file;
-  if (frame == -2) {
-    frame = -1;
+  static bool parsed = false;
+  static std::vector<std::pair<int, std::string>> shots;
+  if (!parsed) {
+    parsed = true;
     if (const char* v = std::getenv("SELV_SCREENSHOT")) {
       std::string s = v;
-      size_t c = s.find(':');
-      if (c != std::string::npos) {
-        frame = std::atoi(s.substr(0, c).c_str());
-        file = s.substr(c + 1);
+      size_t at = 0;
+      while (at <= s.size()) {
+        size_t end = s.find(',', at);
+        if (end == std::string::npos) end = s.size();
+        std::string one = s.substr(at, end - at);
+        size_t c = one.find(':');
+        if (c != std::string::npos) shots.emplace_back(std::atoi(one.substr(0, c).c_str()), one.substr(c + 1));
+        at = end + 1;
       }
     }
   }
-  if (frame < 0 || selv::FrameCounter != frame || !selv::Device) return;
-  std::vector<uint32_t> px;
-  uint32_t w = 0, h = 0;
-  if (selv::Device->ReadBackBuffer(px, w, h) < 0) return;
-  selv::TTgaImage img;
-  selv::CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
-  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i];
-  selv::SaveTga(file, img, 1);
-  frame = -1;
+  if (!selv::Device) return;
+  for (const auto& [frame, file] : shots) {
+    if (selv::FrameCounter != frame) continue;
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (selv::Device->ReadBackBuffer(px, w, h) < 0) return;
+    selv::TTgaImage img;
+    selv::CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i];
+    selv::SaveTga(file, img, 1);
+  }
 }
 
 // SELV_FRAME_LOG=<file> (bench/): the wall-clock time of the first present, then one line

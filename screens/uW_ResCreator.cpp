@@ -230,9 +230,14 @@ bool TW_ResCreator::BuildArtSlices() {
       AddProgress(kPerPiece);
       try {
         if (!colors.Known[i]) throw std::runtime_error("no colour for piece " + IntToText(i) + " in '" + colorList + "'");
-        TTgaImage body, mask;
-        LoadTga(folder + "\\Body.tga", body, 1);
-        LoadTga(folder + "\\Mask.tga", mask, 1);
+        if (CutFolder != folder) {
+          CutFolder.clear();
+          LoadTga(folder + "\\Body.tga", CutBody, 1);
+          LoadTga(folder + "\\Mask.tga", CutMask, 1);
+          CutFolder = folder;
+        }
+        const TTgaImage& body = CutBody;
+        const TTgaImage& mask = CutMask;
         TEdgeRect r;
         ColorBounds(mask, colors.Colors[i], r);
         if (r.Right < r.Left || r.Bottom < r.Top)
@@ -254,6 +259,9 @@ bool TW_ResCreator::BuildArtSlices() {
       return true;
     }
   }
+  CutFolder.clear();
+  FreeImage(CutBody);
+  FreeImage(CutMask);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/uTGA.h"
 #include "ui/uW_Menu.h"
 
 // The first screen of every run: builds the textures derived from shipped data one step per frame
@@ -14,7 +15,6 @@ namespace selv {
 class TColorRect;
 class TTexRect;
 class TTexRect256;
-struct TTgaImage;
 
 // The names of the texture list ("tga2jpgANDmask.txt"): the second word of every entry line.
 std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines);
@@ -63,6 +63,9 @@ class TW_ResCreator : public TW_Menu {
   void OnFade(TStateEvent e);
   // Files that could not be built: logged once and left alone afterwards.
   std::set<std::string> Failed;
+  // The body and mask of the country whose pieces are being cut, kept from one piece to the next.
+  std::string CutFolder;
+  TTgaImage CutBody, CutMask;
   bool FailOnce(const std::string& key, const std::string& text);
 };
 
