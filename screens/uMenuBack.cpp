@@ -8,6 +8,7 @@
 #include "core/uRandom.h"
 #include "core/uTime.h"
 #include "core/uV.h"
+#include "render/uPartMaster.h"
 #include "render/uTex.h"
 #include "render/uTexUV.h"
 #include "render/uVisualTiles.h"
@@ -19,8 +20,6 @@ TSandLight* SandLight = nullptr;
 TMouseBubbles* MouseBubbles = nullptr;
 
 namespace {
-
-TMenuParticles* MakeSilentParticles(TMaster& parent) { return Make<TMenuParticles>(parent); }
 
 struct TFishRow {
   int32_t StartX, BaseY;
@@ -59,8 +58,6 @@ TTexRect256* Picture(TMaster& parent, int32_t x, int32_t y, const char* file, in
 }
 
 }  // namespace
-
-TMenuParticlesMaker MakeMenuParticles = MakeSilentParticles;
 
 // ---- TFish ----
 
@@ -166,7 +163,7 @@ void TSandLight::StepMe() {
 
 TMouseBubbles::TMouseBubbles() {
   MouseBubbles = this;
-  PartMaster = MakeMenuParticles(*this);
+  PartMaster = Make<TGamePartMaster>(*this);
 }
 
 TMouseBubbles::~TMouseBubbles() {
@@ -222,10 +219,10 @@ TMenuBack::TMenuBack() {
   MenuBackground = this;
   Back = Picture(*this, 0, 0, "Textures\\MenuBack\\Back.tga", 256, sbColor_T);
   AddFish(*this, 0, 14);
-  RightBubbles = MakeMenuParticles(*this);
+  RightBubbles = Make<TGamePartMaster>(*this);
   RightBubbles->AddAreaEmitter("@Bubbles3.prt", 675, 275, 701, 333);
   Tiger = Picture(*this, 667, 273, "Textures\\MenuBack\\Tiger.tga", 64, sbBlend_T_T);
-  LeftBubbles = MakeMenuParticles(*this);
+  LeftBubbles = Make<TGamePartMaster>(*this);
   LeftBubbles->AddAreaEmitter("@Bubbles1.prt", 59, 257, 106, 568);
   LeftBubbles->AddAreaEmitter("@Bubbles2.prt", 59, 257, 106, 568);
   Wheel = Picture(*this, 57, 455, "Textures\\MenuBack\\Wheel.tga", 64, sbBlend_T_T);

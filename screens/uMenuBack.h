@@ -11,16 +11,7 @@
 namespace selv {
 
 class TTexRect256;
-
-// The scene's particle emitters: the game's particle master once it is built in; until then a
-// master that makes no particles.
-class TMenuParticles : public TMaster {
- public:
-  virtual void AddAreaEmitter(const std::string&, int32_t, int32_t, int32_t, int32_t) {}
-  virtual void AddBurst(const std::string&, int32_t, int32_t) {}
-};
-using TMenuParticlesMaker = TMenuParticles* (*)(TMaster& parent);
-extern TMenuParticlesMaker MakeMenuParticles;
+class TGamePartMaster;
 
 class TFish : public TTexRect {
  public:
@@ -56,7 +47,7 @@ class TSandLight : public TMaster {
 
 class TMouseBubbles : public TMaster {
  public:
-  TMenuParticles* PartMaster = nullptr;
+  TGamePartMaster* PartMaster = nullptr;
   TMouseBubbles();
   ~TMouseBubbles() override;
   void StepMe() override;
@@ -80,8 +71,8 @@ class TMenuBack : public TMaster {
   TTexRect256* Back = nullptr;
   TTexRect256* Wheel = nullptr;
   TTexRect256* Tiger = nullptr;
-  TMenuParticles* RightBubbles = nullptr;
-  TMenuParticles* LeftBubbles = nullptr;
+  TGamePartMaster* RightBubbles = nullptr;
+  TGamePartMaster* LeftBubbles = nullptr;
 
   // Reseeds the program's random generator with the options' menu seed.
   TMenuBack();

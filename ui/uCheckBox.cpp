@@ -34,7 +34,10 @@ void TCheckBox::SetChecked(bool value) {
 }
 
 void TCheckBox::HandleMouse() {
-  if (MyMouse && MyMouse->Pressed(0) && MouseOver()) SetChecked(!Checked);
+  // A press counts once: every mouse message of its frame (a move after it) comes here as well.
+  if (!MyMouse || !MyMouse->Pressed(0) || MyMouse->ButtonFrame == PressTaken || !MouseOver()) return;
+  PressTaken = MyMouse->ButtonFrame;
+  SetChecked(!Checked);
 }
 
 bool TCheckBox::MouseOver() {

@@ -409,6 +409,20 @@ bool PushSdlWindowEvent(int id) {
 }
 
 namespace {
+// Moves the system pointer over back-buffer pixel (x, y) of the main window.
+void WarpPointerToBackBuffer(int x, int y) {
+  if (!g_main || !g_main->SdlWindow()) return;
+  Rect c = g_main->ClientRect();
+  int bw = g_main->BackBufferWidth(), bh = g_main->BackBufferHeight();
+  double s = 1, ox = 0, oy = 0;
+  if (bw > 0 && bh > 0 && c.Width() > 0 && c.Height() > 0 && (bw != c.Width() || bh != c.Height())) {
+    s = std::min(static_cast<double>(c.Width()) / bw, static_cast<double>(c.Height()) / bh);
+    ox = (c.Width() - bw * s) / 2, oy = (c.Height() - bh * s) / 2;
+  }
+  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(g_main->SdlWindow()), static_cast<int>(ox + (x + 0.5) * s),
+                        static_cast<int>(oy + (y + 0.5) * s));
+}
+
 struct ScriptEvent {
   std::string kind;
   int a = 0, b = 0;
@@ -439,7 +453,11 @@ void ScriptFrame(int32_t frame) {
     const ScriptEvent& ev = it->second;
     if (ev.kind == "keydown") PostMessage({WM_KEYDOWN, static_cast<uintptr_t>(ev.a), 0});
     else if (ev.kind == "keyup") PostMessage({WM_KEYUP, static_cast<uintptr_t>(ev.a), 0});
-    else if (ev.kind == "mousemove") PostMessage({WM_MOUSEMOVE, 0, MakeLParam(ev.a, ev.b)});
+    else if (ev.kind == "mousemove") {
+      // The pointer itself goes there too, so that a read of the system position agrees.
+      WarpPointerToBackBuffer(ev.a, ev.b);
+      PostMessage({WM_MOUSEMOVE, 0, MakeLParam(ev.a, ev.b)});
+    }
     else if (ev.kind == "lbuttondown") PostMessage({WM_LBUTTONDOWN, 0, 0});
     else if (ev.kind == "lbuttonup") PostMessage({WM_LBUTTONUP, 0, 0});
     else if (ev.kind == "rbuttondown") PostMessage({WM_RBUTTONDOWN, 0, 0});

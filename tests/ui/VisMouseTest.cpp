@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/uGameDat.h"
 #include "platform/win/Cursor.h"
 #include "tests/render/RenderFixtures.h"
 #include "ui/uCursorWish.h"
@@ -72,6 +73,7 @@ TEST(VisMouse, MissingCursorFileIsLoggedOnceAndHidesThePointerWhileWanted) {
   rendertest::RenderEnv env;
   RecordingCursors sys;
   sys.missing = "Cursor_2.xcr";
+  testsupport::Override windowed(GameDat.FullScreen, uint8_t(0));  // the box shows only in a window
   TMaster root;
   auto* mouse = Make<TVisMouse>(root, sys);
   EXPECT_EQ(env.Boxes, std::vector<std::string>{"TVisMouse.Create: Can't load cursor from file"});

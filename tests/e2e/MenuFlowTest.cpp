@@ -1,0 +1,185 @@
+// The road from a fresh data folder to a new player's campaign, and a second run through the
+// options and the player window, on the real program under Xvfb. Screenshots of each screen go to
+// build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "render/uTGA.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ShotDir() {
+  std::string d = std::string(SELV_BUILD_DIR) + "/screenshots";
+  fs::create_directories(d);
+  return d;
+}
+
+struct Shot {
+  selv::TTgaImage img;
+  explicit Shot(const std::string& file) { selv::LoadTga(file, img, 1); }
+  std::array<int, 3> Rgb(int x, int y) const {
+    uint32_t c = img.At(x, y);
+    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+  }
+  // Pixels of a row range whose colour passes the test.
+  template <class F>
+  int Count(int x1, int x2, int y1, int y2, F test) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += test(Rgb(x, y));
+    return n;
+  }
+};
+
+bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
+
+std::map<std::string, std::string> Env(const testsupport::TempDataDir& d, const std::string& shots) {
+  return {{"SELV_HEADLESS_BOXES", "1"},
+          {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+          {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+          {"SELV_SCREENSHOT", shots},
+          {"SDL_AUDIODRIVER", "dummy"},
+          // The logo and the fades run by time: paced frames keep the script's frame numbers on them.
+          {"SELV_NO_PACING", "0"}};
+}
+
+// The log lines written after the program's start-up report.
+std::vector<std::string> LinesAfterStart(const std::string& log) {
+  std::vector<std::string> all = e2e::ReadLines(log), out;
+  bool started = false;
+  for (const std::string& l : all) {
+    if (l.find("OneTimeSceneInit succeeded") != std::string::npos)
+      started = true;
+    else if (started && !l.empty() && l.find("TD3DApplication.Create_: <<-----end") == std::string::npos &&
+             l.find("TGroup.RestoreDeviceObjects: ") != 0)  // the display mode's reset
+      out.push_back(l);
+  }
+  return out;
+}
+
+// Player record fields of Game.dat: name (Pascal string) and level of player k.
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+int32_t I32(const std::string& b, size_t at) {
+  return int32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
+}
+float F32(const std::string& b, size_t at) {
+  int32_t i = I32(b, at);
+  float f;
+  std::memcpy(&f, &i, 4);
+  return f;
+}
+std::string NameOf(const std::string& b, int k) {
+  size_t at = 0x18 + size_t(k - 1) * 24952;
+  return b.substr(at + 1, size_t(uint8_t(b[at])));
+}
+
+TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  fs::remove(d.Path() + "/PlayerData/Game.dat");
+  const std::string shots = ShotDir();
+  // Run 1: the builder works one step a frame, then waits; a press on the bar leads to the logo and
+  // the main menu; Start with no player opens the player window and its name window; "mira" and
+  // Enter create the player and continue the campaign (the story screen is not built yet); the
+  // exit dialog ends the program.
+  d.Write("input.txt",
+          "300 mousemove 400 531\n302 lbuttondown\n312 lbuttonup\n"
+          "900 mousemove 384 222\n902 lbuttondown\n906 lbuttonup\n"
+          "950 keydown 77\n951 keyup 77\n955 keydown 73\n956 keyup 73\n960 keydown 82\n961 keyup 82\n"
+          "965 keydown 65\n966 keyup 65\n1000 keydown 13\n1001 keyup 13\n"
+          "1060 close\n1080 keydown 13\n1081 keyup 13\n");
+  auto r = e2e::RunGame(d.Path(),
+                        Env(d, "290:" + shots + "/menus_builder.tga,560:" + shots + "/menus_logo.tga,880:" + shots +
+                                   "/menus_main.tga,990:" + shots + "/menus_name.tga"),
+                        180);
+  ASSERT_FALSE(r.timedOut) << "the program did not end";
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(LinesAfterStart(d.Path() + "/Error.log"),
+            std::vector<std::string>{"TGroup.CreateScreen: No window for screen code 6"});
+  std::string dat = FileBytes(d.Path() + "/PlayerData/Game.dat");
+  ASSERT_EQ(dat.size(), 100032u);
+  EXPECT_EQ(I32(dat, 0x10), 1) << "player count";
+  EXPECT_EQ(I32(dat, 0x14), 1) << "current player";
+  EXPECT_EQ(NameOf(dat, 1), "mira") << "the typed bytes";
+  EXPECT_EQ(I32(dat, 0x18 + 12), 1) << "the campaign continued at level 1";
+  // Everything the builder makes is there.
+  for (const char* f : {"Textures/Glares1.tga", "Textures/Glares2.tga", "Textures/Logo/Logo.tga",
+                        "Textures/MenuBack/Tiger.tga", "Textures/Arts/Greece/Body.tga",
+                        "Textures/Arts/Greece/001/Coords.txt", "Textures/Arts/Greece/001/Slice.tga"})
+    EXPECT_TRUE(fs::exists(d.Path() + "/" + f)) << f;
+
+  {
+    Shot bar(shots + "/menus_builder.tga");
+    EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
+    EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
+    Shot logo(shots + "/menus_logo.tga");
+    EXPECT_GT(logo.Count(150, 650, 250, 310, Gold), 2000) << "the logo's letters";
+    EXPECT_LT(logo.Count(0, 799, 0, 599, [](auto c) { return c[0] > 250 && c[1] > 250 && c[2] > 250; }), 50000)
+        << "the logo is not covered by the white fade";
+    Shot menu(shots + "/menus_main.tga");
+    auto start = menu.Rgb(310, 235);
+    EXPECT_GT(start[1], start[0] + 20) << "the green Start button";
+    EXPECT_GT(menu.Count(330, 470, 120, 155, Gold), 300) << "the MENU title";
+    auto water = menu.Rgb(20, 300);
+    EXPECT_GT(water[2], water[0] + 40) << "the blue water of the background";
+    Shot name(shots + "/menus_name.tga");
+    EXPECT_GT(name.Count(258, 330, 262, 290, [](auto c) { return c[0] > 180 && c[1] > 140 && c[2] < 90; }), 40)
+        << "the typed name in yellow";
+  }
+
+  // Run 2: everything is built, so the bar waits at once. Options: the music slider, full screen,
+  // Ok. The welcome label opens the player window: Rename to "zo", Delete with Yes, Cancel; Esc and
+  // Yes end the program.
+  d.Write("input.txt",
+          "30 mousemove 400 531\n32 lbuttondown\n60 lbuttonup\n"
+          "520 mousemove 383 288\n522 lbuttondown\n524 lbuttonup\n"
+          "560 mousemove 300 137\n562 lbuttondown\n564 mousemove 320 137\n566 lbuttonup\n"
+          "580 mousemove 285 210\n582 lbuttondown\n584 lbuttonup\n"
+          "620 mousemove 313 330\n622 lbuttondown\n624 lbuttonup\n"
+          "680 mousemove 380 45\n682 lbuttondown\n684 lbuttonup\n"
+          "720 mousemove 466 275\n722 lbuttondown\n724 lbuttonup\n"
+          "760 keydown 8\n761 keyup 8\n763 keydown 8\n764 keyup 8\n766 keydown 8\n767 keyup 8\n"
+          "769 keydown 8\n770 keyup 8\n780 keydown 90\n781 keyup 90\n785 keydown 79\n786 keyup 79\n"
+          "800 keydown 13\n801 keyup 13\n"
+          "840 mousemove 332 275\n842 lbuttondown\n844 lbuttonup\n880 keydown 13\n881 keyup 13\n"
+          "920 mousemove 466 330\n922 lbuttondown\n924 lbuttonup\n"
+          "980 keydown 27\n981 keyup 27\n1020 keydown 13\n1021 keyup 13\n");
+  fs::remove(d.Path() + "/Error.log");
+  r = e2e::RunGame(d.Path(), Env(d, "610:" + shots + "/menus_options.tga,700:" + shots + "/menus_player.tga"), 180);
+  ASSERT_FALSE(r.timedOut) << "the program did not end";
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(LinesAfterStart(d.Path() + "/Error.log"), std::vector<std::string>{});
+  dat = FileBytes(d.Path() + "/PlayerData/Game.dat");
+  ASSERT_EQ(dat.size(), 100032u);
+  EXPECT_GT(F32(dat, 0x08), 0.1f) << "music volume";
+  EXPECT_LT(F32(dat, 0x08), 0.4f) << "music volume";
+  EXPECT_EQ(uint8_t(dat[0x0C]), 1) << "full screen";
+  EXPECT_EQ(I32(dat, 0x10), 0) << "the player was deleted";
+  EXPECT_EQ(I32(dat, 0x14), 0) << "no player is current after Cancel";
+  // The deleted last record stays in the file uncounted, with the renamed name.
+  EXPECT_EQ(NameOf(dat, 1), "zo");
+  {
+    Shot options(shots + "/menus_options.tga");
+    EXPECT_GT(options.Count(300, 500, 40, 80, Gold), 200) << "the OPTIONS title";
+    Shot player(shots + "/menus_player.tga");
+    EXPECT_GT(player.Count(300, 500, 60, 100, Gold), 200) << "the PLAYER title";
+    EXPECT_GT(player.Count(290, 510, 150, 170, [](auto c) { return c[0] > 180 && c[1] > 140 && c[2] < 90; }), 20)
+        << "the selected player in yellow";
+  }
+}
+
+}  // namespace
