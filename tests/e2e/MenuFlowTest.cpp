@@ -116,6 +116,7 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   EXPECT_EQ(I32(dat, 0x14), 1) << "current player";
   EXPECT_EQ(NameOf(dat, 1), "mira") << "the typed bytes";
   EXPECT_EQ(I32(dat, 0x18 + 12), 1) << "the campaign continued at level 1";
+  EXPECT_EQ(uint8_t(dat[0x0C]), 1) << "a new player data record asks for full screen";
   // Everything the builder makes is there.
   for (const char* f : {"Textures/Glares1.tga", "Textures/Glares2.tga", "Textures/Logo/Logo.tga",
                         "Textures/MenuBack/Tiger.tga", "Textures/Arts/Greece/Body.tga",
@@ -141,7 +142,7 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
         << "the typed name in yellow";
   }
 
-  // Run 2: everything is built, so the bar waits at once. Options: the music slider, full screen,
+  // Run 2: everything is built, so the bar waits at once. Options: the music slider, the full-screen box (back to a window),
   // Ok. The welcome label opens the player window: Rename to "zo", Delete with Yes, Cancel; Esc and
   // Yes end the program.
   d.Write("input.txt",
@@ -167,7 +168,7 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   ASSERT_EQ(dat.size(), 100032u);
   EXPECT_GT(F32(dat, 0x08), 0.1f) << "music volume";
   EXPECT_LT(F32(dat, 0x08), 0.4f) << "music volume";
-  EXPECT_EQ(uint8_t(dat[0x0C]), 1) << "full screen";
+  EXPECT_EQ(uint8_t(dat[0x0C]), 0) << "the full-screen box was clicked once";
   EXPECT_EQ(I32(dat, 0x10), 0) << "the player was deleted";
   EXPECT_EQ(I32(dat, 0x14), 0) << "no player is current after Cancel";
   // The deleted last record stays in the file uncounted, with the renamed name.
