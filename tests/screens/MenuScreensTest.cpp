@@ -450,3 +450,4 @@ TEST(OptionsWindow, LiveChangesAndCancelPutsThemBack) {
   EXPECT_EQ(GameDat.Players[2].ShowHelp, 0);
   EXPECT_EQ(GameDat.Players[1].DragNDrop, 0);
 }
+
