@@ -41,7 +41,8 @@ void TMyMouse::SetPos(int32_t x, int32_t y) {
 
 void TMyMouse::ReadCursorPos() {
   int x, y;
-  plat::GetCursorClientPos(x, y);
+  // Without a game window there is no pointer to read: the messages' position stands.
+  if (!plat::GetCursorClientPos(x, y)) return;
   X = x;
   Y = y;
 }

@@ -12,10 +12,12 @@
 #include "render/uTexLabels.h"
 #include "render/uVisualTiles.h"
 #include "screens/uMenuBack.h"
+#include "screens/uW_MenuMap.h"
 #include "ui/uCheckBox.h"
 #include "ui/uCursorWish.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 #include "ui/uTrackBar.h"
 #include "ui/uW_Dialog.h"
 
@@ -26,7 +28,6 @@ TNameLabel* NameLabel = nullptr;
 TW_Menu* NewGameDialog = nullptr;
 TW_Menu* DeleteProgressDialog = nullptr;
 TW_MenuOptions* OptionsWindow = nullptr;
-uint8_t HelpShown = 0;
 
 std::string MenuText(const char* key) {
   std::string t;
@@ -122,6 +123,7 @@ TW_MenuMain::TW_MenuMain() {
   NewGameDialog = nullptr;
   CreateControls();
   UpdateNameLabel();
+  AddPassageEffect(*this);
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Menu, 1, true);
 }
 
@@ -141,7 +143,7 @@ void TW_MenuMain::CreateControls() {
   g->ApplyBigFont(bsNormal);
 }
 
-bool TW_MenuMain::CanInput() { return !(ButtonMaster && ButtonMaster->Busy); }
+bool TW_MenuMain::CanInput() { return !(ButtonMaster && ButtonMaster->Busy) && !PassageEffect; }
 
 bool TW_MenuMain::HandleKey(uint16_t key) {
   if (!CanInput()) return false;

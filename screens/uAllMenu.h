@@ -140,8 +140,6 @@ extern TW_MenuName* NewNameWindow;
 extern TW_MenuName* RenameWindow;
 extern TW_Menu* DeletePlayerDialog;
 extern TW_Menu* InvalidNameDialog;
-// The map screen shows the instructions at its Start only while this is 0.
-extern uint8_t HelpShown;
 
 // The language table's text of a key (empty when the table lacks it).
 std::string MenuText(const char* key);

@@ -12,6 +12,7 @@
 #include "game/uCountries.h"
 #include "render/uTGA.h"
 #include "render/uTex.h"
+#include "render/uVisualEffects.h"
 #include "render/uVisualRects.h"
 #include "render/uVisualTiles.h"
 #include "ui/uCursorWish.h"
@@ -20,7 +21,6 @@
 namespace selv {
 
 TW_ResCreator* ResCreatorWindow = nullptr;
-TGlowMaker ResCreatorGlowMaker = nullptr;
 
 namespace {
 
@@ -222,10 +222,9 @@ bool TW_ResCreator::BuildArtSlices() {
     const TMaskColors colors = ParseMaskColors(lines);
     for (int32_t i = 1; i <= colors.Count && i <= 64; ++i) {
       const std::string dir = folder + "\\" + Pad3(i);
-      const bool glow = ResCreatorGlowMaker != nullptr;
       // A folder left half-built (a crash between its files) is built again.
       if (Failed.count(dir) || (DirExists(dir) && FileExists(dir + "\\Coords.txt") && FileExists(dir + "\\Slice.tga") &&
-                                (!glow || FileExists(dir + "\\Glow.tga"))))
+                                FileExists(dir + "\\Glow.tga")))
         continue;
       AddProgress(kPerPiece);
       try {
@@ -247,10 +246,10 @@ bool TW_ResCreator::BuildArtSlices() {
                                    IntToText(r.Bottom) + "\r\n";
         if (!WriteFileAtomic(dir + "\\Coords.txt", coords)) throw ETgaIOError("can't write '" + dir + "\\Coords.txt'");
         if (!FileExists(dir + "\\Slice.tga")) ExtractRegion(body, mask, r, colors.Colors[i], dir + "\\Slice.tga");
-        if (glow && !FileExists(dir + "\\Glow.tga")) {
+        if (!FileExists(dir + "\\Glow.tga")) {
           TTgaImage slice, out;
           LoadTga(dir + "\\Slice.tga", slice, 1);
-          ResCreatorGlowMaker(slice, out, TexturesDir + "\\BlurPen.tga");
+          MakeOutline(slice, out, TexturesDir + "\\BlurPen.tga");
           SaveTga(dir + "\\Glow.tga", out, 1);
         }
       } catch (const std::exception& e) {

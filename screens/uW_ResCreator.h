@@ -27,10 +27,6 @@ struct TMaskColors {
 };
 TMaskColors ParseMaskColors(const std::vector<std::string>& lines);
 
-// The glow picture of a piece from its slice and the brush file; none leaves Glow.tga unbuilt.
-using TGlowMaker = void (*)(const TTgaImage& shape, TTgaImage& out, const std::string& brushFile);
-extern TGlowMaker ResCreatorGlowMaker;
-
 class TW_ResCreator : public TW_Menu {
  public:
   TColorRect* FadeRect = nullptr;

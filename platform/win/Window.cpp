@@ -364,13 +364,14 @@ void DispatchMessage(const Msg& m) {
   if (g_main) g_main->SendMessage(m);
 }
 
-void GetCursorClientPos(int& x, int& y) {
+bool GetCursorClientPos(int& x, int& y) {
   x = y = 0;
-  if (!g_main || !g_main->SdlWindow()) return;
+  if (!g_main || !g_main->SdlWindow()) return false;
   int gx, gy, wx, wy;
   SDL_GetGlobalMouseState(&gx, &gy);
   SDL_GetWindowPosition(static_cast<SDL_Window*>(g_main->SdlWindow()), &wx, &wy);
   MapToBackBuffer(g_main, gx - wx, gy - wy, x, y);
+  return true;
 }
 
 bool PushSdlKey(int scancode, bool down, bool alt) {

@@ -125,7 +125,8 @@ void PostMessage(const Msg& m);
 void DispatchMessage(const Msg& m);
 
 // Current cursor position in client pixels mapped to the back buffer.
-void GetCursorClientPos(int& x, int& y);
+// False (and 0, 0) while there is no game window to read it from.
+bool GetCursorClientPos(int& x, int& y);
 
 // Maps an SDL scancode to a virtual-key code, 0 when the key has none.
 uint32_t ScancodeToVirtualKey(int scancode, bool numLock);

@@ -94,8 +94,8 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   const std::string shots = ShotDir();
   // Run 1: the builder works one step a frame, then waits; a press on the bar leads to the logo and
   // the main menu; Start with no player opens the player window and its name window; "mira" and
-  // Enter create the player and continue the campaign (the story screen is not built yet); the
-  // exit dialog ends the program.
+  // Enter create the player and continue the campaign at the first story page; the exit dialog
+  // ends the program.
   d.Write("input.txt",
           "300 mousemove 400 531\n302 lbuttondown\n312 lbuttonup\n"
           "900 mousemove 384 222\n902 lbuttondown\n906 lbuttonup\n"
@@ -104,12 +104,12 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
           "1060 close\n1080 keydown 13\n1081 keyup 13\n");
   auto r = e2e::RunGame(d.Path(),
                         Env(d, "290:" + shots + "/menus_builder.tga,560:" + shots + "/menus_logo.tga,880:" + shots +
-                                   "/menus_main.tga,990:" + shots + "/menus_name.tga"),
+                                   "/menus_main.tga,990:" + shots + "/menus_name.tga,1050:" + shots +
+                                   "/menus_story.tga"),
                         180);
   ASSERT_FALSE(r.timedOut) << "the program did not end";
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(LinesAfterStart(d.Path() + "/Error.log"),
-            std::vector<std::string>{"TGroup.CreateScreen: No window for screen code 6"});
+  EXPECT_EQ(LinesAfterStart(d.Path() + "/Error.log"), std::vector<std::string>{});
   std::string dat = FileBytes(d.Path() + "/PlayerData/Game.dat");
   ASSERT_EQ(dat.size(), 100032u);
   EXPECT_EQ(I32(dat, 0x10), 1) << "player count";

@@ -63,11 +63,9 @@ class MenuRun {
     Root = new selv::TGroup();
     if (buildFirst) NoSystemPointer();
   }
-  // The cursor object reads the system pointer after every mouse message; there is none here, so
-  // the messages' positions stand.
+  // The first frame: the builder and the cursor object exist.
   void NoSystemPointer() {
     Frames(1);
-    selv::SetCursorService(nullptr);
   }
   ~MenuRun() {
     selv::FreeObject(Root);

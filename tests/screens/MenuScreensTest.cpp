@@ -262,6 +262,7 @@ TEST(MainMenu, StartOpensThePlayerWindowOrAsksContinueOrNewGame) {
   EXPECT_EQ(GameDat.Players[1].Name, "abcdefghijk");
   EXPECT_EQ(GameDat.Players[1].Lives, 3);
   EXPECT_EQ(GameDat.Players[1].Level, 1);
+  // Only the menu screens are registered here: the root logs the story screen's code.
   EXPECT_NE(run.Log().find("TGroup.CreateScreen: No window for screen code 6"), std::string::npos);
   EXPECT_EQ(HistoryScene, 0);
   EXPECT_EQ(MainMenuWindow, nullptr);
