@@ -88,11 +88,15 @@ int main() {
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);
-  selv::RegisterMenuScreens();
-  selv::RegisterHelpScreen();
+  // SELV_SHELL_ONLY (the shell's own whole-program tests): no screen is registered, so the root
+  // alone answers keys and close requests; the first screens would take the hot keys.
+  if (!std::getenv("SELV_SHELL_ONLY")) {
+    selv::RegisterMenuScreens();
+    selv::RegisterHelpScreen();
+    selv::RegisterCampaignScreens();
+    selv::RegisterGameScreen();
+  }
   selv::RunOptionsDialog = selv::RunStartupDialog;
-  selv::RegisterCampaignScreens();
-  selv::RegisterGameScreen();
   // SELV_FIRST_SCREEN=<code> opens that screen first (whole-program tests only).
   if (const char* first = std::getenv("SELV_FIRST_SCREEN")) {
     static int code = std::atoi(first);

@@ -19,7 +19,7 @@ TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
                                             {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
                                             {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
                                             {"SELV_SCREENSHOT", "38:" + d.Path() + "/shot.tga"},
-                                            {"SDL_AUDIODRIVER", "dummy"}};
+                                            {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
   auto r = e2e::RunGame(d.Path(), env, 90);
   ASSERT_FALSE(r.timedOut) << "the program did not end: No or Yes was not taken";
   EXPECT_EQ(r.exitStatus, 0);

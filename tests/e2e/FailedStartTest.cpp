@@ -12,7 +12,7 @@ std::map<std::string, std::string> Env(const std::string& dir) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
-          {"SDL_AUDIODRIVER", "dummy"}};
+          {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
 }
 
 bool HasLine(const std::vector<std::string>& log, const std::string& part) {

@@ -47,7 +47,7 @@ TEST(FullScreen, WithoutAWindowManagerTheStartUpSwitchCoversTheDisplay) {
                          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
                          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
                          {"SELV_FRAME_LOG", dir + "/frames.txt"},
-                         {"SDL_AUDIODRIVER", "dummy"}},
+                         {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}},
                         60, probe);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);

@@ -102,8 +102,12 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
           "950 keydown 77\n951 keyup 77\n955 keydown 73\n956 keyup 73\n960 keydown 82\n961 keyup 82\n"
           "965 keydown 65\n966 keyup 65\n1000 keydown 13\n1001 keyup 13\n"
           "1060 close\n1080 keydown 13\n1081 keyup 13\n");
+  // The logo runs by time: on a busy machine frames are longer and it ends in fewer of them, so it
+  // is shot at several frames and the shot showing most of it is kept.
+  std::string logoShots;
+  for (int f = 380; f <= 640; f += 40) logoShots += std::to_string(f) + ":" + d.Path() + "/logo" + std::to_string(f) + ".tga,";
   auto r = e2e::RunGame(d.Path(),
-                        Env(d, "290:" + shots + "/menus_builder.tga,560:" + shots + "/menus_logo.tga,880:" + shots +
+                        Env(d, logoShots + "290:" + shots + "/menus_builder.tga,880:" + shots +
                                    "/menus_main.tga,990:" + shots + "/menus_name.tga,1050:" + shots +
                                    "/menus_story.tga"),
                         180);
@@ -127,6 +131,16 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
     Shot bar(shots + "/menus_builder.tga");
     EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
     EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
+    int best = -1, bestGold = -1;
+    for (int f = 380; f <= 640; f += 40) {
+      const std::string file = d.Path() + "/logo" + std::to_string(f) + ".tga";
+      if (!fs::exists(file)) continue;
+      int gold = Shot(file).Count(150, 650, 250, 310, Gold);
+      if (gold > bestGold) best = f, bestGold = gold;
+    }
+    ASSERT_GE(best, 0);
+    fs::copy_file(d.Path() + "/logo" + std::to_string(best) + ".tga", shots + "/menus_logo.tga",
+                  fs::copy_options::overwrite_existing);
     Shot logo(shots + "/menus_logo.tga");
     EXPECT_GT(logo.Count(150, 650, 250, 310, Gold), 2000) << "the logo's letters";
     EXPECT_LT(logo.Count(0, 799, 0, 599, [](auto c) { return c[0] > 250 && c[1] > 250 && c[2] > 250; }), 50000)

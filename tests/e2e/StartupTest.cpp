@@ -14,7 +14,7 @@ std::map<std::string, std::string> BaseEnv(const std::string& dir) {
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
           {"SELV_OPENER", dir + "/opener.sh"},
-          {"SDL_AUDIODRIVER", "dummy"}};
+          {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
 }
 
 void WriteOpener(const testsupport::TempDataDir& d) {

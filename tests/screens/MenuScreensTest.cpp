@@ -210,6 +210,7 @@ TEST(Logo, LastsItsTicksWhateverTheInputAndLeadsToTheMainMenu) {
 TEST(MenuBack, SameSeedDrawsTheSameSceneAndLogosSlideAwayOnce) {
   auto runScene = [](int32_t seed) {
     MenuRun run;
+    BuildAll(*run.Find<TW_ResCreator>());  // no missing picture: nothing is logged (a log line draws a number)
     testsupport::Override s(Options.CONST_MenuRandSeed, seed);
     auto* back = Make<TMenuBack>(*run.Root);
     SetRandSeed(999);  // whatever was drawn before does not matter after a rebuild
