@@ -21,7 +21,7 @@ TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
   VisMouse = this;
   HandleMouse();
   bool failed = false;
-  for (size_t i = 0; i < CursorHandles.size(); ++i) {
+  for (size_t i = 0; i < CursorHandles.size() && System.Available(); ++i) {
     const std::string file = TexturesDir + kCursorFiles[i];
     CursorHandles[i] = System.Load(ResolvePath(file));
     if (!CursorHandles[i]) {

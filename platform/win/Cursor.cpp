@@ -93,7 +93,10 @@ bool ParseAnimated(const std::string& b, CursorImage& out) {
 struct SdlCursors final : CursorSystem {
   int counter = 0;
   bool hidden = false;  // no cursor set
-  void Apply() { SDL_ShowCursor(counter >= 0 && !hidden ? SDL_ENABLE : SDL_DISABLE); }
+  void Apply() {
+    if (Available()) SDL_ShowCursor(counter >= 0 && !hidden ? SDL_ENABLE : SDL_DISABLE);
+  }
+  bool Available() override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
   Cursor* Load(const std::string& realPath) override {
     std::ifstream f(realPath, std::ios::binary);
     if (!f) return nullptr;

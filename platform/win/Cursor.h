@@ -22,6 +22,8 @@ struct Cursor;  // opaque
 class CursorSystem {
  public:
   virtual ~CursorSystem() = default;
+  // False while there is no video system to show a cursor on (headless runs): nothing is loaded.
+  virtual bool Available() { return true; }
   virtual Cursor* Load(const std::string& realPath) = 0;  // none when the file cannot be read
   virtual void Free(Cursor* cursor) = 0;
   // None takes the pointer off the screen until a cursor is set again.

@@ -27,20 +27,24 @@ namespace menutest {
 
 namespace fs = std::filesystem;
 
-// One copy of the sample data set for the whole program, its derived textures built once.
-inline const std::string& SharedData() {
-  static std::string dir = [] {
+// One copy of the sample data set for the whole program, removed when the program ends.
+struct TSharedData {
+  std::string Dir;
+  TSharedData() {
     std::string tmpl = (fs::temp_directory_path() / "selv-menus-XXXXXX").string();
-    std::string d = mkdtemp(tmpl.data());
-    fs::copy(std::string(SELV_BUILD_DIR) + "/data", d, fs::copy_options::recursive);
-    fs::remove(d + "/PlayerData/Game.dat");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(SharedData(), ec);
-    });
-    return d;
-  }();
-  return dir;
+    Dir = mkdtemp(tmpl.data());
+    fs::copy(std::string(SELV_BUILD_DIR) + "/data", Dir, fs::copy_options::recursive);
+    fs::remove(Dir + "/PlayerData/Game.dat");
+  }
+  ~TSharedData() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+inline const std::string& SharedData() {
+  static TSharedData data;
+  return data.Dir;
 }
 
 class MenuRun {
