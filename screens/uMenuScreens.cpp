@@ -1,5 +1,6 @@
 #include "screens/uMenuScreens.h"
 
+#include "game/uW_MenuGame.h"
 #include "screens/uAllMenu.h"
 #include "screens/uW_Logo.h"
 #include "screens/uW_ResCreator.h"
@@ -13,6 +14,8 @@ void RegisterMenuScreens() {
   RegisterScreen(scMainMenu, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuMain>(root); });
   RegisterScreen(scOptions, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuOptions>(root); });
   RegisterScreen(scPlayer, [](TGroup& root, const TScreenArgs&) { return Make<TW_MenuPlayer>(root, false); });
+  // The game's pause menu opens the same options window as its child.
+  TW_MenuGame::OptionsFactory = [](TW_Menu& parent) -> TW_Menu* { return Make<TW_MenuOptions>(parent); };
 }
 
 }  // namespace selv

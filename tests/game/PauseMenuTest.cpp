@@ -52,7 +52,8 @@ class PauseMenu : public testing::Test {
     RegisterScreen(scResCreator, [](TGroup& r, const TScreenArgs&) { return Make<TW_Level>(r); });
     root = new TGroup();
     root->Update();
-    level = dynamic_cast<TW_Level*>(root->LastChild);
+    // The cursor object follows the first screen among the root's children.
+    for (TBasic* c = root->FirstChild; c && !level; c = c->Next) level = dynamic_cast<TW_Level*>(c);
     ASSERT_NE(level, nullptr);
     menu = level->Open();
   }
