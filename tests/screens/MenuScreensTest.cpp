@@ -6,6 +6,7 @@
 #include "core/uOptions.h"
 #include "core/uRandom.h"
 #include "game/uGameDat.h"
+#include "game/uW_MenuGame.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
 #include "render/uTexLabels.h"
@@ -453,3 +454,16 @@ TEST(OptionsWindow, LiveChangesAndCancelPutsThemBack) {
   EXPECT_EQ(GameDat.Players[1].DragNDrop, 0);
 }
 
+
+TEST(OptionsWindow, ThePauseMenuOpensTheSameWindowAsItsChild) {
+  MenuRun run;
+  ASSERT_TRUE(TW_MenuGame::OptionsFactory);
+  auto* pause = Make<TW_Menu>(*run.Root);
+  TW_Menu* w = TW_MenuGame::OptionsFactory(*pause);
+  EXPECT_NE(dynamic_cast<TW_MenuOptions*>(w), nullptr);
+  EXPECT_EQ(w->Owner, pause);
+  EXPECT_EQ(CurrentWindow, w);
+  run.Key(plat::VK_ESCAPE);  // Cancel: the role goes back to the pause menu
+  EXPECT_EQ(OptionsWindow, nullptr);
+  EXPECT_EQ(CurrentWindow, pause);
+}
