@@ -467,3 +467,21 @@ TEST(OptionsWindow, ThePauseMenuOpensTheSameWindowAsItsChild) {
   EXPECT_EQ(OptionsWindow, nullptr);
   EXPECT_EQ(CurrentWindow, pause);
 }
+
+TEST(MainMenu, NameBytesTheFontsCannotDrawAreShownAsTheyCanAndKeptAsStored) {
+  MenuRun run;
+  const std::string odd = std::string("a\x01\x7F", 3) + "\xFF" + "\t";
+  MenuWithPlayers(run, {odd.c_str()});
+  ASSERT_NE(NameLabel, nullptr);
+  run.Frames(3);
+  run.Click(380, 45);  // the player window lists it too
+  ASSERT_NE(PlayerWindow, nullptr);
+  run.Frames(3);
+  run.Key(plat::VK_RETURN);  // Ok
+  ASSERT_TRUE(SaveGameDat());
+  TGameDat saved;
+  std::ifstream f(menutest::SharedData() + "/PlayerData/Game.dat", std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ImageToGameDat(image, saved));
+  EXPECT_EQ(saved.Players[1].Name, odd);
+}
