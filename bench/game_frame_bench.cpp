@@ -1,0 +1,208 @@
+// One frame of the game screen (the update of every child and the draw submission) on the busiest
+// level of the sample data set, in frames where the board swaps, falls and cascades with chip
+// bursts: on the memory device (CPU time) and on OpenGL (wall time, under Xvfb).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/D3DApp.h"
+#include "core/uDeviceCaps.h"
+#include "core/uInput.h"
+#include "core/uOptions.h"
+#include "core/uTime.h"
+#include "core/uV.h"
+#include "game/uCountries.h"
+#include "game/uGameDat.h"
+#include "game/uLevelMap.h"
+#include "game/uNet.h"
+#include "game/uScores.h"
+#include "game/uW_Game.h"
+#include "platform/gfx/MemoryDevice.h"
+#include "platform/win/Window.h"
+#include "render/uDebug.h"
+#include "ui/uGroup.h"
+
+using namespace selv;
+namespace fs = std::filesystem;
+namespace gfx = plat::gfx;
+
+namespace {
+
+// A data folder of links to the sample data set, the current directory while it lives.
+class BenchData {
+ public:
+  BenchData() {
+    const fs::path data = fs::path(SELV_BENCH_DATA);
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("selv-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir_ / "PlayerData");
+    for (const char* sub : {"Fonts", "Levels", "Particles", "Sound", "Texts", "Textures"})
+      fs::create_directory_symlink(data / sub, dir_ / sub);
+    fs::copy_file(data / "Options.txt", dir_ / "Options.txt");
+    fs::current_path(dir_);
+    setenv("SELV_RANDOM_SEED", "4242", 1);
+    setenv("SELV_HEADLESS_BOXES", "1", 0);
+    setenv("SELV_VIEWER_SOCKET", "/nonexistent/selv-bench.sock", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    InitAllPaths();
+    LoadOptions();
+    Options.Width = 800;
+    Options.Height = 600;
+    ScreenMetrics();
+    TextureFormat = FMT_A8R8G8B8;
+    CapsSquareOnly = 0;
+    TimeFactor = TimeFactorSq = 1;
+  }
+  ~BenchData() {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool Ok() const { return fs::exists(dir_ / "Levels" / "Countries.txt"); }
+
+ private:
+  fs::path old_, dir_;
+};
+
+// The level with the most board cells.
+int32_t BusiestLevel() {
+  LoadCountries();
+  int32_t best = 1, cells = 0;
+  for (int32_t level = 1; level <= kCampaignLevels; ++level) {
+    TLevelInfo info;
+    TNetGrid grid;
+    if (!ReadMapFile(LevelFileName(level), info, grid, 0, false)) continue;
+    int32_t n = 0;
+    for (int32_t c = 1; c <= info.Width; ++c)
+      for (int32_t r = 1; r <= info.Height; ++r) n += grid.At(c, r).Kind != CellVoid;
+    if (n > cells) cells = n, best = level;
+  }
+  return best;
+}
+
+void Frame(TGroup& root) {
+  root.Update();
+  if (Device->BeginScene() >= 0) {
+    root.Draw();
+    Device->EndScene();
+  }
+  ++FrameCounter;
+  TotalTime += TimeFactor;
+  MouseNextFrame();
+}
+
+void Click(TGroup& root, int32_t x, int32_t y) {
+  MyMouse->SetPos(x, y);
+  MyMouse->SetButton(plat::WM_LBUTTONDOWN);
+  DispatchMouse();
+  Frame(root);
+  MyMouse->SetButton(plat::WM_LBUTTONUP);
+  DispatchMouse();
+  Frame(root);
+}
+
+// Plays the level on the device given, timing only the frames in which the board is busy.
+void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
+  Device = dev;
+  CreateInput();
+  ClearScreenFactories();
+  RegisterGameScreen();
+  DefaultGameDat();
+  GameDat.PlayerCount = 1;
+  GameDat.CurrentPlayer = 1;
+  GameDat.Players[1].Name = "Bench";
+  GameDat.Players[1].Level = BusiestLevel();
+  GameDat.Players[1].Lives = 3;
+  SaveGameDat();
+  auto* root = new TGroup();
+  root->PendingScreen = scGame;
+  for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);
+  if (!CurrentGame || CurrentGame->State != GameStatePlay) {
+    state.SkipWithError("the level did not start");
+  } else {
+    int64_t busy = 0, bursts = 0;
+    for (auto _ : state) {
+      TW_Game* g = CurrentGame;
+      if (!g) break;
+      while (g->Board->AState == NetIdle) {
+        state.PauseTiming();
+        g->Timer->SetRemaining(g->Timer->Total);  // the clock never runs out here
+        TNetMove m;
+        if (g->Board->FindMoves(false, m) > 0) {
+          Click(*root, g->Board->OriginX() + (m.Col1 - 1) * 40 + 20, g->Board->OriginY() + (m.Row1 - 1) * 40 + 20);
+          Click(*root, g->Board->OriginX() + (m.Col2 - 1) * 40 + 20, g->Board->OriginY() + (m.Row2 - 1) * 40 + 20);
+        } else {
+          Frame(*root);
+        }
+        if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
+        state.ResumeTiming();
+      }
+      if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
+      Frame(*root);
+      if (present) dev->Present();
+      ++busy;
+      bursts += g->Particles ? g->Particles->ChildCount : 0;
+    }
+    state.counters["emitters/frame"] =
+        benchmark::Counter(static_cast<double>(bursts) / std::max<int64_t>(busy, 1));
+    state.counters["level"] = GameDat.Players[1].Level;
+  }
+  FreeObject(root);
+  ClearScreenFactories();
+  ClearTextureCache();
+  Device = nullptr;
+  FreeInput();
+}
+
+void BM_GameFrameMemoryDevice(benchmark::State& state) {
+  BenchData data;
+  if (!data.Ok()) {
+    state.SkipWithError("no sample data set");
+    return;
+  }
+  gfx::PresentParams pp;
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
+  auto* dev = new gfx::MemoryDevice(pp);
+  RunGameFrames(state, dev, false);
+  gfx::SafeRelease(dev);
+}
+BENCHMARK(BM_GameFrameMemoryDevice)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameOpenGL(benchmark::State& state) {
+  BenchData data;
+  if (!data.Ok()) {
+    state.SkipWithError("no sample data set");
+    return;
+  }
+  if (!plat::InitVideo()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  plat::Window win;
+  win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
+  gfx::Object* obj = gfx::CreateObject();
+  gfx::PresentParams pp;
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = gfx::FMT_A8R8G8B8;
+  pp.Windowed = true;
+  gfx::Device* dev = nullptr;
+  if (!obj || obj->CreateDevice(win.SdlWindow(), pp, dev) != gfx::OK) {
+    state.SkipWithError("no OpenGL device");
+    gfx::SafeRelease(obj);
+    return;
+  }
+  RunGameFrames(state, dev, true);
+  gfx::SafeRelease(dev);
+  gfx::SafeRelease(obj);
+  win.Destroy();
+}
+BENCHMARK(BM_GameFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
