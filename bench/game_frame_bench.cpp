@@ -38,8 +38,19 @@ class BenchData {
     old_ = fs::current_path();
     dir_ = fs::temp_directory_path() / ("selv-bench-" + std::to_string(getpid()));
     fs::create_directories(dir_ / "PlayerData");
-    for (const char* sub : {"Fonts", "Levels", "Particles", "Sound", "Texts", "Textures"})
+    for (const char* sub : {"Fonts", "Levels", "Particles", "Sound", "Texts"})
       fs::create_directory_symlink(data / sub, dir_ / sub);
+    // The art picture writes its slice cache under Arts: a copy of its own.
+    fs::create_directories(dir_ / "Textures");
+    for (const auto& e : fs::directory_iterator(data / "Textures")) {
+      const fs::path to = dir_ / "Textures" / e.path().filename();
+      if (e.path().filename() == "Arts")
+        fs::copy(e.path(), to, fs::copy_options::recursive);
+      else if (e.is_directory())
+        fs::create_directory_symlink(e.path(), to);
+      else
+        fs::create_symlink(e.path(), to);
+    }
     fs::copy_file(data / "Options.txt", dir_ / "Options.txt");
     fs::current_path(dir_);
     setenv("SELV_RANDOM_SEED", "4242", 1);

@@ -44,7 +44,9 @@ class World {
         if (e.is_directory()) fs::create_directory(here / "Textures" / name);
         continue;
       }
-      if (e.is_directory())
+      if (name == "Arts")  // the art picture writes its slice cache there
+        fs::copy(e.path(), here / "Textures" / name, fs::copy_options::recursive);
+      else if (e.is_directory())
         fs::create_directory_symlink(e.path(), here / "Textures" / name);
       else
         fs::create_symlink(e.path(), here / "Textures" / name);
