@@ -14,6 +14,13 @@ using namespace selv;
 
 namespace {
 
+// A player on level 1 who has seen every hint (no bubble stands between the mouse and the board).
+void WriteSeenPlayer() {
+  gameworld::World::WritePlayer();
+  GameDat.Players[1].HintShown.fill(1);
+  SaveGameDat();
+}
+
 struct Move {
   int32_t x1, y1, x2, y2;
 };
@@ -22,7 +29,7 @@ struct Move {
 // the memory device with the same data set and seed.
 Move FirstMove() {
   gameworld::World w;
-  gameworld::World::WritePlayer();
+  WriteSeenPlayer();
   w.Start();
   w.Frame();
   TNet& net = *CurrentGame->Board;
@@ -75,7 +82,7 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
-  gameworld::World::WritePlayer();
+  WriteSeenPlayer();
   // A click skips the intro; the swap: press and release on one cell, then on its neighbour.
   std::ostringstream script;
   script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
@@ -117,7 +124,7 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
   TPlayerRec saved;
   {
     gameworld::World w;
-    gameworld::World::WritePlayer();
+    WriteSeenPlayer();
     w.Start();
     ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
     CurrentGame->StoreRunningLevel();
@@ -130,7 +137,7 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
-  gameworld::World::WritePlayer();
+  WriteSeenPlayer();
   GameDat.Players[1] = saved;
   SaveGameDat();
   // A click ends the tally early; the panel waits for its Ok; Esc presses it.

@@ -78,8 +78,6 @@ class World {
     p.Lives = lives;
     p.StartLives = lives;
     GameDat.DragNDrop = 0;
-    // A player who has seen every hint: no bubble stands between the mouse and the board.
-    p.HintShown.fill(1);
     SaveGameDat();
   }
 
