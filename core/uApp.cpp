@@ -139,7 +139,10 @@ static bool RunGame() {
 
 int ProgramMain() {
   LogStartup();
-  if (!LoadOptions() && RunOptionsDialog) RunOptionsDialog();
+  if (!LoadOptions()) {
+    LogLine("Project: No options file \"" + OptionsFile + "\"");
+    if (RunOptionsDialog) RunOptionsDialog();
+  }
   if (Options.Width <= 0 || Options.Height <= 0) {
     // No usable screen size (the dialog was closed without saving): the defaults of a present file.
     Options.Windowed = 1;

@@ -64,7 +64,10 @@ void TLang::ReadLang() {
     return;
   }
   ParseTable(lines);
-  if (Keys.empty()) LogLine("uLanguage.ReadLang: No texts for language \"" + LangCode + "\" in \"" + path + "\"");
+  if (EndsInsideEntry) LogLine("uLanguage.ReadLang: The table ends inside an entry \"" + path + "\"");
+  if (Keys.empty())
+    LogLine("uLanguage.ReadLang: No texts for language \"" + LangCode + "\" of \"" + TextsDir + "\\Language.txt\" in \"" +
+            path + "\"");
 }
 
 void TLang::AddEntry(const std::string& key, const std::string& text) {
@@ -77,6 +80,7 @@ void TLang::AddEntry(const std::string& key, const std::string& text) {
 
 void TLang::ParseTable(const std::vector<std::string>& lines) {
   Keys.clear();
+  EndsInsideEntry = false;
   const std::string head = LangCode + ":";
   const size_t n = lines.size();
   size_t i = 0;
@@ -113,7 +117,10 @@ void TLang::ParseTable(const std::vector<std::string>& lines) {
         text += cur;
         text += '\n';
       }
-      if (i >= n) break;
+      if (i >= n) {
+        EndsInsideEntry = true;
+        break;
+      }
       const std::string& next = lines[i];
       if (next == "$$<" || (next.size() >= 4 && next[3] == ':')) {
         ++i;  // the ending line belongs to no text

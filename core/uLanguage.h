@@ -37,6 +37,7 @@ class TLang : public TBasic {
   void ReadLang();
   // Fills the table from the lines of a text table file (CR already stripped), for LangCode.
   void ParseTable(const std::vector<std::string>& lines);
+  bool EndsInsideEntry = false;  // set by ParseTable: the last entry ran to the file's end without "$$<"
 
  private:
   void AddEntry(const std::string& key, const std::string& text);

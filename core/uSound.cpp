@@ -144,16 +144,20 @@ void TSoundDepot::InitSamples() {
   if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitSamples: File not exists: \"" + list + "\"");
   std::vector<std::string> bare;
   for (const std::string& w : words) bare.push_back(WithoutExtension(w));
+  int32_t unlisted = 0;
   for (int r = 0; r < kSampleRowCount; ++r) {
     const TSampleRow& row = SampleTable[r];
     int i = FindListed(bare, row.Name);
     if (i < 0) {
       LogLine(std::string("TSoundDepot.InitSamples: Can't find Sample \"") + row.Name + "\"");
+      ++unlisted;
       continue;
     }
     SampleFiles[r] = words[i];
     InitSample(SoundSndDir + "\\" + words[i], row.Index, row.Copies, row.Interval);
   }
+  if (unlisted > 0 && FileExists(list))
+    LogLine("TSoundDepot.InitSamples: " + IntToText(unlisted) + " samples not listed in \"" + list + "\"");
 }
 
 void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t copies, int32_t interval) {
@@ -201,6 +205,10 @@ void TSoundDepot::InitMusics() {
   if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitMusics: File not exists: \"" + list + "\"");
   std::vector<std::string> bare;
   for (const std::string& w : words) bare.push_back(WithoutExtension(w));
+  // The list is read whole; a name it gives that is not there says the list is damaged.
+  for (const std::string& w : words)
+    if (!FileExists(SoundMusDir + "\\" + w))
+      LogLine("TSoundDepot.InitMusics: Listed file doesn't exist \"" + SoundMusDir + "\\" + w + "\" in \"" + list + "\"");
   for (const TMusicRow& row : MusicTable) {
     if (std::string(row.Name) == "None") continue;
     int i = FindListed(bare, row.Name);

@@ -40,6 +40,7 @@ bool LoadCountries() {
     CatalogueError("File not found \"" + path + "\"");
     return false;
   }
+  std::array<bool, kMaxCountries + 1> hadTowns{};
   size_t i = 0;
   std::string key, rest;
   while (NextKeyLine(lines, i, key, rest)) {
@@ -82,6 +83,7 @@ bool LoadCountries() {
         CatalogueError("Unknown country \"" + name + "\"");
         continue;
       }
+      hadTowns[c] = true;
       for (int32_t k = 1; k <= LevelCount[c]; ++k) {
         if (i >= lines.size()) {
           CatalogueError("Town list of " + name + " ends early");
@@ -101,6 +103,9 @@ bool LoadCountries() {
   bool usable = false;
   for (int32_t c = 1; c <= CountryCount; ++c) usable = usable || (!CountryNames[c].empty() && LevelCount[c] > 0);
   if (!usable) CatalogueError("No country with a name and levels in \"" + path + "\"");
+  for (int32_t c = 1; c <= CountryCount; ++c)
+    if (LevelCount[c] > 0 && !CountryNames[c].empty() && !hadTowns[c])
+      CatalogueError("No town list of " + CountryNames[c] + " in \"" + path + "\"");
   return true;
 }
 

@@ -97,8 +97,14 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
   const float tw = static_cast<float>(TexWidth > 0 ? TexWidth : 1),
               th = static_cast<float>(TexHeight > 0 ? TexHeight : 1);
   const double u = UnitsPerPixel;
+  int32_t outside = 0;
   for (size_t i = 0; i < Charset.size(); ++i) {
     const TItfGlyph& g = d.Glyphs[i];
+    // A glyph lies inside the picture as stored, or turned when it is marked rotated.
+    auto fits = [&](int64_t x, int64_t y, int64_t w, int64_t h) {
+      return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= ImageWidth && y + h <= ImageHeight;
+    };
+    if (!fits(g.X, g.Y, g.W, g.H) && !(g.Rotated && fits(g.Y, g.X, g.H, g.W))) ++outside;
     TLetterRec& r = LetterRecs[i];
     // Sums in 64 bits: a damaged table may hold values near 2^31.
     const float left = g.X / tw, top = g.Y / th, right = static_cast<float>(static_cast<int64_t>(g.X) + g.W) / tw,
@@ -114,6 +120,10 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
     r.H = static_cast<float>(g.H * u);
     r.YOffset = static_cast<float>(g.YOffset * u);
   }
+  // Such glyphs are kept as the file gives them; a damaged table is named.
+  if (outside > 0)
+    LogLine("TIndexedTextureFont.RestoreDeviceObjects: " + IntToText(outside) + " glyphs outside the picture in \"" +
+            FileName + "\"");
   return 0;
 }
 

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan and UBSan) and runs each of them, seeded
 # from the sample data set and the target's regression inputs.
-# Usage: scripts/fuzz.sh [-r RUNS | -t SECONDS] [-j JOBS] [TARGET...]
-#   -r RUNS     inputs per target (default 1000000)
-#   -t SECONDS  run each target for this long instead
+# Usage: scripts/fuzz.sh [-r RUNS] [-t SECONDS] [-j JOBS] [TARGET...]
+#   -r RUNS     inputs per target (default 1000000, or none with -t alone)
+#   -t SECONDS  at most this long per target (with -r: whichever comes first)
 #   -j JOBS     targets run at the same time (default 2)
 # Findings land in build-fuzz/fuzz-artifacts/<target>/; copy one into fuzz/regress/<target>/ once
 # the fault is mended, so that ctest replays it from then on. Logs: build-fuzz/fuzz-logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=1000000
+RUNS=""
 SECONDS_EACH=""
 JOBS=2
 while getopts "r:t:j:" o; do
@@ -21,6 +21,7 @@ while getopts "r:t:j:" o; do
   esac
 done
 shift $((OPTIND - 1))
+[ -z "$RUNS" ] && [ -z "$SECONDS_EACH" ] && RUNS=1000000
 BUILD=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
 
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -52,8 +53,9 @@ run_one() {
     done
   done
   [ -d "$regress" ] && find "$regress" -type f -exec cp {} "$corpus/" \;
-  local limit=(-runs="$RUNS")
-  [ -n "$SECONDS_EACH" ] && limit=(-max_total_time="$SECONDS_EACH")
+  local limit=()
+  [ -n "$RUNS" ] && limit+=(-runs="$RUNS")
+  [ -n "$SECONDS_EACH" ] && limit+=(-max_total_time="$SECONDS_EACH")
   local rc=0
   "$BUILD/fuzz/fuzz_$name" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$art" "$corpus" >"$log" 2>&1 || rc=$?

@@ -4,7 +4,8 @@
 # saves), each damage in turn - deleted, emptied, cut to half, filled with random bytes - is made
 # to a fresh copy; the sanitizer build of the game runs on it under Xvfb and is ended with Ctrl+X.
 # A run fails when it crashes, hangs, prints a sanitizer report, exits other than 0 or 1, does
-# not name the damaged file in Error.log, or leaves a Game.dat that is not whole.
+# not name the damaged file in Error.log (unless its log is the undamaged run's: the damage changed
+# nothing the game keeps), or leaves a Game.dat that is not whole.
 # Usage: scripts/sweep.sh [-k] [BUILD]   (BUILD defaults to build-asan; -k: one file of each kind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,8 @@ DATA="$BUILD/data"
 [ -x "$GAME" ] || { echo "no game at $GAME (build the sanitizer build first)"; exit 2; }
 [ -d "$DATA" ] || { echo "no data set at $DATA"; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" $([ $ONE_PER_KIND = 1 ] && echo -k) "$BUILD"
+  if [ $ONE_PER_KIND = 1 ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" -k "$BUILD"; fi
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$BUILD"
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/selv-sweep-XXXXXX")
@@ -41,6 +43,13 @@ rm -f "$BASE/Error.log"
   echo "the undamaged game failed to run"; exit 1; }
 [ -f "$BASE/PlayerData/Game.dat" ] || { echo "the undamaged run saved no Game.dat"; exit 1; }
 rm -f "$BASE/Error.log"
+# The log of an undamaged run (without its folder names), against which a damage that changes
+# nothing the game keeps (a deleted Game.dat is a first start, a comment-only list cut short) is told.
+D="$WORK/run"
+cp -r "$BASE" "$D"
+run_game "$D"
+sed "s|$D||g" "$D/Error.log" >"$WORK/base.log"
+rm -rf "$D"
 mapfile -t FILES < <(grep -v ENOENT "$WORK/trace" | grep -o "\"$BASE/[^\"]*\"" | tr -d '"' | sed "s|^$BASE/||" |
   grep -v -e '^Error.log$' -e '\.tmp$' | sort -u | while read -r f; do [ -f "$BASE/$f" ] && echo "$f"; done)
 FILES+=("PlayerData/Game.dat")
@@ -85,7 +94,8 @@ for f in "${FILES[@]}"; do
     if [ $RC -eq 124 ] || [ $RC -eq 137 ]; then why="hung"
     elif [ $RC -ne 0 ] && [ $RC -ne 1 ]; then why="exit status $RC"
     elif grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" -e "ERROR: LeakSanitizer" "$D/.stderr"; then why="sanitizer report"
-    elif ! { cat "$D/Error.log" "$D/.stderr" 2>/dev/null; } | grep -qiF "$(basename "$f")"; then why="not named in the log"
+    elif ! grep -qaiF -s "$(basename "$f")" "$D/Error.log" "$D/.stderr" &&
+         ! cmp -s <(sed "s|$D||g" "$D/Error.log") "$WORK/base.log"; then why="not named in the log"
     elif [ "$(stat -c %s "$D/PlayerData/Game.dat" 2>/dev/null || echo 0)" -ne 100032 ]; then why="Game.dat not whole"
     elif [ "$f" = "PlayerData/Game.dat" ] && [ $damage != deleted ] && [ $damage != random ] &&
          ! cmp -s <(if [ $damage = emptied ]; then :; else head -c $((size / 2)) "$BASE/$f"; fi) "$D/PlayerData/Game.dat.bad"; then

@@ -139,8 +139,8 @@ TEST(Language, ATableWithoutTheLanguageIsNamedInTheLog) {
     d.Write("Texts/TextResourses.txt", c.table);
     TLang lang;
     const std::string log = d.Exists("Error.log") ? d.Read("Error.log") : "";
-    EXPECT_EQ(log == "uLanguage.ReadLang: No texts for language \"" + lang.LangCode + "\" in \"" + d.Path() +
-                         "\\Texts\\TextResourses.txt\"\r\n",
+    EXPECT_EQ(log == "uLanguage.ReadLang: No texts for language \"" + lang.LangCode + "\" of \"" + d.Path() +
+                         "\\Texts\\Language.txt\" in \"" + d.Path() + "\\Texts\\TextResourses.txt\"\r\n",
               c.logged)
         << log;
   }
