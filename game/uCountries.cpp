@@ -1,5 +1,6 @@
 #include "game/uCountries.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -103,7 +104,9 @@ bool LoadCountries() {
   bool usable = false;
   for (int32_t c = 1; c <= CountryCount; ++c) usable = usable || (!CountryNames[c].empty() && LevelCount[c] > 0);
   if (!usable) CatalogueError("No country with a name and levels in \"" + path + "\"");
-  for (int32_t c = 1; c <= CountryCount; ++c)
+  // Town lists for some countries but not all: the file was cut or damaged.
+  const bool someTowns = std::find(hadTowns.begin(), hadTowns.end(), true) != hadTowns.end();
+  for (int32_t c = 1; c <= CountryCount && someTowns; ++c)
     if (LevelCount[c] > 0 && !CountryNames[c].empty() && !hadTowns[c])
       CatalogueError("No town list of " + CountryNames[c] + " in \"" + path + "\"");
   return true;

@@ -144,6 +144,14 @@ TEST(Language, ATableWithoutTheLanguageIsNamedInTheLog) {
               c.logged)
         << log;
   }
+  // A table cut inside its last entry keeps what it read and says where it ends.
+  std::filesystem::remove(d.Path() + "/Error.log");
+  d.Write("Texts/Language.txt", "Eng\n");
+  d.Write("Texts/TextResourses.txt", "$$>A\nEng: \"a\"\n$$<\n$$>B\nEng: \"b\"\n");
+  TLang lang;
+  EXPECT_EQ(Lookup(lang, "B"), "b");
+  EXPECT_EQ(d.Read("Error.log"),
+            "uLanguage.ReadLang: The table ends inside an entry \"" + d.Path() + "\\Texts\\TextResourses.txt\"\r\n");
 }
 
 TEST(Language, MissingFilesAreLoggedAndSurvived) {

@@ -135,6 +135,23 @@ TEST_F(SoundDepotTest, MissingListsAreLoggedRowByRow) {
   EXPECT_FALSE(depot->IsLoopPlaying(TSample::Scores));
 }
 
+// A list that leaves samples out, or names music that is not there, is named in the log.
+TEST_F(SoundDepotTest, DamagedListsAreNamed) {
+  WriteAllSamples();
+  Make();
+  EXPECT_EQ(Log().find("not listed"), std::string::npos);
+  EXPECT_EQ(Log().find("Listed file"), std::string::npos);
+  depot.reset();
+  dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\nBonus.wav\r\n");
+  dir.Write("Sound/Mus/descr.txt", "; none\r\nGone.xm\r\n");
+  Make();
+  EXPECT_NE(Log().find("TSoundDepot.InitSamples: 37 samples not listed in \"" + SoundSndDir + "\\descr.txt\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(Log().find("TSoundDepot.InitMusics: Listed file doesn't exist \"" + SoundMusDir + "\\Gone.xm\" in \"" +
+                       SoundMusDir + "\\descr.txt\"\r\n"),
+            std::string::npos);
+}
+
 TEST_F(SoundDepotTest, FailedStartOrWrongVersion) {
   fake.initOk = false;
   fake.initError = plat::AUDIO_ERROR_DRIVER;

@@ -154,6 +154,15 @@ TEST(Countries, ACatalogueWithNothingUsableIsNamedInTheLog) {
                {"CountryCount 1\rCountryNames A\rLevelCount 3\r", true},
                {"CountryCount 1\nCountryNames A\nLevelCount 0\n", true},
                {"CountryCount 1\nCountryNames A\nLevelCount 1\n", false}};
+  // Town lists for some countries but not for all: the file was cut.
+  {
+    TempDataDir d;
+    ClearCountries();
+    WriteCatalogue(d, "CountryCount 2\nCountryNames A B\nLevelCount 1 1\nTownCoords A\n1 2 3 T\n");
+    EXPECT_TRUE(LoadCountries());
+    EXPECT_EQ(d.Read("Error.log"),
+              "uCountries.LoadCountries: No town list of B in \"" + LevelsDir + "\\Countries.txt\"\r\n");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TempDataDir d;

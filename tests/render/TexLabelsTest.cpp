@@ -49,6 +49,24 @@ TEST(Itf, FieldsAtTheirByteOffsets) {
   EXPECT_FALSE(ParseItf(b.substr(0, kItfFileSize - 1), d));
 }
 
+// Glyphs that do not lie inside the picture are kept, and the font file is named once.
+TEST(TextureFont, GlyphsOutsideThePictureNameTheFont) {
+  RenderEnv env;
+  WriteTestFont(env, "Good", "ABC");
+  TItfData d;
+  d.Charset = "ABCD";
+  d.Glyphs[0] = {0, 0, 8, 10, 0, 0};
+  d.Glyphs[1] = {60, 0, 8, 10, 0, 0};        // past the right edge of 64
+  d.Glyphs[2] = {-1, 0, 8, 10, 0, 0};
+  d.Glyphs[3] = {0, 56, 16, 8, 0, 1};        // rotated: fits turned
+  env.Dir.Write("Fonts/Bad.itf", WriteItf(d));
+  env.Dir.Write("Fonts/Bad.tga", TgaBytes(64, 64, std::vector<uint32_t>(64 * 64, 0xFFFFFFFF)));
+  TIndexedTextureFont good(FontsDir + "\\Good.itf"), bad(FontsDir + "\\Bad.itf");
+  EXPECT_EQ(bad.Charset, "ABCD");
+  EXPECT_EQ(env.Dir.Exists("Error.log") ? env.Dir.Read("Error.log") : "",
+            "TIndexedTextureFont.RestoreDeviceObjects: 2 glyphs outside the picture in \"" + FontsDir + "\\Bad.itf\"\r\n");
+}
+
 TEST(TextureFont, GlyphsTextureCoordinatesAndWorldSizes) {
   RenderEnv env;
   TItfData d;
