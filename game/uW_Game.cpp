@@ -26,6 +26,7 @@
 #include "game/uScores.h"
 #include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
+#include "platform/win/Cursor.h"
 #include "render/uPartMaster.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
@@ -40,6 +41,7 @@
 namespace selv {
 
 TW_Game* CurrentGame = nullptr;
+plat::CursorSystem* TW_Game::Cursors = nullptr;
 
 namespace {
 
@@ -309,6 +311,7 @@ class TGameNetHooks : public TNetSound,
   void AddBlinkChip(int32_t col, int32_t row) override { Make<TBlinkChip>(*Board(), *Board(), col, row); }
   bool BlinkRunning() override { return selv::BlinkRunning != 0; }
   void WantHoverCursor() override { RequestCursor(ckHover); }
+  void ShowSystemCursor(bool show) override { (TW_Game::Cursors ? *TW_Game::Cursors : plat::SystemCursors()).Show(show); }
 
  private:
   TNet* Board() const { return game_.Board; }

@@ -11,6 +11,10 @@
 // The screen on which one level is played: its page, the game objects as children in drawing
 // order, and the level's life cycle as ten timed states; the results, the bookkeeping at the end
 // and the save of a running level.
+namespace plat {
+class CursorSystem;
+}  // namespace plat
+
 namespace selv {
 
 class TTexRect256;
@@ -123,6 +127,8 @@ class TW_Game : public TW_Menu {
 
   // The hint scheduler (a child of the screen).
   TInteractiveMaster* Hints = nullptr;
+  // The pointer's display counter the hammer hides and shows; none: the system's.
+  static plat::CursorSystem* Cursors;
 
  private:
   void SetupBoard();

@@ -6,9 +6,11 @@
 
 #include "core/uLanguage.h"
 #include "core/uUtils.h"
+#include "game/uBonusPanel.h"
 #include "game/uInteractiveHelp.h"
 #include "game/uScores.h"
 #include "game/uW_MenuGame.h"
+#include "platform/win/Cursor.h"
 #include "render/uTexLabels.h"
 #include "render/uVisualRects.h"
 #include "tests/game/GameWorld.h"
@@ -193,6 +195,56 @@ TEST(HintsAndPause, ANewPlayerSeesTheHintsPausesRestartsAndLeavesAndTheRecordKee
   EXPECT_TRUE(Has(BubbleTexts(), LowerText("Text_IntHelp_TwoHor")));
   EXPECT_EQ(GameDat.Players[2].HintShown[HintMove], 1);
   EXPECT_EQ(GameDat.Players[1].HintShown[HintMove], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the display counter's moves.
+struct TCounterRecorder : plat::CursorSystem {
+  int Counter = 0;
+  std::vector<int> Moves;
+  plat::Cursor* Load(const std::string&) override { return nullptr; }
+  void Free(plat::Cursor*) override {}
+  void Set(plat::Cursor*) override {}
+  int Show(bool show) override {
+    Counter += show ? 1 : -1;
+    Moves.push_back(Counter);
+    return Counter;
+  }
+};
+
+TEST(HintsAndPause, PauseAndResumeShowAndHideThePointerUnderTheHammerInBalance) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  TCounterRecorder cursors;
+  testsupport::Override<plat::CursorSystem*> keep(TW_Game::Cursors, &cursors);
+  gameworld::World w;
+  gameworld::World::WritePlayer(1, 3);
+  GameDat.Players[1].HintShown.fill(1);
+  GameDat.Players[1].Bonuses[BonusHammer] = 1;
+  SaveGameDat();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 2000));
+  ASSERT_NE(BonusPanel, nullptr);
+  BonusPanel->ChangeCount(BonusHammer, -1);
+  ASSERT_NE(ActiveHammer, nullptr);
+  EXPECT_EQ(cursors.Counter, -1) << "the hammer stands for the pointer";
+  Key(w, 27);
+  ASSERT_NE(PauseMenuWindow, nullptr);
+  EXPECT_EQ(cursors.Counter, 0) << "the pointer shows over the pause menu";
+  Key(w, 27);
+  ASSERT_EQ(PauseMenuWindow, nullptr);
+  EXPECT_EQ(cursors.Counter, -1);
+  // Pause again and leave: the hammer goes back and the pointer stays shown.
+  Key(w, 27);
+  for (int i = 0; i < 3; ++i) Key(w, 40, 2);
+  Key(w, 13);
+  ASSERT_NE(LeaveDialog, nullptr);
+  Key(w, 13, 30);
+  EXPECT_EQ(CurrentGame, nullptr);
+  w.Stop();
+  EXPECT_EQ(cursors.Moves, (std::vector<int>{-1, 0, -1, 0}));
 }
 
 }  // namespace
