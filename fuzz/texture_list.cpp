@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   if (selv::ReadTextLines("In.txt", lines)) {
     for (const std::string& name : selv::ParseTextureList(lines))
-      if (name.find('\r') != std::string::npos) __builtin_trap();
+      if (name.find(' ') != std::string::npos) __builtin_trap();  // words are split at blanks
     selv::TMaskColors c = selv::ParseMaskColors(lines);
     for (int i = 1; i <= 64; ++i)
       if (c.Known[size_t(i)] && c.Colors[size_t(i)] > 0xFFFFFFu) __builtin_trap();
