@@ -105,7 +105,7 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   // The logo runs by time: on a busy machine frames are longer and it ends in fewer of them, so it
   // is shot at several frames and the shot showing most of it is kept.
   std::string logoShots;
-  for (int f = 380; f <= 640; f += 40) logoShots += std::to_string(f) + ":" + d.Path() + "/logo" + std::to_string(f) + ".tga,";
+  for (int f = 310; f <= 700; f += 10) logoShots += std::to_string(f) + ":" + d.Path() + "/logo" + std::to_string(f) + ".tga,";
   auto r = e2e::RunGame(d.Path(),
                         Env(d, logoShots + "290:" + shots + "/menus_builder.tga,880:" + shots +
                                    "/menus_main.tga,990:" + shots + "/menus_name.tga,1050:" + shots +
@@ -132,7 +132,7 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
     EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
     EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
     int best = -1, bestGold = -1;
-    for (int f = 380; f <= 640; f += 40) {
+    for (int f = 310; f <= 700; f += 10) {
       const std::string file = d.Path() + "/logo" + std::to_string(f) + ".tga";
       if (!fs::exists(file)) continue;
       int gold = Shot(file).Count(150, 650, 250, 310, Gold);
