@@ -1,5 +1,8 @@
 #include "core/uApp.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "core/uBasic.h"
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
@@ -105,7 +108,12 @@ HRESULT TMyApp::FrameMove() {
   ExecuteAppCommand();
   TimeArray->Mark();
   float a = TimeArray->AverageInterval(3);
-  TimeFactor = NextTimeFactor(TimeFactor, a);
+  // Test-only: whole-program scripts that count frames can hold the factor at one tick a frame.
+  static const bool fixedFactor = [] {
+    const char* v = std::getenv("SELV_FIXED_TIME_FACTOR");
+    return v && *v && std::string(v) != "0";
+  }();
+  TimeFactor = fixedFactor ? 1.0f : NextTimeFactor(TimeFactor, a);
   TimeFactorSq = TimeFactor * TimeFactor;
   plat::ScriptFrame(FrameCounter);
   return 0;

@@ -48,7 +48,7 @@ std::map<std::string, std::string> Env(const std::string& dir, const std::string
           {"SELV_SCREENSHOT", shot},
           {"SELV_FIRST_SCREEN", "4"},
           {"SELV_RANDOM_SEED", gameworld::World::kSeed},
-          {"SELV_NO_PACING", "0"},  // paced: about one tick a frame, as the script counts
+          {"SELV_FIXED_TIME_FACTOR", "1"},  // one tick a frame, as the script counts, however busy the machine
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 

@@ -48,8 +48,8 @@ std::map<std::string, std::string> Env(const testsupport::TempDataDir& d, const 
           {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
           {"SELV_SCREENSHOT", shots},
           {"SDL_AUDIODRIVER", "dummy"},
-          // The logo and the fades run by time: paced frames keep the script's frame numbers on them.
-          {"SELV_NO_PACING", "0"}};
+          // The logo and the fades run by time: one tick a frame keeps the script's frame numbers on them.
+          {"SELV_FIXED_TIME_FACTOR", "1"}};
 }
 
 // The log lines written after the program's start-up report.
