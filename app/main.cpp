@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/uTestDriver.h"
 #include "core/D3DApp.h"
 #include "core/uShellHooks.h"
 #include "core/uApp.h"
@@ -80,6 +81,8 @@ void AfterPresent() {
   static const bool screenshot = std::getenv("SELV_SCREENSHOT") != nullptr;
   if (screenshot) ScreenshotAfterPresent();
   FrameLogAfterPresent();
+  static const bool drivers = selv::TestDriversWanted();
+  if (drivers) selv::TestDriversAfterPresent();
 }
 
 }  // namespace
@@ -107,6 +110,6 @@ int main() {
       return root;
     };
   }
-  if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG")) selv::ShellHooks.AfterPresent = AfterPresent;
+  if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG") || selv::TestDriversWanted()) selv::ShellHooks.AfterPresent = AfterPresent;
   return selv::ProgramMain();
 }

@@ -5,7 +5,8 @@
 # Usage: bench/idle.sh [build-dir]
 # Environment: SCREEN (Xvfb screen, default 800x600x24), SETTLE (seconds to wait after the first
 # frame, default 3), SECONDS_MEASURED (default 10), SOUND (the options' SoundEnabled, default 1),
-# KEEP=1 keeps the data folder.
+# KEEP=1 keeps the data folder, FIRST_SCREEN=<code> opens that screen first (15 the map),
+# GAME_DAT=<file> is copied in as the player data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -30,6 +31,8 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$DATA_SRC" "$WORK/data"
+mkdir -p "$WORK/data/PlayerData"
+[ -n "${GAME_DAT:-}" ] && cp "$GAME_DAT" "$WORK/data/PlayerData/Game.dat"
 printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         %s\r\nWaitGPU              1\r\n' \
   "${SOUND:-1}" > "$WORK/data/Options.txt"
 
@@ -49,7 +52,7 @@ now() { date +%s.%N; }
 cd "$WORK/data"
 START=$(now)
 DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
-  SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" "$APP" >"$WORK/game.log" 2>&1 &
+  SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" SELV_FIRST_SCREEN="${FIRST_SCREEN:-}" "$APP" >"$WORK/game.log" 2>&1 &
 GPID=$!
 disown "$GPID"  # no job report when the cleanup kills it
 for _ in $(seq 400); do
