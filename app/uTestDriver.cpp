@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/D3DApp.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
-#include "core/D3DApp.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
+#include "screens/uAllMenu.h"
 #include "screens/uW_Artefacts.h"
 #include "screens/uW_Help.h"
 #include "screens/uW_HiScores.h"
 #include "screens/uW_History.h"
+#include "screens/uW_Logo.h"
 #include "screens/uW_MenuMap.h"
+#include "screens/uW_ResCreator.h"
 #include "ui/uGroup.h"
 
 namespace selv {
@@ -38,7 +41,10 @@ class TAutoPlayer {
     if (!steps_.empty()) {
       Step s = steps_.front();
       steps_.erase(steps_.begin());
-      if (s.msg) Post(s.msg, s.lparam);
+      if (s.msg == plat::WM_MOUSEMOVE)
+        plat::ScriptMouseMove(s.x, s.y);
+      else if (s.msg)
+        Post(s.msg);
       return;
     }
     TW_Game* g = CurrentGame;
@@ -56,12 +62,12 @@ class TAutoPlayer {
  private:
   struct Step {
     uint32_t msg = 0;
-    intptr_t lparam = 0;
+    int32_t x = 0, y = 0;
   };
   void Cell(const TNet& net, int32_t col, int32_t row) {
     const int32_t x = net.OriginX() + (col - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
     const int32_t y = net.OriginY() + (row - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
-    steps_.push_back({plat::WM_MOUSEMOVE, plat::MakeLParam(x, y)});
+    steps_.push_back({plat::WM_MOUSEMOVE, x, y});
     steps_.push_back({plat::WM_LBUTTONDOWN});
     steps_.push_back({});
     steps_.push_back({plat::WM_LBUTTONUP});
@@ -123,11 +129,11 @@ class TScreenScript {
     for (const TScriptLine& l : lines_) {
       if (l.screen != top || l.frame != age_ || (l.opening != 0 && l.opening != openings_[top])) continue;
       if (l.kind == "click") {
-        Post(plat::WM_MOUSEMOVE, plat::MakeLParam(l.a, l.b));
+        plat::ScriptMouseMove(l.a, l.b);
         Post(plat::WM_LBUTTONDOWN);
         pendingUp_ = true;
       } else if (l.kind == "mousemove") {
-        Post(plat::WM_MOUSEMOVE, plat::MakeLParam(l.a, l.b));
+        plat::ScriptMouseMove(l.a, l.b);
       } else if (l.kind == "lbuttondown") {
         Post(plat::WM_LBUTTONDOWN);
       } else if (l.kind == "lbuttonup") {
@@ -164,6 +170,11 @@ int ScreenOnTop(const void** window) {
   else if (MapWindow) w = MapWindow, code = scMap;
   else if (ArtefactsWindow) w = ArtefactsWindow, code = scArtefacts;
   else if (HiScoresWindow) w = HiScoresWindow, code = scHiScores;
+  else if (PlayerWindow) w = PlayerWindow, code = scPlayer;
+  else if (OptionsWindow) w = OptionsWindow, code = scOptions;
+  else if (MainMenuWindow) w = MainMenuWindow, code = scMainMenu;
+  else if (LogoWindow) w = LogoWindow, code = scLogo;
+  else if (ResCreatorWindow) w = ResCreatorWindow, code = scResCreator;
   if (window) *window = w;
   return code;
 }

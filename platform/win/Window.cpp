@@ -424,6 +424,15 @@ void WarpPointerToBackBuffer(int x, int y) {
                         static_cast<int>(oy + (y + 0.5) * s));
 }
 
+}  // namespace
+
+void ScriptMouseMove(int x, int y) {
+  // The pointer itself goes there too, so that a read of the system position agrees.
+  WarpPointerToBackBuffer(x, y);
+  PostMessage({WM_MOUSEMOVE, 0, MakeLParam(x, y)});
+}
+
+namespace {
 struct ScriptEvent {
   std::string kind;
   int a = 0, b = 0;
@@ -454,11 +463,7 @@ void ScriptFrame(int32_t frame) {
     const ScriptEvent& ev = it->second;
     if (ev.kind == "keydown") PostMessage({WM_KEYDOWN, static_cast<uintptr_t>(ev.a), 0});
     else if (ev.kind == "keyup") PostMessage({WM_KEYUP, static_cast<uintptr_t>(ev.a), 0});
-    else if (ev.kind == "mousemove") {
-      // The pointer itself goes there too, so that a read of the system position agrees.
-      WarpPointerToBackBuffer(ev.a, ev.b);
-      PostMessage({WM_MOUSEMOVE, 0, MakeLParam(ev.a, ev.b)});
-    }
+    else if (ev.kind == "mousemove") ScriptMouseMove(ev.a, ev.b);
     else if (ev.kind == "lbuttondown") PostMessage({WM_LBUTTONDOWN, 0, 0});
     else if (ev.kind == "lbuttonup") PostMessage({WM_LBUTTONUP, 0, 0});
     else if (ev.kind == "rbuttondown") PostMessage({WM_RBUTTONDOWN, 0, 0});

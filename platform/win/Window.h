@@ -135,6 +135,8 @@ uint32_t ScancodeToVirtualKey(int scancode, bool numLock);
 // "<frame> <event> [args]" are fed at the given frame numbers. Events: keydown <vk>, keyup <vk>,
 // mousemove <x> <y>, lbuttondown, lbuttonup, rbuttondown, rbuttonup, close.
 void ScriptFrame(int32_t frame);
+// A scripted move: the system pointer is warped over back-buffer pixel (x, y) and the move posted.
+void ScriptMouseMove(int x, int y);
 
 }  // namespace plat
 

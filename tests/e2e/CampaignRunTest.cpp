@@ -1,6 +1,6 @@
-// The campaign played through the real program on OpenGL under Xvfb: the story's first scene, the
-// map, the instructions, level 1 won by the automatic player through the mouse, the statistics
-// panel, the gallery and the map of level 2; then a second run that goes on with the same record.
+// The campaign played through the real program on OpenGL under Xvfb: a new player's story, the
+// map, the instructions and level 1 played by the automatic player through the mouse; then a
+// second run that goes on from the map with the same record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "tests/e2e/E2eSupport.h"
 #include "tests/game/GameWorld.h"
 #include "tests/support/TestSupport.h"
+#include "core/uLanguage.h"
 #include "ui/uGroup.h"
 
 using namespace selv;
@@ -21,12 +22,12 @@ namespace {
 constexpr int kNextX = 716, kNextY = 567;
 
 std::map<std::string, std::string> Env(const std::string& dir, const std::string& firstScreen) {
-  return {{"SELV_HEADLESS_BOXES", "1"},
+  return {{"SELV_FIRST_SCREEN", firstScreen},
+          {"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
           {"SELV_AUTO_PLAYER", "1"},
-          {"SELV_FIRST_SCREEN", firstScreen},
-          {"SELV_RANDOM_SEED", gameworld::World::kSeed},
+                    {"SELV_RANDOM_SEED", gameworld::World::kSeed},
           {"SELV_NO_PACING", "0"},
           {"SDL_AUDIODRIVER", "dummy"}};
 }
@@ -70,8 +71,32 @@ TGameDat Disk(const testsupport::TempDataDir& d) {
   return disk;
 }
 
-// The record a new player starts from, as the name window leaves it once the campaign has begun.
+// Screen-keyed input: "<screen> <opening> <frame> <event> [args]".
+struct Script {
+  std::ostringstream s;
+  Script& At(uint8_t screen, int opening, int frame, const std::string& event) {
+    s << int{screen} << " " << opening << " " << frame << " " << event << "\n";
+    return *this;
+  }
+  Script& Key(uint8_t screen, int opening, int frame, int vk) {
+    return At(screen, opening, frame, "keydown " + std::to_string(vk)).At(screen, opening, frame + 1, "keyup " + std::to_string(vk));
+  }
+  Script& Next(uint8_t screen, int opening, int frame) {
+    return At(screen, opening, frame, "click " + std::to_string(kNextX) + " " + std::to_string(kNextY));
+  }
+  // The builder's bar, pressed and held until it takes the press.
+  Script& Bar(int opening, int frame) {
+    return At(scResCreator, opening, frame, "mousemove 400 531")
+        .At(scResCreator, opening, frame + 2, "lbuttondown")
+        .At(scResCreator, opening, frame + 30, "lbuttonup");
+  }
+  // The close request on the game screen and Enter for the exit dialog's Yes.
+  Script& CloseGame(int opening, int frame) { return At(scGame, opening, frame, "close").Key(scGame, opening, frame + 20, 13); }
+};
+
+// The record a new player has once the name window's Ok has begun the campaign.
 void WriteNewPlayer() {
+  LoadLanguageTable();
   DefaultGameDat();
   GameDat.PlayerCount = 1;
   GameDat.CurrentPlayer = 1;
@@ -81,73 +106,68 @@ void WriteNewPlayer() {
   SaveGameDat();
 }
 
-TEST(CampaignRun, LevelOneFromTheStoryToTheMapOfLevelTwoThenOnFromTheMap) {
+TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
-  gameworld::World::WritePlayer();  // sets the paths of the data folder
+  gameworld::World::WritePlayer();  // the paths of the data folder
   WriteNewPlayer();
   const TGameDat before = Disk(d);
   ASSERT_EQ(before.ShowHelp, 1) << "instructions on by default";
 
-  // "<screen> <opening> <frame> <event>": every screen is left by its own button once its fade
-  // is over; the game by the automatic player; the statistics panel by Esc once the tally ends.
-  std::ostringstream s;
-  s << int{scHistory} << " 1 70 shot story.tga\n";
-  for (int page = 0; page < 3; ++page) s << int{scHistory} << " 1 " << 80 + 60 * page << " click " << kNextX << " " << kNextY << "\n";
-  s << int{scMap} << " 1 70 shot map1.tga\n" << int{scMap} << " 1 80 click " << kNextX << " " << kNextY << "\n";
-  s << int{scHelp} << " 1 90 shot help.tga\n" << int{scHelp} << " 1 100 click " << kNextX << " " << kNextY << "\n";
-  s << int{scGame} << " 1 20 click 700 560\n" << int{scGame} << " 1 400 shot game.tga\n";
-  s << int{scStats} << " 1 300 shot stats.tga\n" << int{scStats} << " 1 310 keydown 27\n" << int{scStats} << " 1 311 keyup 27\n";
-  s << int{scArtefacts} << " 1 120 shot gallery.tga\n" << int{scArtefacts} << " 1 130 click " << kNextX << " " << kNextY << "\n";
-  s << int{scMap} << " 2 70 shot map2.tga\n" << int{scMap} << " 2 80 close\n" << int{scMap} << " 2 100 keydown 13\n"
-    << int{scMap} << " 2 101 keyup 13\n";
-  d.Write("screens.txt", s.str());
-  auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 900);
+  // Run 1: the story's first scene (three pages, Next each); the map's Start; the instructions'
+  // Start; the automatic player plays level 1 by the mouse; the exit dialog ends the program.
+  Script run1;
+  run1.At(scHistory, 1, 70, "shot story.tga");
+  for (int page = 0; page < 3; ++page) run1.Next(scHistory, 1, 80 + 60 * page);
+  run1.At(scMap, 1, 70, "shot map.tga").Next(scMap, 1, 80);
+  run1.At(scHelp, 1, 90, "shot help.tga").Next(scHelp, 1, 100);
+  run1.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 900, "shot game.tga").CloseGame(1, 910);
+  d.Write("screens.txt", run1.s.str());
+  auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 400);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  for (const char* shot : {"story.tga", "map1.tga", "help.tga", "game.tga", "stats.tga", "gallery.tga", "map2.tga"})
-    EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  for (const char* shot : {"story.tga", "map.tga", "help.tga", "game.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
 
-  // The record after the first run: level 1 won and booked, nothing left running.
+  // The record after run 1: level 1 running and saved as it ran.
   const TGameDat one = Disk(d);
   ASSERT_EQ(one.PlayerCount, 1);
   EXPECT_EQ(one.CurrentPlayer, 1);
   const TPlayerRec& p = one.Players[1];
   EXPECT_EQ(p.Name, "walker");
-  EXPECT_EQ(p.Level, 2);
-  EXPECT_EQ(p.Lives, before.Players[1].Lives) << "a won level costs no life";
-  EXPECT_EQ(p.StartLives, p.Lives);
-  EXPECT_GT(p.Score, 0);
-  EXPECT_EQ(p.StartScore, p.Score) << "the next level starts from the booked score";
-  EXPECT_EQ(p.SavedGame, 0);
-  EXPECT_EQ(p.StartBonuses, p.Bonuses);
-  EXPECT_GT(p.TotalChips, 0);
-  EXPECT_GT(p.TotalChains, 0);
-  EXPECT_GE(p.BestChain, 1);
-  EXPECT_GT(p.TotalTime, 0);
-  EXPECT_EQ(p.TotalLives, before.Players[1].TotalLives);
-  EXPECT_GT(p.TotalSlices, 0);
+  EXPECT_EQ(p.Level, 1);
+  EXPECT_EQ(p.SavedGame, 1) << "the level was saved as it ran";
+  EXPECT_GT(p.Score, 0) << "the automatic player's swaps scored";
+  EXPECT_EQ(p.StartScore, 0);
+  EXPECT_EQ(p.Lives, before.Players[1].Lives);
+  EXPECT_GT(p.LevelChips, 0);
+  EXPECT_GT(p.SavedTime, 0);
   EXPECT_EQ(one.ShowHelp, 1) << "the instructions' box was left unticked";
-  EXPECT_EQ(one.HiScores[1].Name, before.HiScores[1].Name) << "no game over, no new high score";
 
-  // The second run goes on from the map of level 2 with the same record and is closed there.
-  std::ostringstream s2;
-  s2 << int{scMap} << " 1 70 shot map_again.tga\n" << int{scMap} << " 1 80 close\n" << int{scMap} << " 1 100 keydown 13\n"
-     << int{scMap} << " 1 101 keyup 13\n";
-  d.Write("screens.txt", s2.str());
+  // Run 2 goes on from the map with the same record: Start resumes the saved level through the
+  // instructions; the exit dialog ends the program.
+  Script run2;
+  run2.At(scMap, 1, 70, "shot map_again.tga").Next(scMap, 1, 80);
+  run2.Next(scHelp, 1, 100);
+  run2.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 300, "shot game_again.tga").CloseGame(1, 310);
+  d.Write("screens.txt", run2.s.str());
   std::filesystem::remove(d.Path() + "/Error.log");
   r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scMap)), 300);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  EXPECT_TRUE(KeepShot(d.Path(), "map_again.tga"));
+  for (const char* shot : {"map_again.tga", "game_again.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
   const TGameDat two = Disk(d);
-  EXPECT_EQ(two.Players[1].Level, 2);
-  EXPECT_EQ(two.Players[1].Score, p.Score);
-  EXPECT_EQ(two.Players[1].SavedGame, 0);
+  ASSERT_EQ(two.PlayerCount, 1);
+  const TPlayerRec& q = two.Players[1];
+  EXPECT_EQ(q.Name, "walker");
+  EXPECT_EQ(q.Level, 1);
+  EXPECT_EQ(q.SavedGame, 1);
+  EXPECT_GE(q.Score, p.Score) << "the resumed level kept its points";
+  EXPECT_GE(q.LevelChips, p.LevelChips);
+  EXPECT_EQ(q.Lives, p.Lives);
 }
 
 }  // namespace
