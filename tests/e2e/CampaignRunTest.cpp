@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "game/uGameDat.h"
+#include "platform/gfx/Jpeg.h"
 #include "render/uTGA.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/game/GameWorld.h"
@@ -94,6 +96,25 @@ struct Script {
   Script& CloseGame(int opening, int frame) { return At(scGame, opening, frame, "close").Key(scGame, opening, frame + 20, 13); }
 };
 
+// The pictures the resource builder makes from their JPEG files (it does not run in this folder).
+void BuildPictures(const std::string& dir) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir + "/Textures")) {
+    if (e.path().extension() != ".jpg") continue;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    std::string err;
+    std::ifstream f(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    if (!plat::DecodeJpeg(bytes.str(), w, h, rgb, err)) continue;
+    TTgaImage img;
+    CreateImage(img, w, h);
+    for (int i = 0; i < w * h; ++i)
+      img.Px()[i] = 0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    SaveTga(std::filesystem::path(e.path()).replace_extension(".tga").string(), img, 1);
+  }
+}
+
 // The record a new player has once the name window's Ok has begun the campaign.
 void WriteNewPlayer() {
   LoadLanguageTable();
@@ -110,6 +131,7 @@ TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
+  BuildPictures(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
   gameworld::World::WritePlayer();  // the paths of the data folder
   WriteNewPlayer();
