@@ -3,6 +3,7 @@
 // data set and a player record, driven frame by frame as the shell drives it, with the mouse fed
 // through the window-message path.
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
+#include "tests/render/GlFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/uGroup.h"
 
@@ -81,18 +83,26 @@ class World {
     SaveGameDat();
   }
 
-  void Start() {
-    plat::gfx::PresentParams pp;
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
-    mem = new plat::gfx::MemoryDevice(pp);
-    Device = mem;
+  // gl: the OpenGL device on a window (under Xvfb), else the memory device. False when no GL
+  // window could be made.
+  bool Start(bool gl = false) {
+    if (gl) {
+      glScreen = std::make_unique<rendertest::GlScreen>();
+      if (!glScreen->Open(800, 600)) return false;
+    } else {
+      plat::gfx::PresentParams pp;
+      pp.BackBufferWidth = 800;
+      pp.BackBufferHeight = 600;
+      pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
+      mem = new plat::gfx::MemoryDevice(pp);
+      Device = mem;
+    }
     CreateInput();
     ClearScreenFactories();
     RegisterGameScreen();
     root = new TGroup();
     root->PendingScreen = scGame;
+    return true;
   }
 
   void Stop() {
@@ -105,8 +115,12 @@ class World {
     }
     ClearScreenFactories();
     ClearTextureCache();
+    if (mem) {
+      Device = nullptr;
+      plat::gfx::SafeRelease(mem);
+    }
+    glScreen.reset();
     Device = nullptr;
-    plat::gfx::SafeRelease(mem);
     CurrentWindow = nullptr;
     FreeInput();
   }
@@ -119,10 +133,11 @@ class World {
 
   void Frame() {
     root->Update();
-    if (mem->BeginScene() >= 0) {
+    if (Device && Device->BeginScene() >= 0) {
       root->Draw();
-      mem->EndScene();
+      Device->EndScene();
     }
+    if (glScreen) (void)Device->Present();
     ++FrameCounter;
     TotalTime += TimeFactor;
     MouseNextFrame();
@@ -178,6 +193,7 @@ class World {
 
   testsupport::TempDataDir dir;
   plat::gfx::MemoryDevice* mem = nullptr;
+  std::unique_ptr<rendertest::GlScreen> glScreen;
   TGroup* root = nullptr;
 };
 

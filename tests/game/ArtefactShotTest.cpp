@@ -1,0 +1,105 @@
+// The game screen on OpenGL under Xvfb with the artefact picture partly filled and a piece in the
+// air: a screenshot a reader can look at, checked at a few pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/uV.h"
+#include "game/uArtMaster.h"
+#include "game/uFallen.h"
+#include "game/uW_Game.h"
+#include "render/uParticles.h"
+#include "render/uTGA.h"
+#include "tests/game/GameWorld.h"
+
+using namespace selv;
+using gameworld::World;
+
+namespace {
+
+// Carries the item of (col, row) to the bottom of its column, where the board lets it leave.
+void CarryDown(TNet& b, int32_t col, int32_t row) {
+  int32_t bottom = row;
+  while (bottom < b.H() && b.Grid.At(col, bottom + 1).Kind != CellVoid) ++bottom;
+  std::swap(b.Grid.At(col, row), b.Grid.At(col, bottom));
+  if (bottom < b.H()) b.Grid.At(col, bottom + 1).Kind = CellVoid;
+  b.CollectItems();
+}
+
+bool LaunchOnePiece(TNet& b) {
+  for (int32_t r = 1; r <= b.H(); ++r)
+    for (int32_t c = 1; c <= b.W(); ++c)
+      if (b.Grid.At(c, r).Kind == CellArt) {
+        CarryDown(b, c, r);
+        return true;
+      }
+  return false;
+}
+
+TFallenArt* PieceInTheAir(const TNet& b) {
+  for (TBasic* c = b.FirstChild; c; c = c->Next)
+    if (auto* f = dynamic_cast<TFallenArt*>(c)) return f;
+  return nullptr;
+}
+
+int MaxChannel(uint32_t c) { return std::max({int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)}); }
+
+}  // namespace
+
+TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  World w;
+  World::WritePlayer();
+  GameDat.Players[1].HintShown.fill(1);
+  SaveGameDat();
+  if (!w.Start(true)) GTEST_SKIP() << "no OpenGL window";
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+  TNet& board = *CurrentGame->Board;
+  ASSERT_NE(ArtMaster, nullptr);
+  const int32_t pieces = ArtMaster->PiecesLeft;
+  ASSERT_GE(pieces, 2);
+  // Half of the pieces into the picture, one at a time.
+  while (ArtMaster->PiecesLeft > pieces - pieces / 2) {
+    const int32_t left = ArtMaster->PiecesLeft;
+    ASSERT_TRUE(LaunchOnePiece(board));
+    ASSERT_TRUE(w.RunUntil([&] { return ArtMaster->PiecesLeft < left; }, 1200));
+    ASSERT_TRUE(w.RunUntil([&] { return board.AState == NetIdle; }, 1200));
+  }
+  // The next one leaves the board and is shot half way.
+  ASSERT_TRUE(LaunchOnePiece(board));
+  w.Frame();
+  TFallenArt* flight = PieceInTheAir(board);
+  ASSERT_NE(flight, nullptr);
+  for (int i = 0; i < 40 && PieceInTheAir(board); ++i) w.Frame();
+  flight = PieceInTheAir(board);
+  ASSERT_NE(flight, nullptr) << "the piece is still flying";
+  ASSERT_NE(flight->Trail, nullptr);
+  const int32_t fx = WorldToPixelX(flight->Trail->EmitterX), fy = WorldToPixelY(flight->Trail->EmitterY);
+
+  std::vector<uint32_t> px;
+  uint32_t width = 0, height = 0;
+  ASSERT_GE(Device->ReadBackBuffer(px, width, height), 0);
+  ASSERT_EQ(width, 800u);
+  ASSERT_EQ(height, 600u);
+  TTgaImage img;
+  CreateImage(img, 800, 600);
+  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i] | 0xFF000000u;
+  const std::filesystem::path out = std::filesystem::path(SELV_BUILD_DIR) / "screenshots";
+  std::filesystem::create_directories(out);
+  SaveTga((out / "game-artefact-flight.tga").string(), img, 1);
+
+  // The fire trail lights the piece's place in the air.
+  int brightest = 0;
+  for (int y = std::max(0, fy - 16); y < std::min(600, fy + 16); ++y)
+    for (int x = std::max(0, fx - 16); x < std::min(800, fx + 16); ++x) brightest = std::max(brightest, MaxChannel(img.At(x, y)));
+  EXPECT_GE(brightest, 200) << "at " << fx << "," << fy;
+  // The picture's area (from its top-left pixel) holds more than one colour: pieces over the shadow.
+  int lo = 255, hi = 0;
+  for (int y = ArtMaster->OffsetY; y < ArtMaster->OffsetY + 200; y += 4)
+    for (int x = ArtMaster->OffsetX; x < ArtMaster->OffsetX + 200; x += 4) {
+      const int m = MaxChannel(img.At(x, y));
+      lo = std::min(lo, m), hi = std::max(hi, m);
+    }
+  EXPECT_GT(hi - lo, 60);
+}
