@@ -2,7 +2,8 @@
 # Whole-program sweep over damaged data files. For every data file the game reads at start (found
 # by a run under strace on an undamaged copy of the sample data set, plus the Game.dat that run
 # saves), each damage in turn - deleted, emptied, cut to half, filled with random bytes - is made
-# to a fresh copy; the sanitizer build of the game runs on it under Xvfb and is ended with Ctrl+X.
+# to a fresh copy; the sanitizer build of the game runs on it under Xvfb and its window is closed
+# (the first screen, the resource builder, takes every key and ends at once on a close).
 # A run fails when it crashes, hangs, prints a sanitizer report, exits other than 0 or 1, does
 # not name the damaged file in Error.log (unless its log is the undamaged run's: the damage changed
 # nothing the game keeps), or leaves a Game.dat that is not whole.
@@ -26,7 +27,7 @@ trap 'rm -rf "$WORK"' EXIT
 export SDL_AUDIODRIVER=dummy SELV_HEADLESS_BOXES=1 SELV_NO_PACING=1 LIBGL_ALWAYS_SOFTWARE=1
 export SELV_VIEWER_SOCKET="$WORK/no-viewer"
 export ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
-printf '30 keydown 17\n30 keydown 88\n' >"$WORK/input.txt"
+printf '30 close\n' >"$WORK/input.txt"
 export SELV_INPUT_SCRIPT="$WORK/input.txt"
 
 # Runs the game in folder $1 for at most 60 s; sets RC.
