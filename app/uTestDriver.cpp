@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,10 +183,12 @@ int ScreenOnTop(const void** window) {
 bool TestDriversWanted() { return EnvOn("SELV_AUTO_PLAYER") || std::getenv("SELV_SCREEN_SCRIPT"); }
 
 void TestDriversAfterPresent() {
-  static TAutoPlayer* player = EnvOn("SELV_AUTO_PLAYER") ? new TAutoPlayer : nullptr;
-  static TScreenScript* script = [] {
+  static const std::unique_ptr<TAutoPlayer> player =
+      EnvOn("SELV_AUTO_PLAYER") ? std::make_unique<TAutoPlayer>() : nullptr;
+  static const std::unique_ptr<TScreenScript> script = []() -> std::unique_ptr<TScreenScript> {
     const char* p = std::getenv("SELV_SCREEN_SCRIPT");
-    return p && *p ? new TScreenScript(p) : nullptr;
+    if (p && *p) return std::make_unique<TScreenScript>(p);
+    return nullptr;
   }();
   if (player) player->Frame();
   if (script) script->Frame();
