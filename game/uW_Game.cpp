@@ -501,6 +501,11 @@ void TW_Game::HandleMouse() {
   if (Tools) Tools->HandleMouse();
 }
 
+bool TW_Game::TakeCloseRequest() {
+  if (!PauseMenuWindow && Board && Board->AState != NetFrozen && ButtonMaster) ButtonMaster->SetButtonPressed(0);
+  return true;
+}
+
 void TW_Game::OnButtonUp(TButtonMaster*, int32_t index) {
   if (index == 0) PauseGame();
 }

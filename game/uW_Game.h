@@ -104,6 +104,8 @@ class TW_Game : public TW_Menu {
   // The program ends with the screen up: a level in play (the board not frozen) is stored; a
   // result already booked is carried into the record as the leave state would book it.
   void SaveRunningLevel() override;
+  // The window's close box during play presses the Menu button; the window stays either way.
+  bool TakeCloseRequest() override;
   void PauseGame();
   void ResumeGame();
 

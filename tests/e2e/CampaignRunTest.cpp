@@ -92,8 +92,10 @@ struct Script {
         .At(scResCreator, opening, frame + 2, "lbuttondown")
         .At(scResCreator, opening, frame + 30, "lbuttonup");
   }
-  // The close request on the game screen and Enter for the exit dialog's Yes.
-  Script& CloseGame(int opening, int frame) { return At(scGame, opening, frame, "close").Key(scGame, opening, frame + 20, 13); }
+  // Ctrl+X on the game screen: the program ends at once and stores the running level.
+  Script& CloseGame(int opening, int frame) {
+    return At(scGame, opening, frame, "keydown 17").At(scGame, opening, frame, "keydown 88");
+  }
 };
 
 // The pictures the resource builder makes from their JPEG files (it does not run in this folder).
@@ -139,7 +141,7 @@ TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
   ASSERT_EQ(before.ShowHelp, 1) << "instructions on by default";
 
   // Run 1: the story's first scene (three pages, Next each); the map's Start; the instructions'
-  // Start; the automatic player plays level 1 by the mouse; the exit dialog ends the program.
+  // Start; the automatic player plays level 1 by the mouse; Ctrl+X ends the program.
   Script run1;
   run1.At(scHistory, 1, 70, "shot story.tga");
   for (int page = 0; page < 3; ++page) run1.Next(scHistory, 1, 80 + 60 * page);
@@ -169,7 +171,7 @@ TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
   EXPECT_EQ(one.ShowHelp, 1) << "the instructions' box was left unticked";
 
   // Run 2 goes on from the map with the same record: Start resumes the saved level through the
-  // instructions; the exit dialog ends the program.
+  // instructions; Ctrl+X ends the program.
   Script run2;
   run2.At(scMap, 1, 70, "shot map_again.tga").Next(scMap, 1, 80);
   run2.Next(scHelp, 1, 100);

@@ -88,7 +88,7 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
   script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
          << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
          << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
-         << "200 close\n215 keydown 13\n216 keyup 13\n";
+         << "200 keydown 17\n200 keydown 88\n";
   d.Write("input.txt", script.str());
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "80:" + d.Path() + "/shot.tga"), 120);
   ASSERT_FALSE(r.timedOut);
@@ -142,9 +142,9 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
   SaveGameDat();
   // A click ends the tally early; the panel waits for its Ok; Esc presses it.
   d.Write("input.txt", "150 mousemove 700 560\n150 lbuttondown\n151 lbuttonup\n400 keydown 27\n401 keyup 27\n"
-          "450 close\n465 keydown 13\n466 keyup 13\n");
+          "450 keydown 17\n450 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "360:" + d.Path() + "/stats.tga"), 120);
-  // Ok leaves for the gallery, which this build does not have yet: the program is closed there.
+  // Ok leaves for the gallery; Ctrl+X ends the program there.
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   TTgaImage shot;
@@ -173,10 +173,10 @@ TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
     int frame;
     const char* name;
   } runs[] = {
-      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n160 close\n175 keydown 13\n176 keyup 13\n",
+      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n160 keydown 17\n160 keydown 88\n",
        120, "game-hint.tga"},
       {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n130 keydown 27\n131 keyup 27\n"
-       "200 close\n215 keydown 13\n216 keyup 13\n",
+       "200 keydown 17\n200 keydown 88\n",
        180, "game-pause.tga"},
   };
   std::vector<TTgaImage> shots;

@@ -247,4 +247,24 @@ TEST(HintsAndPause, PauseAndResumeShowAndHideThePointerUnderTheHammerInBalance) 
   EXPECT_EQ(cursors.Moves, (std::vector<int>{-1, 0, -1, 0}));
 }
 
+// The window's close box during play presses the Menu button: the level pauses and the window
+// stays. With the pause menu open a second close changes nothing; the exit dialog never opens.
+TEST(HintsAndPause, TheCloseBoxDuringPlayPausesTheLevelAndNeverOpensTheExitDialog) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  gameworld::World w;
+  gameworld::World::WritePlayer(1, 3);
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay() && CurrentGame->Board->AState == NetIdle; }, 2000));
+  EXPECT_TRUE(w.root->ScreenTakesCloseRequest()) << "the window stays";
+  ASSERT_TRUE(w.RunUntil([] { return PauseMenuWindow != nullptr; }, 60));
+  EXPECT_EQ(CurrentGame->State, GameStatePause);
+  TW_MenuGame* menu = PauseMenuWindow;
+  EXPECT_TRUE(w.root->ScreenTakesCloseRequest());
+  for (int i = 0; i < 30; ++i) w.Frame();
+  EXPECT_EQ(PauseMenuWindow, menu);
+  EXPECT_EQ(CurrentWindow, menu);
+  EXPECT_EQ(ExitDialog, nullptr);
+  w.Stop();
+}
+
 }  // namespace
