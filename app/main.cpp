@@ -100,6 +100,7 @@ int main() {
     selv::RegisterGameScreen();
   }
   selv::RunOptionsDialog = selv::RunStartupDialog;
+  if (selv::StartupDialogAcceptWanted()) selv::RunOptionsDialog = selv::AcceptStartupDialog;
   // SELV_FIRST_SCREEN=<code> opens that screen first (whole-program tests only).
   if (const char* first = std::getenv("SELV_FIRST_SCREEN")) {
     static int code = std::atoi(first);

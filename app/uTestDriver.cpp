@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/D3DApp.h"
+#include "core/uErrorLog.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
 #include "screens/uAllMenu.h"
@@ -21,6 +23,7 @@
 #include "screens/uW_History.h"
 #include "screens/uW_Logo.h"
 #include "screens/uW_MenuMap.h"
+#include "screens/uSettings.h"
 #include "screens/uW_ResCreator.h"
 #include "ui/uGroup.h"
 
@@ -192,6 +195,23 @@ void TestDriversAfterPresent() {
   }();
   if (player) player->Frame();
   if (script) script->Frame();
+}
+
+bool StartupDialogAcceptWanted() { return EnvOn("SELV_ACCEPT_STARTUP_DIALOG"); }
+
+void AcceptStartupDialog() {
+  namespace dlg = plat::dlg;
+  dlg::TestRun run;
+  run.limitSeconds = 60;
+  run.steps = {
+      // The first start's defaults differ from the empty options record.
+      [] { return dlg::FormCaption() == std::string(TForm1::kCaption) + " *"; },
+      // Desktop is chosen when the screen-mode lists are off.
+      [] { return !dlg::ControlEnabled(TForm1::ModeListBox) && dlg::PressControl(TForm1::bOk); },
+      [] { return dlg::OpenBoxText() == "Save changes end exit?" && dlg::AnswerOpenBox(dlg::Answer::Yes); },
+  };
+  if (RunStartupDialog(run) == dlg::RunResult::TimedOut)
+    LogLine("Test driver: the start-up dialog was not accepted in " + std::to_string(run.limitSeconds) + " s");
 }
 
 }  // namespace selv

@@ -11,6 +11,12 @@
 // 0 every one; a new window object of the same screen is a new opening). Events as in the input script (keydown <vk>, keyup <vk>, mousemove <x> <y>,
 // lbuttondown, lbuttonup, close), click <x> <y> (move, press, release on the next frame) and
 // shot <file> (the back buffer as a TGA file).
+//
+// SELV_ACCEPT_STARTUP_DIALOG=1: the start-up options dialog, run when there is no options file,
+// is shown even with headless boxes and accepted as on a first start: Desktop stays chosen, Ok is
+// pressed and its save question answered Yes, each on the dialog's own controls, so that the
+// dialog's own save path writes the options file. A dialog not accepted within its time limit
+// logs a line and closes without saving.
 namespace selv {
 
 // The code of the screen on top, 0 between screens; window: its window object.
@@ -20,5 +26,8 @@ int ScreenOnTop(const void** window = nullptr);
 void TestDriversAfterPresent();
 
 bool TestDriversWanted();
+
+bool StartupDialogAcceptWanted();
+void AcceptStartupDialog();
 
 }  // namespace selv

@@ -402,17 +402,28 @@ void TForm1::CloseForm() {
 
 void TForm1::Help() { Form_->Ask("11111111", Buttons::Ok); }
 
+namespace {
+
+plat::dlg::RunResult ShowStartupDialog(const plat::dlg::TestRun* test) {
+  TForm1 form(DefaultSettingsPlatform());
+  std::string why;
+  plat::dlg::RunResult r = plat::dlg::RunForm(TForm1::kCaption, TForm1::Layout(), form, why, test);
+  if (r == plat::dlg::RunResult::NoRuntime || r == plat::dlg::RunResult::NoDisplay)
+    LogLine("TForm1: the start-up dialog cannot run (" + why + "); the options take their defaults");
+  if (form.SaveError()) std::rethrow_exception(form.SaveError());
+  return r;
+}
+
+}  // namespace
+
 void RunStartupDialog() {
   if (plat::HeadlessBoxes()) {
     LogLine("TForm1: the start-up dialog is not shown with headless boxes; the options take their defaults");
     return;
   }
-  TForm1 form(DefaultSettingsPlatform());
-  std::string why;
-  plat::dlg::RunResult r = plat::dlg::RunForm(TForm1::kCaption, TForm1::Layout(), form, why);
-  if (r == plat::dlg::RunResult::NoRuntime || r == plat::dlg::RunResult::NoDisplay)
-    LogLine("TForm1: the start-up dialog cannot run (" + why + "); the options take their defaults");
-  if (form.SaveError()) std::rethrow_exception(form.SaveError());
+  ShowStartupDialog(nullptr);
 }
+
+plat::dlg::RunResult RunStartupDialog(const plat::dlg::TestRun& test) { return ShowStartupDialog(&test); }
 
 }  // namespace selv

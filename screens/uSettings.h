@@ -104,4 +104,8 @@ class TForm1 : public plat::dlg::FormEvents {
 // With headless boxes (tests, runs without a player) the dialog is not shown, so nothing waits.
 void RunStartupDialog();
 
+// The same with test steps run inside the dialog's event loop (whole-program tests); the dialog is
+// shown whatever the boxes do. Returns how the form's run ended.
+plat::dlg::RunResult RunStartupDialog(const plat::dlg::TestRun& test);
+
 }  // namespace selv

@@ -16,7 +16,7 @@ extern char** environ;
 namespace e2e {
 
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
-                  const std::string& probe) {
+                  const std::string& probe, const std::string& screen) {
   RunResult res;
   const char* app = std::getenv("SELV_APP");
   std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
@@ -37,7 +37,7 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   // failed clean-up of its temporary folder on a busy machine.
   const std::string statusFile = dataDir + "/.e2e-status";
   std::filesystem::remove(statusFile);
-  std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 1280x1024x24";
+  std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 " + screen;
   std::string sh = "sh", dashC = "-c", name = "run";
   // sh -c '<script>' run <app> <status file> [<probe>]
   std::string script = "\"$1\"; s=$?; echo $s > \"$2\"; exit $s";

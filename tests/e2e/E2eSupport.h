@@ -13,9 +13,10 @@ struct RunResult {
 
 // Presents are not paced (SELV_NO_PACING=1) unless env gives SELV_NO_PACING itself ("0" paces).
 // probe: a shell script run beside the game in the same X session (no window manager), with the
-// game's process id in $GAME_PID; the run ends when the game does.
+// game's process id in $GAME_PID; the run ends when the game does. screen: the X server's screen
+// (width x height x depth), the desktop the game finds.
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
-                  const std::string& probe = std::string());
+                  const std::string& probe = std::string(), const std::string& screen = "1280x1024x24");
 
 std::vector<std::string> ReadLines(const std::string& path);
 
