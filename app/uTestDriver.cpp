@@ -4,8 +4,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/D3DApp.h"
@@ -38,6 +40,73 @@ bool EnvOn(const char* name) {
 
 void Post(uint32_t msg, intptr_t lparam = 0) { plat::PostMessage({msg, 0, lparam}); }
 
+// The automatic player's choice among the board's moves (items included): the swap that brings
+// the artefact's pieces furthest down, by the piece itself swapped down and by the chips its lines
+// clear below a piece in the piece's column; then the lines lowest on the board. The first of
+// equal moves in search order.
+class TMoveChooser {
+ public:
+  explicit TMoveChooser(const TNet& net) : net_(net) {}
+
+  std::optional<TNetMove> Choose(const std::vector<TNetMove>& moves) const {
+    std::optional<TNetMove> best;
+    int64_t bestScore = 0;
+    for (const TNetMove& m : moves) {
+      const int64_t score = Score(m);
+      if (!best || score > bestScore) best = m, bestScore = score;
+    }
+    return best;
+  }
+
+ private:
+  int64_t Score(const TNetMove& m) const {
+    TNetGrid g;
+    net_.CopyGrid(g);
+    std::swap(g.At(m.Col1, m.Row1), g.At(m.Col2, m.Row2));
+    std::vector<bool> gone(static_cast<size_t>(kGridSize * kGridSize), false);
+    auto mark = [&](int32_t col, int32_t row) { gone[static_cast<size_t>((col - 1) * kGridSize + row - 1)] = true; };
+    auto isGone = [&](int32_t col, int32_t row) { return gone[static_cast<size_t>((col - 1) * kGridSize + row - 1)]; };
+    int64_t lineRows = 0;
+    for (const auto& [col, row] : {std::pair{m.Col1, m.Row1}, std::pair{m.Col2, m.Row2}}) {
+      if (g.At(col, row).Kind != CellChip) continue;
+      const int32_t colour = g.At(col, row).Value;
+      auto same = [&](int32_t c, int32_t r) {
+        return net_.IsCell(c, r) && g.At(c, r).Kind == CellChip && g.At(c, r).Value == colour;
+      };
+      for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        int32_t lo = 0, hi = 0;
+        while (same(col - (lo + 1) * dc, row - (lo + 1) * dr)) ++lo;
+        while (same(col + (hi + 1) * dc, row + (hi + 1) * dr)) ++hi;
+        if (lo + hi + 1 < 3) continue;
+        for (int32_t k = -lo; k <= hi; ++k) {
+          const int32_t c = col + k * dc, r = row + k * dr;
+          if (k == 0 || g.At(c, r).Lock == 0) mark(c, r), lineRows += r;
+        }
+      }
+    }
+    // How far the pieces come down: the swap itself, then one row for each cleared cell below.
+    int64_t drop = 0, out = 0;
+    for (const auto& [col, row] : {std::pair{m.Col1, m.Row1}, std::pair{m.Col2, m.Row2}}) {
+      const int32_t other = row == m.Row1 ? m.Row2 : m.Row1;
+      if (g.At(col, row).Kind == CellArt) drop += row - other;
+    }
+    for (int32_t col = 1; col <= net_.W(); ++col)
+      for (int32_t row = 1; row <= net_.H(); ++row) {
+        if (g.At(col, row).Kind != CellArt) continue;
+        int32_t below = 0, floor = row;
+        for (int32_t r = row + 1; r <= net_.H(); ++r) {
+          if (isGone(col, r)) ++below;
+          if (g.At(col, r).Kind != CellVoid) floor = r;
+        }
+        drop += below;
+        if (below > 0 && row + below >= floor) ++out;
+      }
+    return drop * 1000 + out * 500 + lineRows;
+  }
+
+  const TNet& net_;
+};
+
 // The automatic player: one swap as a list of steps, one step a frame.
 class TAutoPlayer {
  public:
@@ -56,10 +125,10 @@ class TAutoPlayer {
     if (CurrentWindow != g) return;  // a dialog or the pause is on top
     TNet& net = *g->Board;
     if (net.AState != NetIdle || net.Selected) return;
-    TNetMove m;
-    if (net.FindMoves(false, m) == 0) return;  // the board's remedy comes after its idle ticks
-    Cell(net, m.Col1, m.Row1);
-    Cell(net, m.Col2, m.Row2);
+    const std::optional<TNetMove> m = TMoveChooser(net).Choose(net.Moves(true));
+    if (!m) return;  // the board's remedy comes after its idle ticks
+    Cell(net, m->Col1, m->Row1);
+    Cell(net, m->Col2, m->Row2);
     steps_.push_back({});  // a frame for the board to take the swap
   }
 

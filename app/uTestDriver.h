@@ -3,8 +3,9 @@
 // them. Both feed the ordinary window-message path, like the frame-numbered input script.
 //
 // SELV_AUTO_PLAYER=1: on the game screen, whenever the board is idle in play with nothing
-// selected, the board's own move search picks a swap, and the swap is made by the mouse in click
-// mode (press and release on one cell, then on its neighbour).
+// selected, a swap is chosen among the board's own moves (art pieces and bonuses included), the
+// one that brings the artefact's pieces furthest down, and made by the mouse in click mode (press
+// and release on one cell, then on its neighbour).
 //
 // SELV_SCREEN_SCRIPT=<file>: lines "<screen> <opening> <frame> <event> [args]" fed when the
 // screen of that code has been open for <frame> frames, at its <opening>-th opening (1 the first,

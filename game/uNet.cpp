@@ -317,10 +317,9 @@ bool TNet::Movable(const TNetCell& c, bool allowItems) const {
   return allowItems && (c.Kind == CellArt || c.Kind == CellBonus);
 }
 
-int32_t TNet::FindMoves(bool allowItems, TNetMove& move) const {
+std::vector<TNetMove> TNet::Moves(bool allowItems) const {
   std::vector<TNetMove> moves;
   moves.reserve(64);
-  int32_t count = 0;
   TNetGrid copy;
   CopyGrid(copy);
   for (int32_t row = 1; row <= H(); ++row)
@@ -333,11 +332,16 @@ int32_t TNet::FindMoves(bool allowItems, TNetMove& move) const {
         int32_t weight;
         const bool line = HasLine(copy, col, row, weight) || HasLine(copy, n[0], n[1], weight);
         std::swap(copy.At(col, row), copy.At(n[0], n[1]));
-        if (!line || count >= kMaxMoves) continue;
+        if (!line || moves.size() >= static_cast<size_t>(kMaxMoves)) continue;
         moves.push_back(TNetMove{col, row, n[0], n[1]});
-        ++count;
       }
     }
+  return moves;
+}
+
+int32_t TNet::FindMoves(bool allowItems, TNetMove& move) const {
+  const std::vector<TNetMove> moves = Moves(allowItems);
+  const auto count = static_cast<int32_t>(moves.size());
   if (count == 0) return 0;
   move = moves[Random(count)];
   return count;

@@ -300,6 +300,9 @@ class TNet : public TMaster {
   void ResolveLines();
   void FallAndRefill();
   void CollectItems();
+  // Every possible move (at most kMaxMoves) in search order: rows from the top, each from the
+  // left, the swap with the right neighbour before the one with the lower neighbour.
+  std::vector<TNetMove> Moves(bool allowItems) const;
   // Number of possible moves (at most kMaxMoves); one of them, chosen at random, goes to move.
   // With none, 0 and move is not written.
   int32_t FindMoves(bool allowItems, TNetMove& move) const;

@@ -1,6 +1,7 @@
 // The campaign played through the real program on OpenGL under Xvfb: a new player's story, the
-// map, the instructions and level 1 played by the automatic player through the mouse; then a
-// second run that goes on from the map with the same record.
+// map, the instructions and level 1 won by the automatic player through the mouse, its
+// statistics, the gallery and the map of level 2, left through the exit dialog; then a second
+// run that goes on from the main menu with the same record into level 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,12 @@ namespace {
 
 // The button at the bottom right of the story, the map, the instructions and the gallery.
 constexpr int kNextX = 716, kNextY = 567;
+// The statistics panel's Ok and the main menu's Start.
+constexpr int kStatsOkX = 554, kStatsOkY = 378;
+constexpr int kMenuStartX = 384, kMenuStartY = 222;
+constexpr int kEnter = 13;
+// Level 1 of the sample data: its art pieces and its time in seconds.
+constexpr int kLevelOnePieces = 3, kLevelOneSeconds = 265;
 
 std::map<std::string, std::string> Env(const std::string& dir, const std::string& firstScreen) {
   return {{"SELV_FIRST_SCREEN", firstScreen},
@@ -129,7 +136,7 @@ void WriteNewPlayer() {
   SaveGameDat();
 }
 
-TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
+TEST(CampaignRun, FromTheStoryThroughLevelOneWonToTheMapOfLevelTwoThenOnFromTheMainMenu) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
@@ -139,59 +146,113 @@ TEST(CampaignRun, FromTheStoryIntoLevelOneThenOnFromTheMapWithTheSameRecord) {
   WriteNewPlayer();
   const TGameDat before = Disk(d);
   ASSERT_EQ(before.ShowHelp, 1) << "instructions on by default";
+  const TPlayerRec& p0 = before.Players[1];
 
   // Run 1: the story's first scene (three pages, Next each); the map's Start; the instructions'
-  // Start; the automatic player plays level 1 by the mouse; Ctrl+X ends the program.
+  // Start; the automatic player wins level 1 by the mouse; the statistics panel's Ok; the
+  // gallery's Next; the map of level 2, where a close request opens the exit dialog and Enter
+  // answers its Yes.
   Script run1;
   run1.At(scHistory, 1, 70, "shot story.tga");
   for (int page = 0; page < 3; ++page) run1.Next(scHistory, 1, 80 + 60 * page);
   run1.At(scMap, 1, 70, "shot map.tga").Next(scMap, 1, 80);
   run1.At(scHelp, 1, 90, "shot help.tga").Next(scHelp, 1, 100);
-  run1.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 900, "shot game.tga").CloseGame(1, 910);
+  run1.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 600, "shot game.tga");
+  run1.At(scStats, 1, 60, "shot stats.tga").At(scStats, 1, 70, "click " + std::to_string(kStatsOkX) + " " + std::to_string(kStatsOkY));
+  run1.At(scArtefacts, 1, 60, "shot gallery.tga").Next(scArtefacts, 1, 70);
+  run1.At(scMap, 2, 70, "shot map_level2.tga").At(scMap, 2, 80, "close").Key(scMap, 2, 110, kEnter);
   d.Write("screens.txt", run1.s.str());
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 400);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  for (const char* shot : {"story.tga", "map.tga", "help.tga", "game.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  for (const char* shot : {"story.tga", "map.tga", "help.tga", "game.tga", "stats.tga", "gallery.tga", "map_level2.tga"})
+    EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
 
-  // The record after run 1: level 1 running and saved as it ran.
+  // The record after run 1: level 1 won and booked, level 2 next.
   const TGameDat one = Disk(d);
   ASSERT_EQ(one.PlayerCount, 1);
   EXPECT_EQ(one.CurrentPlayer, 1);
   const TPlayerRec& p = one.Players[1];
   EXPECT_EQ(p.Name, "walker");
-  EXPECT_EQ(p.Level, 1);
-  EXPECT_EQ(p.SavedGame, 1) << "the level was saved as it ran";
-  EXPECT_GT(p.Score, 0) << "the automatic player's swaps scored";
+  EXPECT_EQ(p.Level, 2) << "level 1 was won";
+  EXPECT_EQ(p.SavedGame, 0) << "the result was booked";
+  EXPECT_GT(p.Score, 0);
   EXPECT_EQ(p.StartScore, 0);
-  EXPECT_EQ(p.Lives, before.Players[1].Lives);
+  EXPECT_EQ(p.StartLives, p0.Lives);
+  EXPECT_GE(p.Lives, p0.Lives);
+  EXPECT_EQ(p.TotalLives, p.Lives) << "lives: the three a new player has and those the score earned";
+  EXPECT_EQ(p.LevelSlices, kLevelOnePieces);
   EXPECT_GT(p.LevelChips, 0);
-  EXPECT_GT(p.SavedTime, 0);
+  EXPECT_GT(p.LevelChains, 0);
+  EXPECT_GE(p.LevelMaxChain, 1);
+  EXPECT_EQ(p.CurrentChain, 0);
+  // The campaign totals were empty: now the level's counters.
+  EXPECT_EQ(p.TotalChips, p.LevelChips);
+  EXPECT_EQ(p.TotalChains, p.LevelChains);
+  EXPECT_EQ(p.TotalBonuses, p.LevelBonuses);
+  EXPECT_EQ(p.TotalSlices, kLevelOnePieces);
+  EXPECT_EQ(p.BestChain, p.LevelMaxChain);
+  EXPECT_GT(p.TotalTime, 0);
+  EXPECT_LT(p.TotalTime, kLevelOneSeconds) << "won within the level's time";
+  EXPECT_GT(p.SavedTime, 0) << "time was left at the win";
+  for (int i = 1; i <= 128; ++i) EXPECT_EQ(p.SliceStates[i], i <= kLevelOnePieces ? 1 : 0) << "piece " << i;
+  EXPECT_EQ(p.Bonuses, p0.Bonuses) << "level 1 holds no tool";
+  EXPECT_EQ(p.StartBonuses, p0.Bonuses);
+  EXPECT_EQ(p.ShowHelp, 1);
+  EXPECT_EQ(p.DragNDrop, 0);
   EXPECT_EQ(one.ShowHelp, 1) << "the instructions' box was left unticked";
+  EXPECT_EQ(one.DragNDrop, before.DragNDrop);
+  EXPECT_EQ(one.FullScreen, before.FullScreen);
+  EXPECT_EQ(one.SoundVolume, before.SoundVolume);
+  EXPECT_EQ(one.MusicVolume, before.MusicVolume);
+  for (int row = 1; row <= kHiScoreRows; ++row) {
+    EXPECT_EQ(one.HiScores[row].Name, before.HiScores[row].Name) << "row " << row;
+    EXPECT_EQ(one.HiScores[row].Score, before.HiScores[row].Score) << "row " << row;
+  }
 
-  // Run 2 goes on from the map with the same record: Start resumes the saved level through the
-  // instructions; Ctrl+X ends the program.
+  // Run 2 goes on with the same record from the main menu: Start, Continue (Enter answers the
+  // dialog's first button); the map's Start; the instructions once more (the main menu was
+  // built); level 2 played a while by the automatic player; Ctrl+X ends the program and stores
+  // the running level.
   Script run2;
+  run2.At(scMainMenu, 1, 70, "shot menu.tga").At(scMainMenu, 1, 80, "click " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
+  run2.Key(scMainMenu, 1, 120, kEnter);
   run2.At(scMap, 1, 70, "shot map_again.tga").Next(scMap, 1, 80);
   run2.Next(scHelp, 1, 100);
-  run2.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 300, "shot game_again.tga").CloseGame(1, 310);
+  run2.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 600, "shot game_level2.tga").CloseGame(1, 610);
   d.Write("screens.txt", run2.s.str());
   std::filesystem::remove(d.Path() + "/Error.log");
-  r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scMap)), 300);
+  r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scMainMenu)), 300);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  for (const char* shot : {"map_again.tga", "game_again.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  for (const char* shot : {"menu.tga", "map_again.tga", "game_level2.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+
+  // The record after run 2: level 2 running and saved as it ran, begun from run 1's result.
   const TGameDat two = Disk(d);
   ASSERT_EQ(two.PlayerCount, 1);
+  EXPECT_EQ(two.CurrentPlayer, 1);
   const TPlayerRec& q = two.Players[1];
   EXPECT_EQ(q.Name, "walker");
-  EXPECT_EQ(q.Level, 1);
-  EXPECT_EQ(q.SavedGame, 1);
-  EXPECT_GE(q.Score, p.Score) << "the resumed level kept its points";
-  EXPECT_GE(q.LevelChips, p.LevelChips);
-  EXPECT_EQ(q.Lives, p.Lives);
+  EXPECT_EQ(q.Level, 2);
+  EXPECT_EQ(q.SavedGame, 1) << "the level was saved as it ran";
+  EXPECT_EQ(q.StartScore, p.Score);
+  EXPECT_GT(q.Score, p.Score) << "the automatic player's swaps scored";
+  EXPECT_EQ(q.StartLives, p.Lives);
+  EXPECT_GE(q.Lives, p.Lives);
+  EXPECT_GT(q.LevelChips, 0) << "the level counters began anew";
+  EXPECT_GT(q.SavedTime, 0);
+  // The totals grow only when a level ends.
+  EXPECT_EQ(q.TotalChips, p.TotalChips);
+  EXPECT_EQ(q.TotalChains, p.TotalChains);
+  EXPECT_EQ(q.TotalBonuses, p.TotalBonuses);
+  EXPECT_EQ(q.TotalSlices, p.TotalSlices);
+  EXPECT_EQ(q.BestChain, p.BestChain);
+  EXPECT_EQ(q.TotalTime, p.TotalTime);
+  EXPECT_EQ(q.TotalLives, p.TotalLives);
+  EXPECT_EQ(q.ShowHelp, 1);
+  EXPECT_EQ(two.ShowHelp, 1);
 }
 
 }  // namespace

@@ -262,6 +262,10 @@ TEST(NetRules, FindMoves) {
       }
     }
     EXPECT_EQ(picked, c.moves);
+    std::vector<std::string> listed;
+    for (const TNetMove& m : f.net.Moves(c.allowItems)) listed.push_back(At(m.Col1, m.Row1) + "-" + At(m.Col2, m.Row2));
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), c.moves);
+    EXPECT_EQ(listed.size(), c.moves.size());
   }
 }
 
@@ -283,6 +287,7 @@ TEST(NetRules, FindMovesCountsAtMostAThousand) {
     Fixture f(checkerboard(c.size));
     TNetMove m;
     EXPECT_EQ(f.net.FindMoves(false, m), c.moves) << c.size;
+    EXPECT_EQ(f.net.Moves(false).size(), static_cast<size_t>(c.moves)) << c.size;
   }
 }
 
