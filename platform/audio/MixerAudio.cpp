@@ -48,6 +48,17 @@ bool WavChunksFit(const uint8_t* p, size_t n) {
 
 constexpr int kMaxDeviceId = 64;
 
+// A sound converted to the output format. The converter hands back its working buffer, which is
+// several times the converted length (a resampled wave file up to eight times its input); the
+// chunk keeps only the converted bytes.
+Mix_Chunk* LoadChunk(SDL_RWops* rw) {
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (chunk && chunk->allocated && chunk->abuf && chunk->alen > 0) {
+    if (void* fit = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fit);
+  }
+  return chunk;
+}
+
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 class MixerLayer final : public IAudio {
@@ -142,7 +153,7 @@ class MixerLayer final : public IAudio {
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
       if (!rw) return FailHandle(AUDIO_ERROR_MEM);
-      chunk = Mix_LoadWAV_RW(rw, 1);
+      chunk = LoadChunk(rw);
       if (!chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
     }
     AudioHandle h = nextSample_++;
@@ -343,7 +354,7 @@ class MixerLayer final : public IAudio {
     if (s.chunk) return true;
     SDL_RWops* rw = SDL_RWFromConstMem(s.pending.data(), static_cast<int>(s.pending.size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);
-    s.chunk = Mix_LoadWAV_RW(rw, 1);
+    s.chunk = LoadChunk(rw);
     if (!s.chunk) return Fail(AUDIO_ERROR_MEM);  // the file was checked at load: out of memory
     std::vector<uint8_t>().swap(s.pending);
     s.info.Length = s.chunk->alen;

@@ -212,20 +212,25 @@ HRESULT TextureImpl::UnlockRect(uint32_t level) {
 }
 
 VertexBufferImpl::VertexBufferImpl(DeviceBase* dev, uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
-    : dev_(dev), usage_(usage), fvf_(fvf), pool_(pool), bits_(length, 0) {}
+    : dev_(dev), length_(length), usage_(usage), fvf_(fvf), pool_(pool) {}
 VertexBufferImpl::~VertexBufferImpl() {
   if (dev_) dev_->Forget(this);
 }
 HRESULT VertexBufferImpl::Lock(uint32_t offset, uint32_t size, uint8_t*& data) {
   data = nullptr;
-  if (locked_ || offset > bits_.size() || size > bits_.size() - offset) return ERR_INVALIDCALL;
+  if (locked_ || offset > length_ || size > length_ - offset) return ERR_INVALIDCALL;
   if (dev_ && dev_->tracing_) {
     HRESULT r = dev_->Trace("VB.Lock", Args({offset, size}));
     if (r < 0) return r;
   }
   locked_ = true;
-  data = bits_.data() + offset;
+  // A size of 0 locks the rest of the buffer.
+  data = Reach(size ? static_cast<uint64_t>(offset) + size : length_) + offset;
   return OK;
+}
+uint8_t* VertexBufferImpl::Reach(uint64_t end) {
+  if (end > bits_.size()) bits_.resize(static_cast<size_t>(end), 0);
+  return bits_.data();
 }
 HRESULT VertexBufferImpl::Unlock() {
   if (!locked_) return ERR_INVALIDCALL;
@@ -617,7 +622,8 @@ HRESULT DeviceBase::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint
   uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
   if (stride < static_cast<uint32_t>(FvfStride(fvf_))) return ERR_INVALIDCALL;
   uint64_t end = (static_cast<uint64_t>(startVertex) + n) * stride;
-  if (end > stream_->bits_.size()) return ERR_INVALIDCALL;
+  if (end > stream_->length_) return ERR_INVALIDCALL;
+  stream_->Reach(end);
   return DoDraw(type, startVertex, n);
 }
 

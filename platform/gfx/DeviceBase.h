@@ -62,10 +62,14 @@ class VertexBufferImpl : public VertexBuffer {
   ~VertexBufferImpl() override;
   HRESULT Lock(uint32_t offset, uint32_t size, uint8_t*& data) override;
   HRESULT Unlock() override;
-  uint32_t Length() const override { return static_cast<uint32_t>(bits_.size()); }
+  uint32_t Length() const override { return length_; }
+  // The first `end` bytes in memory; bytes never locked read as zeros.
+  uint8_t* Reach(uint64_t end);
 
   DeviceBase* dev_;
-  uint32_t usage_, fvf_, pool_;
+  uint32_t length_, usage_, fvf_, pool_;
+  // Grows to the furthest byte locked or drawn: a buffer made for the most vertices a list can
+  // hold (the particles') takes memory only for those it has held.
   std::vector<uint8_t> bits_;
   bool locked_ = false;
 };

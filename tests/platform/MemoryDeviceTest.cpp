@@ -245,6 +245,35 @@ TEST_F(MemoryDeviceTest, DrawAndLockArgumentsAreChecked) {
   vb->Release();
 }
 
+// A buffer holds memory only for the bytes locked so far; what was written survives its growth,
+// and what was never locked reads as zeros, whether a lock or a draw reaches it first.
+TEST_F(MemoryDeviceTest, VertexBufferKeepsWhatWasWrittenAsItGrows) {
+  constexpr uint32_t kLength = 64 * 1024;
+  VertexBuffer* vb = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(kLength, USAGE_WRITEONLY, 0x142, POOL_MANAGED, vb), OK);
+  EXPECT_EQ(vb->Length(), kLength);
+  uint8_t* data = nullptr;
+  ASSERT_EQ(vb->Lock(0, 48, data), OK);
+  std::memset(data, 0xA5, 48);
+  vb->Unlock();
+  ASSERT_EQ(vb->Lock(30000, 48, data), OK);
+  std::memset(data, 0x5A, 48);
+  vb->Unlock();
+  dev->SetStreamSource(0, vb, 24);
+  dev->SetVertexShader(0x142);
+  dev->BeginScene();
+  EXPECT_EQ(dev->DrawPrimitive(PT_TRIANGLELIST, kLength / 24 - 3, 1), OK);  // the last whole triangle
+  EXPECT_EQ(dev->DrawPrimitive(PT_TRIANGLELIST, kLength / 24 - 2, 1), ERR_INVALIDCALL);
+  dev->EndScene();
+  ASSERT_EQ(vb->Lock(0, 0, data), OK);
+  for (uint32_t i = 0; i < kLength; ++i) {
+    const uint8_t want = i < 48 ? 0xA5 : (i >= 30000 && i < 30048 ? 0x5A : 0);
+    ASSERT_EQ(data[i], want) << "byte " << i;
+  }
+  vb->Unlock();
+  vb->Release();
+}
+
 TEST_F(MemoryDeviceTest, ClearFillsTheBackBufferAndRenderTargetsFollowTheParams) {
   ASSERT_EQ(dev->Clear(CLEAR_TARGET, 0xFF102030u, 0, 0), OK);
   EXPECT_EQ(dev->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0, 0, 0), ERR_INVALIDCALL);  // no depth buffer
