@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -107,7 +108,12 @@ class TMoveChooser {
   const TNet& net_;
 };
 
-// The automatic player: one swap as a list of steps, one step a frame.
+// The automatic player: one click at a time, a list of steps, one step a frame. Each time the
+// board is idle again it looks at the selection the clicks left: with no cell selected it clicks
+// one end of the chosen move; with one end of a move selected it clicks the other end (the swap);
+// with another cell selected it clicks an end of the chosen move that is no neighbour of it (a new
+// selection). A click that changes nothing three times (the cell under a hint bubble) rules its
+// move out until the board changes.
 class TAutoPlayer {
  public:
   void Frame() {
@@ -124,12 +130,39 @@ class TAutoPlayer {
     if (!g || !g->Board || g->State != GameStatePlay || g->GameResult != ResultNone || StatsWindow) return;
     if (CurrentWindow != g) return;  // a dialog or the pause is on top
     TNet& net = *g->Board;
-    if (net.AState != NetIdle || net.Selected) return;
-    const std::optional<TNetMove> m = TMoveChooser(net).Choose(net.Moves(true));
+    if (net.AState != NetIdle) return;
+    const std::string board = BoardKey(net);
+    if (board != board_) board_ = board, ruledOut_.clear(), repeats_ = 0;
+    std::vector<TNetMove> moves;
+    for (const TNetMove& m : net.Moves(true))
+      if (!ruledOut_.count(MoveKey(m))) moves.push_back(m);
+    std::optional<TCellPos> sel = net.Selected;
+    std::vector<TNetMove> withSel;
+    if (sel)
+      for (const TNetMove& m : moves)
+        if (Ends(m, *sel)) withSel.push_back(m);
+    const std::optional<TNetMove> m = TMoveChooser(net).Choose(withSel.empty() ? moves : withSel);
     if (!m) return;  // the board's remedy comes after its idle ticks
-    Cell(net, m->Col1, m->Row1);
-    Cell(net, m->Col2, m->Row2);
-    steps_.push_back({});  // a frame for the board to take the swap
+    const TCellPos a{m->Col1, m->Row1}, b{m->Col2, m->Row2};
+    TCellPos target = a;
+    if (sel) {
+      if (*sel == a)
+        target = b;
+      else if (*sel == b || !TNet::IsNeighbour(*sel, a))
+        target = a;
+      else
+        target = b;  // a click on a neighbour of the selection would try that swap instead
+    }
+    const std::string click = MoveKey(*m) + "@" + std::to_string(target.Col) + "," + std::to_string(target.Row) +
+                              (sel ? "/" + std::to_string(sel->Col) + "," + std::to_string(sel->Row) : "");
+    repeats_ = click == lastClick_ ? repeats_ + 1 : 0;
+    lastClick_ = click;
+    if (repeats_ >= 3) {
+      ruledOut_.insert(MoveKey(*m));
+      repeats_ = 0;
+      return;
+    }
+    Click(net, target.Col, target.Row);
   }
 
  private:
@@ -137,9 +170,29 @@ class TAutoPlayer {
     uint32_t msg = 0;
     int32_t x = 0, y = 0;
   };
-  void Cell(const TNet& net, int32_t col, int32_t row) {
+  static bool Ends(const TNetMove& m, TCellPos c) { return c == TCellPos{m.Col1, m.Row1} || c == TCellPos{m.Col2, m.Row2}; }
+  static std::string MoveKey(const TNetMove& m) {
+    return std::to_string(m.Col1) + "," + std::to_string(m.Row1) + "-" + std::to_string(m.Col2) + "," +
+           std::to_string(m.Row2);
+  }
+  static std::string BoardKey(const TNet& net) {
+    std::string k;
+    for (int32_t col = 1; col <= net.W(); ++col)
+      for (int32_t row = 1; row <= net.H(); ++row) {
+        const TNetCell& c = net.Grid.At(col, row);
+        k += static_cast<char>(c.Kind);
+        k += static_cast<char>(c.Value);
+        k += static_cast<char>(c.Lock);
+      }
+    return k;
+  }
+  // Move, the move again once the pointer has settled, press, release; then a frame for the
+  // board to take the click.
+  void Click(const TNet& net, int32_t col, int32_t row) {
     const int32_t x = net.OriginX() + (col - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
     const int32_t y = net.OriginY() + (row - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
+    steps_.push_back({plat::WM_MOUSEMOVE, x, y});
+    steps_.push_back({});
     steps_.push_back({plat::WM_MOUSEMOVE, x, y});
     steps_.push_back({plat::WM_LBUTTONDOWN});
     steps_.push_back({});
@@ -147,6 +200,9 @@ class TAutoPlayer {
     steps_.push_back({});
   }
   std::vector<Step> steps_;
+  std::string board_, lastClick_;
+  std::set<std::string> ruledOut_;
+  int repeats_ = 0;
 };
 
 struct TScriptLine {
