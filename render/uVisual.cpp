@@ -1,12 +1,47 @@
 #include "render/uVisual.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
 #include "render/uTex.h"
 
 namespace selv {
+
+// ---- TVertexBytes ----
+
+namespace {
+constexpr size_t kMappedFrom = 256 * 1024;  // smaller lists come from the heap, zeroed
+}  // namespace
+
+void TVertexBytes::Reset(size_t n) {
+  Release();
+  if (n == 0) return;
+  if (n >= kMappedFrom) {
+    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      bytes_ = static_cast<uint8_t*>(p);
+      mapped_ = true;
+    }
+  }
+  if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (!bytes_) throw std::bad_alloc();
+  size_ = n;
+}
+
+void TVertexBytes::Release() {
+  if (mapped_)
+    ::munmap(bytes_, size_);
+  else
+    std::free(bytes_);
+  bytes_ = nullptr;
+  size_ = 0;
+  mapped_ = false;
+}
 
 // ---- TVisual ----
 
@@ -22,7 +57,7 @@ void TVisual::SetVertexFormat(uint8_t format) {
 
 void TVisual::AllocateVertices(int32_t n) {
   BufferBytes = n * Stride;
-  Vertices.assign(BufferBytes > 0 ? BufferBytes : 0, 0);
+  Vertices.Reset(BufferBytes > 0 ? static_cast<size_t>(BufferBytes) : 0);
 }
 
 void TVisual::SetVertexCount(int32_t n) {

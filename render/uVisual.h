@@ -33,6 +33,31 @@ enum : int32_t {
   sbGouraudShade = 34,
 };
 
+// Vertex bytes that read as zeros until written. A large list is mapped from the system as it is,
+// so only the pages written take memory (the particle list has room for 16384 quads and mostly
+// holds a few hundred).
+class TVertexBytes {
+ public:
+  TVertexBytes() = default;
+  ~TVertexBytes() { Release(); }
+  TVertexBytes(const TVertexBytes&) = delete;
+  TVertexBytes& operator=(const TVertexBytes&) = delete;
+
+  void Reset(size_t n);  // n zero bytes in fresh memory; the old bytes are released
+  uint8_t* data() { return bytes_; }
+  const uint8_t* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t* begin() { return bytes_; }
+  uint8_t* end() { return bytes_ + size_; }
+
+ private:
+  void Release();
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
+};
+
 // A drawable: a vertex list in memory mirrored in one managed, write-only vertex buffer that is
 // re-created from the list after a device reset. A change of geometry is UpdateVertices, then
 // UploadVertices.
@@ -46,7 +71,7 @@ class TVisual : public TPrior {
   uint32_t FVF = 0;
   int32_t Stride = 0;
   uint8_t VertexFormat = 0;
-  std::vector<uint8_t> Vertices;  // BufferBytes long
+  TVertexBytes Vertices;          // BufferBytes long
   bool Visible = true;            // Draw does nothing while false
   int32_t StateBlock1 = 0, StateBlock2 = 0, StateBlock3 = 0;
 

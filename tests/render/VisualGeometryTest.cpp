@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,25 @@ TEST(Visual, CountsFollowThePrimitiveType) {
   v.CreateVertexBuffer();
   EXPECT_EQ(v.VertexBuffer, nullptr);
   EXPECT_EQ(env.Log(), "Vertex count equal zero\r\n");
+}
+
+// A list made again reads as zeros whatever was written before, small (from the heap) or large
+// (mapped), and keeps every byte written until then.
+TEST(Visual, AListMadeAgainIsZeroedWhateverItsSize) {
+  RenderEnv env;
+  for (int32_t vertices : {6, 6 * 16384}) {
+    TVisual v;
+    v.SetPrimitiveType(ptTriangleList);
+    v.SetVertexFormat(vtColorTex);
+    v.SetVertexCount(vertices);
+    ASSERT_EQ(v.Vertices.size(), static_cast<size_t>(vertices) * 24);
+    EXPECT_TRUE(std::all_of(v.Vertices.begin(), v.Vertices.end(), [](uint8_t b) { return b == 0; }));
+    std::memset(v.Vertices.data(), 0xC3, v.Vertices.size());
+    EXPECT_EQ(v.Vertices.data()[v.Vertices.size() - 1], 0xC3);
+    v.SetVertexCount(vertices);
+    EXPECT_TRUE(std::all_of(v.Vertices.begin(), v.Vertices.end(), [](uint8_t b) { return b == 0; })) << vertices;
+  }
+  EXPECT_EQ(env.Log(), "");
 }
 
 TEST(TexRect, PixelCornerAndPixelXConventions) {
