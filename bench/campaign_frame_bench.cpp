@@ -1,5 +1,6 @@
 // One frame of the campaign's screens (the update of every child and the draw submission) on the
-// memory device: the map with its blinking town, a story page once complete, and the gallery.
+// memory device: the map with its blinking town, a story page once complete, the gallery, the
+// instructions before a level and the high scores.
 // Goal: at most 1 ms of CPU a frame. The figures beside the paced run under Xvfb (bench/figures.sh).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "render/uDebug.h"
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
+#include "screens/uW_Help.h"
 #include "ui/uGroup.h"
 #include "ui/uW_Menu.h"
 
@@ -91,6 +93,7 @@ struct CampaignData {
     CreateInput();
     ScreenTransitions = false;
     RegisterCampaignScreens();
+    RegisterHelpScreen();
     root = new TGroup();
   }
   ~CampaignData() {
@@ -112,6 +115,7 @@ struct CampaignData {
       root->Draw();
       device->EndScene();
     }
+    device->ClearCalls();  // the device's record of calls would otherwise grow with every frame
   }
   // Opens the screen and lets its opening animations run out.
   void Open(uint8_t code, TScreenArgs args = {}) {
@@ -135,6 +139,12 @@ CampaignData& Data() {
 void ScreenFrame(benchmark::State& state, uint8_t code, TScreenArgs args) {
   CampaignData& d = Data();
   d.Open(code, args);
+  bool open = false;
+  for (TBasic* c = d.root->FirstChild; c; c = c->Next) open = open || (dynamic_cast<TW_Menu*>(c) && !c->Dead);
+  if (!open) {
+    state.SkipWithError("the screen did not open");
+    return;
+  }
   for (auto _ : state) d.Frame();
 }
 
@@ -144,6 +154,10 @@ void BM_GalleryFrame(benchmark::State& state) { ScreenFrame(state, scArtefacts, 
 BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
+void BM_HelpFrame(benchmark::State& state) { ScreenFrame(state, scHelp, {.HelpMode = 1}); }
+void BM_HiScoresFrame(benchmark::State& state) { ScreenFrame(state, scHiScores, {}); }
+BENCHMARK(BM_HelpFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HiScoresFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The figures of the finished game, one after another: start to the first frame, idle CPU and frame
-# rate on the main menu and on the map (paced, under Xvfb, by bench/idle.sh), the same frames' cost
-# on the memory device, the resource builder's steps back to back, the busiest game screen's frame,
-# and the peak resident memory of the game during the scripted campaign run.
+# rate on the main menu and on the map (paced, under Xvfb, by bench/idle.sh), the resource builder
+# inside the program at one step a frame (bench/builder.sh), every screen's frame on the memory
+# device, the resource builder's steps back to back, the busiest game screen's frame, and the peak
+# resident memory of the game during the scripted campaign run.
 # Usage: bench/figures.sh [build-dir]   (the build needs -DSELV_BENCH=ON, the default)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ echo "== main menu, paced under Xvfb"
 FIRST_SCREEN=11 bench/idle.sh "$BUILD"
 echo "== map, paced under Xvfb"
 FIRST_SCREEN=15 bench/idle.sh "$BUILD"
+
+echo "== resource builder in the program, one step a frame (builder.sh)"
+bench/builder.sh "$BUILD"
 
 # Frames on the memory device (CPU time of the main thread) and the builder's steps back to back.
 for b in campaign_frame_bench menus_bench game_frame_bench; do

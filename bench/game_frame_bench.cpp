@@ -1,6 +1,7 @@
 // One frame of the game screen (the update of every child and the draw submission) on the busiest
 // level of the sample data set, in frames where the board swaps, falls and cascades with chip
-// bursts: on the memory device (CPU time) and on OpenGL (wall time, under Xvfb).
+// bursts: on the memory device (CPU time) and on OpenGL (wall time, under Xvfb). And one frame of
+// the statistics panel of a won level on the memory device, once the game screen behind it is gone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "game/uNet.h"
 #include "game/uScores.h"
 #include "game/uW_Game.h"
+#include "game/uW_Stats.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
@@ -182,6 +184,56 @@ void BM_GameFrameMemoryDevice(benchmark::State& state) {
   gfx::SafeRelease(dev);
 }
 BENCHMARK(BM_GameFrameMemoryDevice)->Unit(benchmark::kMillisecond);
+
+void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
+  BenchData data;
+  if (!data.Ok()) {
+    state.SkipWithError("no sample data set");
+    return;
+  }
+  gfx::PresentParams pp;
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
+  auto* dev = new gfx::MemoryDevice(pp);
+  Device = dev;
+  CreateInput();
+  ClearScreenFactories();
+  RegisterGameScreen();
+  DefaultGameDat();
+  GameDat.PlayerCount = 1;
+  GameDat.CurrentPlayer = 1;
+  GameDat.Players[1].Name = "Bench";
+  GameDat.Players[1].Level = 1;
+  GameDat.Players[1].Lives = 3;
+  SaveGameDat();
+  auto* root = new TGroup();
+  root->PendingScreen = scGame;  // the game's texture set, as the panel has it at a level's end
+  for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);
+  if (CurrentGame) CurrentGame->Dead = true;
+  Frame(*root);
+  LevelStats.Chips = 312;
+  LevelStats.Chains = 41;
+  LevelStats.Score = 18250;
+  LevelStats.TotalScore = 18250;
+  Make<TW_MenuStats>(*root, 1, [] {});
+  for (int i = 0; i < 120; ++i) Frame(*root);  // the panel's opening animations run out
+  if (!StatsWindow) {
+    state.SkipWithError("the panel did not open");
+  } else {
+    for (auto _ : state) {
+      Frame(*root);
+      dev->ClearCalls();  // the device's record of calls would otherwise grow with every frame
+    }
+  }
+  FreeObject(root);
+  ClearScreenFactories();
+  ClearTextureCache();
+  Device = nullptr;
+  FreeInput();
+  gfx::SafeRelease(dev);
+}
+BENCHMARK(BM_StatsPanelFrameMemoryDevice)->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrameOpenGL(benchmark::State& state) {
   BenchData data;

@@ -1,9 +1,13 @@
-// The resource builder's steps back to back on a fresh data folder (goal: at most 2 s in all), and
-// one main-menu frame with its animated background, update and draw submission on the memory
-// device (goal: at most 0.5 ms of CPU).
+// The resource builder's steps back to back on a fresh data folder (goal: at most 2 s in all; the
+// longest and the mean step beside it), and one frame of every menu screen (update of every child
+// and the draw submission) on the memory device: the builder once it waits for the press, the
+// logo over its whole life, the main menu with its animated background, the options, the player
+// list and its name window. Goal: at most 1 ms of CPU a frame.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +23,7 @@
 #include "render/uDebug.h"
 #include "screens/uAllMenu.h"
 #include "screens/uMenuScreens.h"
+#include "screens/uW_Logo.h"
 #include "screens/uW_ResCreator.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
@@ -70,6 +75,23 @@ struct MenuData {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  void Frame() {
+    root->Update();
+    ++FrameCounter;
+    mouse.NextFrame();
+    (void)Device->BeginScene();
+    root->Draw();
+    (void)Device->EndScene();
+    // The device's record of calls would otherwise grow with every frame.
+    if (auto* mem = dynamic_cast<plat::gfx::MemoryDevice*>(device)) mem->ClearCalls();
+  }
+  // Opens the screen in place of the open ones and lets its opening animations run out.
+  void Open(uint8_t code, int frames = 120) {
+    for (TBasic* c = root->FirstChild; c; c = c->Next)
+      if (dynamic_cast<TW_Menu*>(c)) c->Dead = true;
+    root->PendingScreen = code;
+    for (int i = 0; i < frames; ++i) Frame();
+  }
   // The textures folder as the generator wrote it.
   void FreshTextures() {
     fs::remove_all(dir + "/data/Textures");
@@ -87,44 +109,109 @@ MenuData& Data() {
   return d;
 }
 
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 void BM_ResCreatorAllSteps(benchmark::State& state) {
   MenuData& d = Data();
   int steps = 0;
+  double longest = 0, all = 0;
   for (auto _ : state) {
     state.PauseTiming();
     d.FreshTextures();
     auto* b = Make<TW_ResCreator>(*d.root);
     state.ResumeTiming();
     steps = 0;
-    while (b->WorkStep()) ++steps;
+    for (;;) {
+      const double t0 = ThreadSeconds();
+      const bool built = b->WorkStep();
+      const double t = ThreadSeconds() - t0;
+      if (!built) break;
+      ++steps;
+      longest = std::max(longest, t);
+      all += t;
+    }
     state.PauseTiming();
     b->Dead = true;
     d.root->Update();
     state.ResumeTiming();
   }
   state.counters["steps"] = steps;
+  // CPU time of this thread, in milliseconds.
+  state.counters["longest_step_ms"] = longest * 1e3;
+  state.counters["mean_step_ms"] = steps ? all * 1e3 / (steps * static_cast<double>(state.iterations())) : 0;
 }
 BENCHMARK(BM_ResCreatorAllSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_MainMenuFrame(benchmark::State& state) {
+// The builder once nothing is left to build: it waits for the press on its bar.
+void BM_ResCreatorWaitFrame(benchmark::State& state) {
   MenuData& d = Data();
-  if (!MainMenuWindow) {
-    if (ResCreatorWindow) ResCreatorWindow->Dead = true;
-    d.root->PendingScreen = scMainMenu;
-    for (int i = 0; i < 120; ++i) d.root->Update();  // the bubbles and the light under way
+  d.Open(scResCreator, 2);
+  for (int i = 0; i < 1000 && ResCreatorWindow && ResCreatorWindow->State == 1; ++i) d.Frame();
+  if (!ResCreatorWindow || ResCreatorWindow->State != 2) {
+    state.SkipWithError("the builder does not wait");
+    return;
   }
-  TimeFactor = 1;
+  for (auto _ : state) d.Frame();
+}
+BENCHMARK(BM_ResCreatorWaitFrame)->Unit(benchmark::kMicrosecond);
+
+// The logo's whole life (fade-in, glint, fade-out), opened again whenever it hands over.
+void BM_LogoFrame(benchmark::State& state) {
+  MenuData& d = Data();
+  d.Open(scLogo, 2);
   for (auto _ : state) {
-    d.root->Update();
-    ++FrameCounter;
-    d.mouse.NextFrame();
-    (void)Device->BeginScene();
-    d.root->Draw();
-    (void)Device->EndScene();
+    if (!LogoWindow) {
+      state.PauseTiming();
+      d.Open(scLogo, 2);
+      state.ResumeTiming();
+    }
+    d.Frame();
   }
 }
+BENCHMARK(BM_LogoFrame)->Unit(benchmark::kMicrosecond);
+
+void ScreenFrame(benchmark::State& state, uint8_t code, bool (*open)()) {
+  MenuData& d = Data();
+  d.Open(code);
+  if (!open()) {
+    state.SkipWithError("the screen did not open");
+    return;
+  }
+  TimeFactor = 1;
+  for (auto _ : state) d.Frame();
+}
+
 // CPU time of this thread: the audio library mixes the menu music on a thread of its own.
+void BM_MainMenuFrame(benchmark::State& state) {
+  ScreenFrame(state, scMainMenu, [] { return MainMenuWindow != nullptr; });
+}
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMicrosecond);
+void BM_OptionsFrame(benchmark::State& state) {
+  ScreenFrame(state, scOptions, [] { return OptionsWindow != nullptr; });
+}
+BENCHMARK(BM_OptionsFrame)->Unit(benchmark::kMicrosecond);
+void BM_PlayerFrame(benchmark::State& state) {
+  ScreenFrame(state, scPlayer, [] { return PlayerWindow != nullptr; });
+}
+BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
+
+// The name window over the player list, as New opens it.
+void BM_NameWindowFrame(benchmark::State& state) {
+  MenuData& d = Data();
+  d.Open(scPlayer);
+  if (PlayerWindow) PlayerWindow->NewPlayer();
+  for (int i = 0; i < 120; ++i) d.Frame();
+  if (!NewNameWindow) {
+    state.SkipWithError("the name window did not open");
+    return;
+  }
+  for (auto _ : state) d.Frame();
+}
+BENCHMARK(BM_NameWindowFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
