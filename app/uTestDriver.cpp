@@ -13,6 +13,7 @@
 
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
+#include "game/uInteractiveHelp.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
@@ -142,7 +143,11 @@ class TAutoPlayer {
       for (const TNetMove& m : moves)
         if (Ends(m, *sel)) withSel.push_back(m);
     const std::optional<TNetMove> m = TMoveChooser(net).Choose(withSel.empty() ? moves : withSel);
-    if (!m) return;  // the board's remedy comes after its idle ticks
+    if (!m) {
+      // The board's remedy comes after its idle ticks, but not while a hint bubble is up: its Ok.
+      if (CurrentHint && CurrentHint->State == 2) ClickAt(CurrentHint->Layout.OkX, CurrentHint->Layout.OkY);
+      return;
+    }
     const TCellPos a{m->Col1, m->Row1}, b{m->Col2, m->Row2};
     TCellPos target = a;
     if (sel) {
@@ -189,8 +194,10 @@ class TAutoPlayer {
   // Move, the move again once the pointer has settled, press, release; then a frame for the
   // board to take the click.
   void Click(const TNet& net, int32_t col, int32_t row) {
-    const int32_t x = net.OriginX() + (col - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
-    const int32_t y = net.OriginY() + (row - 1) * TNet::kCellPixels + TNet::kCellPixels / 2;
+    ClickAt(net.OriginX() + (col - 1) * TNet::kCellPixels + TNet::kCellPixels / 2,
+            net.OriginY() + (row - 1) * TNet::kCellPixels + TNet::kCellPixels / 2);
+  }
+  void ClickAt(int32_t x, int32_t y) {
     steps_.push_back({plat::WM_MOUSEMOVE, x, y});
     steps_.push_back({});
     steps_.push_back({plat::WM_MOUSEMOVE, x, y});

@@ -36,8 +36,8 @@ std::map<std::string, std::string> Env(const std::string& dir, const std::string
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
           {"SELV_AUTO_PLAYER", "1"},
-                    {"SELV_RANDOM_SEED", gameworld::World::kSeed},
-          {"SELV_NO_PACING", "0"},
+          {"SELV_RANDOM_SEED", gameworld::World::kSeed},
+          {"SELV_FIXED_TIME_FACTOR", "1"},  // one tick a frame: the level's clock counts frames, however busy the machine
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 
@@ -162,7 +162,7 @@ TEST(CampaignRun, FromTheStoryThroughLevelOneWonToTheMapOfLevelTwoThenOnFromTheM
   run1.At(scArtefacts, 1, 60, "shot gallery.tga").Next(scArtefacts, 1, 70);
   run1.At(scMap, 2, 70, "shot map_level2.tga").At(scMap, 2, 80, "close").Key(scMap, 2, 110, kEnter);
   d.Write("screens.txt", run1.s.str());
-  auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 400);
+  auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 480);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
