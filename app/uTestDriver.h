@@ -2,10 +2,11 @@
 // Test-only drivers of the whole program, switched on by the environment; a player never sees
 // them. Both feed the ordinary window-message path, like the frame-numbered input script.
 //
-// SELV_AUTO_PLAYER=1: on the game screen, whenever the board is idle in play with nothing
-// selected, a swap is chosen among the board's own moves (art pieces and bonuses included), the
-// one that brings the artefact's pieces furthest down, and made by the mouse in click mode (press
-// and release on one cell, then on its neighbour).
+// SELV_AUTO_PLAYER=1: on the game screen, whenever the board is idle in play, a swap is chosen
+// among the board's own moves (art pieces and bonuses included), the one that brings the
+// artefact's pieces furthest down, and made by the mouse in click mode, one click at a time
+// (press and release on one cell, then on its neighbour), going on from whatever cell the clicks
+// left selected. With no move left, a hint bubble's Ok is clicked.
 //
 // SELV_SCREEN_SCRIPT=<file>: lines "<screen> <opening> <frame> <event> [args]" fed when the
 // screen of that code has been open for <frame> frames, at its <opening>-th opening (1 the first,
