@@ -13,6 +13,7 @@
 
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
+#include "game/uGameDat.h"
 #include "game/uInteractiveHelp.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
@@ -216,7 +217,7 @@ struct TScriptLine {
   int screen = 0, opening = 0, frame = 0;
   std::string kind;
   int a = 0, b = 0;
-  std::string file;  // shot
+  std::string file;  // shot, dat
 };
 
 // The back buffer as a TGA file.
@@ -239,7 +240,7 @@ class TScreenScript {
       std::istringstream ss(line);
       TScriptLine l;
       if (!(ss >> l.screen >> l.opening >> l.frame >> l.kind)) continue;
-      if (l.kind == "shot")
+      if (l.kind == "shot" || l.kind == "dat")
         ss >> l.file;
       else
         ss >> l.a >> l.b;
@@ -280,6 +281,8 @@ class TScreenScript {
         plat::PostMessage({plat::WM_KEYUP, static_cast<uintptr_t>(l.a), 0});
       } else if (l.kind == "shot") {
         WriteShot(l.file);
+      } else if (l.kind == "dat") {
+        std::ofstream(l.file, std::ios::binary) << GameDatToImage(GameDat);
       } else if (l.kind == "close") {
         Post(plat::WM_CLOSE);
       }

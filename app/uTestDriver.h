@@ -11,8 +11,9 @@
 // SELV_SCREEN_SCRIPT=<file>: lines "<screen> <opening> <frame> <event> [args]" fed when the
 // screen of that code has been open for <frame> frames, at its <opening>-th opening (1 the first,
 // 0 every one; a new window object of the same screen is a new opening). Events as in the input script (keydown <vk>, keyup <vk>, mousemove <x> <y>,
-// lbuttondown, lbuttonup, close), click <x> <y> (move, press, release on the next frame) and
-// shot <file> (the back buffer as a TGA file).
+// lbuttondown, lbuttonup, close), click <x> <y> (move, press, release on the next frame),
+// shot <file> (the back buffer as a TGA file) and dat <file> (the player data record as it stands,
+// in the file's layout).
 //
 // SELV_ACCEPT_STARTUP_DIALOG=1: the start-up options dialog, run when there is no options file,
 // is shown even with headless boxes and accepted as on a first start: Desktop stays chosen, Ok is

@@ -1,15 +1,19 @@
-// The campaign played through the real program on OpenGL under Xvfb: a new player's story, the
-// map, the instructions and level 1 won by the automatic player through the mouse, its
-// statistics, the gallery and the map of level 2, left through the exit dialog; then a second
-// run that goes on from the main menu with the same record into level 2.
+// The campaign played through the real program on OpenGL under Xvfb, from a fresh copy of the
+// sample data (no options file, no player data, none of the builder's pictures): the start-up
+// dialog accepted with the desktop's mode, the resource builder, the logo, the main menu's Start, a
+// new player's name, the story, the map, the instructions and level 1 won by the automatic player
+// through the mouse, its statistics, the gallery and the map of level 2, left through the exit
+// dialog; then a second run started as a player starts it, with nothing left to build, through the
+// high-score table and the main menu's Continue on with the same record into level 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "game/uGameDat.h"
-#include "platform/gfx/Jpeg.h"
 #include "render/uTGA.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/game/GameWorld.h"
@@ -23,15 +27,26 @@ namespace {
 
 // The button at the bottom right of the story, the map, the instructions and the gallery.
 constexpr int kNextX = 716, kNextY = 567;
-// The statistics panel's Ok and the main menu's Start.
+// The statistics panel's Ok, the main menu's Start and HiScores, the high-score table's Ok and the
+// name window's Ok.
 constexpr int kStatsOkX = 554, kStatsOkY = 378;
 constexpr int kMenuStartX = 384, kMenuStartY = 222;
+constexpr int kMenuHiScoresX = 383, kMenuHiScoresY = 347;
+constexpr int kTableOkX = 402, kTableOkY = 567;
+constexpr int kNameOkX = 305, kNameOkY = 335;
 constexpr int kEnter = 13;
 // Level 1 of the sample data: its art pieces and its time in seconds.
 constexpr int kLevelOnePieces = 3, kLevelOneSeconds = 265;
 
-std::map<std::string, std::string> Env(const std::string& dir, const std::string& firstScreen) {
-  return {{"SELV_FIRST_SCREEN", firstScreen},
+namespace fs = std::filesystem;
+
+// The test server's screen: the desktop mode the start-up dialog offers, the game's own size.
+constexpr int kDesktopW = 800, kDesktopH = 600;
+const std::string kDesktop = std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24";
+
+std::map<std::string, std::string> Env(const std::string& dir) {
+  return {{"SELV_ACCEPT_STARTUP_DIALOG", "1"},
+          {"NO_AT_BRIDGE", "1"},  // no accessibility bus in the test session
           {"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
@@ -45,9 +60,7 @@ std::vector<std::string> ErrorLines(const std::string& log) {
   std::vector<std::string> bad;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    // Pictures the resource builder derives (it has not run in this data folder).
-    if (line.find("Glares") != std::string::npos || line.find("Blick") != std::string::npos) continue;
-    for (const char* w : {"rror", "ailed", "not exist", "No window", "Invalid", "damaged", "Unknown"})
+    for (const char* w : {"rror", "ailed", "not exist", "No window", "Invalid", "damaged", "Unknown", "not accepted"})
       if (line.find(w) != std::string::npos) {
         bad.push_back(line);
         break;
@@ -56,22 +69,68 @@ std::vector<std::string> ErrorLines(const std::string& log) {
   return bad;
 }
 
-// Keeps a screenshot under build/screenshots/ and answers whether it is a real frame (neither
-// missing nor one colour).
-bool KeepShot(const std::string& dir, const std::string& name) {
-  const std::filesystem::path from = std::filesystem::path(dir) / name;
-  if (!std::filesystem::exists(from)) return false;
-  const std::filesystem::path out = std::filesystem::path(SELV_BUILD_DIR) / "screenshots";
-  std::filesystem::create_directories(out);
-  std::filesystem::copy_file(from, out / ("campaign_run_" + name), std::filesystem::copy_options::overwrite_existing);
+struct Shot {
   TTgaImage img;
-  LoadTga(from.string(), img, 1);
-  if (img.Width != 800) return false;
-  const uint32_t first = img.At(0, 0);
-  for (int y = 0; y < img.Height; y += 7)
-    for (int x = 0; x < img.Width; x += 7)
-      if ((img.At(x, y) & 0xFFFFFF) != (first & 0xFFFFFF)) return true;
+  explicit Shot(const std::string& file) { LoadTga(file, img, 1); }
+  std::array<int, 3> Rgb(int x, int y) const {
+    uint32_t c = img.At(x, y);
+    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+  }
+  template <class F>
+  int Count(int x1, int x2, int y1, int y2, F test) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += test(Rgb(x, y));
+    return n;
+  }
+};
+
+bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
+bool Yellow(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 140 && c[2] < 90; }
+
+// Keeps a screenshot under build/screenshots/ and answers whether it is a whole frame of the
+// desktop's size that is not one colour.
+bool KeepShot(const std::string& dir, const std::string& name) {
+  const fs::path from = fs::path(dir) / name;
+  if (!fs::exists(from)) return false;
+  const fs::path out = fs::path(SELV_BUILD_DIR) / "screenshots";
+  fs::create_directories(out);
+  fs::copy_file(from, out / ("campaign_run_" + name), fs::copy_options::overwrite_existing);
+  Shot s(from.string());
+  if (s.img.Width != kDesktopW || s.img.Height != kDesktopH) return false;
+  const uint32_t first = s.img.At(0, 0);
+  for (int y = 0; y < s.img.Height; y += 7)
+    for (int x = 0; x < s.img.Width; x += 7)
+      if ((s.img.At(x, y) & 0xFFFFFF) != (first & 0xFFFFFF)) return true;
   return false;
+}
+
+// Of the shots "<stem><frame>.tga" taken every ten frames up to last, the one showing most of the
+// logo's gold letters, kept as "<stem>.tga"; the number of its gold pixels (-1 without a shot).
+int KeepBestLogo(const std::string& dir, const std::string& stem, int last) {
+  int best = -1, bestGold = -1;
+  for (int f = 10; f <= last; f += 10) {
+    const std::string file = dir + "/" + stem + std::to_string(f) + ".tga";
+    if (!fs::exists(file)) continue;
+    const int gold = Shot(file).Count(150, 650, 250, 310, Gold);
+    if (gold > bestGold) best = f, bestGold = gold;
+  }
+  if (best < 0) return -1;
+  fs::copy_file(dir + "/" + stem + std::to_string(best) + ".tga", dir + "/" + stem + ".tga",
+                fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(KeepShot(dir, stem + ".tga"));
+  return bestGold;
+}
+
+// The shots and records a run has written so far, by time: how far a run that did not end got.
+std::string Written(const std::string& dir) {
+  std::vector<std::pair<fs::file_time_type, std::string>> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".tga" || e.path().extension() == ".dat") files.emplace_back(e.last_write_time(), e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  std::string out;
+  for (const auto& f : files) out += f.second + " ";
+  return out;
 }
 
 TGameDat Disk(const testsupport::TempDataDir& d) {
@@ -93,11 +152,22 @@ struct Script {
   Script& Next(uint8_t screen, int opening, int frame) {
     return At(screen, opening, frame, "click " + std::to_string(kNextX) + " " + std::to_string(kNextY));
   }
-  // The builder's bar, pressed and held until it takes the press.
+  // Letters by their keys, one every five frames.
+  Script& Type(uint8_t screen, int opening, int frame, const std::string& letters) {
+    for (char c : letters) Key(screen, opening, frame, c - 'a' + 'A'), frame += 5;
+    return *this;
+  }
+  // The builder's bar, pressed and held until it takes the press; a press while it still builds is
+  // not taken, so it is tried again later.
   Script& Bar(int opening, int frame) {
     return At(scResCreator, opening, frame, "mousemove 400 531")
         .At(scResCreator, opening, frame + 2, "lbuttondown")
         .At(scResCreator, opening, frame + 30, "lbuttonup");
+  }
+  // The logo, shot every ten frames (it runs by time).
+  Script& LogoShots(const std::string& stem, int last) {
+    for (int f = 10; f <= last; f += 10) At(scLogo, 1, f, "shot " + stem + std::to_string(f) + ".tga");
+    return *this;
   }
   // Ctrl+X on the game screen: the program ends at once and stores the running level.
   Script& CloseGame(int opening, int frame) {
@@ -105,55 +175,109 @@ struct Script {
   }
 };
 
-// The pictures the resource builder makes from their JPEG files (it does not run in this folder).
-void BuildPictures(const std::string& dir) {
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir + "/Textures")) {
-    if (e.path().extension() != ".jpg") continue;
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    std::string err;
-    std::ifstream f(e.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    if (!plat::DecodeJpeg(bytes.str(), w, h, rgb, err)) continue;
-    TTgaImage img;
-    CreateImage(img, w, h);
-    for (int i = 0; i < w * h; ++i)
-      img.Px()[i] = 0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    SaveTga(std::filesystem::path(e.path()).replace_extension(".tga").string(), img, 1);
+// The builder's pictures, with the times they were written.
+std::map<std::string, fs::file_time_type> BuiltPictures(const std::string& dir) {
+  std::map<std::string, fs::file_time_type> out;
+  for (const char* f : {"Textures/Glares1.tga", "Textures/Glares2.tga", "Textures/Logo/Logo.tga",
+                        "Textures/MenuBack/Tiger.tga", "Textures/Arts/Greece/Body.tga",
+                        "Textures/Arts/Greece/001/Coords.txt", "Textures/Arts/Greece/001/Slice.tga",
+                        "Textures/Arts/Greece/001/Glow.tga"}) {
+    std::error_code e;
+    const auto t = fs::last_write_time(dir + "/" + f, e);
+    EXPECT_FALSE(e) << f << " is missing";
+    out[f] = t;
+  }
+  return out;
+}
+
+// The options file the start-up dialog writes on a first start with Desktop: the desktop's mode
+// full screen and the dialog's defaults, nothing else.
+void ExpectDialogOptions(const std::string& dir) {
+  const std::vector<std::string> options = e2e::ReadLines(dir + "/Options.txt");
+  auto line = [](const std::string& key, const std::string& value) { return key + std::string(20 - key.size(), ' ') + " " + value; };
+  ASSERT_EQ(options.size(), 14u);
+  const std::vector<std::string> expect = {
+      line("Preset", "1"), line("Windowed", "0"), line("Width", std::to_string(kDesktopW)),
+      line("Height", std::to_string(kDesktopH)), line("Format", "X8R8G8B8"), "RefreshRate",
+      line("WindowBorder", "0"), line("VSync", "1"), line("SoundEnabled", "1"), line("WaitGPU", "0"),
+      line("AdvancedOpt", "0"), line("SpiralType", "1"), line("SpiralCount", "8"), line("BlendMode", "0")};
+  for (size_t i = 0; i < expect.size(); ++i) {
+    if (expect[i] != "RefreshRate") {
+      EXPECT_EQ(options[i], expect[i]);
+      continue;
+    }
+    const std::string key = line("RefreshRate", "");
+    EXPECT_EQ(options[i].rfind(key, 0), 0u) << options[i];
+    const std::string hz = options[i].substr(std::min(key.size(), options[i].size()));
+    EXPECT_TRUE(!hz.empty() && hz.find_first_not_of("0123456789") == std::string::npos) << options[i];
   }
 }
 
-// The record a new player has once the name window's Ok has begun the campaign.
-void WriteNewPlayer() {
+// The player data once the name window's Ok has begun a new player's campaign: the defaults of a
+// first start and one new player at level 1, field by field, then the whole image.
+void ExpectNewPlayer(const std::string& image) {
+  TGameDat disk;
+  ASSERT_EQ(image.size(), kGameDatSize);
+  ASSERT_TRUE(ImageToGameDat(image, disk));
+  EXPECT_EQ(disk.SoundVolume, 0.75f);
+  EXPECT_EQ(disk.MusicVolume, 0.75f);
+  EXPECT_EQ(disk.FullScreen, 1);
+  EXPECT_EQ(disk.ShowHelp, 1) << "the new player's instructions flag";
+  EXPECT_EQ(disk.DragNDrop, 0) << "the new player's click swapping";
+  EXPECT_EQ(disk.PlayerCount, 1);
+  EXPECT_EQ(disk.CurrentPlayer, 1);
+  const TPlayerRec& p = disk.Players[1];
+  EXPECT_EQ(p.Name, "walker") << "the typed keys";
+  EXPECT_EQ(p.Level, 1) << "the campaign continued at level 1";
+  EXPECT_EQ(p.Lives, 3);
+  EXPECT_EQ(p.StartLives, 0);
+  EXPECT_EQ(p.Score, 0);
+  EXPECT_EQ(p.SavedGame, 0);
+  EXPECT_EQ(p.ShowHelp, 1);
+  EXPECT_EQ(p.DragNDrop, 0);
+  for (int k = 2; k <= kMaxPlayers; ++k) EXPECT_EQ(disk.Players[k].Level, 0) << "player " << k;
   LoadLanguageTable();
   DefaultGameDat();
+  for (int i = 1; i <= kHiScoreRows; ++i) {
+    EXPECT_EQ(disk.HiScores[i].Name, GameDat.HiScores[i].Name) << "row " << i;
+    EXPECT_EQ(disk.HiScores[i].Level, 0) << "row " << i;
+    EXPECT_EQ(disk.HiScores[i].Score, GameDat.HiScores[i].Score) << "row " << i;
+  }
   GameDat.PlayerCount = 1;
   GameDat.CurrentPlayer = 1;
   ResetPlayer(1);
   GameDat.Players[1].Name = "walker";
   GameDat.Players[1].Level = 1;
-  SaveGameDat();
+  const std::string want = GameDatToImage(GameDat);
+  size_t at = 0;
+  while (at < want.size() && want[at] == image[at]) ++at;
+  EXPECT_EQ(at, want.size()) << "the file differs from the new player's record at byte " << at;
 }
 
-TEST(CampaignRun, FromTheStoryThroughLevelOneWonToTheMapOfLevelTwoThenOnFromTheMainMenu) {
+TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapOfLevelTwoThenOnFromTheMainMenu) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
-  BuildPictures(d.Path());
-  std::filesystem::create_directories(d.Path() + "/PlayerData");
-  gameworld::World::WritePlayer();  // the paths of the data folder
-  WriteNewPlayer();
-  const TGameDat before = Disk(d);
-  ASSERT_EQ(before.ShowHelp, 1) << "instructions on by default";
-  const TPlayerRec& p0 = before.Players[1];
+  fs::remove(d.Path() + "/Options.txt");
+  ASSERT_FALSE(d.Exists("PlayerData/Game.dat"));
+  ASSERT_FALSE(d.Exists("Textures/Glares1.tga")) << "the builder's pictures are not in the sample data";
 
-  // Run 1: the story's first scene (three pages, Next each); the map's Start; the instructions'
-  // Start; the automatic player wins level 1 by the mouse; the statistics panel's Ok; the
-  // gallery's Next; the map of level 2, where a close request opens the exit dialog and Enter
-  // answers its Yes.
+  // Run 1: the start-up dialog (accepted by the test hook); the builder builds, its bar is pressed
+  // once it waits; the logo; the main menu's Start with no player opens the player window and its
+  // name window, "walker" is typed and Ok pressed; the story's first scene (three pages, Next
+  // each); the map's Start; the instructions' Start; the automatic player wins level 1 by the
+  // mouse; the statistics panel's Ok; the gallery's Next; the map of level 2, where a close request
+  // opens the exit dialog and Enter answers its Yes.
   Script run1;
-  run1.At(scHistory, 1, 70, "shot story.tga");
+  run1.At(scResCreator, 1, 310, "shot builder.tga");
+  for (int f : {320, 520, 720}) run1.Bar(1, f);
+  run1.LogoShots("logo", 400);
+  run1.At(scMainMenu, 1, 100, "shot menu.tga").At(scMainMenu, 1, 110, "mousemove " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
+  run1.At(scMainMenu, 1, 120, "click " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
+  run1.Type(scPlayer, 1, 40, "walker").At(scPlayer, 1, 90, "shot name.tga");
+  run1.At(scPlayer, 1, 95, "mousemove " + std::to_string(kNameOkX) + " " + std::to_string(kNameOkY));
+  run1.At(scPlayer, 1, 100, "click " + std::to_string(kNameOkX) + " " + std::to_string(kNameOkY));
+  run1.At(scHistory, 1, 60, "dat story.dat").At(scHistory, 1, 70, "shot story.tga");
   for (int page = 0; page < 3; ++page) run1.Next(scHistory, 1, 80 + 60 * page);
   run1.At(scMap, 1, 70, "shot map.tga").Next(scMap, 1, 80);
   run1.At(scHelp, 1, 90, "shot help.tga").Next(scHelp, 1, 100);
@@ -162,12 +286,35 @@ TEST(CampaignRun, FromTheStoryThroughLevelOneWonToTheMapOfLevelTwoThenOnFromTheM
   run1.At(scArtefacts, 1, 60, "shot gallery.tga").Next(scArtefacts, 1, 70);
   run1.At(scMap, 2, 70, "shot map_level2.tga").At(scMap, 2, 80, "close").Key(scMap, 2, 110, kEnter);
   d.Write("screens.txt", run1.s.str());
-  auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scHistory)), 480);
-  ASSERT_FALSE(r.timedOut);
+  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 480, std::string(), kDesktop);
+  ASSERT_FALSE(r.timedOut) << "written: " << Written(d.Path()) << "\n" << d.Read("Error.log");
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  for (const char* shot : {"story.tga", "map.tga", "help.tga", "game.tga", "stats.tga", "gallery.tga", "map_level2.tga"})
+  std::string log = d.Read("Error.log");
+  EXPECT_EQ(ErrorLines(log), std::vector<std::string>{}) << log;
+  EXPECT_NE(log.find("Project: No options file"), std::string::npos);
+  ExpectDialogOptions(d.Path());
+  const auto built = BuiltPictures(d.Path());
+  for (const char* shot : {"builder.tga", "menu.tga", "name.tga", "story.tga", "map.tga", "help.tga", "game.tga",
+                           "stats.tga", "gallery.tga", "map_level2.tga"})
     EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  {
+    Shot bar(d.Path() + "/builder.tga");
+    EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
+    EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
+    EXPECT_GT(KeepBestLogo(d.Path(), "logo", 400), 2000) << "the logo's letters";
+    Shot menu(d.Path() + "/menu.tga");
+    const auto start = menu.Rgb(310, 235);
+    EXPECT_GT(start[1], start[0] + 20) << "the green Start button";
+    EXPECT_GT(menu.Count(330, 470, 120, 155, Gold), 300) << "the MENU title";
+    Shot name(d.Path() + "/name.tga");
+    EXPECT_GT(name.Count(258, 330, 262, 290, Yellow), 40) << "the typed name in yellow";
+    EXPECT_GT(name.Count(240, 520, 140, 175, Gold), 200) << "the name window's title";
+  }
+  // The record as the story began: nothing but the new player at level 1.
+  ExpectNewPlayer(d.Read("story.dat"));
+  TGameDat before;
+  ASSERT_TRUE(ImageToGameDat(d.Read("story.dat"), before));
+  const TPlayerRec& p0 = before.Players[1];
 
   // The record after run 1: level 1 won and booked, level 2 next.
   const TGameDat one = Disk(d);
@@ -211,23 +358,48 @@ TEST(CampaignRun, FromTheStoryThroughLevelOneWonToTheMapOfLevelTwoThenOnFromTheM
     EXPECT_EQ(one.HiScores[row].Score, before.HiScores[row].Score) << "row " << row;
   }
 
-  // Run 2 goes on with the same record from the main menu: Start, Continue (Enter answers the
-  // dialog's first button); the map's Start; the instructions once more (the main menu was
-  // built); level 2 played a while by the automatic player; Ctrl+X ends the program and stores
-  // the running level.
+  // Run 2 starts as a player starts it: the builder has nothing left to build and waits at once
+  // with its bar full; the logo; the main menu's high-score table and its Ok back to the menu;
+  // Start, Continue (Enter answers the dialog's first button); the map's Start; the instructions
+  // once more (the main menu was built); level 2 played a while by the automatic player; Ctrl+X
+  // ends the program and stores the running level.
   Script run2;
-  run2.At(scMainMenu, 1, 70, "shot menu.tga").At(scMainMenu, 1, 80, "click " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
-  run2.Key(scMainMenu, 1, 120, kEnter);
+  run2.At(scResCreator, 1, 10, "shot builder_again.tga");
+  for (int f : {20, 120}) run2.Bar(1, f);
+  run2.LogoShots("logo_again", 400);
+  run2.At(scMainMenu, 1, 100, "mousemove " + std::to_string(kMenuHiScoresX) + " " + std::to_string(kMenuHiScoresY));
+  run2.At(scMainMenu, 1, 110, "click " + std::to_string(kMenuHiScoresX) + " " + std::to_string(kMenuHiScoresY));
+  run2.At(scHiScores, 1, 60, "shot hiscores.tga").At(scHiScores, 1, 70, "mousemove " + std::to_string(kTableOkX) + " " + std::to_string(kTableOkY));
+  run2.At(scHiScores, 1, 80, "click " + std::to_string(kTableOkX) + " " + std::to_string(kTableOkY));
+  run2.At(scMainMenu, 2, 70, "shot menu_again.tga").At(scMainMenu, 2, 80, "click " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
+  run2.At(scMainMenu, 2, 115, "shot continue.tga").Key(scMainMenu, 2, 120, kEnter);
   run2.At(scMap, 1, 70, "shot map_again.tga").Next(scMap, 1, 80);
   run2.Next(scHelp, 1, 100);
   run2.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 600, "shot game_level2.tga").CloseGame(1, 610);
   d.Write("screens.txt", run2.s.str());
-  std::filesystem::remove(d.Path() + "/Error.log");
-  r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(scMainMenu)), 300);
-  ASSERT_FALSE(r.timedOut);
+  fs::remove(d.Path() + "/Error.log");
+  r = e2e::RunGame(d.Path(), Env(d.Path()), 300, std::string(), kDesktop);
+  ASSERT_FALSE(r.timedOut) << "written: " << Written(d.Path()) << "\n" << d.Read("Error.log");
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{}) << d.Read("Error.log");
-  for (const char* shot : {"menu.tga", "map_again.tga", "game_level2.tga"}) EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  log = d.Read("Error.log");
+  EXPECT_EQ(ErrorLines(log), std::vector<std::string>{}) << log;
+  EXPECT_EQ(log.find("Project: No options file"), std::string::npos);
+  ExpectDialogOptions(d.Path());
+  EXPECT_EQ(BuiltPictures(d.Path()), built) << "nothing was built again";
+  for (const char* shot : {"builder_again.tga", "hiscores.tga", "menu_again.tga", "continue.tga", "map_again.tga", "game_level2.tga"})
+    EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
+  {
+    Shot bar(d.Path() + "/builder_again.tga");
+    EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's start";
+    EXPECT_TRUE(Gold(bar.Rgb(605, 531))) << "the bar stands full when nothing was built";
+    EXPECT_GT(KeepBestLogo(d.Path(), "logo_again", 400), 2000) << "the logo's letters";
+    Shot table(d.Path() + "/hiscores.tga");
+    EXPECT_GT(table.Count(250, 550, 20, 70, Gold), 200) << "the table's title";
+    EXPECT_GT(table.Count(40, 760, 130, 480, [](auto c) { return c[0] > 100 && c[0] - c[2] < 40 && c[1] - c[2] < 40; }), 500)
+        << "the rows in gray";
+    Shot box(d.Path() + "/continue.tga");
+    EXPECT_GT(box.Count(240, 560, 190, 225, Gold), 300) << "the new-game box's title";
+  }
 
   // The record after run 2: level 2 running and saved as it ran, begun from run 1's result.
   const TGameDat two = Disk(d);
