@@ -1,6 +1,9 @@
 #include "render/uParticles.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +55,40 @@ TColorValue HexColor(std::string word) {
 
 float PixelCentreX(int32_t x) { return CalcPixelX(x); }
 float PixelCentreY(int32_t y) { return static_cast<float>(static_cast<double>(CalcPixelY(y)) - UnitsPerPixel); }
+
+// ---- TParticlePool ----
+
+TParticlePool::TParticlePool() {
+  const size_t bytes = sizeof(TParticle) * kParticlePool;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p != MAP_FAILED) {
+    items_ = static_cast<TParticle*>(p);
+    mapped_ = true;
+  } else {
+    items_ = new TParticle[kParticlePool];
+  }
+}
+
+TParticlePool::~TParticlePool() {
+  if (mapped_)
+    ::munmap(items_, sizeof(TParticle) * kParticlePool);
+  else
+    delete[] items_;
+}
+
+void TParticlePool::Reach(int32_t i) {
+  for (; reached_ <= i; ++reached_) {
+    items_[reached_] = TParticle();
+    items_[reached_].Age = freshAge_;
+  }
+}
+
+void TParticlePool::KillAll() {
+  freshAge_ = 1.1f;
+  for (int32_t i = 0; i < reached_; ++i) items_[i].Age = freshAge_;
+}
+
+// ---- TParticles ----
 
 TParticles::TParticles() {
   for (int32_t i = 0; i < kParticlePool; ++i) DrawOrder[i] = static_cast<int16_t>(i);
@@ -150,7 +187,7 @@ void TParticles::BuildTables() {
 }
 
 void TParticles::ResetPool() {
-  for (TParticle& p : Pool) p.Age = 1.1f;
+  Pool.KillAll();
   BornAccum = Queue == pqBurst ? static_cast<float>(Count) : 0.0f;
 }
 

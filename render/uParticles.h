@@ -43,6 +43,32 @@ struct TParticle {
   float GravVX = 0, GravVY = 0;             // displacement per tick gathered from gravity
 };
 
+// The particles of one emitter, by index like an array of kParticlePool. The memory is mapped from
+// the system and an entry is set up the first time it is reached, so an emitter takes memory for
+// the particles it uses (its file asks for tens or hundreds), not for its whole pool.
+class TParticlePool {
+ public:
+  TParticlePool();
+  ~TParticlePool();
+  TParticlePool(const TParticlePool&) = delete;
+  TParticlePool& operator=(const TParticlePool&) = delete;
+
+  TParticle& operator[](int32_t i) {
+    if (i >= reached_) Reach(i);
+    return items_[i];
+  }
+  const TParticle& operator[](int32_t i) const { return const_cast<TParticlePool&>(*this)[i]; }
+  // Every particle dead (age 1.1), those not reached yet too. Until then they read as zeros.
+  void KillAll();
+
+ private:
+  void Reach(int32_t i);
+  TParticle* items_ = nullptr;
+  bool mapped_ = false;
+  int32_t reached_ = 0;   // entries set up so far: 0..reached_ - 1
+  float freshAge_ = 0;    // the age an entry gets when first reached
+};
+
 // World position of the centre of a pixel (any pixel, on the back buffer or not). PixelY lies half a
 // pixel above the row's top edge; the row's centre is half a pixel below that edge.
 float PixelCentreX(int32_t x);
@@ -54,7 +80,7 @@ class TParticles : public TBasic {
  public:
   float WindAngle = 0, WindStrength = 0, WindX = 0, WindY = 0;
   float GravAngle = 0, GravStrength = 0, GravX = 0, GravY = 0;
-  std::array<TParticle, kParticlePool> Pool{};
+  TParticlePool Pool;
   std::array<int16_t, kParticlePool> DrawOrder{};  // pool indices; the first is drawn first (underneath)
   std::array<uint32_t, kAgeSteps> ColorByAge{};
   std::array<float, kAgeSteps> SizeByAge{};  // half-extent of the quad by age step

@@ -166,6 +166,23 @@ TEST(ParticleFile, AMissingFileIsLoggedAndLeavesAnEmptyEmitter) {
   EXPECT_EQ(env.Log(), "TParticles.LoadFromFile: File not exists \"" + Dir + "\\Particles\\@Nothing.prt\"\r\n");
 }
 
+// The pool sets its entries up when they are first reached: they read as zeros before the reset
+// and as dead after it, whether reached before or after; what was written stays.
+TEST(ParticlePool, EntriesReachedLateReadAsTheResetLeftThem) {
+  TParticlePool pool;
+  EXPECT_EQ(pool[5].Age, 0.0f);
+  EXPECT_EQ(pool[5].X, 0.0f);
+  pool[3].X = 2.5f;
+  pool[3].Age = 0.25f;
+  pool.KillAll();
+  for (int32_t i : {0, 3, 5, 6, 1000, kParticlePool - 1}) EXPECT_FLOAT_EQ(pool[i].Age, 1.1f) << i;
+  EXPECT_FLOAT_EQ(pool[3].X, 2.5f);
+  EXPECT_EQ(pool[1000].X, 0.0f);
+  pool[kParticlePool - 1].Age = 0.5f;
+  EXPECT_FLOAT_EQ(pool[kParticlePool - 1].Age, 0.5f);
+  EXPECT_FLOAT_EQ(pool[1500].Age, 1.1f);
+}
+
 TEST(ParticleTables, ColourKeysSplitTheLifeInThirdsAndSizeIsAHalfDiagonal) {
   RenderEnv env;
   auto e = FromText("Colors FF000000 FFFF0000 FF00FF00 FF0000FF\nSize 1 0 0\nUVIndex 0\nLifeTime 4\nCount 1");
