@@ -105,22 +105,9 @@ bool KeepShot(const std::string& dir, const std::string& name) {
   return false;
 }
 
-// Of the shots "<stem><frame>.tga" taken every ten frames up to last, the one showing most of the
-// logo's gold letters, kept as "<stem>.tga"; the number of its gold pixels (-1 without a shot).
-int KeepBestLogo(const std::string& dir, const std::string& stem, int last) {
-  int best = -1, bestGold = -1;
-  for (int f = 10; f <= last; f += 10) {
-    const std::string file = dir + "/" + stem + std::to_string(f) + ".tga";
-    if (!fs::exists(file)) continue;
-    const int gold = Shot(file).Count(150, 650, 250, 310, Gold);
-    if (gold > bestGold) best = f, bestGold = gold;
-  }
-  if (best < 0) return -1;
-  fs::copy_file(dir + "/" + stem + std::to_string(best) + ".tga", dir + "/" + stem + ".tga",
-                fs::copy_options::overwrite_existing);
-  EXPECT_TRUE(KeepShot(dir, stem + ".tga"));
-  return bestGold;
-}
+// The logo's gold letters in a shot of it.
+int LogoGold(const std::string& file) { return Shot(file).Count(150, 650, 250, 310, Gold); }
+bool White(const std::array<int, 3>& c) { return c[0] > 250 && c[1] > 250 && c[2] > 250; }
 
 // The shots and records a run has written so far, by time: how far a run that did not end got.
 std::string Written(const std::string& dir) {
@@ -163,11 +150,6 @@ struct Script {
     return At(scResCreator, opening, frame, "mousemove 400 531")
         .At(scResCreator, opening, frame + 2, "lbuttondown")
         .At(scResCreator, opening, frame + 30, "lbuttonup");
-  }
-  // The logo, shot every ten frames (it runs by time).
-  Script& LogoShots(const std::string& stem, int last) {
-    for (int f = 10; f <= last; f += 10) At(scLogo, 1, f, "shot " + stem + std::to_string(f) + ".tga");
-    return *this;
   }
   // Ctrl+X on the game screen: the program ends at once and stores the running level.
   Script& CloseGame(int opening, int frame) {
@@ -271,7 +253,7 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
   Script run1;
   run1.At(scResCreator, 1, 310, "shot builder.tga");
   for (int f : {320, 520, 720}) run1.Bar(1, f);
-  run1.LogoShots("logo", 400);
+  run1.At(scLogo, 1, 200, "shot logo.tga");
   run1.At(scMainMenu, 1, 100, "shot menu.tga").At(scMainMenu, 1, 110, "mousemove " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
   run1.At(scMainMenu, 1, 120, "click " + std::to_string(kMenuStartX) + " " + std::to_string(kMenuStartY));
   run1.Type(scPlayer, 1, 40, "walker").At(scPlayer, 1, 90, "shot name.tga");
@@ -294,14 +276,15 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
   EXPECT_NE(log.find("Project: No options file"), std::string::npos);
   ExpectDialogOptions(d.Path());
   const auto built = BuiltPictures(d.Path());
-  for (const char* shot : {"builder.tga", "menu.tga", "name.tga", "story.tga", "map.tga", "help.tga", "game.tga",
+  for (const char* shot : {"builder.tga", "logo.tga", "menu.tga", "name.tga", "story.tga", "map.tga", "help.tga", "game.tga",
                            "stats.tga", "gallery.tga", "map_level2.tga"})
     EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
   {
     Shot bar(d.Path() + "/builder.tga");
     EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
     EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
-    EXPECT_GT(KeepBestLogo(d.Path(), "logo", 400), 2000) << "the logo's letters";
+    EXPECT_GT(LogoGold(d.Path() + "/logo.tga"), 2000) << "the logo's letters";
+    EXPECT_LT(Shot(d.Path() + "/logo.tga").Count(0, 799, 0, 599, White), 50000) << "the white fade has gone";
     Shot menu(d.Path() + "/menu.tga");
     const auto start = menu.Rgb(310, 235);
     EXPECT_GT(start[1], start[0] + 20) << "the green Start button";
@@ -366,7 +349,7 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
   Script run2;
   run2.At(scResCreator, 1, 10, "shot builder_again.tga");
   for (int f : {20, 120}) run2.Bar(1, f);
-  run2.LogoShots("logo_again", 400);
+  run2.At(scLogo, 1, 200, "shot logo_again.tga");
   run2.At(scMainMenu, 1, 100, "mousemove " + std::to_string(kMenuHiScoresX) + " " + std::to_string(kMenuHiScoresY));
   run2.At(scMainMenu, 1, 110, "click " + std::to_string(kMenuHiScoresX) + " " + std::to_string(kMenuHiScoresY));
   run2.At(scHiScores, 1, 60, "shot hiscores.tga").At(scHiScores, 1, 70, "mousemove " + std::to_string(kTableOkX) + " " + std::to_string(kTableOkY));
@@ -386,13 +369,13 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
   EXPECT_EQ(log.find("Project: No options file"), std::string::npos);
   ExpectDialogOptions(d.Path());
   EXPECT_EQ(BuiltPictures(d.Path()), built) << "nothing was built again";
-  for (const char* shot : {"builder_again.tga", "hiscores.tga", "menu_again.tga", "continue.tga", "map_again.tga", "game_level2.tga"})
+  for (const char* shot : {"builder_again.tga", "logo_again.tga", "hiscores.tga", "menu_again.tga", "continue.tga", "map_again.tga", "game_level2.tga"})
     EXPECT_TRUE(KeepShot(d.Path(), shot)) << shot;
   {
     Shot bar(d.Path() + "/builder_again.tga");
     EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's start";
     EXPECT_TRUE(Gold(bar.Rgb(605, 531))) << "the bar stands full when nothing was built";
-    EXPECT_GT(KeepBestLogo(d.Path(), "logo_again", 400), 2000) << "the logo's letters";
+    EXPECT_GT(LogoGold(d.Path() + "/logo_again.tga"), 2000) << "the logo's letters";
     Shot table(d.Path() + "/hiscores.tga");
     EXPECT_GT(table.Count(250, 550, 20, 70, Gold), 200) << "the table's title";
     EXPECT_GT(table.Count(40, 760, 130, 480, [](auto c) { return c[0] > 100 && c[0] - c[2] < 40 && c[1] - c[2] < 40; }), 500)
