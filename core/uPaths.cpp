@@ -57,6 +57,16 @@ std::string ResolvePath(const std::string& gamePath) {
   } else {
     base = Dir;
   }
+  // The path as written, doubled separators collapsed: when it exists, every component does, and
+  // the walk below would give the same path (one stat in place of one a component).
+  std::string written = base;
+  for (size_t k = i; k <= p.size();) {
+    size_t j = p.find('/', k);
+    if (j == std::string::npos) j = p.size();
+    if (j > k && p.compare(k, j - k, ".") != 0) written.append("/").append(p, k, j - k);
+    k = j + 1;
+  }
+  if (!written.empty() && Exists(written)) return written;
   std::string out = base;
   // Split into components, collapsing doubled separators.
   while (i <= p.size()) {
