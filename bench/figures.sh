@@ -25,7 +25,8 @@ bench/builder.sh "$BUILD"
 for b in campaign_frame_bench menus_bench game_frame_bench; do
   if [ -x "$BUILD/bench/$b" ]; then
     echo "== $b (memory device)"
-    "$BUILD/bench/$b" --benchmark_min_time=1 2>&1 | grep -E '^BM_|^-|^Benchmark'
+    # game_frame_bench's OpenGL frame is left out: it is not a memory-device figure and takes long.
+    "$BUILD/bench/$b" --benchmark_min_time=1 --benchmark_filter=-OpenGL 2>&1 | grep -E '^BM_|^-|^Benchmark'
   else
     echo "== $b: not built"
   fi
