@@ -300,14 +300,28 @@ TEST(GameDat, KilledDuringSavesLeavesAWholeFile) {
   uint32_t seed = 12345;
   int midWrite = 0;  // kills that left a temporary file: the save was cut short
   for (int i = 0; i < 1000; ++i) {
+    // The child tells when its first save is done, so that a slow fork (a sanitizer build) never
+    // uses up the wait before the saves begin.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(ready[0]);
       for (uint32_t n = 0;; ++n) {
         GameDat = (n & 1) ? other : first;
         SaveGameDat();
+        if (n == 0) {
+          const char byte = 1;
+          (void)!::write(ready[1], &byte, 1);
+          ::close(ready[1]);
+        }
       }
     }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
     seed = seed * 1664525u + 1013904223u;
     ::usleep(200 + (seed >> 8) % 3000);
     ::kill(pid, SIGKILL);
