@@ -190,9 +190,9 @@ TEST_F(FlightsGame, EachBonusKindOfTheSampleLevelsLandsWithItsEffect) {
           return false;
       return true;
     }, 4000)) << "bonus " << kind << " of level " << level;
-    if (kind <= BonusMagicLamp) EXPECT_EQ(CurPlayer().Bonuses[kind], 1) << kind;
-    if (kind == BonusMoney) EXPECT_EQ(g->Score->Score - score, Options.CONST_BonusMoneyScores * g->Multipliers->Multiplier());
-    if (kind == BonusX2 || kind == BonusX3) EXPECT_EQ(g->Multipliers->Multiplier(), kind == BonusX2 ? 2 : 3);
+    if (kind <= BonusMagicLamp) { EXPECT_EQ(CurPlayer().Bonuses[kind], 1) << kind; }
+    if (kind == BonusMoney) { EXPECT_EQ(g->Score->Score - score, Options.CONST_BonusMoneyScores * g->Multipliers->Multiplier()); }
+    if (kind == BonusX2 || kind == BonusX3) { EXPECT_EQ(g->Multipliers->Multiplier(), kind == BonusX2 ? 2 : 3); }
     if (kind == BonusAngryChip) {
       EXPECT_EQ(ArtMaster->State, asShake);
       EXPECT_TRUE(w.RunUntil([&] { return g->GameResult == ResultWin; }, 600)) << "the fly-off wins";

@@ -79,7 +79,7 @@ TEST(Outline, MarksFollowTheOuterBorderOnly) {
     EXPECT_EQ(Count(marks, omUntouched), c.untouched);
     int lit = 0;
     for (int i = 0; i < out.Width * out.Height; ++i) lit += (out.Px()[i] >> 24) != 0;
-    if (c.border == 0) EXPECT_EQ(lit, 0);
+    if (c.border == 0) { EXPECT_EQ(lit, 0); }
   }
 }
 
