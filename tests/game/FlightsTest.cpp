@@ -143,7 +143,7 @@ TEST(Flights, MoneyBagFallsOutWrapsOverTheScoreBurstsAndThrowsBouncingCoins) {
     const float y = bag->Y, vy = bag->VY - 0.00025f;
     h.Frames(1);
     ++frames;
-    if (!bag->Wrapped) EXPECT_FLOAT_EQ(bag->Y, y + vy);
+    if (!bag->Wrapped) { EXPECT_FLOAT_EQ(bag->Y, y + vy); }
   }
   ASSERT_TRUE(bag->Wrapped);
   EXPECT_FLOAT_EQ(bag->X, PixelX(143));
