@@ -69,23 +69,8 @@ std::vector<std::string> ErrorLines(const std::string& log) {
   return bad;
 }
 
-struct Shot {
-  TTgaImage img;
-  explicit Shot(const std::string& file) { LoadTga(file, img, 1); }
-  std::array<int, 3> Rgb(int x, int y) const {
-    uint32_t c = img.At(x, y);
-    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
-  }
-  template <class F>
-  int Count(int x1, int x2, int y1, int y2, F test) const {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += test(Rgb(x, y));
-    return n;
-  }
-};
-
-bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
+using e2e::Gold;
+using e2e::Shot;
 bool Yellow(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 140 && c[2] < 90; }
 
 // Keeps a screenshot under build/screenshots/ and answers whether it is a whole frame of the

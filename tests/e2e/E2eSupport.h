@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "render/uTGA.h"
 
 // Runs the real program in a data folder with a scripted input and a time limit.
 namespace e2e {
@@ -22,5 +26,25 @@ std::vector<std::string> ReadLines(const std::string& path);
 
 // Copies the sample data set (build/data) into dir.
 void CopySampleData(const std::string& dir);
+
+// A screenshot (TGA) and its colours.
+struct Shot {
+  selv::TTgaImage img;
+  explicit Shot(const std::string& file) { selv::LoadTga(file, img, 1); }
+  std::array<int, 3> Rgb(int x, int y) const {
+    uint32_t c = img.At(x, y);
+    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+  }
+  // Pixels of a row range whose colour passes the test.
+  template <class F>
+  int Count(int x1, int x2, int y1, int y2, F test) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += test(Rgb(x, y));
+    return n;
+  }
+};
+
+inline bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
 
 }  // namespace e2e

@@ -23,24 +23,8 @@ std::string ShotDir() {
   return d;
 }
 
-struct Shot {
-  selv::TTgaImage img;
-  explicit Shot(const std::string& file) { selv::LoadTga(file, img, 1); }
-  std::array<int, 3> Rgb(int x, int y) const {
-    uint32_t c = img.At(x, y);
-    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
-  }
-  // Pixels of a row range whose colour passes the test.
-  template <class F>
-  int Count(int x1, int x2, int y1, int y2, F test) const {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += test(Rgb(x, y));
-    return n;
-  }
-};
-
-bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
+using e2e::Gold;
+using e2e::Shot;
 
 std::map<std::string, std::string> Env(const testsupport::TempDataDir& d, const std::string& shots) {
   return {{"SELV_HEADLESS_BOXES", "1"},
