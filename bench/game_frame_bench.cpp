@@ -169,17 +169,22 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   FreeInput();
 }
 
+// An 800x600 memory device; the caller releases it.
+gfx::MemoryDevice* NewMemoryDevice() {
+  gfx::PresentParams pp;
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
+  return new gfx::MemoryDevice(pp);
+}
+
 void BM_GameFrameMemoryDevice(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
     state.SkipWithError("no sample data set");
     return;
   }
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
-  auto* dev = new gfx::MemoryDevice(pp);
+  auto* dev = NewMemoryDevice();
   RunGameFrames(state, dev, false);
   gfx::SafeRelease(dev);
 }
@@ -191,11 +196,7 @@ void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
     state.SkipWithError("no sample data set");
     return;
   }
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
-  auto* dev = new gfx::MemoryDevice(pp);
+  auto* dev = NewMemoryDevice();
   Device = dev;
   CreateInput();
   ClearScreenFactories();
