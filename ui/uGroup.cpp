@@ -128,6 +128,9 @@ TGroup::TGroup() {
 TGroup::~TGroup() {
   InvalidateDeviceObjects();
   FreeChildren();
+  // The fonts were children: no global may name them once they are gone.
+  for (const auto& f : kFonts) *f.Font = nullptr;
+  FontMenuSubtitle = nullptr;
   SoundDepot_.reset();
   SaveGameDat();
   if (TheRoot == this) TheRoot = nullptr;
