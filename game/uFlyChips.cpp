@@ -163,8 +163,6 @@ TStartChip::TStartChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, f
 TStartChip::~TStartChip() { RevealSlice(); }
 
 void TStartChip::RevealSlice() {
-  if (revealed_) return;
-  revealed_ = true;
   if (!net_.IsCell(Col, Row)) return;
   const TNetCell& c = net_.Grid.At(Col, Row);
   if (c.Kind == CellArt && GameLinks.RevealSlice) GameLinks.RevealSlice(c.Value);

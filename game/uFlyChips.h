@@ -53,13 +53,13 @@ class TStartChip : public TFly {
   TStartChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration);
   ~TStartChip() override;
   void StepMe() override;
-  // The destination's art piece shows its slice; once.
+  // The destination's art piece shows its slice at full alpha: when the delay runs out and again
+  // as the flight goes, so that one cut short leaves its piece whole.
   void RevealSlice();
   float StartX, StartY, EndX, EndY;
 
  private:
   TNet& net_;
-  bool revealed_ = false;
 };
 
 class TInvalidChip : public TFly {

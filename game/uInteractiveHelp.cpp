@@ -398,9 +398,20 @@ void TInteractiveMaster::ShowArtSlicesHint() {
 }
 
 bool TInteractiveMaster::EventHintDue(int32_t flag) {
-  if (CurPlayer().HintShown[flag] != 0) return false;
+  // A frozen board: the level is over (or not begun), and nothing would close the bubble; the
+  // flag stays clear, so the hint comes another time.
+  if (CurPlayer().HintShown[flag] != 0 || (Board && Board->AState == NetFrozen)) return false;
   if (CurrentHint) CurrentHint->FadeOut();
   return true;
+}
+
+void TInteractiveMaster::RemoveBubbles() {
+  for (TBasic* c = FirstChild; c; c = c->Next)
+    if (auto* b = dynamic_cast<TInteractiveHelp*>(c)) {
+      b->Dead = true;
+      b->Visible = false;
+    }
+  CurrentHint = nullptr;
 }
 
 void TInteractiveMaster::ShowErrorHint(int32_t, int32_t, int32_t, int32_t) {

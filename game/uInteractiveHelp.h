@@ -128,6 +128,8 @@ class TInteractiveMaster : public TStater, public TNetHints {
   void CheckBoard();
   void ShowMoveHint();
   void ShowArtSlicesHint();
+  // Every bubble ends at once, the current one and any still fading out (the level has ended).
+  void RemoveBubbles();
 
   // Event hints.
   void ShowErrorHint(int32_t col1, int32_t row1, int32_t col2, int32_t row2) override;

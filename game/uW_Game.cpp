@@ -122,7 +122,12 @@ class TGameArt : public TArtPieces, public TArtHooks {
   }
   void HidePieces() override { Picture->HidePieces(); }
   void ShowPieces() override { Picture->ShowPieces(); }
-  void RevealSlice(int32_t piece) override { ShowSlice(piece, true); }
+  // Shown at full alpha: the board fades a start flight's piece in from 0, and a flight cut short
+  // must not leave it there.
+  void RevealSlice(int32_t piece) override {
+    ShowSlice(piece, true);
+    if (TSlice* s = Piece(piece); s && !s->Placed) s->SetAlpha(1);
+  }
   void HideSlice(int32_t piece) override { ShowSlice(piece, false); }
   void MoveSlice(int32_t piece, float x, float y, float alpha) override {
     TSlice* s = Piece(piece);
@@ -206,7 +211,7 @@ class TGameNetHooks : public TNetSound,
   void ChipExplosion(int32_t col, int32_t row, int32_t colour) override {
     float x, y;
     Board()->CellCenter(col, row, x, y);
-    selv::ChipExplosion(game_.ScreenBursts(), colour, x, y);
+    selv::ChipExplosion(boardBursts_, colour, x, y);
   }
   void LockShards(int32_t col, int32_t row, float, float, float, float) override { Burst("@LitExpl.prt", col, row); }
   void SweepBurst(int32_t col, int32_t row) override { Burst("@LitExpl2.prt", col, row); }
@@ -482,7 +487,6 @@ void TW_Game::CreateControls() {
 }
 
 TBurstTarget* TW_Game::BoardBursts() const { return hooks_->BoardBursts(); }
-TBurstTarget* TW_Game::ScreenBursts() const { return dynamic_cast<TBurstTarget*>(Particles); }
 
 // ---- input ----
 
@@ -815,10 +819,7 @@ void TW_Game::EndLabelState(TStateEvent e) {
   const int32_t h = std::clamp(LevelInfo.Height, 0, 32);
   switch (e) {
     case seStart:
-      if (CurrentHint) {
-        CurrentHint->Dead = true;
-        CurrentHint = nullptr;
-      }
+      Hints->RemoveBubbles();
       Board->SetAState(NetFrozen);
       Multipliers->FreezeSlots();
       // A hammer in hand goes back into its slot, and the system cursor shows again.

@@ -123,9 +123,8 @@ class TW_Game : public TW_Menu {
   void SetLevelTitle();
   // The upper-cased key of the end label for the result (and the player's level, the rating).
   static const char* EndLabelKey(uint8_t result, int32_t level, double shownFraction);
-  // The bursts of the board and of the screen.
+  // The bursts of the board (drawn under the artefact picture, hidden in the pause).
   TBurstTarget* BoardBursts() const;
-  TBurstTarget* ScreenBursts() const;
 
   // The hint scheduler (a child of the screen).
   TInteractiveMaster* Hints = nullptr;

@@ -117,15 +117,20 @@ TEST_F(FlyChips, DroppedChipStartsItsFlightAtTheMouse) {
   EXPECT_FLOAT_EQ(partner.StartX, x);  // the partner starts at its own centre
 }
 
-TEST_F(FlyChips, StartFlightsRevealAtTheirDelayAndOnceEvenWhenCutShort) {
-  int reveals = 0;
+TEST_F(FlyChips, StartFlightsRevealTheirPieceAtTheDelayAndLeaveItWholeHoweverTheyEnd) {
+  // The piece's alpha as the screen keeps it: a reveal makes it whole, the board's fade-in of the
+  // flight (1 - Countdown / 30) lowers it again.
+  float alpha = 0;
   bool passage = true;
-  GameLinks.RevealSlice = [&](int32_t piece) { reveals += piece == 1; };
+  GameLinks.RevealSlice = [&](int32_t piece) {
+    if (piece == 1) alpha = 1;
+  };
   GameLinks.PassageRunning = [&] { return passage; };
   {
     TStartChip chip(net, 1, -1, 3, 20, 30);  // into the art piece's cell (1, 3)
     for (int i = 0; i < 50; ++i) chip.StepMe();
     EXPECT_FLOAT_EQ(chip.Delay, 20) << "a running passage effect holds the delay";
+    EXPECT_EQ(alpha, 0);
     passage = false;
     int tick = 0;
     while (chip.Delay > 0) {
@@ -133,14 +138,27 @@ TEST_F(FlyChips, StartFlightsRevealAtTheirDelayAndOnceEvenWhenCutShort) {
       ++tick;
     }
     EXPECT_EQ(tick, 19) << "the reveal comes a frame before the delay has run out";
-    EXPECT_EQ(reveals, 1);
+    EXPECT_EQ(alpha, 1);
     for (int i = 0; i < 30; ++i) chip.StepMe();
     EXPECT_FLOAT_EQ(chip.Countdown, 0);
     EXPECT_FLOAT_EQ(chip.Y, chip.EndY);
+    alpha = 0;
   }
-  EXPECT_EQ(reveals, 1) << "no second reveal from the destructor";
-  { TStartChip cut(net, 1, -1, 3, 60, 30); }
-  EXPECT_EQ(reveals, 2) << "a flight cut short still shows its slice";
+  EXPECT_EQ(alpha, 1) << "a flight that ran its course";
+  const struct {
+    const char* what;
+    int ticks;  // of the 20-tick delay and the 30-tick flight
+  } cut[] = {{"cut short while it waits", 5}, {"cut short in the air", 35}};
+  for (const auto& c : cut) {
+    alpha = 0;
+    {
+      TStartChip chip(net, 1, -1, 3, 20, 30);
+      for (int i = 0; i < c.ticks; ++i) chip.StepMe();
+      alpha = 1 - chip.Countdown / 30;  // as the board last drew it
+      ASSERT_LT(alpha, 1) << c.what;
+    }
+    EXPECT_EQ(alpha, 1) << c.what;
+  }
 }
 
 TEST_F(FlyChips, IdleGlareOverARemovedChipEndsUnseenAndHintGlaresLoopWhileTheBubbleIsOpen) {
