@@ -380,13 +380,11 @@ void TGlare::StepMe() {
       Dead = true;
       return;
     }
-    // At the end of each pass: again while the bubble is open or the glare is young.
-    if (Phase == 0) {
-      if (Age > 240 && !LinkAsks(GameLinks.HintBubble))
-        Dead = true;
-      else
-        Phase = 1;
-    }
+    // Old and no bubble open: it goes at once, mid-pass; otherwise each pass starts again.
+    if (Age > 240 && !LinkAsks(GameLinks.HintBubble))
+      Dead = true;
+    else if (Phase == 0)
+      Phase = 1;
   } else if (Phase == 0) {
     Dead = true;
   }

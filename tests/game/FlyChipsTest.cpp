@@ -175,17 +175,23 @@ TEST_F(FlyChips, IdleGlareOverARemovedChipEndsUnseenAndHintGlaresLoopWhileTheBub
   bool bubble = true;
   GameLinks.HintBubble = [&] { return bubble; };
   net.SetAState(NetIdle);
-  auto* hint = Make<TGlare>(holder, net, 2, 1, true);
-  int frames = 0;
-  while (holder.ChildCount > 0 && frames < 1000) {
-    if (frames == 300) bubble = false;
-    holder.UpdateChildren();
-    ++frames;
+  // It loops in passes of 20 frames while the bubble is open and goes, mid-pass, in the first
+  // frame in which it is older than 240 ticks and no bubble is open.
+  const struct {
+    int closesAt;  // frame at which the bubble closes (0: never open)
+    int endsAfter;
+  } cases[] = {{0, 242}, {230, 242}, {300, 301}, {311, 312}};
+  for (const auto& c : cases) {
+    bubble = c.closesAt > 0;
+    Make<TGlare>(holder, net, 2, 1, true);
+    int frames = 0;
+    while (holder.ChildCount > 0 && frames < 1000) {
+      if (frames == c.closesAt) bubble = false;
+      holder.UpdateChildren();
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.endsAfter) << "bubble closing at frame " << c.closesAt;
   }
-  (void)hint;
-  // Passes of about 20 frames: it ends at the first pass end once the bubble has closed.
-  EXPECT_GT(frames, 300);
-  EXPECT_LE(frames, 322);
   // A hint glare ends as soon as the board leaves idle.
   auto* h2 = Make<TGlare>(holder, net, 2, 1, true);
   net.AState = NetSwap;
