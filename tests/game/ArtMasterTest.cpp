@@ -281,6 +281,61 @@ TEST(ArtMaster, ShakeThenFlyOffThenTheWin) {
   EXPECT_EQ(art.Pieces[3]->X, x3);
 }
 
+TEST(ArtMaster, TheShakeGrowsAndWalksAPixelATickAndTheFlyOffBurstsFromThePictureCentre) {
+  ArtFixture f;
+  CurPlayer().Level = 2;  // pieces 1 and 2 in place, 3 and 4 to collect
+  struct Amplitudes : TArtHooks {
+    std::vector<float> seen;
+    void CameraShake(bool on, float amplitude) override {
+      if (on) seen.push_back(amplitude);
+    }
+  } hooks;
+  TArtMaster art(&hooks);
+  SetRandSeed(11);
+
+  // The shake: the amplitude is 0 at its start and 1 - progress in every tick; each placed piece
+  // moves up to a pixel a tick in each direction, never standing still for the whole shake.
+  art.SetState(asShake);
+  ASSERT_EQ(hooks.seen, std::vector<float>{0.0f});
+  float walked[3] = {};
+  for (int t = 1; art.State == asShake && t <= 200; ++t) {
+    float x[3], y[3];
+    for (int i = 1; i <= 2; ++i) x[i] = art.Pieces[i]->X, y[i] = art.Pieces[i]->Y;
+    art.Update();
+    if (art.State != asShake) break;
+    ASSERT_EQ(hooks.seen.size(), static_cast<size_t>(t) + 1);
+    EXPECT_FLOAT_EQ(hooks.seen.back(), 1 - art.Progress) << "tick " << t;
+    for (int i = 1; i <= 2; ++i) {
+      const float dx = art.Pieces[i]->X - x[i], dy = art.Pieces[i]->Y - y[i];
+      EXPECT_LE(std::abs(dx), UnitsPerPixel * 1.0001f) << "piece " << i << " tick " << t;
+      EXPECT_LE(std::abs(dy), UnitsPerPixel * 1.0001f) << "piece " << i << " tick " << t;
+      walked[i] += std::abs(dx) + std::abs(dy);
+    }
+  }
+  EXPECT_EQ(art.State, asFlyOff);
+  EXPECT_GT(hooks.seen.back(), 0.98f) << "the shake grows to its full amplitude";
+  for (int i = 1; i <= 2; ++i) EXPECT_GT(walked[i], 20 * UnitsPerPixel) << "piece " << i;
+
+  // The fly-off's start: every piece 0.01 units a tick straight away from pixel (148, 180), plus
+  // an upward jitter below 0.005 taken from the shared generator in piece order.
+  const TFloatPoint c{PixelX(148), PixelY(180)};
+  const struct {
+    int piece;
+    float dx, dy;  // pixels from the centre
+  } from[] = {{1, 100, 0}, {2, 0, -60}, {3, -30, 40}, {4, -7, -24}};
+  for (const auto& p : from) art.Pieces[p.piece]->MoveTo(c.X + p.dx * UnitsPerPixel, c.Y - p.dy * UnitsPerPixel);
+  SetRandSeed(23);
+  art.SetState(asFlyOff);
+  SetRandSeed(23);
+  for (const auto& p : from) {
+    const TSlice& s = *art.Pieces[p.piece];
+    const float len = std::hypot(p.dx, p.dy);
+    const float jitter = static_cast<float>(RandomFloat()) * 0.005f;
+    EXPECT_NEAR(s.VelX, 0.01f * p.dx / len, 1e-6) << "piece " << p.piece;
+    EXPECT_NEAR(s.VelY, 0.01f * -p.dy / len + jitter, 1e-6) << "piece " << p.piece;
+  }
+}
+
 TEST(ArtMaster, ColourListAndMaskThatDisagreeAreLoggedAndTheRestDraws) {
   ArtFixture f;
   CurPlayer().Level = 2;
