@@ -45,6 +45,22 @@ TFallenArt* PieceInTheAir(const TNet& b) {
 
 int MaxChannel(uint32_t c) { return std::max({int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)}); }
 
+int ChannelDistance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+  return d;
+}
+
+// The frame last drawn, opaque.
+bool ReadFrame(TTgaImage& img) {
+  std::vector<uint32_t> px;
+  uint32_t width = 0, height = 0;
+  if (Device->ReadBackBuffer(px, width, height) < 0 || width != 800 || height != 600) return false;
+  CreateImage(img, 800, 600);
+  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i] | 0xFF000000u;
+  return true;
+}
+
 }  // namespace
 
 TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
@@ -59,6 +75,11 @@ TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
   ASSERT_NE(ArtMaster, nullptr);
   const int32_t pieces = ArtMaster->PiecesLeft;
   ASSERT_GE(pieces, 2);
+  // The picture before any piece of this level is in it: the shadow where they go.
+  TTgaImage before;
+  ASSERT_TRUE(ReadFrame(before));
+  std::vector<bool> placedBefore(ArtMaster->PieceCount + 1);
+  for (int32_t i = 1; i <= ArtMaster->PieceCount; ++i) placedBefore[i] = ArtMaster->Pieces[i]->Placed;
   // Half of the pieces into the picture, one at a time.
   while (ArtMaster->PiecesLeft > pieces - pieces / 2) {
     const int32_t left = ArtMaster->PiecesLeft;
@@ -77,14 +98,8 @@ TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
   ASSERT_NE(flight->Trail, nullptr);
   const int32_t fx = WorldToPixelX(flight->Trail->EmitterX), fy = WorldToPixelY(flight->Trail->EmitterY);
 
-  std::vector<uint32_t> px;
-  uint32_t width = 0, height = 0;
-  ASSERT_GE(Device->ReadBackBuffer(px, width, height), 0);
-  ASSERT_EQ(width, 800u);
-  ASSERT_EQ(height, 600u);
   TTgaImage img;
-  CreateImage(img, 800, 600);
-  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i] | 0xFF000000u;
+  ASSERT_TRUE(ReadFrame(img));
   const std::filesystem::path out = std::filesystem::path(SELV_BUILD_DIR) / "screenshots";
   std::filesystem::create_directories(out);
   SaveTga((out / "game-artefact-flight.tga").string(), img, 1);
@@ -102,4 +117,20 @@ TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
       lo = std::min(lo, m), hi = std::max(hi, m);
     }
   EXPECT_GT(hi - lo, 60);
+  // Each piece placed since play began changed its own rectangle of the picture.
+  int landed = 0;
+  for (int32_t i = 1; i <= ArtMaster->PieceCount; ++i) {
+    const TSlice* s = ArtMaster->Pieces[i];
+    if (placedBefore[i] || !s->Placed) continue;
+    ++landed;
+    ASSERT_NE(s->SliceSprite, nullptr);
+    const int32_t w = s->SliceSprite->PictureWidth, h = s->SliceSprite->PictureHeight;
+    const int32_t left = ArtMaster->OffsetX + s->HomeX - w / 2, top = ArtMaster->OffsetY + s->HomeY - h / 2;
+    int changed = 0;
+    for (int32_t y = std::max(0, top); y < std::min(600, top + h); ++y)
+      for (int32_t x = std::max(0, left); x < std::min(800, left + w); ++x)
+        changed += ChannelDistance(before.At(x, y), img.At(x, y)) > 24;
+    EXPECT_GT(changed, w * h / 5) << "piece " << i << " at " << left << "," << top << " " << w << "x" << h;
+  }
+  EXPECT_EQ(landed, pieces / 2);
 }
