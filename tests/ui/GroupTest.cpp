@@ -8,6 +8,7 @@
 #include "game/uGameDat.h"
 #include "render/uTex.h"
 #include "tests/support/TestSupport.h"
+#include "ui/uFonts.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
 #include "ui/uW_Dialog.h"
@@ -285,6 +286,19 @@ TEST_F(Root, ContinueCampaignDecisions) {
     }
   }
   root->PendingScreen = 0;
+}
+
+TEST_F(Root, DestructionLeavesNoFontGlobalNamingAFreedFont) {
+  TIndexedTextureFont** fonts[] = {&FontWhiteCourier11, &FontBlackCourier11, &FontMenuTitle, &FontMenuStdButtons,
+                                   &FontMenuStdActButtons, &FontMenuBigButtons, &FontMenuBigActButtons,
+                                   &FontMenuSubtitle, &FontPlayerYellow, &FontPlayerGray, &FontGameScore,
+                                   &FontGameScoreSmall, &FontWelcome, &FontPlayer2, &FontHistory, &FontHistory2,
+                                   &FontGame, &FontInteractiveHelp, &FontArts};
+  for (auto* f : fonts) EXPECT_NE(*f, nullptr) << "a font of the root (the file may be missing)";
+  FreeObject(root);
+  root = nullptr;
+  for (auto* f : fonts) EXPECT_EQ(*f, nullptr);
+  root = new CountingGroup();
 }
 
 TEST_F(Root, DestructionSavesThePlayerData) {
