@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -268,6 +269,35 @@ TEST_F(GameScreen, ALevelThatCannotBeReadIsNotPlayedAndTheRecordStaysAsItWas) {
     w.Stop();
     EXPECT_EQ(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), before);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every level's title on the intro label lies between the left panel (to x 298) and the right
+// edge of the layout.
+TEST_F(GameScreen, EveryLevelTitleFitsBesideTheLeftPanel) {
+  World w;
+  World::WritePlayer();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->MainLabel->Visible; }, 5));
+  TW_Game& g = *CurrentGame;
+  testsupport::Override<int32_t> level(CurPlayer().Level);
+  int widest = 0;
+  for (int32_t l = 1; l <= kCampaignLevels; ++l) {
+    std::string country, town;
+    GetLevelPlaceNames(l, country, town);
+    g.CountryLabel->SetText(country);
+    g.TownLabel->SetText(town);
+    CurPlayer().Level = l;
+    g.SetLevelTitle();
+    const int32_t centre = WorldToPixelX(g.MainLabel->CentreX), half = g.MainLabel->BoxWidth / 2;
+    EXPECT_GE(centre - half, 298) << g.MainLabel->Lines[0];
+    EXPECT_LE(centre + half, 800) << g.MainLabel->Lines[0];
+    widest = std::max(widest, g.MainLabel->BoxWidth);
+  }
+  EXPECT_GT(widest, 400) << "the titles are not squeezed into a corner";
 }
 
 }  // namespace
