@@ -962,6 +962,9 @@ void TW_Game::LeaveState(TStateEvent e) {
 
 // ---- registration ----
 
+namespace {
+
+// The level's map file reads as a playable level; else logged and told, naming the file.
 bool LevelCanStart(int32_t level) {
   TLevelInfo info;
   auto grid = std::make_unique<TNetGrid>();
@@ -971,6 +974,8 @@ bool LevelCanStart(int32_t level) {
   ShowMsg("The level file \"" + ResolvePath(file) + "\" could not be read.");
   return false;
 }
+
+}  // namespace
 
 void RegisterGameScreen() {
   RegisterScreen(scGame, [](TGroup& root, const TScreenArgs&) -> TW_Menu* {

@@ -150,9 +150,6 @@ class TW_Game : public TW_Menu {
 // The game screen while one exists (non-owning).
 extern TW_Game* CurrentGame;
 
-// The level's map file reads as a playable level; else logged and told, naming the file.
-bool LevelCanStart(int32_t level);
-
 // Registers the game screen with the root. A level that cannot start opens the map instead.
 void RegisterGameScreen();
 
