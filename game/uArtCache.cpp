@@ -35,14 +35,16 @@ bool DecimalWord(const std::string& s, int32_t& v) {
   return true;
 }
 
+// At most eight digits: a colour written with its alpha byte in front reads as its RGB.
 bool HexWord(const std::string& s, uint32_t& v) {
-  if (s.empty() || s.size() > 6) return false;
+  if (s.empty() || s.size() > 8) return false;
   v = 0;
   for (char c : s) {
     int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     if (d < 0) return false;
     v = v * 16 + static_cast<uint32_t>(d);
   }
+  v &= 0xFFFFFFu;
   return true;
 }
 
@@ -60,7 +62,7 @@ std::string SliceDir(int32_t country, int32_t piece) {
   return ArtsDir(country) + "\\" + n;
 }
 
-void ParseMaskColors(const std::string& text, TMaskColors& colors, int32_t maxIndex, const std::string& source) {
+void ParseMaskColors(const std::string& text, TMaskColors& colors, const std::string& source) {
   for (const std::string& line : SplitTextLines(text)) {
     if (IsCommentLine(line)) continue;
     const std::vector<std::string> w = Words(line);
@@ -68,7 +70,7 @@ void ParseMaskColors(const std::string& text, TMaskColors& colors, int32_t maxIn
     ++colors.Count;
     int32_t index = 0;
     uint32_t rgb = 0;
-    if (w.size() < 2 || !DecimalWord(w[0], index) || index < 1 || index > maxIndex || !HexWord(w[1], rgb)) {
+    if (w.size() < 2 || !DecimalWord(w[0], index) || index < 1 || index > kMaxArtPieces || !HexWord(w[1], rgb)) {
       LogAndTell("TArtMaster.ReadMaskColors: bad entry '" + line + "' in '" + source + "'");
       continue;
     }
@@ -77,14 +79,14 @@ void ParseMaskColors(const std::string& text, TMaskColors& colors, int32_t maxIn
   }
 }
 
-bool ReadMaskColors(int32_t country, TMaskColors& colors, int32_t maxIndex) {
+bool ReadMaskColors(int32_t country, TMaskColors& colors) {
   const std::string path = ArtColorsFile(country);
   std::string text;
   if (!FileExists(path) || !ReadWholeFile(path, text)) {
     LogAndTell("TArtMaster.ReadMaskColors: file '" + path + "' doesn't exists");
     return false;
   }
-  ParseMaskColors(text, colors, maxIndex < kMaxArtPieces ? maxIndex : kMaxArtPieces, path);
+  ParseMaskColors(text, colors, path);
   return true;
 }
 
@@ -135,12 +137,27 @@ bool BuildArtBody(int32_t country) {
   }
 }
 
+namespace {
+std::string SliceWhere(int32_t country, int32_t piece) {
+  return "TArtMaster.BuildSlice: piece " + IntToText(piece) + " of '" + ArtsDir(country) + "'";
+}
+}  // namespace
+
 bool BuildSlice(int32_t country, int32_t piece, uint32_t rgb) {
-  const std::string where = "TArtMaster.BuildSlice: piece " + IntToText(piece) + " of '" + ArtsDir(country) + "'";
+  TTgaImage body, mask;
   try {
-    TTgaImage body, mask;
     LoadTga(ArtFileName(country, "Body"), body, 1);
     LoadTga(ArtFileName(country, "Mask"), mask, 1);
+  } catch (const std::exception& e) {
+    LogAndTell(SliceWhere(country, piece) + ": " + e.what());
+    return false;
+  }
+  return BuildSlice(country, piece, rgb, body, mask);
+}
+
+bool BuildSlice(int32_t country, int32_t piece, uint32_t rgb, const TTgaImage& body, const TTgaImage& mask) {
+  const std::string where = SliceWhere(country, piece);
+  try {
     if (body.Width != mask.Width || body.Height != mask.Height) {
       LogAndTell(where + ": Body.tga and Mask.tga differ in size");
       return false;

@@ -68,6 +68,8 @@ class TMapReader {
     if (!hadField) return Refuse("No field");
     if (!ColorsInRange()) return Refuse("Bad colour list");
     if (!cellError_.empty()) return Refuse(cellError_);
+    // No time to play: the level would be lost at its first tick.
+    if (wi_.Time < 1) return Refuse("Bad time " + IntToText(wi_.Time));
     info_ = wi_;
     grid_ = wg_;
     return true;

@@ -31,7 +31,7 @@ enum TBonusKind : int32_t {
 constexpr int32_t kGridSize = 32;
 constexpr int32_t kMaxChipColor = 12;   // the chip sheet holds twelve colours
 constexpr int32_t kMaxArtPiece = 128;
-constexpr int32_t kMaxBonusValue = 12;  // kinds 1..8; a larger kind leaves the board with no flight
+constexpr int32_t kMaxBonusValue = BonusAngryChip;
 constexpr int32_t kMaxLevelColors = 32;
 constexpr int32_t kCellImageSize = 24;
 constexpr int32_t kGridImageSize = kGridSize * kGridSize * kCellImageSize;  // 24,576

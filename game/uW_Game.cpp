@@ -6,6 +6,7 @@
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
 #include "core/uLanguage.h"
+#include "core/uPaths.h"
 #include "core/uRandom.h"
 #include "core/uSound.h"
 #include "core/uTime.h"
@@ -962,8 +963,31 @@ void TW_Game::LeaveState(TStateEvent e) {
 
 // ---- registration ----
 
+namespace {
+
+// The level's map file reads as a playable level; else logged and told, naming the file.
+bool LevelCanStart(int32_t level) {
+  TLevelInfo info;
+  auto grid = std::make_unique<TNetGrid>();
+  if (ReadLevelMap(level, info, *grid, false)) return true;
+  const std::string file = LevelFileName(level);
+  LogLine("TW_Game.Create: Level " + IntToText(level) + " could not be read from \"" + file + "\"");
+  ShowMsg("The level file \"" + ResolvePath(file) + "\" could not be read.");
+  return false;
+}
+
+}  // namespace
+
 void RegisterGameScreen() {
-  RegisterScreen(scGame, [](TGroup& root, const TScreenArgs&) -> TW_Menu* { return Make<TW_Game>(root); });
+  RegisterScreen(scGame, [](TGroup& root, const TScreenArgs&) -> TW_Menu* {
+    // A level that cannot be read is not played: a board with no time would cost a life and
+    // throw the saved level away. The record stays as it is and the map comes back.
+    if (!LevelCanStart(CurPlayer().Level)) {
+      root.CreateScreen(scMap);
+      return nullptr;
+    }
+    return Make<TW_Game>(root);
+  });
 }
 
 }  // namespace selv

@@ -149,7 +149,7 @@ class TW_Game : public TW_Menu {
 // The game screen while one exists (non-owning).
 extern TW_Game* CurrentGame;
 
-// Registers the game screen with the root.
+// Registers the game screen with the root. A level that cannot start opens the map instead.
 void RegisterGameScreen();
 
 }  // namespace selv

@@ -1,6 +1,5 @@
 #include "screens/uW_ResCreator.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "core/uErrorLog.h"
@@ -9,6 +8,7 @@
 #include "core/uPaths.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uArtCache.h"
 #include "game/uCountries.h"
 #include "render/uTGA.h"
 #include "render/uTex.h"
@@ -26,6 +26,9 @@ namespace {
 
 constexpr int32_t kBarX = 194, kBarY = 524, kBarW = 416, kBarH = 14;
 constexpr int32_t kBarTexture = 85, kBarOffTexture = 86;
+// The builder cuts the first 64 pieces of a country; the artefact picture cuts any others when
+// their level starts.
+constexpr int32_t kBuilderPieces = 64;
 constexpr float kPerTexture = 0.004f, kAfterGlares = 0.45f, kAfterBodies = 0.5f, kPerPiece = 0.0013f;
 
 std::vector<std::string> Words(const std::string& line) {
@@ -49,12 +52,6 @@ std::string WithoutExt(const std::string& name) {
   return name.substr(0, dot);
 }
 
-std::string Pad3(int32_t n) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%.3d", n);
-  return b;
-}
-
 std::string ArtFolder(int32_t country) { return TexturesDir + "\\Arts\\" + CountryNames[country]; }
 
 }  // namespace
@@ -67,24 +64,6 @@ std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines)
     names.push_back(w.size() >= 2 ? w[1] : std::string());
   }
   return names;
-}
-
-TMaskColors ParseMaskColors(const std::vector<std::string>& lines) {
-  TMaskColors m;
-  for (const std::string& line : lines) {
-    if (IsCommentLine(line)) continue;
-    ++m.Count;
-    std::vector<std::string> w = Words(line);
-    if (w.size() < 2) continue;
-    int32_t index = ValInt(w[0]);
-    bool hex = !w[1].empty() && w[1].size() <= 8 &&
-               w[1].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    // Indices outside the table and colours that are not hexadecimal are left out.
-    if (index < 1 || index > 64 || !hex) continue;
-    m.Colors[index] = static_cast<uint32_t>(std::stoul(w[1], nullptr, 16)) & 0xFFFFFFu;
-    m.Known[index] = true;
-  }
-  return m;
 }
 
 TW_ResCreator::TW_ResCreator() {
@@ -208,59 +187,55 @@ bool TW_ResCreator::BuildArtBodies() {
   return built;
 }
 
+const TMaskColors* TW_ResCreator::CountryColors(int32_t country) {
+  auto it = ColorLists.find(country);
+  if (it != ColorLists.end()) return &it->second;
+  const std::string colorList = ArtColorsFile(country);
+  if (Failed.count(colorList)) return nullptr;
+  // Read once a pass: a bad entry is told once, not at every step.
+  TMaskColors colors;
+  if (!ReadMaskColors(country, colors)) {
+    Failed.insert(colorList);
+    return nullptr;
+  }
+  return &ColorLists.emplace(country, colors).first->second;
+}
+
 bool TW_ResCreator::BuildArtSlices() {
   for (int32_t c = 1; c <= CountryCount; ++c) {
-    const std::string folder = ArtFolder(c), colorList = folder + "\\!Colors.txt";
-    if (Failed.count(colorList) || Failed.count(folder)) continue;
-    std::vector<std::string> lines;
-    if (!ReadTextLines(colorList, lines)) {
-      // Logged and told once; the country's pieces are left unbuilt.
-      Failed.insert(colorList);
-      LogAndTell("TArtMaster.ReadMaskColors: file '" + colorList + "' doesn't exists");
-      continue;
-    }
-    const TMaskColors colors = ParseMaskColors(lines);
-    for (int32_t i = 1; i <= colors.Count && i <= 64; ++i) {
-      const std::string dir = folder + "\\" + Pad3(i);
+    const std::string folder = ArtFolder(c);
+    if (Failed.count(folder)) continue;
+    const TMaskColors* colors = CountryColors(c);
+    if (!colors) continue;  // logged and told once; the country's pieces are left unbuilt
+    for (int32_t i = 1; i <= colors->Count && i <= kBuilderPieces; ++i) {
+      const std::string dir = SliceDir(c, i);
       // A folder left half-built (a crash between its files) is built again.
-      if (Failed.count(dir) || (DirExists(dir) && FileExists(dir + "\\Coords.txt") && FileExists(dir + "\\Slice.tga") &&
-                                FileExists(dir + "\\Glow.tga")))
-        continue;
+      if (Failed.count(dir) || SliceCacheComplete(c, i)) continue;
       AddProgress(kPerPiece);
-      try {
-        if (!colors.Known[i]) throw std::runtime_error("no colour for piece " + IntToText(i) + " in '" + colorList + "'");
-        if (CutFolder != folder) {
-          CutFolder.clear();
+      if (!colors->Listed[i]) {
+        FailOnce(dir, "TW_ResCreator.BuildArtSlices: no colour for piece " + IntToText(i) + " in '" +
+                          ArtColorsFile(c) + "'");
+        return true;
+      }
+      if (CutFolder != folder) {
+        CutFolder.clear();
+        try {
           LoadTga(folder + "\\Body.tga", CutBody, 1);
           LoadTga(folder + "\\Mask.tga", CutMask, 1);
           CutFolder = folder;
+        } catch (const std::exception& e) {
+          FailOnce(folder, "TW_ResCreator.BuildArtSlices: " + std::string(e.what()));
+          return true;
         }
-        const TTgaImage& body = CutBody;
-        const TTgaImage& mask = CutMask;
-        TEdgeRect r;
-        ColorBounds(mask, colors.Colors[i], r);
-        if (r.Right < r.Left || r.Bottom < r.Top)
-          throw std::runtime_error("piece " + IntToText(i) + " has no pixel in '" + folder + "\\Mask.tga'");
-        if (!CreateDirGame(dir)) throw std::runtime_error("can't create '" + dir + "'");
-        const std::string coords = IntToText(r.Left) + " " + IntToText(r.Top) + " " + IntToText(r.Right) + " " +
-                                   IntToText(r.Bottom) + "\r\n";
-        if (!WriteFileAtomic(dir + "\\Coords.txt", coords)) throw ETgaIOError("can't write '" + dir + "\\Coords.txt'");
-        if (!FileExists(dir + "\\Slice.tga")) ExtractRegion(body, mask, r, colors.Colors[i], dir + "\\Slice.tga");
-        if (!FileExists(dir + "\\Glow.tga")) {
-          TTgaImage slice, out;
-          LoadTga(dir + "\\Slice.tga", slice, 1);
-          MakeOutline(slice, out, TexturesDir + "\\BlurPen.tga");
-          SaveTga(dir + "\\Glow.tga", out, 1);
-        }
-      } catch (const std::exception& e) {
-        FailOnce(dir, "TW_ResCreator.BuildArtSlices: " + std::string(e.what()));
       }
+      if (!BuildSlice(c, i, colors->Color[i], CutBody, CutMask)) Failed.insert(dir);  // logged by the cut
       return true;
     }
   }
   CutFolder.clear();
   FreeImage(CutBody);
   FreeImage(CutMask);
+  ColorLists.clear();
   return false;
 }
 

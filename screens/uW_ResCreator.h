@@ -1,10 +1,11 @@
 #pragma once
-#include <array>
+#include <map>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/uArtCache.h"
 #include "render/uTGA.h"
 #include "ui/uW_Menu.h"
 
@@ -18,14 +19,6 @@ class TTexRect256;
 
 // The names of the texture list ("tga2jpgANDmask.txt"): the second word of every entry line.
 std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines);
-
-// Entries of a "!Colors.txt": index (1..64 kept) to RGB; Count counts the entry lines.
-struct TMaskColors {
-  int32_t Count = 0;
-  std::array<uint32_t, 65> Colors{};
-  std::array<bool, 65> Known{};
-};
-TMaskColors ParseMaskColors(const std::vector<std::string>& lines);
 
 class TW_ResCreator : public TW_Menu {
  public:
@@ -63,6 +56,9 @@ class TW_ResCreator : public TW_Menu {
   std::string CutFolder;
   TTgaImage CutBody, CutMask;
   bool FailOnce(const std::string& key, const std::string& text);
+  // Each country's colour list, read at its first use in a pass over the countries.
+  std::map<int32_t, TMaskColors> ColorLists;
+  const TMaskColors* CountryColors(int32_t country);
 };
 
 extern TW_ResCreator* ResCreatorWindow;

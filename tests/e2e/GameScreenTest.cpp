@@ -209,3 +209,78 @@ TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player holding a saved running level of level 1 starts the game on a level file that cannot be
+// read: the level does not start, the map comes back, and a close leaves Game.dat as it was.
+TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  TPlayerRec saved;
+  {
+    gameworld::World w;
+    WriteSeenPlayer();
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
+    CurrentGame->StoreRunningLevel();
+    saved = CurPlayer();
+  }
+  ASSERT_EQ(saved.SavedGame, 1);
+  struct Case {
+    const char* name;
+    bool crOnly;  // else missing
+  } cases[] = {{"CR-only lines", true}, {"missing", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::create_directories(d.Path() + "/PlayerData");
+    WriteSeenPlayer();
+    GameDat.Players[1] = saved;
+    SaveGameDat();
+    const std::string before = d.Read("PlayerData/Game.dat");
+    const std::string map = "Levels/Greece/01.map";
+    if (c.crOnly) {
+      std::string text = d.Read(map);
+      std::erase(text, '\n');
+      d.Write(map, text);
+    } else {
+      std::filesystem::remove(d.Path() + "/" + map);
+    }
+    // On the map: the record as it stands, then a close answered Yes (Enter) in the exit dialog.
+    d.Write("screens.txt", "15 1 10 dat " + d.Path() + "/on-map.dat\n15 1 20 close\n15 1 30 keydown 13\n15 1 31 keyup 13\n");
+    d.Write("input.txt", "");
+    auto env = Env(d.Path(), "5:" + d.Path() + "/shot.tga");
+    env["SELV_SCREEN_SCRIPT"] = d.Path() + "/screens.txt";
+    auto r = e2e::RunGame(d.Path(), env, 90);
+    ASSERT_FALSE(r.timedOut) << "the map did not come back, or its close was not taken\n" << d.Read("Error.log");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(d.Exists("on-map.dat")) << "the map did not come back\n" << d.Read("Error.log");
+    EXPECT_NE(d.Read("Error.log").find("TW_Game.Create: Level 1 could not be read from"), std::string::npos)
+        << d.Read("Error.log");
+    EXPECT_TRUE(d.Read("PlayerData/Game.dat") == before) << "Game.dat changed";
+  }
+}
+
+// The widest title of the sample campaign, Carthage's second level, on the intro of its level.
+TEST(GameScreenWindow, TheWidestLevelTitleStaysBesideTheLeftPanel) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::create_directories(d.Path() + "/PlayerData");
+  gameworld::World::WritePlayer(45);
+  d.Write("input.txt", "60 keydown 17\n60 keydown 88\n");
+  auto r = e2e::RunGame(d.Path(), Env(d.Path(), "30:" + d.Path() + "/shot.tga"), 120);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  e2e::Shot shot(d.Path() + "/shot.tga");
+  ASSERT_EQ(shot.img.Width, 800);
+  KeepShot(d.Path() + "/shot.tga", "game-title.tga");
+  // The title's letters: bright pixels over the dimmed board in the title row, none at the right
+  // edge; the dimmed left panel holds nothing as bright.
+  auto bright = [](const std::array<int, 3>& c) { return c[0] > 230 && c[1] > 200; };
+  EXPECT_GT(shot.Count(298, 799, 280, 300, bright), 200);
+  EXPECT_EQ(shot.Count(792, 799, 270, 330, bright), 0);
+}
+
+}  // namespace

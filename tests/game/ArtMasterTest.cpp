@@ -374,17 +374,19 @@ TEST(ArtMaster, ColourListAndMaskThatDisagreeAreLoggedAndTheRestDraws) {
 
 TEST(ArtCacheFiles, ColourListsAndCoordinatesParseStrictly) {
   TMaskColors c;
-  ParseMaskColors("; c\n7 aBcDeF\n  8   000001  extra\n9 GG0000\n10\n128 FFFFFF\n129 FFFFFF\n", c, 128, "x");
-  EXPECT_EQ(c.Count, 6);
+  ParseMaskColors("; c\n7 aBcDeF\n  8   000001  extra\n9 GG0000\n10\n128 FFFFFF\n129 FFFFFF\n   \n"
+                  "11 FF0000FF\n12 123456789\n13 7\n1x 12\n",
+                  c, "x");
+  EXPECT_EQ(c.Count, 10);  // a line of blanks holds no entry
   EXPECT_EQ(c.Color[7], 0xABCDEFu);
   EXPECT_EQ(c.Color[8], 1u);
   EXPECT_FALSE(c.Listed[9]);
   EXPECT_FALSE(c.Listed[10]);
   EXPECT_TRUE(c.Listed[128]);
-  TMaskColors builder;
-  ParseMaskColors("64 000000\n65 000000\n", builder, 64, "x");
-  EXPECT_TRUE(builder.Listed[64]);
-  EXPECT_FALSE(builder.Listed[65]);
+  EXPECT_EQ(c.Color[11], 0x0000FFu) << "eight digits: the alpha byte in front is dropped";
+  EXPECT_FALSE(c.Listed[12]) << "nine digits";
+  EXPECT_EQ(c.Color[13], 7u);
+  EXPECT_FALSE(c.Listed[1]);
   int32_t x = -1, y = -1;
   EXPECT_TRUE(ParseCoords("10 20 49 59\r\n", x, y));
   EXPECT_EQ(x, 10);

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
+#include "core/uPaths.h"
+#include "game/uCountries.h"
 #include "game/uGameVis.h"
+#include "game/uLevelMap.h"
 #include "game/uScores.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
+#include "platform/win/Sys.h"
 #include "render/uTexLabels.h"
 #include "tests/game/GameWorld.h"
 
@@ -186,6 +193,111 @@ TEST_F(GameScreen, AResumedLevelWithAllPiecesPlacedIsWonThroughTheStatisticsPane
   TGameDat disk;
   ASSERT_TRUE(ImageToGameDat(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), disk));
   EXPECT_EQ(disk.Players[1].Level, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A level whose map file cannot be read is not played: a box names the file, the map comes back,
+// and the record, a saved running level included, stays as it was in memory and on disk.
+TEST_F(GameScreen, ALevelThatCannotBeReadIsNotPlayedAndTheRecordStaysAsItWas) {
+  namespace fs = std::filesystem;
+  auto rewrite = [](const std::string& f, const std::function<void(std::string&)>& edit) {
+    std::string t = ReadFile(f);
+    edit(t);
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << t;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> damage;
+    const char* why;
+  } cases[] = {
+      {"missing", [](const std::string& f) { fs::remove(f); }, "File not found"},
+      {"CR-only lines", [&](const std::string& f) { rewrite(f, [](std::string& t) { std::erase(t, '\n'); }); },
+       "No field"},
+      {"no time",
+       [&](const std::string& f) {
+         rewrite(f, [](std::string& t) {
+           const size_t at = t.find("Time ") + 5;
+           t.replace(at, t.find('\r', at) - at, "0");
+         });
+       },
+       "Bad time 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    // The levels of this world are its own copy: the sample data set stays whole.
+    fs::remove(w.dir.Path() + "/Levels");
+    fs::copy(gameworld::SampleData() / "Levels", w.dir.Path() + "/Levels", fs::copy_options::recursive);
+    World::WritePlayer();
+    LoadCountries();
+    TPlayerRec& p = GameDat.Players[1];
+    TLevelInfo info;
+    ASSERT_TRUE(ReadLevelMap(1, info, p.SavedBoard, true));
+    p.SavedGame = 1;
+    p.SavedTime = 1234;
+    p.Score = 560;
+    p.Lives = 1;
+    SaveGameDat();
+    const std::string before = ReadFile(w.dir.Path() + "/PlayerData/Game.dat");
+    const std::string file = LevelFileName(1);
+    c.damage(ResolvePath(file));
+
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHook([&](const std::string&, const std::string& text, plat::BoxIcon) {
+      if (text.find("level") != std::string::npos) boxes.push_back(text);
+      return plat::BoxAnswer::Ok;
+    });
+    w.Start();
+    int maps = 0;
+    RegisterScreen(scMap, [&](TGroup& root, const TScreenArgs&) -> TW_Menu* {
+      ++maps;
+      return Make<TW_Menu>(root);
+    });
+    for (int i = 0; i < 5; ++i) w.Frame();
+    plat::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(CurrentGame, nullptr);
+    EXPECT_EQ(maps, 1);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "The level file \"" + ResolvePath(file) + "\" could not be read.");
+    const std::string log = w.dir.Read("Error.log");
+    EXPECT_NE(log.find(std::string(c.why) + " in \"" + file + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("TW_Game.Create: Level 1 could not be read from \"" + file + "\""), std::string::npos) << log;
+    EXPECT_EQ(GameDatToImage(GameDat), before);
+    w.Stop();
+    EXPECT_EQ(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every level's title on the intro label lies between the left panel (to x 298) and the right
+// edge of the layout.
+TEST_F(GameScreen, EveryLevelTitleFitsBesideTheLeftPanel) {
+  World w;
+  World::WritePlayer();
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->MainLabel->Visible; }, 5));
+  TW_Game& g = *CurrentGame;
+  testsupport::Override<int32_t> level(CurPlayer().Level);
+  int widest = 0;
+  for (int32_t l = 1; l <= kCampaignLevels; ++l) {
+    std::string country, town;
+    GetLevelPlaceNames(l, country, town);
+    g.CountryLabel->SetText(country);
+    g.TownLabel->SetText(town);
+    CurPlayer().Level = l;
+    g.SetLevelTitle();
+    const int32_t centre = WorldToPixelX(g.MainLabel->CentreX), half = g.MainLabel->BoxWidth / 2;
+    EXPECT_GE(centre - half, 298) << g.MainLabel->Lines[0];
+    EXPECT_LE(centre + half, 800) << g.MainLabel->Lines[0];
+    widest = std::max(widest, g.MainLabel->BoxWidth);
+  }
+  EXPECT_GT(widest, 400) << "the titles are not squeezed into a corner";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(LevelMap, ReaderRules) {
          EXPECT_EQ(r.grid.At(2, 1).Kind, CellArt);
          EXPECT_EQ(r.grid.At(2, 1).Value, 2);
        }},
-      {"Colors before ColorCount reads nothing", "Colors 7 7 7\nColorCount 2\nColors 4 5 6\nField 1x1\nC  1\n",
+      {"Colors before ColorCount reads nothing", "Time 9\nColors 7 7 7\nColorCount 2\nColors 4 5 6\nField 1x1\nC  1\n",
        [](const Read& r) {
          EXPECT_EQ(r.info.ColorCount, 2);
          EXPECT_EQ(r.info.Colors[1], 4);
@@ -149,6 +149,10 @@ TEST(LevelMap, BadFilesAreRefusedAndLeaveHeaderAndGrid) {
       {"locked colour 0", kHeader + "Field 2x1\nC  1X  0\n", "Bad value in cell 2,1"},
       {"art piece 129", kHeader + "Field 1x2\nC  1\nA129\n", "Bad value in cell 1,2"},
       {"bonus 0", kHeader + "Field 1x1\nB  0\n", "Bad value in cell 1,1"},
+      {"bonus 9", kHeader + "Field 2x1\nB  8B  9\n", "Bad value in cell 2,1"},
+      {"bonus 12", kHeader + "Field 1x1\nB 12\n", "Bad value in cell 1,1"},
+      {"time 0", "Time 0\nColorCount 1\nColors 1\nField 1x1\nC  1\n", "Bad time 0"},
+      {"negative time", "Time -5\nColorCount 1\nColors 1\nField 1x1\nC  1\n", "Bad time -5"},
       {"no field", kHeader, "No field"},
       {"colours after the field in a game", "ColorCount 2\nField 1x1\nC  0\nColors 1 2\n", "Bad value in cell 1,1", true},
   };
@@ -240,7 +244,7 @@ TEST(LevelMap, RandomFillMakesNoLine) {
   TempDataDir d;
   // locked chips keep their colours, even in a line of their own
   const std::string text =
-      "ColorCount 5\nColors 1 2 3 4 5\nField 8x6\n"
+      "Time 100\nColorCount 5\nColors 1 2 3 4 5\nField 8x6\n"
       "C  0C  0C  0C  0C  0C  0C  0C  0\n"
       "C  0x  2C  0C  0C  0A  1C  0C  0\n"
       "C  0C  0C  0C  0W  0C  0C  0C  0\n"
@@ -273,7 +277,7 @@ TEST(LevelMap, RandomFillMakesNoLine) {
 
 TEST(LevelMap, RandomFillEndsWithTooFewColours) {
   TempDataDir d;
-  for (const char* colors : {"ColorCount 1\nColors 4\n", "ColorCount 2\nColors 4 5\n"}) {
+  for (const char* colors : {"Time 100\nColorCount 1\nColors 4\n", "Time 100\nColorCount 2\nColors 4 5\n"}) {
     d.Write("m.map", std::string(colors) + "Field 4x4\n" + std::string(4, ' ') + "C  0C  0C  0\nC  0C  0C  0C  0\n" +
                          "C  0C  0C  0C  0\nC  0C  0C  0C  0\n");
     SetRandSeed(99);

@@ -14,7 +14,7 @@ using testsupport::TempDataDir;
 namespace {
 
 std::string Map(const std::string& colours, int w, const std::vector<std::string>& rows) {
-  std::string s = colours + "Field " + std::to_string(w) + "x" + std::to_string(rows.size()) + "\n";
+  std::string s = "Time 100\n" + colours + "Field " + std::to_string(w) + "x" + std::to_string(rows.size()) + "\n";
   for (const auto& r : rows) s += r + "\n";
   return s;
 }
@@ -66,7 +66,7 @@ std::string RandomLevel(uint32_t seed) {
         std::snprintf(b, sizeof b, "A%3d", 1 + pick(20));
         at(c, r) = b;
       } else if (roll < 15) {
-        std::snprintf(b, sizeof b, "B%3d", 1 + pick(9));
+        std::snprintf(b, sizeof b, "B%3d", 1 + pick(8));
         at(c, r) = b;
       } else if (roll < 20 && !lockedNear(c, r)) {
         std::snprintf(b, sizeof b, "%c%3d", pick(2) ? 'x' : 'X', 1 + (pick(colours) * 5 + static_cast<int>(seed)) % 12);

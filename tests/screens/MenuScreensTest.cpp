@@ -89,17 +89,14 @@ TEST(ResCreator, PiecesAndGlaresFollowTheMasksAndTheChipShapes) {
   BuildAll(*b);
   // Coords.txt holds the piece's bounding box in the mask; Slice.tga is that size.
   std::ifstream colors(Tex("Arts/Greece/!Colors.txt"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(colors, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  TMaskColors mc = ParseMaskColors(lines);
+  const std::string list((std::istreambuf_iterator<char>(colors)), std::istreambuf_iterator<char>());
+  TMaskColors mc;
+  ParseMaskColors(list, mc, "Greece");
   ASSERT_GE(mc.Count, 2);
   TTgaImage mask, slice, sheet, chips;
   LoadTga(Tex("Arts/Greece/Mask.tga"), mask, 1);
   TEdgeRect r;
-  ColorBounds(mask, mc.Colors[2], r);
+  ColorBounds(mask, mc.Color[2], r);
   std::ifstream coords(Tex("Arts/Greece/002/Coords.txt"));
   std::string text((std::istreambuf_iterator<char>(coords)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +

@@ -32,6 +32,7 @@ bool WriteAll(const std::string& root) {
   ok = WriteLevels(root) && ok;
   ok = WriteTexts(root) && ok;
   ok = WriteSounds(root) && ok;
+  ok = CheckLevelTitles(root) && ok;
   return ok;
 }
 

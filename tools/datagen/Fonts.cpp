@@ -42,7 +42,7 @@ const FontSpec kFonts[] = {
     {"PlayerFont2", Face::SerifBold, 22, 0xFFD890, 0xF09030, 0x201000, 1},
     {"History", Face::Serif, 12, 0xFFFAEC, 0xE8DCC0, 0x100C08, 0},
     {"History2", Face::SerifBold, 12, 0xFFF0A0, 0xF0C050, 0x100C08, 0},
-    {"GameFont", Face::SerifBold, 34, 0xFFFFFF, 0xFFD050, 0x281400, 2},
+    {"GameFont", Face::SerifBold, 17, 0xFFFFFF, 0xFFD050, 0x281400, 2},  // the widest level title fits
     {"InteractiveHelp", Face::Sans, 13, 0xFFFFFF, 0xE0E8F0, 0x101010, 1},
     {"Arts", Face::Serif, 15, 0xF8F0DC, 0xE0D0B0, 0x100C08, 1},
 };

@@ -19,5 +19,8 @@ bool WritePreview(const std::string& root);
 bool WriteLevels(const std::string& root);
 bool WriteTexts(const std::string& root);
 bool WriteSounds(const std::string& root);
+// Every level title fits the game screen in the generated GameFont; false (and why on stderr)
+// when one does not.
+bool CheckLevelTitles(const std::string& root);
 
 }  // namespace datagen
