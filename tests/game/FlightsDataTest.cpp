@@ -272,7 +272,8 @@ TEST_F(FlightsGame, WhatIsInTheAirArrivesInTheRecordAtALeaveACloseAndAWin) {
           bonus = g->Score->TimeBonus();  // the clock stands in the pause
           for (int i = 0; i < 3; ++i) {
             Key(w, 40);
-            w.Frame(), w.Frame();
+            w.Frame();
+            w.Frame();
           }
           Key(w, 13);
           for (int i = 0; i < 12; ++i) w.Frame();
