@@ -181,7 +181,7 @@ void TBonusPanel::UseBonus(int32_t slot) {
   Play(TSample::Button2);
   switch (slot) {
     case BonusHammer:
-      if (!ActiveHammer) Make<THammer>(HammerOwner ? *HammerOwner : static_cast<TMaster&>(*this));
+      if (!ActiveHammer) Make<THammer>(HammerRoom());
       break;
     case BonusSap: ApplySap(); break;
     case BonusClock: BonusHooks().AddSeconds(50); break;
@@ -254,13 +254,24 @@ void TBonusPanel::StepMe() {
 }
 
 void TBonusPanel::PutHammerBack() {
-  if (!ActiveHammer) return;
-  THammer* h = ActiveHammer;
-  h->Release();
-  h->Dead = true;
-  SetCount(BonusHammer, GetCount(BonusHammer) + 1);
-  UpdateLabels();
+  bool landed = false;
+  for (TBasic* c = HammerRoom().FirstChild; c; c = c->Next)
+    if (auto* h = dynamic_cast<THammer*>(c); h && !h->Dead) {
+      h->Release();
+      h->Visible = false;
+      h->Dead = true;
+      SetCount(BonusHammer, GetCount(BonusHammer) + 1);
+      landed = true;
+    }
+  if (landed) UpdateLabels();
 }
+
+void TBonusPanel::SetHammersPaused(bool paused) {
+  for (TBasic* c = HammerRoom().FirstChild; c; c = c->Next)
+    if (auto* h = dynamic_cast<THammer*>(c); h && !h->Dead) h->SetPaused(paused);
+}
+
+TMaster& TBonusPanel::HammerRoom() { return HammerOwner ? *HammerOwner : static_cast<TMaster&>(*this); }
 
 std::optional<TBonusKind> TBonusPanel::HoveredBonusSlot() {
   if (HoveredSlot < 1 || HoveredSlot > kSlots) return std::nullopt;
@@ -323,6 +334,7 @@ bool THammer::CanStrike() const {
 }
 
 void THammer::StepMe() {
+  if (Dead) return;  // given back or put back: landed already
   if (!Returning) {
     Sprite->TexIndex = CanStrike() ? txCursorHammerActive : txCursorHammerPassive;
     if (MyMouse) {

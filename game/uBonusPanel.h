@@ -56,8 +56,11 @@ class TBonusPanel : public TMaster, public TNetTools {
   void ApplySap();
   void PreviewSap();
   void PreviewPaint();
-  // The level has ended or is being saved: a hammer in hand goes back into its slot at once.
+  // The level has ended or is being saved: a hammer in hand and one flying back land in the slot
+  // at once.
   void PutHammerBack();
+  // The game's pause hides every hammer, the one in hand and one flying back, and shows them again.
+  void SetHammersPaused(bool paused);
 
   // The board's questions.
   std::optional<TBonusKind> HoveredBonusSlot() override;
@@ -67,6 +70,8 @@ class TBonusPanel : public TMaster, public TNetTools {
 
  private:
   bool BoardIdle() const;
+  // Where the hammers live.
+  TMaster& HammerRoom();
 };
 
 // The magic lamp recolours every chip next to an art piece.

@@ -5,6 +5,7 @@
 
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
+#include "core/uOptions.h"
 #include "core/uLanguage.h"
 #include "core/uPaths.h"
 #include "core/uRandom.h"
@@ -29,6 +30,7 @@
 #include "game/uW_Stats.h"
 #include "platform/win/Cursor.h"
 #include "render/uPartMaster.h"
+#include "render/uParticles.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
 #include "render/uVisualRects.h"
@@ -532,7 +534,7 @@ void TW_Game::PauseGame() {
   Back->Visible = false;
   Art->HidePieces();
   Frames->Visible = false;
-  if (ActiveHammer) ActiveHammer->SetPaused(true);
+  Tools->SetHammersPaused(true);  // the one in hand and one flying back
   if (Particles) Particles->Visible = false;
   Hints->Visible = false;  // every bubble: one check may have stacked several
   if (auto* b = dynamic_cast<TMaster*>(BoardBursts())) b->Visible = false;
@@ -546,7 +548,7 @@ void TW_Game::ResumeGame() {
   Art->ShowPieces();
   PauseMenuWindow = nullptr;
   Frames->Visible = true;
-  if (ActiveHammer) ActiveHammer->SetPaused(false);
+  Tools->SetHammersPaused(false);
   if (Particles) Particles->Visible = true;
   Hints->Visible = true;
   if (auto* b = dynamic_cast<TMaster*>(BoardBursts())) b->Visible = true;
@@ -626,21 +628,79 @@ void TW_Game::StoreRunningLevel() {
 }
 
 void TW_Game::SaveRunningLevel() {
+  if (GameResult == ResultNone && Board && Board->AState != NetFrozen && AngryWinPending()) {
+    // The angry chip has won the level already (its flight, the shake, the fly-off): the win is
+    // booked rather than given up.
+    GameResult = ResultWin;
+    StoreRunningLevel();
+    if (TheRoot) TheRoot->ShakeCamera = false;
+  }
   if (GameResult != ResultNone) {
-    // Closed during the closing animation: the result is booked now, so that the next start
-    // neither replays it nor scores it again.
+    // Left during the closing animation: the whole result is booked now, the rest of the time
+    // bonus and a game over's high-score row included, so that the next start neither replays it
+    // nor scores it again.
     BookResult();
+    if (GameResult == ResultGameOver && !leaveEnded_ && !hiScoreAdded_) {
+      hiScoreAdded_ = true;
+      AddHiScore(PendingHiScore.Name, PendingHiScore.Level, PendingHiScore.Score);
+    }
   } else if (Board && Board->AState != NetFrozen) {
-    // A hammer in hand and the flights in the air count as arrived.
+    // The hammers and the flights in the air count as arrived.
     Tools->PutHammerBack();
+    LandFlightsInAir();
     StoreRunningLevel();
     StoreFlightsInAir(*Board, CurPlayer());
   }
 }
 
+bool TW_Game::AngryWinPending() const {
+  if (ArtMaster && (ArtMaster->State == asShake || ArtMaster->State == asFlyOff)) return true;
+  for (TBasic* c = Board ? Board->FirstChild : nullptr; c; c = c->Next)
+    if (!c->Dead && dynamic_cast<TFallenBonusAngryChip*>(c)) return true;
+  return false;
+}
+
+void TW_Game::LandFlightsInAir() {
+  // Each flight is stopped where it is, so that nothing lands twice.
+  auto stop = [](TStater& f, TParticles*& trail) {
+    if (trail) trail->Emitting = false;
+    trail = nullptr;
+    f.Progress = 0;  // no end event: its effect is delivered here
+    f.SetState(0);
+    f.Visible = false;
+    f.Dead = true;
+  };
+  for (TBasic* c = Board->FirstChild; c; c = c->Next) {
+    if (c->Dead) continue;
+    if (auto* v = dynamic_cast<TFallenVisBonus*>(c)) {
+      Tools->ChangeCount(v->Value, +1);
+      stop(*v, v->Trail);
+    } else if (auto* m = dynamic_cast<TFallenBonusMoney*>(c); m && m->State == 1) {
+      Score->AddScore(Options.CONST_BonusMoneyScores);  // times the multiplier
+      stop(*m, m->Trail);
+    }
+  }
+}
+
+void TW_Game::AddRestOfTimeBonus() {
+  if (!tallyStarted_) {
+    tallyStarted_ = true;
+    TallyScore = Score->Score;
+    TallyAdded = 0;
+  }
+  const int32_t m = std::max(LinkMultiplier(), 1);
+  Score->AddScore(Score->TimeBonus() / m - TallyAdded);
+  TallyAdded = Score->TimeBonus() / m;
+}
+
 void TW_Game::BookResult() {
   if (booked_) return;
   booked_ = true;
+  // What is still on its way arrives first: the hammers, the tools and the money bags in the air,
+  // and for a win what the tally has not yet added.
+  Tools->PutHammerBack();
+  LandFlightsInAir();
+  if (GameResult == ResultWin) AddRestOfTimeBonus();
   TPlayerRec& p = CurPlayer();
   const int32_t score = Score->Score, lives = Hearts->Lives, elapsed = Timer->ElapsedSeconds();
   switch (GameResult) {
@@ -856,6 +916,7 @@ void TW_Game::TallyState(TStateEvent e) {
       } else {
         Progress = 0;  // no bar left: the whole bonus at the next step
       }
+      tallyStarted_ = true;
       TallyScore = Score->Score;
       TallyAdded = 0;
       if (SoundDepot) {
@@ -880,8 +941,7 @@ void TW_Game::TallyState(TStateEvent e) {
     }
     case seEnd:
       Timer->SetBarLength(0);
-      Score->AddScore(Score->TimeBonus() / m - TallyAdded);
-      TallyAdded = Score->TimeBonus() / m;
+      AddRestOfTimeBonus();
       Score->ShowScore(Score->Score);
       Hearts->BlinkTime = 0;
       Hearts->StepMe();

@@ -134,6 +134,12 @@ class TW_Game : public TW_Menu {
  private:
   void SetupBoard();
   void BookResult();
+  // The angry chip's win is on its way: its flight, or the picture's shake and fly-off.
+  bool AngryWinPending() const;
+  // Tools and money bags still in the air land at once.
+  void LandFlightsInAir();
+  // The time bonus that the tally has not yet added (all of it before the tally starts).
+  void AddRestOfTimeBonus();
   void SweepRowsDownTo(int32_t r);
   void SetMainLabel(const std::string& text);
   void SetMainAlpha(float a);
@@ -142,6 +148,8 @@ class TW_Game : public TW_Menu {
   bool resumed_ = false;
   bool booked_ = false;
   bool leaveEnded_ = false;
+  bool tallyStarted_ = false;
+  bool hiScoreAdded_ = false;
   int32_t lastSwept_ = 0;
   float tallySpeedTicks_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "game/uLevelMap.h"
 #include "game/uScores.h"
 #include "game/uW_Game.h"
+#include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
 #include "render/uTexLabels.h"
 #include "tests/game/GameWorld.h"
@@ -202,6 +203,108 @@ TEST_F(FlightsGame, EachBonusKindOfTheSampleLevelsLandsWithItsEffect) {
     for (std::string line; std::getline(log, line);)
       EXPECT_NE(line.find("Glares"), std::string::npos) << "bonus " << kind << ": " << line;
   }
+}
+
+// What is in the air when the level is left by the pause menu, when the program closes and when
+// the level is won arrives in the record: a tool in its count, a piece in place, a multiplier in
+// its slot, a money bag on the score; the angry chip's pending win is booked; a hammer flying back
+// lands in its slot (and hides with the rest during the pause).
+TEST_F(FlightsGame, WhatIsInTheAirArrivesInTheRecordAtALeaveACloseAndAWin) {
+  enum Air { Tool, Piece, Multiplier, Money, AngryChip, AngryShake, ReturningHammer };
+  enum End { PauseLeave, Close, Win };
+  const char* airNames[] = {"tool", "piece", "multiplier", "money bag", "angry chip", "angry shake", "returning hammer"};
+  const char* endNames[] = {"leave by the pause menu", "close", "win"};
+  for (int air = Tool; air <= ReturningHammer; ++air)
+    for (int end = PauseLeave; end <= Win; ++end) {
+      SCOPED_TRACE(testing::Message() << airNames[air] << " in the air, " << endNames[end]);
+      World w;
+      World::WritePlayer();
+      GameDat.Players[1].HintShown.fill(1);
+      GameDat.Players[1].Bonuses[BonusHammer] = 1;
+      SaveGameDat();
+      w.Start();
+      ASSERT_TRUE(w.RunUntil([&] { return w.InPlay() && Idle(); }, 2000));
+      TW_Game* g = CurrentGame;
+      TNet& b = *g->Board;
+      int32_t slice = 0, slot = 0;
+      THammer* hammer = nullptr;
+      switch (air) {
+        case Tool: Make<TFallenVisBonus>(b, b, 1, b.H(), CellBonus, BonusSap); break;
+        case Piece:
+          for (int32_t r = 1; r <= b.H() && !slice; ++r)
+            for (int32_t c = 1; c <= b.W() && !slice; ++c)
+              if (TNetCell& cell = b.Grid.At(c, r); cell.Kind == CellArt) {
+                slice = cell.Value;
+                cell = TNetCell{CellChip, 9, nullptr, 0, cell.Style, 0};
+                Make<TFallenArt>(b, b, c, r, CellArt, slice);
+              }
+          ASSERT_GT(slice, 0);
+          break;
+        case Multiplier: slot = Make<TFallenBonusXX>(b, b, 1, b.H(), CellBonus, BonusX2)->Slot; break;
+        case Money: Make<TFallenBonusMoney>(b, b, 1, b.H(), CellBonus, BonusMoney); break;
+        case AngryChip:
+        case AngryShake: Make<TFallenBonusAngryChip>(b, b, 1, b.H()); break;
+        case ReturningHammer:
+          BonusPanel->ChangeCount(BonusHammer, -1);
+          ASSERT_NE(ActiveHammer, nullptr);
+          hammer = ActiveHammer;
+          MyMouse->SetButton(plat::WM_RBUTTONDOWN);
+          DispatchMouse();
+          w.Frame();
+          MyMouse->SetButton(plat::WM_RBUTTONUP);
+          DispatchMouse();
+          ASSERT_EQ(hammer->Returning, 1);
+          break;
+      }
+      if (air == AngryShake) { ASSERT_TRUE(w.RunUntil([&] { return ArtMaster->State == asShake; }, 300)); }
+      w.Frame();
+      const int32_t score = g->Score->Score;
+      int32_t bonus = 0;  // the time bonus when the win is booked
+      switch (end) {
+        case PauseLeave:
+          Key(w, 27);
+          for (int i = 0; i < 12; ++i) w.Frame();
+          ASSERT_NE(PauseMenuWindow, nullptr);
+          if (hammer) {
+            EXPECT_EQ(hammer->Returning, 1) << "still on its way";
+            EXPECT_FALSE(hammer->Sprite->Visible) << "hidden with the other tools";
+          }
+          bonus = g->Score->TimeBonus();  // the clock stands in the pause
+          for (int i = 0; i < 3; ++i) {
+            Key(w, 40);
+            w.Frame();
+            w.Frame();
+          }
+          Key(w, 13);
+          for (int i = 0; i < 12; ++i) w.Frame();
+          Key(w, 13);
+          ASSERT_TRUE(w.RunUntil([&] { return CurrentGame == nullptr; }, 30));
+          break;
+        case Close: bonus = g->Score->TimeBonus(); break;
+        case Win:
+          g->WinLevel();
+          bonus = g->Score->TimeBonus();
+          ASSERT_TRUE(w.RunUntil([&] { return StatsWindow != nullptr; }, 3000));
+          break;
+      }
+      w.Stop();
+      TGameDat disk;
+      ASSERT_TRUE(ImageToGameDat(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), disk));
+      const TPlayerRec& p = disk.Players[1];
+      const bool won = end == Win || air == AngryChip || air == AngryShake;
+      EXPECT_EQ(p.Level, won ? 2 : 1);
+      EXPECT_EQ(p.SavedGame, won ? 0 : 1);
+      EXPECT_EQ(p.Bonuses[BonusHammer], 1);
+      EXPECT_EQ(p.Bonuses[BonusSap], air == Tool ? 1 : 0);
+      const int32_t money = air == Money ? Options.CONST_BonusMoneyScores : 0;
+      // A multiplier that lands during the tally multiplies the rest of it.
+      if (!(air == Multiplier && end == Win)) { EXPECT_EQ(p.Score, score + money + (won ? bonus : 0)); }
+      if (!won && air == Piece) { EXPECT_EQ(p.SliceStates[slice], 1) << "in place"; }
+      if (!won && air == Multiplier) {
+        EXPECT_EQ(p.SavedXX[slot].Kind, 2);
+        EXPECT_FLOAT_EQ(p.SavedXX[slot].Time, 3600);
+      }
+    }
 }
 
 }  // namespace

@@ -195,6 +195,76 @@ TEST_F(GameScreen, AResumedLevelWithAllPiecesPlacedIsWonThroughTheStatisticsPane
   EXPECT_EQ(disk.Players[1].Level, 2);
 }
 
+// The program closed during the closing animation books the whole result at once, so that the
+// next start neither replays it nor scores it again: a win's score holds all of its time bonus, as
+// the tally adds it when it runs to its end; a game over's score is in the high-score table once.
+TEST_F(GameScreen, QuitDuringTheClosingAnimationBooksTheWholeResult) {
+  struct Case {
+    uint8_t Result;
+    int32_t QuitIn;  // 0: never, the level runs on to its statistics panel
+  };
+  const Case cases[] = {
+      {ResultWin, 0},
+      {ResultWin, GameStateEndLabel},
+      {ResultWin, GameStateTally},
+      {ResultWin, GameStateFadeOut},
+      {ResultWin, GameStateLeave},
+      {ResultGameOver, GameStateEndLabel},
+      {ResultGameOver, GameStateFadeOut},
+      {ResultGameOver, GameStateLoseWait},
+      {ResultGameOver, GameStateLeave},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "result " << int(k.Result) << ", quit in state " << k.QuitIn);
+    World w;
+    const bool gameOver = k.Result == ResultGameOver;
+    World::WritePlayer(2, gameOver ? 0 : 3);
+    GameDat.Players[1].HintShown.fill(1);
+    GameDat.Players[1].Score = 130000;  // enough for the fourth row of the table
+    SaveGameDat();
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay() && CurrentGame->Board->AState == NetIdle; }, 2000));
+    TW_Game* g = CurrentGame;
+    g->Score->AddScore(1000);
+    if (gameOver)
+      g->LoseLevel();
+    else
+      g->WinLevel();
+    ASSERT_EQ(g->GameResult, k.Result);
+    const int32_t score = g->Score->Score, bonus = g->Score->TimeBonus();
+    ASSERT_GT(bonus, 1000);
+    if (k.QuitIn != 0) {
+      ASSERT_TRUE(w.RunUntil([&] { return g->State == k.QuitIn; }, 2000));
+      for (int i = 0; i < 5; ++i) w.Frame();  // well inside the state
+      ASSERT_EQ(CurrentGame, g);
+      ASSERT_EQ(g->State, k.QuitIn);
+    } else {
+      ASSERT_TRUE(w.RunUntil([&] { return StatsWindow != nullptr; }, 2000));
+      KeySet = TKeySet{plat::VK_RETURN};
+      w.root->HandleKey(plat::VK_RETURN);
+      KeySet.Clear();
+      ASSERT_TRUE(w.RunUntil([&] { return CurrentGame == nullptr; }, 60));
+    }
+    w.Stop();
+    TGameDat disk;
+    ASSERT_TRUE(ImageToGameDat(ReadFile(w.dir.Path() + "/PlayerData/Game.dat"), disk));
+    const TPlayerRec& p = disk.Players[1];
+    EXPECT_EQ(p.SavedGame, 0) << "nothing left to replay";
+    if (gameOver) {
+      EXPECT_EQ(p.Level, 1);
+      EXPECT_EQ(p.Score, 0);
+      EXPECT_EQ(p.Lives, 3);
+      EXPECT_EQ(disk.HiScores[4].Name, "Tester");
+      EXPECT_EQ(disk.HiScores[4].Level, 2);
+      EXPECT_EQ(disk.HiScores[4].Score, score);
+      EXPECT_NE(disk.HiScores[5].Name, "Tester") << "one row";
+    } else {
+      EXPECT_EQ(p.Level, 3);
+      EXPECT_EQ(p.Score, score + bonus) << "the whole time bonus";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -243,8 +243,12 @@ TEST(HintsAndPause, PauseAndResumeShowAndHideThePointerUnderTheHammerInBalance) 
   ASSERT_NE(LeaveDialog, nullptr);
   Key(w, 13, 30);
   EXPECT_EQ(CurrentGame, nullptr);
+  EXPECT_EQ(CurPlayer().Bonuses[BonusHammer], 1) << "back in its slot";
   w.Stop();
   EXPECT_EQ(cursors.Moves, (std::vector<int>{-1, 0, -1, 0}));
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(ReadAll(w.dir.Path() + "/PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].Bonuses[BonusHammer], 1);
 }
 
 // The window's close box during play presses the Menu button: the level pauses and the window
