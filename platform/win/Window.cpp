@@ -5,7 +5,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,7 +23,21 @@ namespace {
 std::deque<Msg> g_posted;
 Window* g_main = nullptr;
 bool g_videoUp = false;
+volatile std::sig_atomic_t g_endSignal = 0;
+bool g_endDelivered = false;
+
+void OnEndSignal(int) { g_endSignal = 1; }
 }  // namespace
+
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
+bool EndSignalled() { return g_endSignal != 0; }
 
 bool InitVideo() {
   if (g_videoUp) return true;
@@ -321,6 +338,11 @@ bool TranslateSdlEvent(const void* evp, Msg& out) {
 }
 
 bool PeekMessage(Msg& m, bool remove) {
+  if (g_endSignal && !g_endDelivered) {
+    m = {WM_ENDSESSION, 1, 0};
+    if (remove) g_endDelivered = true;
+    return true;
+  }
   if (!g_posted.empty()) {
     m = g_posted.front();
     if (remove) g_posted.pop_front();
