@@ -386,13 +386,31 @@ void DispatchMessage(const Msg& m) {
   if (g_main) g_main->SendMessage(m);
 }
 
+// The pointer in window pixels, asked of the X server: SDL's global mouse state is a cache that
+// can still hold the position from before the latest move.
+static bool PointerInWindow(SDL_Window* w, int& x, int& y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0;
+  unsigned int mask = 0;
+  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &x, &y, &mask) != 0;
+}
+
 bool GetCursorClientPos(int& x, int& y) {
   x = y = 0;
   if (!g_main || !g_main->SdlWindow()) return false;
-  int gx, gy, wx, wy;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  SDL_GetWindowPosition(static_cast<SDL_Window*>(g_main->SdlWindow()), &wx, &wy);
-  MapToBackBuffer(g_main, gx - wx, gy - wy, x, y);
+  auto* w = static_cast<SDL_Window*>(g_main->SdlWindow());
+  int px, py;
+  if (!PointerInWindow(w, px, py)) {
+    int gx, gy, wx, wy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    px = gx - wx;
+    py = gy - wy;
+  }
+  MapToBackBuffer(g_main, px, py, x, y);
   return true;
 }
 
