@@ -227,6 +227,7 @@ TEST_F(AppShell, TheEndOfTheSessionClosesAtOnceWithTheGameSaved) {
   ShellHooks.OpenExitDialog = [] { ++dialogs; };
   ShellHooks.GameCloseRequest = [] { return true; };  // a level runs: a close request would pause it
   Start();
+  QuitFlag = 0;  // an earlier shell's close leaves it set
   EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 0, 0}), 0);
   EXPECT_EQ(QuitFlag, 0) << "a session that goes on ends nothing";
   EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 1, 0}), 0);
