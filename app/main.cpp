@@ -11,6 +11,7 @@
 #include "core/uApp.h"
 #include "core/uTime.h"
 #include "game/uW_Game.h"
+#include "platform/win/Window.h"
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
 #include "screens/uMenuScreens.h"
@@ -88,6 +89,8 @@ void AfterPresent() {
 }  // namespace
 
 int main() {
+  // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
+  plat::CatchEndSignals();
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);

@@ -112,6 +112,11 @@ intptr_t TD3DApplication::MsgProc(const plat::Msg& m) {
       if (ShellHooks.OpenExitDialog) ShellHooks.OpenExitDialog();
       return -1;
     }
+    case WM_ENDSESSION:
+      // The session or the process is asked to end: the program closes at once, as the quit hot key does.
+      if (!m.wParam) return 0;
+      ForcedQuit = 1;
+      return MsgProc(Msg{WM_CLOSE, 0, 0});
     case WM_ACTIVATEAPP:
       AppActivated = static_cast<int32_t>(m.wParam);
       if (m.wParam) {

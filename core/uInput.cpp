@@ -22,15 +22,47 @@ std::unique_ptr<TMyMouse>& MouseOwner() {
 bool KeySetEquals(const TKeySet& set) { return KeySet == set; }
 bool KeySetIntersects(const TKeySet& set) { return KeySet.Intersects(set); }
 
+namespace {
+// One button's press: a release still held from an earlier click is let go first.
+void Press(uint8_t& down, uint8_t& event, uint8_t& upHeld) {
+  upHeld = 0;
+  down = 1;
+  event = 1;
+}
+void Release(uint8_t& down, uint8_t& event, uint8_t& upHeld) {
+  if (event == 1) {
+    upHeld = 1;  // the press is still unseen
+    return;
+  }
+  down = 0;
+  event = 2;
+}
+bool LetGo(uint8_t& down, uint8_t& event, uint8_t& upHeld) {
+  if (!upHeld) return false;
+  upHeld = 0;
+  down = 0;
+  event = 2;
+  return true;
+}
+}  // namespace
+
 void TMyMouse::SetButton(uint32_t msg) {
   switch (msg) {
-    case plat::WM_LBUTTONDOWN: LeftDown = 1; LeftEvent = 1; break;
-    case plat::WM_LBUTTONUP: LeftDown = 0; LeftEvent = 2; break;
-    case plat::WM_RBUTTONDOWN: RightDown = 1; RightEvent = 1; break;
-    case plat::WM_RBUTTONUP: RightDown = 0; RightEvent = 2; break;
+    case plat::WM_LBUTTONDOWN: Press(LeftDown, LeftEvent, LeftUpHeld); break;
+    case plat::WM_LBUTTONUP: Release(LeftDown, LeftEvent, LeftUpHeld); break;
+    case plat::WM_RBUTTONDOWN: Press(RightDown, RightEvent, RightUpHeld); break;
+    case plat::WM_RBUTTONUP: Release(RightDown, RightEvent, RightUpHeld); break;
     default: LogAndTell("TMyMouse.SetButton error : Invalid WM_Button value"); break;
   }
   ButtonFrame = FrameCounter;
+}
+
+bool TMyMouse::NextFrame() {
+  ClearEvents();
+  const bool left = LetGo(LeftDown, LeftEvent, LeftUpHeld);
+  const bool right = LetGo(RightDown, RightEvent, RightUpHeld);
+  if (left || right) ButtonFrame = FrameCounter;
+  return left || right;
 }
 
 void TMyMouse::SetPos(int32_t x, int32_t y) {
@@ -76,7 +108,7 @@ void FreeInput() {
 }
 
 void MouseNextFrame() {
-  if (MyMouse) MyMouse->NextFrame();
+  if (MyMouse && MyMouse->NextFrame()) DispatchMouse();
 }
 
 }  // namespace selv

@@ -44,7 +44,12 @@ class TMyMouse {
   int32_t MoveFrame = -1;
   int32_t ButtonFrame = -1;
   int32_t X = 0, Y = 0;
+  // A release that came in the same pass as its press, held back for the next pass.
+  uint8_t LeftUpHeld = 0;
+  uint8_t RightUpHeld = 0;
 
+  // A release whose press no frame update has seen yet is held for the next pass, so that
+  // every click shows Pressed and IsDown to one update and Released to the next.
   void SetButton(uint32_t msg);
   void SetPos(int32_t x, int32_t y);
   void ReadCursorPos();
@@ -62,7 +67,8 @@ class TMyMouse {
     LeftEvent = 0;
     RightEvent = 0;
   }
-  void NextFrame() { ClearEvents(); }
+  // Clears the events; a held release becomes the event of the pass to come. True when one did.
+  bool NextFrame();
 };
 
 extern TMyMouse* MyMouse;
@@ -70,6 +76,7 @@ extern TMyMouse* MyMouse;
 // The input interface is created with the scene and released with it; 0 on success.
 int32_t CreateInput();
 void FreeInput();
+// The mouse's next pass; a held release is dispatched as its message would have been.
 void MouseNextFrame();
 // The current window, then the root, get one HandleMouse call each.
 void DispatchMouse();

@@ -286,7 +286,7 @@ bool TW_MenuOptions::CanInput() { return !ButtonMaster->Busy; }
 
 bool TW_MenuOptions::HandleKey(uint16_t key) {
   if (ButtonMaster->HandleKey(key)) return true;
-  if (!KeySetEquals({plat::VK_ESCAPE}) || ButtonMaster->Busy) return false;
+  if (!KeySetEquals({plat::VK_ESCAPE})) return false;
   ButtonMaster->SetButtonPressed(1);
   return true;
 }

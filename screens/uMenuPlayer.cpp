@@ -158,7 +158,7 @@ bool TW_MenuPlayer::CanInput() { return !ButtonMaster->Busy; }
 
 bool TW_MenuPlayer::HandleKey(uint16_t key) {
   if (ButtonMaster->HandleKey(key)) return true;
-  if (!KeySetEquals({plat::VK_ESCAPE}) || ButtonMaster->Busy) return false;
+  if (!KeySetEquals({plat::VK_ESCAPE})) return false;
   ButtonMaster->SetButtonPressed(btCancel);
   return true;
 }
@@ -334,7 +334,7 @@ bool TW_MenuName::CanInput() { return !ButtonMaster->Busy; }
 bool TW_MenuName::HandleKey(uint16_t key) {
   if (key == plat::VK_RETURN) ButtonMaster->SetButtonPressed(0);
   if (Input->HandleKey(key)) return true;
-  if (!KeySetEquals({plat::VK_ESCAPE}) || ButtonMaster->Busy) return false;
+  if (!KeySetEquals({plat::VK_ESCAPE})) return false;
   ButtonMaster->SetButtonPressed(1);
   return true;
 }

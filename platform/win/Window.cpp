@@ -5,7 +5,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,7 +23,21 @@ namespace {
 std::deque<Msg> g_posted;
 Window* g_main = nullptr;
 bool g_videoUp = false;
+volatile std::sig_atomic_t g_endSignal = 0;
+bool g_endDelivered = false;
+
+void OnEndSignal(int) { g_endSignal = 1; }
 }  // namespace
+
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
+bool EndSignalled() { return g_endSignal != 0; }
 
 bool InitVideo() {
   if (g_videoUp) return true;
@@ -321,6 +338,11 @@ bool TranslateSdlEvent(const void* evp, Msg& out) {
 }
 
 bool PeekMessage(Msg& m, bool remove) {
+  if (g_endSignal && !g_endDelivered) {
+    m = {WM_ENDSESSION, 1, 0};
+    if (remove) g_endDelivered = true;
+    return true;
+  }
   if (!g_posted.empty()) {
     m = g_posted.front();
     if (remove) g_posted.pop_front();
@@ -364,13 +386,31 @@ void DispatchMessage(const Msg& m) {
   if (g_main) g_main->SendMessage(m);
 }
 
+// The pointer in window pixels, asked of the X server: SDL's global mouse state is a cache that
+// can still hold the position from before the latest move.
+static bool PointerInWindow(SDL_Window* w, int& x, int& y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0;
+  unsigned int mask = 0;
+  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &x, &y, &mask) != 0;
+}
+
 bool GetCursorClientPos(int& x, int& y) {
   x = y = 0;
   if (!g_main || !g_main->SdlWindow()) return false;
-  int gx, gy, wx, wy;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  SDL_GetWindowPosition(static_cast<SDL_Window*>(g_main->SdlWindow()), &wx, &wy);
-  MapToBackBuffer(g_main, gx - wx, gy - wy, x, y);
+  auto* w = static_cast<SDL_Window*>(g_main->SdlWindow());
+  int px, py;
+  if (!PointerInWindow(w, px, py)) {
+    int gx, gy, wx, wy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    px = gx - wx;
+    py = gy - wy;
+  }
+  MapToBackBuffer(g_main, px, py, x, y);
   return true;
 }
 

@@ -13,6 +13,7 @@ enum : uint32_t {
   WM_SIZE = 0x0005,
   WM_PAINT = 0x000F,
   WM_CLOSE = 0x0010,
+  WM_ENDSESSION = 0x0016,  // wParam 1: the session ends (a signal asked the process to end)
   WM_QUIT = 0x0012,
   WM_ACTIVATEAPP = 0x001C,
   WM_GETMINMAXINFO = 0x0024,
@@ -117,6 +118,12 @@ class Window {
 };
 
 Window* MainWindow();
+
+// SIGTERM, SIGINT and SIGHUP no longer end the process at once: the handler only notes the
+// signal, and the queue then delivers one WM_ENDSESSION (wParam 1) before any other message.
+// Call before the video system starts, so that SDL keeps its own handlers out.
+void CatchEndSignals();
+bool EndSignalled();
 
 // Queue: posted messages come before translated SDL events.
 bool PeekMessage(Msg& m, bool remove);

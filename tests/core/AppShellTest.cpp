@@ -188,6 +188,57 @@ TEST_F(AppShell, ButtonsBeforeTheInputExistAreDropped) {
   EXPECT_EQ(dir.Read("Error.log").find("SetButton"), std::string::npos);
 }
 
+// A root that acts on the left button held down, as the builder's bar does, once per press.
+struct HeldButtonRoot : TMaster {
+  static inline int taken = 0, released = 0, handled = 0;
+  bool wasDown = false;
+  void StepMe() override {
+    if (MyMouse->IsDown(0) && !wasDown) ++taken;
+    wasDown = MyMouse->IsDown(0);
+    if (MyMouse->Released(0)) ++released;
+  }
+  void HandleMouse() override { ++handled; }
+};
+
+TEST_F(AppShell, AWholeClickBetweenTwoFrameUpdatesIsTakenOnce) {
+  ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<HeldButtonRoot>(); };
+  HeldButtonRoot::taken = HeldButtonRoot::released = HeldButtonRoot::handled = 0;
+  Start();
+  EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_LBUTTONDOWN, 0, 0}), 0);
+  EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_LBUTTONUP, 0, 0}), 0);
+  EXPECT_EQ(HeldButtonRoot::handled, 2);
+  app->FrameMove();
+  EXPECT_EQ(HeldButtonRoot::taken, 1) << "the update after the click sees the button down";
+  EXPECT_EQ(HeldButtonRoot::released, 0);
+  EXPECT_EQ(HeldButtonRoot::handled, 3) << "the release held back is dispatched after that update";
+  app->FrameMove();
+  EXPECT_EQ(HeldButtonRoot::released, 1);
+  EXPECT_FALSE(MyMouse->IsDown(0));
+  app->FrameMove();
+  EXPECT_EQ(HeldButtonRoot::taken, 1);
+  EXPECT_EQ(HeldButtonRoot::released, 1);
+  EXPECT_EQ(HeldButtonRoot::handled, 3);
+}
+
+TEST_F(AppShell, TheEndOfTheSessionClosesAtOnceWithTheGameSaved) {
+  static int saves, dialogs;
+  saves = dialogs = 0;
+  ShellHooks.SaveGameOnExit = [] { ++saves; };
+  ShellHooks.OpenExitDialog = [] { ++dialogs; };
+  ShellHooks.GameCloseRequest = [] { return true; };  // a level runs: a close request would pause it
+  Start();
+  QuitFlag = 0;  // an earlier shell's close leaves it set
+  EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 0, 0}), 0);
+  EXPECT_EQ(QuitFlag, 0) << "a session that goes on ends nothing";
+  EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 1, 0}), 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(QuitFlag, 1);
+  EXPECT_EQ(ForcedQuit, 0);
+  EXPECT_EQ(Device, nullptr);
+  QuitFlag = 0;
+}
+
 TEST_F(AppShell, ClosingReleasesEveryDeviceObjectAndClearsTheGlobalsThatViewThem) {
   Start();
   ASSERT_NE(Surf1, nullptr);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/uInput.h"
 #include "core/uTime.h"
 #include "core/uV.h"
@@ -24,25 +27,62 @@ TEST(KeySet, WholeSetComparison) {
 TEST(MyMouse, EventsLastOneFrame) {
   TMyMouse m;
   FrameCounter = 10;
-  // A whole click between two frames leaves only the release.
-  m.SetButton(plat::WM_LBUTTONDOWN);
-  m.SetButton(plat::WM_LBUTTONUP);
-  EXPECT_FALSE(m.Pressed(0));
-  EXPECT_TRUE(m.Released(0));
-  EXPECT_FALSE(m.IsDown(0));
-  EXPECT_TRUE(m.ButtonChanged());
-  EXPECT_FALSE(m.Pressed(2));
-  m.NextFrame();
-  FrameCounter = 11;
-  EXPECT_FALSE(m.Released(0));
-  EXPECT_FALSE(m.ButtonChanged());
   m.SetButton(plat::WM_RBUTTONDOWN);
   EXPECT_TRUE(m.Pressed(1));
   EXPECT_TRUE(m.IsDown(1));
+  EXPECT_TRUE(m.ButtonChanged());
+  EXPECT_FALSE(m.Pressed(2));
+  FrameCounter = 11;
+  EXPECT_FALSE(m.NextFrame());
+  EXPECT_FALSE(m.Pressed(1));
+  EXPECT_TRUE(m.IsDown(1));
+  EXPECT_FALSE(m.ButtonChanged());
   m.SetPos(5, 7);
   EXPECT_TRUE(m.Moved());
   EXPECT_TRUE(m.InBox(5, 7, 1, 1));
   EXPECT_FALSE(m.InBox(0, 0, 5, 7));
+  FrameCounter = 0;
+}
+
+// The messages of one pass, then what each of the following frame updates sees of the button:
+// P pressed and down, D down, R released, - up and nothing.
+TEST(MyMouse, AReleaseInThePassOfItsPressWaitsForTheNextPass) {
+  struct Case {
+    std::vector<uint32_t> msgs;  // left-button messages: 1 down, 2 up
+    std::string seen;
+  } cases[] = {
+      {{1}, "PDD"},
+      {{1, 2}, "PR-"},        // a whole click between two updates
+      {{1, 2, 1}, "PDD"},     // the first release gives way to the second press
+      {{1, 2, 1, 2}, "PR-"},  // two clicks in one pass count as one
+      {{2}, "R--"},
+  };
+  for (const Case& c : cases) {
+    for (int button : {0, 1}) {
+      TMyMouse m;
+      FrameCounter = 20;
+      for (uint32_t msg : c.msgs) {
+        const bool down = msg == 1;
+        m.SetButton(button == 0 ? (down ? plat::WM_LBUTTONDOWN : plat::WM_LBUTTONUP)
+                                : (down ? plat::WM_RBUTTONDOWN : plat::WM_RBUTTONUP));
+      }
+      std::string seen;
+      for (int pass = 0; pass < 3; ++pass) {
+        const bool changed = m.ButtonChanged();
+        char s = m.Pressed(button) && m.IsDown(button) ? 'P' : m.Released(button) && !m.IsDown(button) ? 'R'
+                                                         : m.IsDown(button)                         ? 'D'
+                                                                                                    : '-';
+        if (s == 'P' || s == 'R') {
+          EXPECT_TRUE(changed) << c.seen << " pass " << pass;
+        }
+        seen += s;
+        ++FrameCounter;
+        m.NextFrame();
+      }
+      EXPECT_EQ(seen, c.seen) << "button " << button << ", " << c.msgs.size() << " messages";
+      EXPECT_FALSE(m.IsDown(1 - button)) << "the other button stays up";
+    }
+  }
   FrameCounter = 0;
 }
 

@@ -119,6 +119,42 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
   EXPECT_GT(disk.Players[1].Score, 0) << "the swap scored";
 }
 
+// A logout, a service stop or Ctrl+C in a terminal: the running level is stored and the program
+// ends at once with status 0, as with Ctrl+X.
+TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    SCOPED_TRACE(signal);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::create_directories(d.Path() + "/PlayerData");
+    WriteSeenPlayer();
+    d.Write("input.txt", "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n");  // skips the intro
+    const std::string dir = d.Path();
+    // The signal after 240 presents; the probe times the process until it has exited.
+    const std::string probe =
+        "while ! grep -q '^240 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
+        "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done\n"
+        "s=$(date +%s%N); kill -" + signal + " $GAME_PID\n"
+        "while [ -e /proc/$GAME_PID ] && ! grep -q ') Z' /proc/$GAME_PID/stat 2>/dev/null; do\n"
+        "  [ $(( ($(date +%s%N) - s) / 1000000 )) -gt 5000 ] && break; sleep 0.01; done\n"
+        "echo $(( ($(date +%s%N) - s) / 1000000 )) > '" + dir + "/ended-ms.txt'\n";
+    auto env = Env(dir, "");
+    env["SELV_FRAME_LOG"] = dir + "/frames.txt";
+    auto r = e2e::RunGame(dir, env, 120, probe);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    int ms = -1;
+    std::istringstream(d.Read("ended-ms.txt")) >> ms;
+    EXPECT_GE(ms, 0) << "the signal was sent";
+    EXPECT_LT(ms, 2000) << "the program ended within 2 s";
+    TGameDat disk;
+    ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
+    EXPECT_EQ(disk.Players[1].SavedGame, 1) << "the running level was stored";
+    EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{});
+  }
+}
+
 TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TPlayerRec saved;

@@ -1,8 +1,10 @@
 // The campaign's screens driven through the real root on the memory device over the sample data.
 #include <gtest/gtest.h>
 
+#include "core/uInput.h"
 #include "core/uSound.h"
 #include "game/uArtMaster.h"
+#include "platform/win/Window.h"
 #include "render/uParticles.h"
 #include "render/uTexLabels.h"
 #include "render/uTexUV.h"
@@ -127,6 +129,22 @@ TEST_F(Campaign, MapClickOnTheBlinkingTownStartsButNotUnderTheLeaveDialog) {
   EXPECT_EQ(MapWindow, map);
   w.Click(t.X + 11, t.Y + 10);
   w.Frames(12);
+  EXPECT_EQ(MapWindow, nullptr);
+  EXPECT_EQ(w.LastAsked(), scGame);
+}
+
+TEST_F(Campaign, MapEscDuringTheStartPressIsIgnoredAndTheLevelStarts) {
+  World w;
+  World::WritePlayer(2);
+  ASSERT_TRUE(w.Start(scMap));
+  KeySet = TKeySet{plat::VK_RETURN};
+  EXPECT_TRUE(w.root->HandleKey(plat::VK_RETURN));  // Start is the active button
+  w.Frames(3);
+  KeySet = TKeySet{plat::VK_ESCAPE};
+  EXPECT_FALSE(w.root->HandleKey(plat::VK_ESCAPE)) << "the map takes no key while Start is pressed";
+  KeySet.Clear();
+  w.Frames(12);
+  EXPECT_EQ(LeaveDialog, nullptr);
   EXPECT_EQ(MapWindow, nullptr);
   EXPECT_EQ(w.LastAsked(), scGame);
 }

@@ -411,6 +411,34 @@ TEST(PlayerWindow, SlotClicksRenameAndTheFifthProfile) {
   EXPECT_EQ(GameDat.PlayerCount, 4);
 }
 
+TEST(PlayerWindow, EscDuringTheOkPressIsCancelInThePlayerAndNameWindows) {
+  MenuRun run;
+  MenuWithPlayers(run, {"Amy", "Bob"});
+  // Bob selected, Enter on Ok, then Esc before the press ends: the player that was current comes back.
+  run.Click(380, 45);
+  ASSERT_NE(PlayerWindow, nullptr);
+  run.Click(kSlotX, SlotY(2));
+  EXPECT_EQ(GameDat.CurrentPlayer, 2);
+  run.Key(plat::VK_RETURN, 3);
+  ASSERT_NE(PlayerWindow, nullptr);
+  run.Key(plat::VK_ESCAPE);
+  EXPECT_EQ(PlayerWindow, nullptr);
+  EXPECT_EQ(GameDat.CurrentPlayer, 1);
+  EXPECT_EQ(NameLabel->NameLine->Text, "amy");
+  // Rename: "x" typed, Enter, then Esc: the name stays.
+  run.Click(380, 45);
+  run.Click(kSlotX, SlotY(2));
+  run.Click(466, 275);
+  ASSERT_NE(RenameWindow, nullptr);
+  run.Key(88, 1);
+  run.Key(plat::VK_RETURN, 3);
+  ASSERT_NE(RenameWindow, nullptr);
+  run.Key(plat::VK_ESCAPE);
+  EXPECT_EQ(RenameWindow, nullptr);
+  EXPECT_EQ(GameDat.Players[2].Name, "Bob");
+  EXPECT_NE(PlayerWindow, nullptr);
+}
+
 TEST(OptionsWindow, LiveChangesAndCancelPutsThemBack) {
   MenuRun run;
   MenuWithPlayers(run, {"Amy", "Bob"});
@@ -449,8 +477,38 @@ TEST(OptionsWindow, LiveChangesAndCancelPutsThemBack) {
   EXPECT_EQ(GameDat.Players[2].DragNDrop, 1);
   EXPECT_EQ(GameDat.Players[2].ShowHelp, 0);
   EXPECT_EQ(GameDat.Players[1].DragNDrop, 0);
+  // Enter, then Esc while Ok's press animates: Cancel is pressed after all and puts the change back.
+  run.Click(383, 288);
+  run.Click(285, 285, 1);  // drag and drop off
+  EXPECT_EQ(GameDat.DragNDrop, 0);
+  run.Key(plat::VK_RETURN, 3);
+  ASSERT_NE(OptionsWindow, nullptr);
+  EXPECT_TRUE(OptionsWindow->ButtonMaster->Busy);
+  run.Key(plat::VK_ESCAPE);
+  EXPECT_EQ(OptionsWindow, nullptr);
+  EXPECT_EQ(GameDat.DragNDrop, 1);
+  EXPECT_EQ(GameDat.Players[2].DragNDrop, 1);
 }
 
+
+TEST(OptionsWindow, TheMouseBubblesFollowItAndAreMadeAgainAfterItCloses) {
+  MenuRun run;
+  MenuWithPlayers(run, {"Amy"});
+  ASSERT_NE(MouseBubbles, nullptr);
+  EXPECT_EQ(MouseBubbles->Owner, MainMenuWindow) << "on top of the menu panel";
+  run.Click(383, 288);
+  ASSERT_NE(OptionsWindow, nullptr);
+  EXPECT_EQ(MouseBubbles->Owner, OptionsWindow);
+  EXPECT_EQ(OptionsWindow->LastChild, MouseBubbles) << "drawn over the options panel";
+  run.Key(plat::VK_ESCAPE, 0);
+  for (int i = 0; i < 20 && OptionsWindow; ++i) run.Frames(1);
+  EXPECT_EQ(OptionsWindow, nullptr);
+  EXPECT_EQ(MouseBubbles, nullptr) << "freed with the window";
+  run.Frames(1);
+  ASSERT_NE(MouseBubbles, nullptr) << "made again by the background";
+  EXPECT_EQ(MouseBubbles->Owner, MainMenuWindow);
+  EXPECT_EQ(MainMenuWindow->LastChild, MouseBubbles);
+}
 
 TEST(OptionsWindow, ThePauseMenuOpensTheSameWindowAsItsChild) {
   MenuRun run;

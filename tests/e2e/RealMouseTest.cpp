@@ -1,0 +1,60 @@
+// The mouse as a person uses it: clicks made with xdotool through the X server, on the real
+// program under Xvfb, from a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+// xdotool's click is a press and a release in one go, so both arrive before the next frame
+// update. The bar must take it, and the first click on Start must open the player window (no
+// player yet: its name window at once), where the typed name makes the first player. SIGTERM ends
+// the run whatever the screen.
+TEST(RealMouse, AFreshStartTakesInstantClicksOnTheBarAndOnStart) {
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  fs::remove(d.Path() + "/PlayerData/Game.dat");
+  const std::string dir = d.Path();
+  // The window: 800x600 on a 1280x1024 screen, so the game's pixels sit at (240, 212) and up, but
+  // the default player data asks for full screen (1280x960 letterboxed: x 1.6, y 32 + 1.6 y).
+  // Each step waits for a number of presents, at a fixed tick a frame. A window manager runs, as on
+  // a desktop.
+  const std::string probe =
+      "at() { while ! grep -q \"^$1 \" '" + dir + "/frames.txt' 2>/dev/null; do\n"
+      "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n"
+      "openbox >/dev/null 2>&1 & WM=$!\n"
+      "at 300; xdotool mousemove 640 882; sleep 0.2; xdotool click 1\n"
+      "at 1020; xdotool mousemove 613 386; sleep 0.2; xdotool click 1\n"
+      "at 1140; xdotool type mira; xdotool key Return\n"
+      "at 1320; kill -TERM $GAME_PID\n"
+      "kill $WM\n";
+  auto r = e2e::RunGame(dir,
+                        {{"SELV_HEADLESS_BOXES", "1"},
+                         {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+                         {"SELV_FRAME_LOG", dir + "/frames.txt"},
+                         {"SELV_FIXED_TIME_FACTOR", "1"},
+                         {"SDL_AUDIODRIVER", "dummy"}},
+                        240, probe);
+  ASSERT_FALSE(r.timedOut) << "the program did not end";
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::string dat = FileBytes(dir + "/PlayerData/Game.dat");
+  ASSERT_EQ(dat.size(), 100032u);
+  EXPECT_EQ(uint8_t(dat[0x10]), 1) << "one player, made in the name window that the first click on Start opened";
+  EXPECT_EQ(dat.substr(0x18, 5), std::string("\x04mira", 5));
+}
