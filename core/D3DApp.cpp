@@ -9,6 +9,7 @@
 #include "core/uOptions.h"
 #include "core/uShellHooks.h"
 #include "core/uUtils.h"
+#include "core/uV.h"
 #include "platform/win/Sys.h"
 
 namespace selv {
@@ -183,14 +184,19 @@ HRESULT TD3DApplication::CreateSmallTarget(plat::gfx::Handle<plat::gfx::Surface>
 
 void TD3DApplication::SetPresentMode(bool windowed) {
   PresentParams.Windowed = windowed;
+  // The back buffer is the picture the screens are laid out for, in a window or a display mode of
+  // any size: the device scales it to fit. Without metrics it is the window's or the mode's size.
+  int32_t w = windowed ? ClientRect.Width() : FullscreenWidth, h = windowed ? ClientRect.Height() : FullscreenHeight;
+  if (ScreenWidth > 0 && ScreenHeight > 0) {
+    w = ScreenWidth;
+    h = ScreenHeight;
+  }
+  PresentParams.BackBufferWidth = static_cast<uint32_t>(w);
+  PresentParams.BackBufferHeight = static_cast<uint32_t>(h);
   if (windowed) {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
     PresentParams.BackBufferFormat = DesktopFormat;
     PresentParams.FullScreenRefreshRate = 0;  // a windowed device takes no refresh rate
   } else {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(FullscreenWidth);
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(FullscreenHeight);
     PresentParams.BackBufferFormat = FullscreenFormat;
   }
 }
