@@ -83,8 +83,9 @@ measure() {
   local fps
   fps=$(awk -v a="$n0" -v b="$n1" 'NR > a && NR <= b { s += $1; n++ } END { if (n) printf "%.1f", s / n; else print 0 }' "$hud/fps")
   awk -v name="$name" -v fps="$fps" -v c="$((c1 - c0))" -v hz="$TICKS" -v t0="$t0" -v t1="$t1" 'BEGIN {
-    cpu = c / hz; span = t1 - t0; frames = fps * span
-    printf "%s %s %.2f %.0f\n", name, fps, frames > 0 ? cpu * 1000 / frames : 0, cpu / span * 100 }' >> "$WORK/results"
+    cpu = c / hz; span = t1 - t0; frames = fps * span; ms = 0
+    if (frames > 0) ms = cpu * 1000 / frames
+    printf "%s %s %.2f %.0f\n", name, fps, ms, cpu / span * 100 }' >> "$WORK/results"
   tail -n1 "$WORK/results" | awk '{ printf "  %-14s %7s frames/s  %6s ms CPU a frame  %4s %% of a core\n", $1, $2, $3, $4 }'
 }
 
