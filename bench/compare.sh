@@ -65,16 +65,18 @@ measure() {
      SELV_HEADLESS_BOXES=1 SELV_VIEWER_SOCKET="$WORK/no-viewer" "$@") >"$WORK/$name.log" 2>&1 &
   local gpid=$!
   PIDS+=("$gpid")
+  # The HUD writes its first sample once the program shows frames; then it settles.
+  for _ in $(seq 400); do [ -s "$hud/fps" ] && break; kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
   sleep "$SETTLE"
   if ! kill -0 "$gpid" 2>/dev/null; then
     echo "$name ended early:" >&2; tail -5 "$WORK/$name.log" >&2; kill "$xpid"; return 1
   fi
   local n0 c0 t0 n1 c1 t1
-  n0=$(wc -l < "$hud/fps" 2>/dev/null || echo 0)
+  n0=$(cat "$hud/fps" 2>/dev/null | wc -l)
   c0=$(cpu_ticks "$gpid"); t0=$(now)
   sleep "$MEASURE"
   c1=$(cpu_ticks "$gpid"); t1=$(now)
-  n1=$(wc -l < "$hud/fps" 2>/dev/null || echo 0)
+  n1=$(cat "$hud/fps" 2>/dev/null | wc -l)
   kill -KILL "$gpid" 2>/dev/null || true
   wait "$gpid" 2>/dev/null || true
   kill "$xpid" 2>/dev/null || true
