@@ -201,6 +201,10 @@ void TD3DApplication::SetPresentMode(bool windowed) {
   }
 }
 
+bool TD3DApplication::FullscreenModeFits() const {
+  return FullscreenWidth > 0 && FullscreenHeight > 0 && FullscreenWidth <= kMaxModeSize && FullscreenHeight <= kMaxModeSize;
+}
+
 HRESULT TD3DApplication::Initialize3DEnvironment() {
   LogLine(std::string(kInit) + "----->>start");
   AdjustWindowForChange();
@@ -209,13 +213,16 @@ HRESULT TD3DApplication::Initialize3DEnvironment() {
   SetPresentMode(Options.Windowed != 0);
   if (!Options.Windowed) PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
   if (Caps.PrimitiveMiscCaps & plat::gfx::PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
-  HRESULT r = CreateDevice();
+  // The back buffer has the layout's size in every mode; a display mode no display can have is
+  // refused as the device would refuse a back buffer of that size.
+  HRESULT r = FullscreenModeFits() || PresentParams.Windowed ? CreateDevice() : plat::gfx::ERR_INVALIDCALL;
   if (r < 0) {
     // Logged before the box: a failed start names the mode it could not set up.
+    const int32_t w = PresentParams.Windowed ? ClientRect.Width() : FullscreenWidth;
+    const int32_t h = PresentParams.Windowed ? ClientRect.Height() : FullscreenHeight;
     LogLine(std::string(kInit) + "CreateDevice failed for " +
             (PresentParams.Windowed ? std::string("a window") : std::string("full screen")) + " of " +
-            IntToText(static_cast<int32_t>(PresentParams.BackBufferWidth)) + "x" +
-            IntToText(static_cast<int32_t>(PresentParams.BackBufferHeight)) + " " +
+            IntToText(w) + "x" + IntToText(h) + " " +
             FormatName(PresentParams.BackBufferFormat) +
             (PresentParams.Windowed ? std::string()
                                     : ", refresh rate " + IntToText(static_cast<int32_t>(PresentParams.FullScreenRefreshRate))) +

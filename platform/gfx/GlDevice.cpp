@@ -353,8 +353,10 @@ class GlDevice : public DeviceBase {
   // into the window (aspect kept, black bars) and shown at once.
   HRESULT DoPresent() override {
     Current();
-    if (!frameOpen_ && swapPending_) return OK;  // nothing drawn since: it is still the frame to show
-    if (frameOpen_ && direct_) {
+    if (direct_) {
+      // Nothing drawn since the last present: the window's back buffer is shown again, so every
+      // present swaps (and waits for the display) once.
+      if (!frameOpen_) FinishSwap();
       frameOpen_ = false;
       swapPending_ = true;
       glFlush();  // the renderer works on it while the next frame is prepared
