@@ -585,16 +585,16 @@ struct Target {
     Draw(0x042, {ccw[1], ccw[0], ccw[3], ccw[2]}, PT_TRIANGLESTRIP, 2);  // culled
     dev->SetRenderState(RS_CULLMODE, CULL_NONE);
     dev->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
-    std::vector<Vtx> tri = {{-0.9f, -0.1f, 0.5f, 0xFF0000FFu}, {0.37f, -0.93f, 0.5f, 0xFFFFFF00u},
-                            {-0.2f, 0.61f, 0.5f, 0xFF00FFFFu}};
+    std::vector<Vtx> tri = {{-0.9f, -0.1f, 0.5f, 0xFF0000FFu, 0, 0}, {0.37f, -0.93f, 0.5f, 0xFFFFFF00u, 0, 0},
+                            {-0.2f, 0.61f, 0.5f, 0xFF00FFFFu, 0, 0}};
     Draw(0x042, tri, PT_TRIANGLELIST, 1);
     dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
     dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
     dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
     Draw(0x044, Quad(12.5f, 20, 50.5f, 41.5f, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);
     dev->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
-    Draw(0x042, {{-0.8f, 0.9f, 0.5f, 0xFFFF00FFu}, {0.7f, 0.2f, 0.5f, 0xFFFF00FFu}}, PT_LINELIST, 1);
-    Draw(0x044, {{60, 44, 0.5f, 0xFFFFFFFFu}, {61, 3, 0.5f, 0xFFFFFFFFu}}, PT_POINTLIST, 2);
+    Draw(0x042, {{-0.8f, 0.9f, 0.5f, 0xFFFF00FFu, 0, 0}, {0.7f, 0.2f, 0.5f, 0xFFFF00FFu, 0, 0}}, PT_LINELIST, 1);
+    Draw(0x044, {{60, 44, 0.5f, 0xFFFFFFFFu, 0, 0}, {61, 3, 0.5f, 0xFFFFFFFFu, 0, 0}}, PT_POINTLIST, 2);
     dev->EndScene();
   }
   std::vector<uint32_t> Read() {
@@ -649,7 +649,7 @@ TEST(GlTargetTest, ResizesAndResetsKeepEveryFramesPicture) {
   ref.Scene();
   const std::vector<uint32_t> want = ref.Read();
   Target t(W, H);
-  for (const std::pair<int, int> size : {std::pair{1, 1}, std::pair{W, H}, std::pair{3 * W, H}, std::pair{W, H}}) {
+  for (const std::pair<int, int>& size : {std::pair{1, 1}, std::pair{W, H}, std::pair{3 * W, H}, std::pair{W, H}}) {
     t.win.SetBounds({0, 0, size.first, size.second});
     for (plat::Msg m; plat::PeekMessage(m, true);) {
     }
