@@ -9,6 +9,7 @@
 #include "core/uOptions.h"
 #include "core/uShellHooks.h"
 #include "core/uUtils.h"
+#include "core/uV.h"
 #include "platform/win/Sys.h"
 
 namespace selv {
@@ -183,16 +184,25 @@ HRESULT TD3DApplication::CreateSmallTarget(plat::gfx::Handle<plat::gfx::Surface>
 
 void TD3DApplication::SetPresentMode(bool windowed) {
   PresentParams.Windowed = windowed;
+  // The back buffer is the picture the screens are laid out for, in a window or a display mode of
+  // any size: the device scales it to fit. Without metrics it is the window's or the mode's size.
+  int32_t w = windowed ? ClientRect.Width() : FullscreenWidth, h = windowed ? ClientRect.Height() : FullscreenHeight;
+  if (ScreenWidth > 0 && ScreenHeight > 0) {
+    w = ScreenWidth;
+    h = ScreenHeight;
+  }
+  PresentParams.BackBufferWidth = static_cast<uint32_t>(w);
+  PresentParams.BackBufferHeight = static_cast<uint32_t>(h);
   if (windowed) {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(ClientRect.Width());
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(ClientRect.Height());
     PresentParams.BackBufferFormat = DesktopFormat;
     PresentParams.FullScreenRefreshRate = 0;  // a windowed device takes no refresh rate
   } else {
-    PresentParams.BackBufferWidth = static_cast<uint32_t>(FullscreenWidth);
-    PresentParams.BackBufferHeight = static_cast<uint32_t>(FullscreenHeight);
     PresentParams.BackBufferFormat = FullscreenFormat;
   }
+}
+
+bool TD3DApplication::FullscreenModeFits() const {
+  return FullscreenWidth > 0 && FullscreenHeight > 0 && FullscreenWidth <= kMaxModeSize && FullscreenHeight <= kMaxModeSize;
 }
 
 HRESULT TD3DApplication::Initialize3DEnvironment() {
@@ -203,13 +213,16 @@ HRESULT TD3DApplication::Initialize3DEnvironment() {
   SetPresentMode(Options.Windowed != 0);
   if (!Options.Windowed) PresentParams.FullScreenRefreshRate = static_cast<uint32_t>(Options.RefreshRate);
   if (Caps.PrimitiveMiscCaps & plat::gfx::PMISCCAPS_NULLREFERENCE) DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, MSGWARN_CONTINUE);
-  HRESULT r = CreateDevice();
+  // The back buffer has the layout's size in every mode; a display mode no display can have is
+  // refused as the device would refuse a back buffer of that size.
+  HRESULT r = FullscreenModeFits() || PresentParams.Windowed ? CreateDevice() : plat::gfx::ERR_INVALIDCALL;
   if (r < 0) {
     // Logged before the box: a failed start names the mode it could not set up.
+    const int32_t w = PresentParams.Windowed ? ClientRect.Width() : FullscreenWidth;
+    const int32_t h = PresentParams.Windowed ? ClientRect.Height() : FullscreenHeight;
     LogLine(std::string(kInit) + "CreateDevice failed for " +
             (PresentParams.Windowed ? std::string("a window") : std::string("full screen")) + " of " +
-            IntToText(static_cast<int32_t>(PresentParams.BackBufferWidth)) + "x" +
-            IntToText(static_cast<int32_t>(PresentParams.BackBufferHeight)) + " " +
+            IntToText(w) + "x" + IntToText(h) + " " +
             FormatName(PresentParams.BackBufferFormat) +
             (PresentParams.Windowed ? std::string()
                                     : ", refresh rate " + IntToText(static_cast<int32_t>(PresentParams.FullScreenRefreshRate))) +

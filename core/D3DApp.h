@@ -23,6 +23,8 @@ constexpr HRESULT D3DAPPERR_NULLREFDEVICE = plat::gfx::hr(0x8200000Du);
 constexpr uint32_t kBehaviorFlags = plat::gfx::CREATE_SOFTWARE_VERTEXPROCESSING | plat::gfx::CREATE_FPU_PRESERVE;
 // Width and height of Surf1 and Surf2.
 constexpr uint32_t kSmallTargetSize = 2;
+// The widest and tallest display mode the shell accepts (the device's limit for a back buffer).
+constexpr int32_t kMaxModeSize = 8192;
 
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 
@@ -86,6 +88,8 @@ class TD3DApplication {
   HRESULT Initialize3DEnvironment();
   // Back-buffer size, format and refresh rate of the windowed or full-screen mode.
   void SetPresentMode(bool windowed);
+  // The options' full-screen mode is one a display can have.
+  bool FullscreenModeFits() const;
   void Cleanup3DEnvironment();
   // One of the two 2x2 lockable targets the shell keeps beside the back buffer.
   HRESULT CreateSmallTarget(plat::gfx::Handle<plat::gfx::Surface>& owner, plat::gfx::Surface*& view);

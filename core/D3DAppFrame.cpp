@@ -53,7 +53,7 @@ HRESULT TD3DApplication::ToggleFullscreen() {
   Windowed = Windowed ? 0 : -1;
   AdjustWindowForChange();
   SetPresentMode(Windowed != 0);
-  HRESULT r = Resize3DEnvironment();
+  HRESULT r = Windowed || FullscreenModeFits() ? Resize3DEnvironment() : plat::gfx::ERR_INVALIDCALL;
   if (r < 0) {
     if (Windowed) return ForceWindowed();
     // Going full screen failed: return to the window so the game stays usable.

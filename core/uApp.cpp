@@ -157,7 +157,8 @@ int ProgramMain() {
     Options.Width = 1024;
     Options.Height = 768;
   }
-  ScreenMetrics();
+  // The options name the window or display mode; the picture is always the layout's size.
+  ScreenMetrics(kLayoutWidth, kLayoutHeight);
   const bool started = RunGame();
   if (!started) LogLine("Project: The game could not start; exit status 1");
   // Exit files: the page is opened with the desktop's opener; programs in the data folder are not run.

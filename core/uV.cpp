@@ -14,10 +14,14 @@ float UnitsPerPixel = 0, HalfPixel = 0;
 float PixelColumnX[kPixelTableSize] = {};
 float PixelRowY[kPixelTableSize] = {};
 TFloatPoint Units40Px, Units20Px;
+int32_t ScreenWidth = 0, ScreenHeight = 0;
+
+void ScreenMetrics() { ScreenMetrics(Options.Width, Options.Height); }
 
 // Intermediate results are double, stored values float32.
-void ScreenMetrics() {
-  const int32_t w = Options.Width, h = Options.Height;
+void ScreenMetrics(int32_t w, int32_t h) {
+  ScreenWidth = w;
+  ScreenHeight = h;
   Options.HalfWidth = w / 2;
   Options.HalfHeight = h / 2;
   WorldBottom = -1;
@@ -67,8 +71,8 @@ int32_t WorldToPixelY(float y) {
 }
 
 void WorldToScreen(int32_t& px, int32_t& py, float x, float y) {
-  px = RoundHalfEven((static_cast<double>(x) + WorldRight) * Options.Width / WorldWidth);
-  py = RoundHalfEven((static_cast<double>(WorldTop) - y) * Options.Height / WorldHeight);
+  px = RoundHalfEven((static_cast<double>(x) + WorldRight) * ScreenWidth / WorldWidth);
+  py = RoundHalfEven((static_cast<double>(WorldTop) - y) * ScreenHeight / WorldHeight);
 }
 
 void PixelToWorldCorner(int32_t i, int32_t j, float& x, float& y) {

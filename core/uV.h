@@ -19,7 +19,15 @@ extern float PixelColumnX[kPixelTableSize];
 extern float PixelRowY[kPixelTableSize];
 extern TFloatPoint Units40Px, Units20Px;  // 40 and 20 pixels in world units, for x and y
 
-// Fills the globals above (and Options.HalfWidth/HalfHeight) from Options.Width and Height.
+// The size every screen is laid out for: the game's back buffer, whatever the display mode or
+// the window (the picture is scaled to fit them).
+constexpr int32_t kLayoutWidth = 800, kLayoutHeight = 600;
+// Width and height in pixels of the picture the metrics describe (the back buffer's size).
+extern int32_t ScreenWidth, ScreenHeight;
+
+// Fills the globals above (and Options.HalfWidth/HalfHeight) for a picture of w x h pixels.
+void ScreenMetrics(int32_t w, int32_t h);
+// The same from Options.Width and Height.
 void ScreenMetrics();
 
 float PixelX(int32_t i);

@@ -135,7 +135,7 @@ void TInteractiveHelp::BuildBubble(const std::string& text) {
   Frame = Make<TTexRecter>(*this);
   TextLabel = lp.Font ? Make<TTexLabelEx>(*this, lp) : nullptr;
   const int32_t tw = TextLabel ? TextLabel->BoxWidth : 0, th = TextLabel ? TextLabel->BoxHeight : 0;
-  Layout = BuildBubbleLayout(tw, th, X, Y, Dir, Options.Width);
+  Layout = BuildBubbleLayout(tw, th, X, Y, Dir, ScreenWidth);
   if (TextLabel) {
     TextLabel->CentreX = PixelXAny(Layout.TextX);
     TextLabel->CentreY = PixelYAny(Layout.TextY);

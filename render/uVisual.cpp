@@ -135,8 +135,8 @@ void TVisual::Draw() {
 
 // ---- helpers ----
 
-float PixelXAny(int32_t i) { return i >= 0 && i < Options.Width && i < kPixelTableSize ? PixelX(i) : CalcPixelX(i); }
-float PixelYAny(int32_t j) { return j >= 0 && j < Options.Height && j < kPixelTableSize ? PixelY(j) : CalcPixelY(j); }
+float PixelXAny(int32_t i) { return i >= 0 && i < ScreenWidth && i < kPixelTableSize ? PixelX(i) : CalcPixelX(i); }
+float PixelYAny(int32_t j) { return j >= 0 && j < ScreenHeight && j < kPixelTableSize ? PixelY(j) : CalcPixelY(j); }
 
 float PixelCornerX(int32_t x) {
   return static_cast<float>(static_cast<double>(x - Options.HalfWidth) * UnitsPerPixel - HalfPixel);

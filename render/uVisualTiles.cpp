@@ -134,8 +134,8 @@ void TTexRect256::UpdateVertices() {
   const float s = static_cast<float>(TileSize * u);
   float L, T;
   if (Centred) {
-    L = PixelXAny((Options.Width - ImageWidth) / 2);
-    T = PixelYAny((Options.Height - ImageHeight) / 2);
+    L = PixelXAny((ScreenWidth - ImageWidth) / 2);
+    T = PixelYAny((ScreenHeight - ImageHeight) / 2);
     SetLeft(L);
     SetTop(T);
   } else {

@@ -225,7 +225,9 @@ HRESULT VertexBufferImpl::Lock(uint32_t offset, uint32_t size, uint8_t*& data) {
   }
   locked_ = true;
   // A size of 0 locks the rest of the buffer.
-  data = Reach(size ? static_cast<uint64_t>(offset) + size : length_) + offset;
+  const uint64_t end = size ? static_cast<uint64_t>(offset) + size : length_;
+  data = Reach(end) + offset;
+  if (dev_) dev_->VertexBufferLocked(this, offset, static_cast<uint32_t>(end));
   return OK;
 }
 uint8_t* VertexBufferImpl::Reach(uint64_t end) {
@@ -267,6 +269,7 @@ void DeviceBase::Forget(TextureImpl* t) {
   ++stateSerial_;
 }
 void DeviceBase::Forget(VertexBufferImpl* vb) {
+  VertexBufferDestroyed(vb);
   liveBuffers_.erase(vb);
   if (stream_ == vb) stream_ = nullptr;
 }
@@ -317,6 +320,7 @@ void DeviceBase::ResetStates() {
   world_ = view_ = projection_ = IdentityMatrix();
   lights_.clear();
   lightsOn_.clear();
+  ++lightSerial_;
   material_ = Material{};
   recording_ = false;
   recordBuf_.clear();
@@ -459,10 +463,7 @@ HRESULT DeviceBase::SetTexture(uint32_t stage, Texture* texture) {
   if (stage >= kStageCount) return ERR_INVALIDCALL;
   auto* t = static_cast<TextureImpl*>(texture);
   if (t && t->dev_ != this) return ERR_INVALIDCALL;
-  if (textures_[stage] != t) {
-    textures_[stage] = t;
-    ++stateSerial_;
-  }
+  textures_[stage] = t;  // binds are not state of the serial: a back-end checks them at every draw
   return OK;
 }
 
@@ -592,6 +593,7 @@ HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
   if (light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
   lights_[index] = light;
   ++stateSerial_;
+  ++lightSerial_;
   return OK;
 }
 
@@ -605,6 +607,7 @@ HRESULT DeviceBase::LightEnable(uint32_t index, bool enable) {
     lightsOn_.erase(index);
   }
   ++stateSerial_;
+  ++lightSerial_;
   return OK;
 }
 

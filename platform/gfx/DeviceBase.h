@@ -128,6 +128,9 @@ class DeviceBase : public Device {
   virtual void TextureLocking(TextureImpl*, uint32_t /*level*/) {}
   virtual void TextureUnlocked(TextureImpl*, uint32_t /*level*/) {}
   virtual void TextureDestroyed(TextureImpl*) {}
+  // A lock of bytes [offset, end) of a vertex buffer, and its end.
+  virtual void VertexBufferLocked(VertexBufferImpl*, uint32_t /*offset*/, uint32_t /*end*/) {}
+  virtual void VertexBufferDestroyed(VertexBufferImpl*) {}
 
   const PresentParams& Params() const { return pp_; }
   uint64_t TextureBytes() const { return textureBytes_; }
@@ -157,6 +160,7 @@ class DeviceBase : public Device {
   std::set<uint32_t> lightsOn_;
   Material material_;
   uint64_t stateSerial_ = 1;  // grows with every state change (lets a back-end skip unchanged work)
+  uint64_t lightSerial_ = 1;  // grows with every change of a light or of the lights on
 
   PresentParams pp_;
   SurfaceImpl* backBuffer_ = nullptr;  // owned (one reference)

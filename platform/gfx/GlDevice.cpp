@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/gfx/DeviceBase.h"
@@ -14,8 +17,11 @@
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
 // replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth
 // from 0 to 1 with no near/far clipping (a near plane of 0 draws), B,G,R,A vertex colours, the
-// first vertex's colour under flat shading, filters and addressing as stage state, and a back
-// buffer that is an off-screen framebuffer scaled into the window by Present.
+// first vertex's colour under flat shading, filters and addressing as stage state. A frame is
+// drawn straight into the window's back buffer when the window is the back buffer's size (its
+// origin turned to the top-left corner, so rows land as in the off-screen target); otherwise into
+// an off-screen framebuffer that Present scales into the window. Only the GL state that differs
+// from what was last sent is sent.
 namespace plat::gfx {
 
 namespace {
@@ -29,6 +35,21 @@ namespace {
 #ifndef GL_RGB565
 #define GL_RGB565 0x8D62
 #endif
+#ifndef GL_LOWER_LEFT
+#define GL_LOWER_LEFT 0x8CA1
+#endif
+#ifndef GL_UPPER_LEFT
+#define GL_UPPER_LEFT 0x8CA2
+#endif
+#ifndef GL_NEGATIVE_ONE_TO_ONE
+#define GL_NEGATIVE_ONE_TO_ONE 0x935E
+#endif
+#ifndef GL_ARRAY_BUFFER
+#define GL_ARRAY_BUFFER 0x8892
+#endif
+#ifndef GL_STREAM_DRAW
+#define GL_STREAM_DRAW 0x88E0
+#endif
 
 using FnEnum = void(APIENTRY*)(GLenum);
 using FnGen = void(APIENTRY*)(GLsizei, GLuint*);
@@ -36,6 +57,9 @@ using FnDel = void(APIENTRY*)(GLsizei, const GLuint*);
 using FnBind = void(APIENTRY*)(GLenum, GLuint);
 using FnFbTex = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint, GLint);
 using FnStatus = GLenum(APIENTRY*)(GLenum);
+using FnClip = void(APIENTRY*)(GLenum, GLenum);
+using FnBufData = void(APIENTRY*)(GLenum, std::ptrdiff_t, const void*, GLenum);
+using FnBufSub = void(APIENTRY*)(GLenum, std::ptrdiff_t, std::ptrdiff_t, const void*);
 
 struct GlFns {
   FnEnum ActiveTexture = nullptr;
@@ -47,6 +71,12 @@ struct GlFns {
   FnStatus CheckFramebufferStatus = nullptr;
   FnDel DeleteFramebuffers = nullptr;
   FnEnum ProvokingVertex = nullptr;
+  FnClip ClipControl = nullptr;  // none: every frame goes through the off-screen target
+  FnGen GenBuffers = nullptr;
+  FnBind BindBuffer = nullptr;
+  FnBufData BufferData = nullptr;
+  FnBufSub BufferSubData = nullptr;
+  FnDel DeleteBuffers = nullptr;
   bool bgraColors = false, depthClamp = false, rgb565 = false;
 
   bool Load() {
@@ -67,6 +97,12 @@ struct GlFns {
     DeleteFramebuffers =
         reinterpret_cast<FnDel>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
     ProvokingVertex = reinterpret_cast<FnEnum>(get("glProvokingVertex", "glProvokingVertexEXT"));
+    ClipControl = reinterpret_cast<FnClip>(get("glClipControl", "glClipControlARB"));
+    GenBuffers = reinterpret_cast<FnGen>(get("glGenBuffers", "glGenBuffersARB"));
+    BindBuffer = reinterpret_cast<FnBind>(get("glBindBuffer", "glBindBufferARB"));
+    BufferData = reinterpret_cast<FnBufData>(get("glBufferData", "glBufferDataARB"));
+    BufferSubData = reinterpret_cast<FnBufSub>(get("glBufferSubData", "glBufferSubDataARB"));
+    DeleteBuffers = reinterpret_cast<FnDel>(get("glDeleteBuffers", "glDeleteBuffersARB"));
     int major = 0, minor = 0;
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (ver) std::sscanf(ver, "%d.%d", &major, &minor);
@@ -78,6 +114,9 @@ struct GlFns {
     if (v < 32 && !SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") &&
         !SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
       ProvokingVertex = nullptr;
+    if (v < 45 && !SDL_GL_ExtensionSupported("GL_ARB_clip_control")) ClipControl = nullptr;
+    if (v < 15 && !SDL_GL_ExtensionSupported("GL_ARB_vertex_buffer_object")) GenBuffers = nullptr;
+    if (!GenBuffers || !BindBuffer || !BufferData || !BufferSubData || !DeleteBuffers) GenBuffers = nullptr;
     return ActiveTexture && ClientActiveTexture && GenFramebuffers && BindFramebuffer && FramebufferTexture2D &&
            CheckFramebufferStatus && DeleteFramebuffers;
   }
@@ -203,6 +242,7 @@ class GlDevice : public DeviceBase {
   ~GlDevice() override {
     Current();
     for (TextureImpl* t : liveTextures_) DeleteName(t);
+    for (VertexBufferImpl* v : liveBuffers_) VertexBufferDestroyed(v);
     if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
     if (fboTex_) glDeleteTextures(1, &fboTex_);
     SDL_GL_DeleteContext(ctx_);
@@ -216,7 +256,6 @@ class GlDevice : public DeviceBase {
     bool swapWaits = SDL_GL_SetSwapInterval(pace_ ? 1 : 0) == 0;
     pacer_ = Pacer(DisplayRefreshRate(win_), swapWaits);
     if (!MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_DITHER);
     if (gl_.depthClamp) glEnable(GL_DEPTH_CLAMP);
     if (gl_.ProvokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -231,8 +270,27 @@ class GlDevice : public DeviceBase {
     }
     glMatrixMode(GL_MODELVIEW);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
-    applied_ = 0;
+    // Polygons are never drawn with a depth test (there is no depth buffer).
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    InvalidateCache();
     return true;
+  }
+
+  void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
+    VbState& st = vbs_[vb];
+    st.dirtyLo = std::min(st.dirtyLo, offset);
+    st.dirtyHi = std::max(st.dirtyHi, end);
+  }
+  void VertexBufferDestroyed(VertexBufferImpl* vb) override {
+    auto it = vbs_.find(vb);
+    if (it == vbs_.end()) return;
+    if (it->second.name) {
+      Current();
+      if (cache_.arrayBuffer == it->second.name) cache_.arrayBuffer = ~0u;
+      gl_.DeleteBuffers(1, &it->second.name);
+    }
+    vbs_.erase(it);
   }
 
   // A managed texture lives in GL alone: each level is uploaded when it is unlocked and its
@@ -265,50 +323,64 @@ class GlDevice : public DeviceBase {
  protected:
   HRESULT DoReset(const PresentParams& pp) override {
     Current();
+    FinishSwap();
+    frameOpen_ = direct_ = false;
     if (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight) {
       if (!MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight)) return ERR_NOTAVAILABLE;
     }
     pacer_.SetRefreshRate(DisplayRefreshRate(win_));
-    applied_ = 0;
+    InvalidateCache();
     return OK;
   }
 
   HRESULT DoClear(uint32_t flags, uint32_t color) override {
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                 (color >> 24) / 255.0f);
+    StartFrame();
+    ColorMask(0xF);
+    const GLfloat c[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                          (color >> 24) / 255.0f};
+    if (std::memcmp(c, cache_.clearColor, sizeof c) != 0) {
+      glClearColor(c[0], c[1], c[2], c[3]);
+      std::memcpy(cache_.clearColor, c, sizeof c);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
-    applied_ = 0;  // the colour mask is state
     return OK;
   }
 
+  // A frame drawn into the window waits for its swap until the next frame starts, so that until
+  // then the window's back buffer still holds it for a read-back. An off-screen frame is scaled
+  // into the window (aspect kept, black bars) and shown at once.
   HRESULT DoPresent() override {
     Current();
+    if (direct_) {
+      // Nothing drawn since the last present: the window's back buffer is shown again, so every
+      // present swaps (and waits for the display) once.
+      if (!frameOpen_) FinishSwap();
+      frameOpen_ = false;
+      swapPending_ = true;
+      glFlush();  // the renderer works on it while the next frame is prepared
+      return OK;
+    }
+    frameOpen_ = false;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return OK;
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindFramebuffer(0, GL_LOWER_LEFT);
     glViewport(0, 0, ww, wh);
-    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // Letterboxed: the back buffer keeps its aspect inside the window.
-    double bw = pp_.BackBufferWidth, bh = pp_.BackBufferHeight;
-    double scale = std::fmin(ww / bw, wh / bh);
+    const double bw = pp_.BackBufferWidth, bh = pp_.BackBufferHeight;
+    const double scale = std::fmin(ww / bw, wh / bh);
     int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
-    int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
-    glViewport(dx, dy, dw, dh);
+    dw = dw < 1 ? 1 : dw;
+    dh = dh < 1 ? 1 : dh;
+    glViewport((ww - dw) / 2, (wh - dh) / 2, dw, dh);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     gl_.ActiveTexture(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
@@ -323,6 +395,12 @@ class GlDevice : public DeviceBase {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (gl_.GenBuffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(1, 1, 1, 1);
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(0, 1);
     glVertex2f(-1, -1);
@@ -334,34 +412,38 @@ class GlDevice : public DeviceBase {
     glVertex2f(1, 1);
     glEnd();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    if (pace_) pacer_.BeforeSwap();
-    SDL_GL_SwapWindow(win_);
-    if (pace_) pacer_.AfterSwap();
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    applied_ = 0;
-    boundTex_[0] = boundTex_[1] = ~0u;
+    Swap();
+    // Everything above went past the cache.
+    InvalidateCache();
     return OK;
   }
 
   HRESULT DoReadBack(std::vector<uint32_t>& pixels) override {
     Current();
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    uint32_t w = pp_.BackBufferWidth, h = pp_.BackBufferHeight;
+    // The window holds the picture from the first draw of a frame until its swap.
+    const bool window = direct_ && (frameOpen_ || swapPending_);
+    const uint32_t w = pp_.BackBufferWidth, h = pp_.BackBufferHeight;
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    const GLuint from = window ? 0 : fbo_;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  rows.data());
-    bool noAlpha = pp_.BackBufferFormat != FMT_A8R8G8B8 && pp_.BackBufferFormat != FMT_A1R5G5B5 &&
-                   pp_.BackBufferFormat != FMT_A4R4G4B4;
-    for (uint32_t y = 0; y < h; ++y)
+    if (cache_.framebuffer != from && cache_.framebuffer != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, cache_.framebuffer);
+    const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
+    for (uint32_t y = 0; y < h; ++y) {
+      // The window's rows come bottom first; the off-screen target's first row is the picture's top.
+      const uint32_t row = window ? h - 1 - y : y;
       for (uint32_t x = 0; x < w; ++x) {
-        uint32_t v = rows[static_cast<size_t>(y) * w + x];
+        uint32_t v = rows[static_cast<size_t>(row) * w + x];
         pixels[static_cast<size_t>(y) * w + x] = noAlpha ? (v | 0xFF000000u) : v;
       }
+    }
     return OK;
   }
 
   HRESULT DoDraw(PrimitiveType type, uint32_t start, uint32_t count) override {
     Current();
+    StartFrame();
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
     if (applied_ != stateSerial_ || appliedRhw_ != rhw) {
       ApplyStates(rhw);
@@ -371,7 +453,6 @@ class GlDevice : public DeviceBase {
     BindStageTextures();
 
     const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
-    const uint8_t* base = stream_->bits_.data() + static_cast<size_t>(start) * stride;
     uint32_t off = rhw ? 16 : 12;
     const bool hasNormal = (fvf_ & FVF_NORMAL) != 0, hasDiffuse = (fvf_ & FVF_DIFFUSE) != 0;
     uint32_t normalOff = off;
@@ -381,13 +462,38 @@ class GlDevice : public DeviceBase {
     if (fvf_ & FVF_SPECULAR) off += 4;
     uint32_t texOff = off;
     const bool hasTex = (fvf_ & FVF_TEXCOUNT_MASK) != 0;
+    const bool bgra = !hasDiffuse || gl_.bgraColors;
+
+    // Vertices the card can read as they are live in a buffer object that is sent again only when
+    // a lock changed it, and the arrays point at it as long as the buffer and the layout stay;
+    // screen-space vertices and colours in another byte order go through memory.
+    const uint8_t* mem = stream_->bits_.data() + static_cast<size_t>(start) * stride;
+    GLint first = 0;
+    if (!rhw && bgra && gl_.GenBuffers) {
+      const GLuint name = SendBuffer(stream_);
+      first = static_cast<GLint>(start);
+      if (cache_.pointerBuffer == name && cache_.pointerStride == stride && cache_.pointerFvf == fvf_) {
+        DrawArrays(type, first, count);
+        return OK;
+      }
+      cache_.pointerBuffer = name;
+      cache_.pointerStride = stride;
+      cache_.pointerFvf = fvf_;
+    } else {
+      ArrayBuffer(0);
+      cache_.pointerBuffer = ~0u;
+    }
+    const bool inBuffer = cache_.pointerBuffer != ~0u;
+    auto at = [&](uint32_t o) -> const void* {
+      return inBuffer ? reinterpret_cast<const void*>(static_cast<uintptr_t>(o)) : static_cast<const void*>(mem + o);
+    };
 
     if (rhw) {
       // Screen-space vertices: (x, y, z) scaled by w = 1/rhw so that the divide restores them.
       scratch_.resize(static_cast<size_t>(count) * 4);
       for (uint32_t i = 0; i < count; ++i) {
         float v[4];
-        std::memcpy(v, base + static_cast<size_t>(i) * stride, 16);
+        std::memcpy(v, mem + static_cast<size_t>(i) * stride, 16);
         float w = v[3] != 0 ? 1.0f / v[3] : 1.0f;
         scratch_[4 * i] = v[0] * w;
         scratch_[4 * i + 1] = v[1] * w;
@@ -396,23 +502,22 @@ class GlDevice : public DeviceBase {
       }
       glVertexPointer(4, GL_FLOAT, 0, scratch_.data());
     } else {
-      glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), base);
+      glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), at(0));
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
+    ClientState(cache_.vertexArray, GL_VERTEX_ARRAY, true);
     if (hasNormal) {
-      glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), base + normalOff);
-      glEnableClientState(GL_NORMAL_ARRAY);
-    } else {
-      glDisableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), at(normalOff));
+    } else if (cache_.normalArray != 0) {
       glNormal3f(0, 0, 0);
     }
+    ClientState(cache_.normalArray, GL_NORMAL_ARRAY, hasNormal);
     if (hasDiffuse) {
       if (gl_.bgraColors) {
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), base + diffuseOff);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), at(diffuseOff));
       } else {
         colors_.resize(static_cast<size_t>(count) * 4);
         for (uint32_t i = 0; i < count; ++i) {
-          const uint8_t* c = base + static_cast<size_t>(i) * stride + diffuseOff;
+          const uint8_t* c = mem + static_cast<size_t>(i) * stride + diffuseOff;
           colors_[4 * i] = c[2];
           colors_[4 * i + 1] = c[1];
           colors_[4 * i + 2] = c[0];
@@ -420,18 +525,21 @@ class GlDevice : public DeviceBase {
         }
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
       }
-      glEnableClientState(GL_COLOR_ARRAY);
-    } else {
-      glDisableClientState(GL_COLOR_ARRAY);
+    } else if (cache_.colorArray != 0) {
       glColor4f(1, 1, 1, 1);  // no diffuse in the vertex: opaque white
     }
-    gl_.ClientActiveTexture(GL_TEXTURE0);
-    if (hasTex) {
-      glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), base + texOff);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    ClientState(cache_.colorArray, GL_COLOR_ARRAY, hasDiffuse);
+    if (cache_.clientUnit != 0) {
+      gl_.ClientActiveTexture(GL_TEXTURE0);
+      cache_.clientUnit = 0;
     }
+    if (hasTex) glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), at(texOff));
+    ClientState(cache_.texArray, GL_TEXTURE_COORD_ARRAY, hasTex);
+    DrawArrays(type, first, count);
+    return OK;
+  }
+
+  static void DrawArrays(PrimitiveType type, GLint first, uint32_t count) {
     GLenum mode = GL_TRIANGLES;
     switch (type) {
       case PT_POINTLIST: mode = GL_POINTS; break;
@@ -441,8 +549,7 @@ class GlDevice : public DeviceBase {
       case PT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
       case PT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
     }
-    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
-    return OK;
+    glDrawArrays(mode, first, static_cast<GLsizei>(count));
   }
 
  private:
@@ -500,7 +607,7 @@ class GlDevice : public DeviceBase {
       glGenTextures(1, &t->glName_);
       t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
     }
-    gl_.ActiveTexture(GL_TEXTURE0 + unit);
+    ActiveUnit(unit);
     if (boundTex_[unit] != t->glName_) {
       glBindTexture(GL_TEXTURE_2D, t->glName_);
       boundTex_[unit] = t->glName_;
@@ -552,25 +659,190 @@ class GlDevice : public DeviceBase {
     }
   }
 
+  // ---- frames and targets
+
+  static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
+
+  // The first clear or draw after a present shows the frame still waiting for its swap and picks
+  // this frame's target: the window itself when it is the back buffer's size and can hold every
+  // channel the back buffer has, else the off-screen target.
+  void StartFrame() {
+    if (frameOpen_) return;
+    FinishSwap();
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(win_, &ww, &wh);
+    direct_ = gl_.ClipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
+              wh == static_cast<int>(pp_.BackBufferHeight);
+    // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
+    BindFramebuffer(direct_ ? 0 : fbo_, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+    Viewport(static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
+    frameOpen_ = true;
+  }
+
+  void Swap() {
+    if (pace_) pacer_.BeforeSwap();
+    SDL_GL_SwapWindow(win_);
+    if (pace_) pacer_.AfterSwap();
+  }
+  void FinishSwap() {
+    if (!swapPending_) return;
+    swapPending_ = false;
+    Swap();
+  }
+
+  void BindFramebuffer(GLuint fb, GLenum origin) {
+    if (cache_.framebuffer != fb) {
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, fb);
+      cache_.framebuffer = fb;
+    }
+    if (gl_.ClipControl && cache_.clipOrigin != origin) {
+      gl_.ClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+      cache_.clipOrigin = origin;
+    }
+  }
+  void Viewport(GLsizei w, GLsizei h) {
+    if (cache_.viewportW == w && cache_.viewportH == h) return;
+    glViewport(0, 0, w, h);
+    cache_.viewportW = w;
+    cache_.viewportH = h;
+  }
+
+  // ---- the state cache: what GL was last given; ~0 or -1 stands for "not known"
+
+  struct Cache {
+    GLuint framebuffer, clipOrigin, arrayBuffer;
+    GLsizei viewportW, viewportH;
+    int32_t caps[18];  // see Cap
+    int32_t depthMask, polygonMode, shadeModel, alphaFunc, blendSrc, blendDst, blendEq, cullFace, colorMask;
+    float alphaRef, pointSize, clearColor[4], ambient[4];
+    Material material;
+    bool materialKnown;
+    int32_t activeUnit, clientUnit, vertexArray, normalArray, colorArray, texArray;
+    GLuint pointerBuffer;
+    uint32_t pointerStride, pointerFvf;
+    uint32_t combiner[kStageCount][7];  // colour op, alpha op, their arguments, texture factor
+    bool combinerKnown[kStageCount];
+    float projection[16];
+    bool projectionKnown;
+    // The modelview: screen space, or the view (with the lights placed under it) times the world.
+    int32_t modelRhw;
+    Matrix view, world;
+    uint64_t lightSerial;
+  };
+  enum Cap { kAlphaTest, kBlend, kCull, kLighting, kColorMaterial, kLight0, kTexture0 = kLight0 + 8 };
+
+  void InvalidateCache() {
+    std::memset(static_cast<void*>(&cache_), 0xFF, sizeof cache_);  // every field a value GL never holds
+    cache_.materialKnown = cache_.projectionKnown = false;
+    for (bool& k : cache_.combinerKnown) k = false;
+    cache_.modelRhw = -1;
+    cache_.clearColor[0] = -1;
+    cache_.alphaRef = cache_.pointSize = -1;
+    cache_.ambient[0] = -1;
+    boundTex_[0] = boundTex_[1] = ~0u;
+    applied_ = 0;
+  }
+
+  static GLenum CapName(int cap) {
+    switch (cap) {
+      case kAlphaTest: return GL_ALPHA_TEST;
+      case kBlend: return GL_BLEND;
+      case kCull: return GL_CULL_FACE;
+      case kLighting: return GL_LIGHTING;
+      case kColorMaterial: return GL_COLOR_MATERIAL;
+      default: return cap >= kTexture0 ? GL_TEXTURE_2D : GL_LIGHT0 + (cap - kLight0);
+    }
+  }
+  // Texture units are enabled on the active unit: the caller makes it active first.
+  void Enable(int cap, bool on) {
+    if (cache_.caps[cap] == (on ? 1 : 0)) return;
+    if (on)
+      glEnable(CapName(cap));
+    else
+      glDisable(CapName(cap));
+    cache_.caps[cap] = on ? 1 : 0;
+  }
+  template <class T, class F>
+  static void Send(T& slot, T value, F send) {
+    if (slot == value) return;
+    slot = value;
+    send();
+  }
+  void ActiveUnit(uint32_t unit) {
+    if (cache_.activeUnit == static_cast<int32_t>(unit)) return;
+    gl_.ActiveTexture(GL_TEXTURE0 + unit);
+    cache_.activeUnit = static_cast<int32_t>(unit);
+  }
+  void ClientState(int32_t& slot, GLenum array, bool on) {
+    if (slot == (on ? 1 : 0)) return;
+    if (on)
+      glEnableClientState(array);
+    else
+      glDisableClientState(array);
+    slot = on ? 1 : 0;
+  }
+  void ColorMask(uint32_t cw) {
+    Send(cache_.colorMask, static_cast<int32_t>(cw & 0xF), [&] {
+      glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
+                  cw & 8 ? GL_TRUE : GL_FALSE);
+    });
+  }
+  void ArrayBuffer(GLuint name) {
+    if (!gl_.GenBuffers) return;
+    Send(cache_.arrayBuffer, name, [&] { gl_.BindBuffer(GL_ARRAY_BUFFER, name); });
+  }
+
+  // The vertex buffer's GL copy brought up to date: what locks changed since it was last sent.
+  struct VbState {
+    GLuint name = 0;
+    uint32_t size = 0;  // bytes the GL buffer holds
+    uint32_t dirtyLo = 0, dirtyHi = ~0u;
+  };
+  GLuint SendBuffer(VertexBufferImpl* vb) {
+    VbState& st = vbs_[vb];
+    if (!st.name) gl_.GenBuffers(1, &st.name);
+    ArrayBuffer(st.name);
+    const uint32_t have = static_cast<uint32_t>(vb->bits_.size());
+    if (have > st.size) {
+      // Grown (a draw reached past what was locked, or a first draw): sent whole.
+      gl_.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(have), vb->bits_.data(), GL_STREAM_DRAW);
+      st.size = have;
+    } else if (st.dirtyLo < st.dirtyHi) {
+      const uint32_t hi = std::min(st.dirtyHi, have);
+      if (st.dirtyLo < hi)
+        gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(st.dirtyLo),
+                          static_cast<std::ptrdiff_t>(hi - st.dirtyLo), vb->bits_.data() + st.dirtyLo);
+    }
+    st.dirtyLo = ~0u;
+    st.dirtyHi = 0;
+    return st.name;
+  }
+
   // Stage states decide which units sample; a stage without a texture passes the colour on.
   void BindStageTextures() {
     bool enabled = true;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-      gl_.ActiveTexture(GL_TEXTURE0 + s);
       enabled = enabled && tss_[s][TSS_COLOROP] != TOP_DISABLE && textures_[s] != nullptr;
       if (enabled) {
-        glEnable(GL_TEXTURE_2D);
+        ActiveUnit(s);
+        Enable(kTexture0 + static_cast<int>(s), true);
         PrepareTexture(textures_[s], s);
-      } else {
-        glDisable(GL_TEXTURE_2D);
+      } else if (cache_.caps[kTexture0 + s] != 0) {
+        ActiveUnit(s);
+        Enable(kTexture0 + static_cast<int>(s), false);
       }
     }
-    gl_.ActiveTexture(GL_TEXTURE0);
+    ActiveUnit(0);
   }
 
   void ApplyCombiner(uint32_t stage) {
-    gl_.ActiveTexture(GL_TEXTURE0 + stage);
     const uint32_t* s = tss_[stage];
+    const uint32_t key[7] = {s[TSS_COLOROP],   s[TSS_ALPHAOP],   s[TSS_COLORARG1],        s[TSS_COLORARG2],
+                             s[TSS_ALPHAARG1], s[TSS_ALPHAARG2], rs_[RS_TEXTUREFACTOR]};
+    if (cache_.combinerKnown[stage] && std::memcmp(key, cache_.combiner[stage], sizeof key) == 0) return;
+    std::memcpy(cache_.combiner[stage], key, sizeof key);
+    cache_.combinerKnown[stage] = true;
+    ActiveUnit(stage);
     uint32_t tf = rs_[RS_TEXTUREFACTOR];
     GLfloat tfc[4] = {((tf >> 16) & 0xFF) / 255.0f, ((tf >> 8) & 0xFF) / 255.0f, (tf & 0xFF) / 255.0f,
                       (tf >> 24) / 255.0f};
@@ -621,19 +893,14 @@ class GlDevice : public DeviceBase {
     }
   }
 
-  static void LoadColumnMajor(const float m[4][4]) {
-    GLfloat a[16];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) a[c * 4 + r] = m[r][c];
-    glLoadMatrixf(a);
-  }
 
   // The device's matrices in row-vector form: GL loads them as they are stored (the transpose is
   // the column-vector matrix). The projection gets the half-pixel shift and depth 0..1 -> -1..1.
   void ApplyTransforms(bool rhw) {
     const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
-    // The back buffer is drawn upside down (row 0 of the picture is GL's first row), so GL's fill
-    // rule on shared edges and pixel centres gives the rows the device's top-left rule gives.
+    // The picture is drawn upside down (row 0 of the picture is GL's first row; in the window the
+    // origin is turned to the top), so GL's fill rule on shared edges and pixel centres gives the
+    // rows the device's top-left rule gives.
     const float A[4][4] = {{1, 0, 0, 1.0f / W}, {0, -1, 0, 1.0f / H}, {0, 0, 2, -1}, {0, 0, 0, 1}};
     float P[4][4];  // column-vector projection of the device
     if (rhw) {
@@ -644,29 +911,47 @@ class GlDevice : public DeviceBase {
       for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) P[r][c] = projection_.m[c][r];
     }
-    float M[4][4];
+    GLfloat M[16];  // column major
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c) {
         float v = 0;
         for (int k = 0; k < 4; ++k) v += A[r][k] * P[k][c];
-        M[r][c] = v;
+        M[c * 4 + r] = v;
       }
-    glMatrixMode(GL_PROJECTION);
-    LoadColumnMajor(M);
-    glMatrixMode(GL_MODELVIEW);
+    if (!cache_.projectionKnown || std::memcmp(M, cache_.projection, sizeof M) != 0) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadMatrixf(M);
+      glMatrixMode(GL_MODELVIEW);
+      std::memcpy(cache_.projection, M, sizeof M);
+      cache_.projectionKnown = true;
+    }
     if (rhw) {
-      glLoadIdentity();
+      if (cache_.modelRhw != 1) glLoadIdentity();
+      cache_.modelRhw = 1;
       return;
     }
+    const bool viewKept = cache_.modelRhw == 0 && std::memcmp(&view_, &cache_.view, sizeof view_) == 0;
+    const bool lightsKept = viewKept && cache_.lightSerial == lightSerial_;
+    if (lightsKept && std::memcmp(&world_, &cache_.world, sizeof world_) == 0) return;
+    cache_.modelRhw = 0;
+    cache_.view = view_;
+    cache_.world = world_;
     glLoadMatrixf(&view_.m[0][0]);
-    // Lights are given in world space: placed while the modelview holds only the view.
-    for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    if (!lightsKept) {
+      cache_.lightSerial = lightSerial_;
+      PlaceLights();
+    }
+    glMultMatrixf(&world_.m[0][0]);
+  }
+
+  // Lights are given in world space: placed while the modelview holds only the view.
+  void PlaceLights() {
     int n = 0;
     for (uint32_t idx : lightsOn_) {
       if (n >= 8) break;
       const Light& L = lights_[idx];
-      GLenum g = GL_LIGHT0 + n++;
-      glEnable(g);
+      GLenum g = GL_LIGHT0 + n;
+      Enable(kLight0 + n++, true);
       GLfloat d[4] = {L.Diffuse.r, L.Diffuse.g, L.Diffuse.b, L.Diffuse.a};
       GLfloat s[4] = {L.Specular.r, L.Specular.g, L.Specular.b, L.Specular.a};
       GLfloat a[4] = {L.Ambient.r, L.Ambient.g, L.Ambient.b, L.Ambient.a};
@@ -696,24 +981,36 @@ class GlDevice : public DeviceBase {
         }
       }
     }
-    glMultMatrixf(&world_.m[0][0]);
+    for (; n < 8; ++n) Enable(kLight0 + n, false);
   }
 
+  // Sends the device's states that differ from what GL holds.
   void ApplyStates(bool rhw) {
-    glDisable(GL_DEPTH_TEST);  // no depth buffer
-    glDepthMask(rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    uint32_t fill = rs_[RS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL);
-    glShadeModel(rs_[RS_SHADEMODE] == SHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+    Send(cache_.depthMask, static_cast<int32_t>(rs_[RS_ZWRITEENABLE] ? 1 : 0),
+         [&] { glDepthMask(rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
+    const uint32_t fill = rs_[RS_FILLMODE];
+    const GLenum poly = fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL;
+    Send(cache_.polygonMode, static_cast<int32_t>(poly), [&] { glPolygonMode(GL_FRONT_AND_BACK, poly); });
+    const GLenum shade = rs_[RS_SHADEMODE] == SHADE_FLAT ? GL_FLAT : GL_SMOOTH;
+    Send(cache_.shadeModel, static_cast<int32_t>(shade), [&] { glShadeModel(shade); });
+    Enable(kAlphaTest, rs_[RS_ALPHATESTENABLE] != 0);
     if (rs_[RS_ALPHATESTENABLE]) {
-      glEnable(GL_ALPHA_TEST);
-      glAlphaFunc(GlCmp(rs_[RS_ALPHAFUNC]), static_cast<float>(rs_[RS_ALPHAREF] & 0xFF) / 255.0f);
-    } else {
-      glDisable(GL_ALPHA_TEST);
+      const GLenum func = GlCmp(rs_[RS_ALPHAFUNC]);
+      const float ref = static_cast<float>(rs_[RS_ALPHAREF] & 0xFF) / 255.0f;
+      if (cache_.alphaFunc != static_cast<int32_t>(func) || cache_.alphaRef != ref) {
+        glAlphaFunc(func, ref);
+        cache_.alphaFunc = static_cast<int32_t>(func);
+        cache_.alphaRef = ref;
+      }
     }
+    Enable(kBlend, rs_[RS_ALPHABLENDENABLE] != 0);
     if (rs_[RS_ALPHABLENDENABLE]) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GlBlend(rs_[RS_SRCBLEND]), GlBlend(rs_[RS_DESTBLEND]));
+      const GLenum src = GlBlend(rs_[RS_SRCBLEND]), dst = GlBlend(rs_[RS_DESTBLEND]);
+      if (cache_.blendSrc != static_cast<int32_t>(src) || cache_.blendDst != static_cast<int32_t>(dst)) {
+        glBlendFunc(src, dst);
+        cache_.blendSrc = static_cast<int32_t>(src);
+        cache_.blendDst = static_cast<int32_t>(dst);
+      }
       if (gl_.BlendEquation) {
         GLenum eq = GL_FUNC_ADD;
         switch (rs_[RS_BLENDOP]) {
@@ -723,64 +1020,62 @@ class GlDevice : public DeviceBase {
           case BLENDOP_MAX: eq = GL_MAX; break;
           default: break;
         }
-        gl_.BlendEquation(eq);
+        Send(cache_.blendEq, static_cast<int32_t>(eq), [&] { gl_.BlendEquation(eq); });
       }
-    } else {
-      glDisable(GL_BLEND);
     }
     // Windings are as seen on the screen in both systems; GL's front faces are counter-clockwise.
-    switch (rs_[RS_CULLMODE]) {
-      case CULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-      case CULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-      default: glDisable(GL_CULL_FACE); break;
+    const uint32_t cull = rs_[RS_CULLMODE];
+    Enable(kCull, cull == CULL_CW || cull == CULL_CCW);
+    if (cull == CULL_CW || cull == CULL_CCW) {
+      const GLenum face = cull == CULL_CW ? GL_BACK : GL_FRONT;
+      Send(cache_.cullFace, static_cast<int32_t>(face), [&] { glCullFace(face); });
     }
-    glDisable(GL_FOG);
-    uint32_t cw = rs_[RS_COLORWRITEENABLE];
-    glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
-                cw & 8 ? GL_TRUE : GL_FALSE);
+    ColorMask(rs_[RS_COLORWRITEENABLE]);
     float ps;
     std::memcpy(&ps, &rs_[RS_POINTSIZE], 4);
-    glPointSize(ps >= 1 && ps <= 64 ? ps : 1.0f);
+    ps = ps >= 1 && ps <= 64 ? ps : 1.0f;
+    if (cache_.pointSize != ps) {
+      glPointSize(ps);
+      cache_.pointSize = ps;
+    }
 
-    bool lighting = rs_[RS_LIGHTING] && !rhw;
+    const bool lighting = rs_[RS_LIGHTING] && !rhw;
+    Enable(kLighting, lighting);
     if (lighting) {
-      glEnable(GL_LIGHTING);
       uint32_t amb = rs_[RS_AMBIENT];
       GLfloat a[4] = {((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
                       (amb >> 24) / 255.0f};
-      glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
-      const Material& m = material_;
-      GLfloat md[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
-      GLfloat ma[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
-      GLfloat ms[4] = {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a};
-      GLfloat me[4] = {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, md);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ma);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, ms);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, me);
-      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, m.Power));
-      // The vertex colour stands for the diffuse material when the vertex has one.
-      if (rs_[RS_COLORVERTEX] && (fvf_ & FVF_DIFFUSE)) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-      } else {
-        glDisable(GL_COLOR_MATERIAL);
+      if (std::memcmp(a, cache_.ambient, sizeof a) != 0) {
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
+        std::memcpy(cache_.ambient, a, sizeof a);
       }
+      const Material& m = material_;
+      if (!cache_.materialKnown || std::memcmp(&m, &cache_.material, sizeof m) != 0) {
+        GLfloat md[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
+        GLfloat ma[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
+        GLfloat ms[4] = {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a};
+        GLfloat me[4] = {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a};
+        // The colour-material binding overrides the diffuse material while on: set it off first.
+        Enable(kColorMaterial, false);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, md);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ma);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, ms);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, me);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, m.Power));
+        cache_.material = m;
+        cache_.materialKnown = true;
+      }
+      // The vertex colour stands for the diffuse material when the vertex has one.
+      const bool colorMaterial = rs_[RS_COLORVERTEX] && (fvf_ & FVF_DIFFUSE);
+      if (colorMaterial && cache_.caps[kColorMaterial] != 1) glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+      Enable(kColorMaterial, colorMaterial);
+      if (colorMaterial) cache_.materialKnown = false;  // the vertices' colours overwrite the diffuse material
     } else {
-      glDisable(GL_LIGHTING);
-      glDisable(GL_COLOR_MATERIAL);
+      Enable(kColorMaterial, false);
     }
-    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ApplyTransforms(rhw);
     for (uint32_t s = 0; s < kStageCount; ++s) ApplyCombiner(s);
-    gl_.ActiveTexture(GL_TEXTURE0);
+    ActiveUnit(0);
   }
 
   SDL_Window* win_;
@@ -790,6 +1085,11 @@ class GlDevice : public DeviceBase {
   uint64_t applied_ = 0;
   bool appliedRhw_ = false;
   uint32_t boundTex_[kStageCount] = {~0u, ~0u};
+  Cache cache_{};
+  std::map<VertexBufferImpl*, VbState> vbs_;
+  bool frameOpen_ = false;    // a clear or draw since the last present
+  bool direct_ = false;       // this frame (or the last one) goes to the window itself
+  bool swapPending_ = false;  // presented into the window, not yet swapped
   std::vector<float> scratch_;
   std::vector<uint8_t> colors_;
   bool pace_ = true;

@@ -28,13 +28,14 @@ Geometry GameWindow(const std::string& file) {
 TEST(FullScreen, WithoutAWindowManagerTheStartUpSwitchCoversTheDisplay) {
   testsupport::TempDataDir d;
   // An 800x600 window first; the default player data asks for full screen, so the root switches
-  // once at start. Ctrl+Enter at frame 100 goes back to the window, Ctrl+X ends the run.
+  // once at start. Ctrl+Enter at frame 100 goes back to the window, Ctrl+X ends the run (late
+  // enough that the probe reads the window back at 180 even where frames take no time).
   d.Write("Options.txt",
           "Windowed             1\r\nWidth                800\r\nHeight               600\r\n"
           "Format               X8R8G8B8\r\nSoundEnabled         0\r\nWaitGPU              1\r\n");
   d.Write("input.txt",
           "100 keydown 17\n100 keydown 13\n101 keyup 13\n101 keyup 17\n"
-          "600 keydown 17\n600 keydown 88\n");
+          "3000 keydown 17\n3000 keydown 88\n");
   const std::string dir = d.Path();
   // The window tree is read once 60 and once 180 frames are presented.
   const std::string probe =

@@ -9,7 +9,7 @@
 
 // No options file and boxes answered on stderr, as in every whole-program test: the start-up
 // dialog is not shown, the log says why, and the game starts with the defaults of a present
-// file (1024 x 768) without writing one.
+// file (a window of 1024 x 768, showing the 800 x 600 picture scaled) without writing one.
 TEST(OptionsDialog, HeadlessStartWithoutOptionsFileLogsAndStartsWithTheDefaults) {
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
@@ -36,6 +36,6 @@ TEST(OptionsDialog, HeadlessStartWithoutOptionsFileLogsAndStartsWithTheDefaults)
 
   selv::TTgaImage shot;
   selv::LoadTga(d.Path() + "/shot.tga", shot, 1);
-  EXPECT_EQ(shot.Width, 1024);
-  EXPECT_EQ(shot.Height, 768);
+  EXPECT_EQ(shot.Width, 800);
+  EXPECT_EQ(shot.Height, 600);
 }

@@ -529,3 +529,141 @@ TEST(GlObjectTest, AdapterQueriesComeFromSdl) {
 }
 
 }  // namespace
+
+namespace {
+
+// One device of an X8R8G8B8 back buffer of W x H in a window of its own size.
+struct Target {
+  plat::Window win;
+  Object* obj = nullptr;
+  Device* dev = nullptr;
+  std::vector<VertexBuffer*> vbs;
+  Target(int winW, int winH) {
+    EXPECT_TRUE(plat::InitVideo());
+    EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
+    obj = CreateObject();
+    PresentParams pp;
+    pp.BackBufferWidth = W;
+    pp.BackBufferHeight = H;
+    pp.BackBufferFormat = FMT_X8R8G8B8;
+    pp.Windowed = true;
+    EXPECT_EQ(obj->CreateDevice(win.SdlWindow(), pp, dev), OK);
+  }
+  ~Target() {
+    for (VertexBuffer*& v : vbs) SafeRelease(v);
+    SafeRelease(dev);
+    SafeRelease(obj);
+    win.Destroy();
+  }
+  void Draw(uint32_t fvf, const std::vector<Vtx>& vs, PrimitiveType pt, uint32_t prims) {
+    std::vector<uint8_t> bytes = Pack(fvf, vs);
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(static_cast<uint32_t>(bytes.size()), 0, fvf, POOL_MANAGED, vb), OK);
+    vbs.push_back(vb);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, p), OK);
+    std::memcpy(p, bytes.data(), bytes.size());
+    vb->Unlock();
+    dev->SetStreamSource(0, vb, static_cast<uint32_t>(bytes.size() / vs.size()));
+    dev->SetVertexShader(fvf);
+    dev->DrawPrimitive(pt, 0, prims);
+  }
+  // Edges on pixel centres and half pixels, both windings under culling, blending, flat and
+  // smooth shading, screen-space and world-space vertices, lines and points.
+  void Scene() {
+    dev->SetRenderState(RS_LIGHTING, FALSE_);
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    dev->Clear(CLEAR_TARGET, 0xFF102030u, 0, 0);
+    dev->BeginScene();
+    dev->SetRenderState(RS_CULLMODE, CULL_CCW);
+    dev->SetRenderState(RS_SHADEMODE, SHADE_FLAT);
+    Draw(0x042, Quad(3.5f, 2.25f, 20.5f, 9.75f, true, 0xFFFF0000u), PT_TRIANGLESTRIP, 2);
+    std::vector<Vtx> ccw = Quad(30, 2, 40, 12, true, 0xFF00FF00u);
+    Draw(0x042, {ccw[1], ccw[0], ccw[3], ccw[2]}, PT_TRIANGLESTRIP, 2);  // culled
+    dev->SetRenderState(RS_CULLMODE, CULL_NONE);
+    dev->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
+    std::vector<Vtx> tri = {{-0.9f, -0.1f, 0.5f, 0xFF0000FFu, 0, 0}, {0.37f, -0.93f, 0.5f, 0xFFFFFF00u, 0, 0},
+                            {-0.2f, 0.61f, 0.5f, 0xFF00FFFFu, 0, 0}};
+    Draw(0x042, tri, PT_TRIANGLELIST, 1);
+    dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+    dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    Draw(0x044, Quad(12.5f, 20, 50.5f, 41.5f, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);
+    dev->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+    Draw(0x042, {{-0.8f, 0.9f, 0.5f, 0xFFFF00FFu, 0, 0}, {0.7f, 0.2f, 0.5f, 0xFFFF00FFu, 0, 0}}, PT_LINELIST, 1);
+    Draw(0x044, {{60, 44, 0.5f, 0xFFFFFFFFu, 0, 0}, {61, 3, 0.5f, 0xFFFFFFFFu, 0, 0}}, PT_POINTLIST, 2);
+    dev->EndScene();
+  }
+  std::vector<uint32_t> Read() {
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(dev->ReadBackBuffer(px, w, h), OK);
+    return px;
+  }
+};
+
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+}  // namespace
+
+// A window of the back buffer's size is drawn into directly; any other size through the
+// off-screen target that Present scales. Both give the same picture, and a read-back after Present
+// (the window capture between frames) still holds the frame presented.
+TEST(GlTargetTest, TheWindowAndTheScaledTargetHoldTheSamePictureBeforeAndAfterPresent) {
+  std::vector<uint32_t> scaled, direct;
+  {
+    Target t(2 * W + 7, 3 * H);
+    t.Scene();
+    scaled = t.Read();
+    t.dev->Present();
+    EXPECT_EQ(Differing(t.Read(), scaled), 0) << "after Present, scaled";
+  }
+  {
+    Target t(W, H);
+    t.Scene();
+    direct = t.Read();
+    t.dev->Present();
+    EXPECT_EQ(Differing(t.Read(), direct), 0) << "after Present, direct";
+    // The next frame starts from a clear and replaces the picture.
+    t.dev->Clear(CLEAR_TARGET, 0xFF0000FFu, 0, 0);
+    EXPECT_EQ(t.Read()[0], 0xFF0000FFu);
+    t.dev->Present();
+    EXPECT_EQ(t.Read()[W * H - 1], 0xFF0000FFu);
+  }
+  ASSERT_EQ(scaled.size(), static_cast<size_t>(W * H));
+  EXPECT_EQ(Differing(scaled, direct), 0);
+  EXPECT_NE(scaled[0], scaled[W * H / 2 + W / 2]);  // the scene drew something
+}
+
+// Resizing the window between frames, down to 1x1 and back, switches the target each frame and
+// never loses a frame's picture; neither does a Reset.
+TEST(GlTargetTest, ResizesAndResetsKeepEveryFramesPicture) {
+  Target ref(W, H);
+  ref.Scene();
+  const std::vector<uint32_t> want = ref.Read();
+  Target t(W, H);
+  for (const std::pair<int, int>& size : {std::pair{1, 1}, std::pair{W, H}, std::pair{3 * W, H}, std::pair{W, H}}) {
+    t.win.SetBounds({0, 0, size.first, size.second});
+    for (plat::Msg m; plat::PeekMessage(m, true);) {
+    }
+    t.Scene();
+    EXPECT_EQ(Differing(t.Read(), want), 0) << size.first << "x" << size.second;
+    EXPECT_EQ(t.dev->Present(), OK);
+    EXPECT_EQ(Differing(t.Read(), want), 0) << size.first << "x" << size.second << " after Present";
+  }
+  PresentParams pp;
+  pp.BackBufferWidth = W;
+  pp.BackBufferHeight = H;
+  pp.BackBufferFormat = FMT_X8R8G8B8;
+  pp.Windowed = true;
+  ASSERT_EQ(t.dev->Reset(pp), OK);
+  t.Scene();
+  EXPECT_EQ(Differing(t.Read(), want), 0) << "after Reset";
+}

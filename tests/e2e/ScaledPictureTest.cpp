@@ -1,0 +1,165 @@
+// A first start without Options.txt on a display of another size than the layout: the start-up dialog
+// accepted with Desktop, the resource builder's picture scaled to the display's height and centred
+// between black bars, and a click on its bar where the bar is shown on the display. A display
+// smaller than the layout (too small for the dialog: the options name its size) shows it scaled down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The builder's bar, in layout pixels.
+constexpr int kBarCentreX = 402, kBarCentreY = 531;
+constexpr int kLayoutW = 800, kLayoutH = 600;
+
+// The X server's own picture of its screen (Xvfb -fbdir writes it as an XWD file).
+struct ScreenImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB
+  explicit ScreenImage(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 100) return;
+    auto be = [&](size_t field) {
+      const uint8_t* p = b.data() + field * 4;
+      return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    const uint32_t headerSize = be(0), w = be(4), h = be(5), byteOrder = be(7), bpp = be(11), bpl = be(12),
+                   colours = be(19);
+    const size_t data = headerSize + size_t{colours} * 12;
+    if (bpp != 32 || b.size() < data + size_t{bpl} * h) return;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    px.resize(size_t{w} * h);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t* p = b.data() + data + size_t{y} * bpl + size_t{x} * 4;
+        px[size_t{y} * w + x] = byteOrder == 0 ? (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                               : (uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+      }
+  }
+  uint32_t At(int x, int y) const { return px[size_t(y) * width + x]; }
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > tolerance) return false;
+  return true;
+}
+
+struct Display {
+  int w, h;
+  bool dialog;  // false: the options name a window of the display's size
+};
+
+class ScaledPicture : public ::testing::TestWithParam<Display> {};
+
+TEST_P(ScaledPicture, DesktopModeShowsTheWholeLayoutScaledCentredAndTakesAClickAtItsScaledPlace) {
+  const Display disp = GetParam();
+  testsupport::TempDataDir d;
+  const std::string dir = d.Path();
+  e2e::CopySampleData(dir);
+  fs::remove(fs::path(dir) / "Options.txt");
+  if (!disp.dialog)
+    d.Write("Options.txt", "Windowed             1\r\nWidth                " + std::to_string(disp.w) +
+                               "\r\nHeight               " + std::to_string(disp.h) +
+                               "\r\nFormat               X8R8G8B8\r\nSoundEnabled         0\r\n");
+  fs::create_directories(fs::path(dir) / "fb");
+  // Where the layout lands: scaled to the display's height or width, whichever is less.
+  const double s = std::min(double(disp.w) / kLayoutW, double(disp.h) / kLayoutH);
+  const int shownW = int(std::lround(kLayoutW * s)), shownH = int(std::lround(kLayoutH * s));
+  const int ox = (disp.w - shownW) / 2, oy = (disp.h - shownH) / 2;
+  const int barX = ox + int((kBarCentreX + 0.5) * s), barY = oy + int((kBarCentreY + 0.5) * s);
+
+  // The builder's own frame at 560 (its 202 steps are long done), the screen once 600 frames are
+  // shown, then a press and a release on the bar; the logo proves the press was taken.
+  d.Write("screens.txt", "9 0 560 shot builder.tga\n10 0 20 shot logo.tga\n10 0 25 close\n");
+  const std::string probe =
+      "while ! grep -q '^600 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
+      "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.05; done\n"
+      "sleep 0.3; cp '" + dir + "/fb/Xvfb_screen0' '" + dir + "/screen.xwd'\n"
+      "xdotool mousemove " + std::to_string(barX) + " " + std::to_string(barY) + "; sleep 0.3\n"
+      "xdotool mousedown 1; sleep 0.3; xdotool mouseup 1\n";
+  auto r = e2e::RunGame(dir,
+                        {{"SELV_ACCEPT_STARTUP_DIALOG", "1"},
+                         {"NO_AT_BRIDGE", "1"},
+                         {"SELV_HEADLESS_BOXES", "1"},
+                         {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+                         {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
+                         {"SELV_FRAME_LOG", dir + "/frames.txt"},
+                         {"SELV_FIXED_TIME_FACTOR", "1"},
+                         {"SDL_AUDIODRIVER", "dummy"}},
+                        120, probe,
+                        std::to_string(disp.w) + "x" + std::to_string(disp.h) + "x24 -fbdir " + dir + "/fb");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  // The dialog saved the display's own mode.
+  if (disp.dialog) {
+    EXPECT_NE(d.Read("Options.txt").find(std::to_string(disp.w)), std::string::npos);
+  }
+
+  const std::string out = (fs::path(SELV_BUILD_DIR) / "screenshots").string();
+  fs::create_directories(out);
+  const std::string tag = std::to_string(disp.w) + "x" + std::to_string(disp.h);
+  ASSERT_TRUE(fs::exists(dir + "/builder.tga"));
+  ASSERT_TRUE(fs::exists(dir + "/screen.xwd"));
+  fs::copy_file(dir + "/builder.tga", out + "/scaled_builder_" + tag + ".tga", fs::copy_options::overwrite_existing);
+  // The capture and the screenshots keep the layout's own size.
+  e2e::Shot layout(dir + "/builder.tga");
+  ASSERT_EQ(layout.img.Width, kLayoutW);
+  ASSERT_EQ(layout.img.Height, kLayoutH);
+
+  ScreenImage screen(dir + "/screen.xwd");
+  ASSERT_EQ(screen.width, disp.w);
+  ASSERT_EQ(screen.height, disp.h);
+  {
+    selv::TTgaImage keep;
+    selv::CreateImage(keep, screen.width, screen.height);
+    for (size_t i = 0; i < screen.px.size(); ++i) keep.Px()[i] = screen.px[i] | 0xFF000000u;
+    selv::SaveTga(out + "/scaled_screen_" + tag + ".tga", keep, 1);
+  }
+  // Every layout pixel is where the scale puts it (away from sharp edges the filter blurs).
+  int same = 0, total = 0;
+  for (int y = 4; y < kLayoutH - 4; y += 6)
+    for (int x = 4; x < kLayoutW - 4; x += 6) {
+      const uint32_t want = layout.img.At(x, y) & 0xFFFFFF;
+      bool flat = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) flat = flat && Near(layout.img.At(x + dx, y + dy) & 0xFFFFFF, want, 8);
+      if (!flat) continue;
+      ++total;
+      same += Near(screen.At(ox + int((x + 0.5) * s), oy + int((y + 0.5) * s)), want, 24);
+    }
+  ASSERT_GT(total, 1000);
+  EXPECT_GT(same, total * 97 / 100) << same << " of " << total;
+  // The bars beside (or above and below) the picture are black.
+  int lit = 0;
+  for (int y = 0; y < disp.h; y += 3)
+    for (int x = 0; x < disp.w; x += 3) {
+      const bool inside = x >= ox && x < ox + shownW && y >= oy && y < oy + shownH;
+      if (!inside) lit += screen.At(x, y) != 0;
+    }
+  EXPECT_EQ(lit, 0);
+  // The press on the bar led on to the logo.
+  EXPECT_TRUE(fs::exists(dir + "/logo.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ScaledPicture, ::testing::Values(Display{1024, 768, true}, Display{1920, 1080, true}, Display{640, 480, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
