@@ -582,8 +582,7 @@ class GlDevice : public DeviceBase {
 
   // Binds the texture on a unit (names it first) and leaves that unit active.
   void BindOn(TextureImpl* t, uint32_t unit) {
-    const bool fresh = !t->glName_;
-    if (fresh) {
+    if (!t->glName_) {
       glGenTextures(1, &t->glName_);
       t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
       t->glPacking_ = kAsFormat;
@@ -592,12 +591,6 @@ class GlDevice : public DeviceBase {
     if (boundTex_[unit] != t->glName_) {
       glBindTexture(GL_TEXTURE_2D, t->glName_);
       boundTex_[unit] = t->glName_;
-    }
-    if (fresh) {
-      // One level until more are filled: with the default mipmap filter a driver may keep room
-      // for the whole chain from the first upload on.
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->glMaxLevel_ = 0);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->glMin_ = GL_NEAREST);
     }
   }
 
