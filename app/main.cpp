@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/uTestDriver.h"
 #include "core/D3DApp.h"
+#include "core/uErrorLog.h"
 #include "core/uShellHooks.h"
 #include "core/uApp.h"
 #include "core/uTime.h"
@@ -86,9 +88,26 @@ void AfterPresent() {
   if (drivers) selv::TestDriversAfterPresent();
 }
 
+// The start-up dialog's own process: the dialog (or the test hook that accepts it), its boxes and
+// its save; the game process reads the file. An options file that cannot be written ends it with
+// status 1, as it would end the game.
+int StartupDialogMain() {
+  try {
+    if (selv::StartupDialogAcceptWanted())
+      selv::AcceptStartupDialog();
+    else
+      selv::RunStartupDialog();
+  } catch (const std::exception& e) {
+    selv::LogLine(std::string("TForm1: the options were not saved (") + e.what() + ")");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == selv::kStartupDialogArg) return StartupDialogMain();
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();
   selv::InstallRootHooks();
@@ -102,8 +121,7 @@ int main() {
     selv::RegisterCampaignScreens();
     selv::RegisterGameScreen();
   }
-  selv::RunOptionsDialog = selv::RunStartupDialog;
-  if (selv::StartupDialogAcceptWanted()) selv::RunOptionsDialog = selv::AcceptStartupDialog;
+  selv::RunOptionsDialog = selv::RunStartupDialogProcess;
   // SELV_FIRST_SCREEN=<code> opens that screen first (whole-program tests only).
   if (const char* first = std::getenv("SELV_FIRST_SCREEN")) {
     static int code = std::atoi(first);

@@ -13,6 +13,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/win/Sys.h"
+#include "platform/gfx/Device.h"
 
 namespace selv {
 
@@ -130,6 +131,21 @@ HRESULT TMyApp::RenderLoop() {
   return r;
 }
 
+static void FallbackScreenSize() {
+  // No usable screen size (the dialog was closed without saving, or did not run): the defaults of
+  // a present file, but never more than the desktop and in its format, as the root switches to
+  // full screen with these when the player data asks for it.
+  Options.Windowed = 1;
+  Options.Width = 1024;
+  Options.Height = 768;
+  plat::gfx::Handle<plat::gfx::Object> d3d(plat::gfx::CreateObject());
+  if (!d3d) return;  // the shell reports a missing graphics runtime itself
+  const plat::gfx::DisplayMode desk = d3d->GetAdapterDisplayMode();
+  if (desk.Width > 0 && static_cast<int32_t>(desk.Width) < Options.Width) Options.Width = static_cast<int32_t>(desk.Width);
+  if (desk.Height > 0 && static_cast<int32_t>(desk.Height) < Options.Height) Options.Height = static_cast<int32_t>(desk.Height);
+  if (Options.Format == FMT_UNKNOWN) Options.Format = desk.Format;
+}
+
 // False when the game could not start.
 static bool RunGame() {
   auto app = std::make_unique<TMyApp>();
@@ -151,12 +167,7 @@ int ProgramMain() {
     LogLine("Project: No options file \"" + OptionsFile + "\"");
     if (RunOptionsDialog) RunOptionsDialog();
   }
-  if (Options.Width <= 0 || Options.Height <= 0) {
-    // No usable screen size (the dialog was closed without saving): the defaults of a present file.
-    Options.Windowed = 1;
-    Options.Width = 1024;
-    Options.Height = 768;
-  }
+  if (Options.Width <= 0 || Options.Height <= 0) FallbackScreenSize();
   // The options name the window or display mode; the picture is always the layout's size.
   ScreenMetrics(kLayoutWidth, kLayoutHeight);
   const bool started = RunGame();

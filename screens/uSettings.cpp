@@ -424,6 +424,22 @@ void RunStartupDialog() {
   ShowStartupDialog(nullptr);
 }
 
+const char* const kStartupDialogArg = "--startup-dialog";
+
+void RunStartupDialogProcess() {
+  const plat::ChildEnd end = plat::RunOwnBinary(kStartupDialogArg);
+  const std::string defaults = "; the options take their defaults";
+  if (!end.started)
+    LogLine("Project: The start-up dialog could not be started (" + end.why + ")" + defaults);
+  else if (end.signalled)
+    LogLine("Project: The start-up dialog ended by signal " + IntToText(end.status) + " (" +
+            plat::SignalName(end.status) + ")" + defaults);
+  else if (end.status != 0)
+    LogLine("Project: The start-up dialog ended with exit status " + IntToText(end.status) + defaults);
+  else
+    LoadOptions();  // what the dialog saved; nothing when it was not saved
+}
+
 plat::dlg::RunResult RunStartupDialog(const plat::dlg::TestRun& test) { return ShowStartupDialog(&test); }
 
 }  // namespace selv

@@ -104,6 +104,15 @@ class TForm1 : public plat::dlg::FormEvents {
 // With headless boxes (tests, runs without a player) the dialog is not shown, so nothing waits.
 void RunStartupDialog();
 
+// The argument that makes the program run the start-up dialog alone, as the shell's child.
+extern const char* const kStartupDialogArg;
+
+// The shell's hook in the game: runs the dialog in a child process of our own binary, started with
+// kStartupDialogArg before the game sets up video, so no toolkit library is ever mapped in the
+// game; then reads the options file the child wrote. A child that could not start, crashed or was killed leaves the options record as
+// it is, with a line in the log that says why.
+void RunStartupDialogProcess();
+
 // The same with test steps run inside the dialog's event loop (whole-program tests); the dialog is
 // shown whatever the boxes do. Returns how the form's run ended.
 plat::dlg::RunResult RunStartupDialog(const plat::dlg::TestRun& test);

@@ -51,6 +51,7 @@ class TextureImpl : public Texture {
   std::vector<Level> levels_;
   uint64_t serial_;  // never reused, unlike addresses
   uint32_t glName_ = 0;
+  uint8_t glPacking_ = 0;  // how the GL back-end holds the texture's pixels (its own enumeration)
   // Sampler parameters last given to the GL texture object (filters and addressing are stage state).
   int32_t glMin_ = -1, glMag_ = -1, glWrapS_ = -1, glWrapT_ = -1, glMaxLevel_ = -1;
   uint64_t Bytes() const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/Pacer.h"
@@ -50,6 +51,11 @@ namespace {
 #ifndef GL_STREAM_DRAW
 #define GL_STREAM_DRAW 0x88E0
 #endif
+#ifndef GL_TEXTURE_SWIZZLE_R
+#define GL_TEXTURE_SWIZZLE_R 0x8E42
+#define GL_TEXTURE_SWIZZLE_G 0x8E43
+#define GL_TEXTURE_SWIZZLE_B 0x8E44
+#endif
 
 using FnEnum = void(APIENTRY*)(GLenum);
 using FnGen = void(APIENTRY*)(GLsizei, GLuint*);
@@ -77,7 +83,7 @@ struct GlFns {
   FnBufData BufferData = nullptr;
   FnBufSub BufferSubData = nullptr;
   FnDel DeleteBuffers = nullptr;
-  bool bgraColors = false, depthClamp = false, rgb565 = false;
+  bool bgraColors = false, depthClamp = false, rgb565 = false, swizzle = false;
 
   bool Load() {
     auto get = [](const char* a, const char* b) {
@@ -111,6 +117,8 @@ struct GlFns {
                  SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
     depthClamp = v >= 32 || SDL_GL_ExtensionSupported("GL_ARB_depth_clamp");
     rgb565 = v >= 41 || SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility");
+    swizzle = v >= 33 || SDL_GL_ExtensionSupported("GL_ARB_texture_swizzle") ||
+              SDL_GL_ExtensionSupported("GL_EXT_texture_swizzle");
     if (v < 32 && !SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") &&
         !SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
       ProvokingVertex = nullptr;
@@ -233,6 +241,88 @@ double DisplayRefreshRate(SDL_Window* w) {
   return m.refresh_rate;
 }
 
+// ---------------------------------------------------------------- texture packing
+
+// How GL holds a texture: a 32-bit picture goes into the smallest format that gives back exactly
+// its pixels, both to sampling (the combiners see the same colours) and to a lock's read-back.
+enum Packing : uint8_t {
+  kAsFormat,     // the texture's own format
+  kWhiteAlpha,   // every colour white: alpha alone, sampled as (1, 1, 1, a) through a swizzle
+  kGrey,         // red = green = blue in every pixel: luminance and alpha
+  kGreyOpaque,   // the same, every alpha 255 (or no alpha): luminance alone
+  kFourBits,     // every channel a multiple of 17: 4 bits a channel, expanded exactly
+};
+
+struct PackedFormat {
+  GLint internal;
+  GLenum format;
+  int bytes;  // a pixel's bytes as uploaded and read back
+};
+
+PackedFormat PackedFormatOf(Packing p) {
+  switch (p) {
+    case kWhiteAlpha: return {GL_ALPHA8, GL_ALPHA, 1};
+    case kGrey: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, 2};
+    case kGreyOpaque: return {GL_LUMINANCE8, GL_LUMINANCE, 1};
+    default: return {GL_RGBA4, GL_BGRA, 4};
+  }
+}
+
+// The smallest packing for a level of B,G,R,A bytes; noAlpha reads every alpha as 255.
+Packing ChoosePacking(const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch, bool noAlpha, bool swizzle) {
+  // Without alpha 4 bits would also hold the ignored byte, which the device samples as 255.
+  bool white = swizzle, grey = true, opaque = true, four = !noAlpha;
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = px + static_cast<size_t>(pitch) * y;
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t c;
+      std::memcpy(&c, row + 4 * x, 4);
+      if (noAlpha) c |= 0xFF000000u;
+      const uint32_t b = c & 0xFF, g = (c >> 8) & 0xFF, r = (c >> 16) & 0xFF;
+      white = white && (c & 0xFFFFFF) == 0xFFFFFF;
+      grey = grey && r == g && g == b;
+      opaque = opaque && (c >> 24) == 0xFF;
+      four = four && ((c >> 4) & 0x0F0F0F0Fu) == (c & 0x0F0F0F0Fu);
+    }
+    if (!white && !grey && !four) return kAsFormat;
+  }
+  if (grey && opaque) return kGreyOpaque;
+  if (white) return kWhiteAlpha;
+  if (grey) return kGrey;
+  return four ? kFourBits : kAsFormat;
+}
+
+// B,G,R,A bytes to the bytes of a one- or two-channel packing, and back.
+void Pack(Packing p, const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch, std::vector<uint8_t>& out) {
+  const int n = PackedFormatOf(p).bytes;
+  out.resize(static_cast<size_t>(w) * h * n);
+  uint8_t* o = out.data();
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = px + static_cast<size_t>(pitch) * y;
+    for (uint32_t x = 0; x < w; ++x, o += n) {
+      const uint8_t* c = row + 4 * x;
+      if (p == kWhiteAlpha) o[0] = c[3];
+      else o[0] = c[2];  // red, equal to green and blue
+      if (n == 2) o[1] = c[3];
+    }
+  }
+}
+void Unpack(Packing p, const std::vector<uint8_t>& in, uint32_t w, uint32_t h, int32_t pitch, bool noAlpha,
+            uint8_t* px) {
+  const int n = PackedFormatOf(p).bytes;
+  const uint8_t* i = in.data();
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* row = px + static_cast<size_t>(pitch) * y;
+    for (uint32_t x = 0; x < w; ++x, i += n) {
+      uint8_t* c = row + 4 * x;
+      const uint8_t l = p == kWhiteAlpha ? 255 : i[0];
+      c[0] = c[1] = c[2] = l;
+      c[3] = p == kWhiteAlpha ? i[0] : n == 2 ? i[1] : 255;
+      if (noAlpha) c[3] = 255;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- device
 
 class GlDevice : public DeviceBase {
@@ -309,11 +399,7 @@ class GlDevice : public DeviceBase {
     Current();
     lv.bits.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
     BindOn(t, 0);
-    GlTexFormat f = GlFormatOf(t->format_);
-    int bpp = FormatPixelBytes(t->format_);
-    glPixelStorei(GL_PACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
-    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, lv.bits.data());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    ReadLevel(t, level, lv.bits.data());
   }
   void TextureDestroyed(TextureImpl* t) override {
     Current();
@@ -606,12 +692,88 @@ class GlDevice : public DeviceBase {
     if (!t->glName_) {
       glGenTextures(1, &t->glName_);
       t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
+      t->glPacking_ = kAsFormat;
     }
     ActiveUnit(unit);
     if (boundTex_[unit] != t->glName_) {
       glBindTexture(GL_TEXTURE_2D, t->glName_);
       boundTex_[unit] = t->glName_;
     }
+  }
+
+  // A level of the bound texture into pixels of the texture's format, at the level's pitch.
+  void ReadLevel(TextureImpl* t, uint32_t level, uint8_t* out) {
+    const TextureImpl::Level& lv = t->levels_[level];
+    const Packing p = static_cast<Packing>(t->glPacking_);
+    if (p == kWhiteAlpha || p == kGrey || p == kGreyOpaque) {
+      std::vector<uint8_t> packed(static_cast<size_t>(lv.width) * lv.height * PackedFormatOf(p).bytes);
+      glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).format, GL_UNSIGNED_BYTE,
+                    packed.data());
+      Unpack(p, packed, lv.width, lv.height, lv.pitch, t->format_ == FMT_X8R8G8B8, out);
+      return;
+    }
+    GlTexFormat f = GlFormatOf(t->format_);
+    int bpp = FormatPixelBytes(t->format_);
+    glPixelStorei(GL_PACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  }
+
+  // Level 0 of a 32-bit texture is packed when its pixels allow it (the game writes only that
+  // level); a later level of a packed texture first brings the texture back to its own format,
+  // as all levels share one.
+  Packing PackingFor(TextureImpl* t, uint32_t level, const uint8_t* pixels) {
+    if (t->format_ != FMT_A8R8G8B8 && t->format_ != FMT_X8R8G8B8) return kAsFormat;
+    for (size_t i = 1; i < t->levels_.size(); ++i)
+      if (i != level && t->levels_[i].inGl) return kAsFormat;
+    if (level != 0) return kAsFormat;
+    const TextureImpl::Level& lv = t->levels_[0];
+    return ChoosePacking(pixels, lv.width, lv.height, lv.pitch, t->format_ == FMT_X8R8G8B8, gl_.swizzle);
+  }
+
+  void SetPacking(TextureImpl* t, Packing p) {
+    const Packing was = static_cast<Packing>(t->glPacking_);
+    if (was == p) return;
+    if (p == kAsFormat) {
+      // The levels held so far go back to the texture's own format.
+      t->glPacking_ = kAsFormat;
+      for (uint32_t i = 0; i < t->levels_.size(); ++i) {
+        TextureImpl::Level& lv = t->levels_[i];
+        if (!lv.inGl) continue;
+        std::vector<uint8_t> px(static_cast<size_t>(lv.pitch) * lv.height);
+        t->glPacking_ = was;
+        ReadLevel(t, i, px.data());
+        t->glPacking_ = kAsFormat;
+        WriteLevel(t, i, px.data());
+      }
+    }
+    if (gl_.swizzle && (was == kWhiteAlpha || p == kWhiteAlpha)) {
+      const GLint one = p == kWhiteAlpha ? GL_ONE : GL_RED;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, one);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, p == kWhiteAlpha ? GL_ONE : GL_GREEN);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, p == kWhiteAlpha ? GL_ONE : GL_BLUE);
+    }
+    t->glPacking_ = p;
+  }
+
+  void WriteLevel(TextureImpl* t, uint32_t level, const uint8_t* pixels) {
+    const TextureImpl::Level& lv = t->levels_[level];
+    const Packing p = static_cast<Packing>(t->glPacking_);
+    if (p == kWhiteAlpha || p == kGrey || p == kGreyOpaque) {
+      std::vector<uint8_t> packed;
+      Pack(p, pixels, lv.width, lv.height, lv.pitch, packed);
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).internal,
+                   static_cast<GLsizei>(lv.width), static_cast<GLsizei>(lv.height), 0, PackedFormatOf(p).format,
+                   GL_UNSIGNED_BYTE, packed.data());
+      return;
+    }
+    GlTexFormat f = GlFormatOf(t->format_);
+    if (p == kFourBits) f.internal = GL_RGBA4;  // the driver's 8-to-4-bit rounding is exact here
+    int bpp = FormatPixelBytes(t->format_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(lv.width),
+                 static_cast<GLsizei>(lv.height), 0, f.format, f.type, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 
   // One level into the bound texture; no pixels stand for zeros.
@@ -622,12 +784,8 @@ class GlDevice : public DeviceBase {
       zeros.assign(static_cast<size_t>(lv.pitch) * lv.height, 0);
       pixels = zeros.data();
     }
-    GlTexFormat f = GlFormatOf(t->format_);
-    int bpp = FormatPixelBytes(t->format_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(lv.width),
-                 static_cast<GLsizei>(lv.height), 0, f.format, f.type, pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    SetPacking(t, PackingFor(t, level, pixels));
+    WriteLevel(t, level, pixels);
     lv.inGl = true;
   }
 

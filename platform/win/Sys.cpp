@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +106,34 @@ static bool Spawn(const std::vector<std::string>& argv, bool wait) {
     return WIFEXITED(st) && WEXITSTATUS(st) != 127;
   }
   return true;
+}
+
+ChildEnd RunOwnBinary(const std::string& arg) {
+  ChildEnd end;
+  std::string self = "/proc/self/exe", name = "selvanoth";
+  char* args[] = {name.data(), const_cast<char*>(arg.c_str()), nullptr};
+  pid_t pid;
+  int rc = posix_spawn(&pid, self.c_str(), nullptr, nullptr, args, environ);
+  if (rc != 0) {
+    end.why = std::strerror(rc);
+    return end;
+  }
+  end.started = true;
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno == EINTR) continue;
+    end.started = false;
+    end.why = std::strerror(errno);
+    return end;
+  }
+  end.signalled = WIFSIGNALED(st);
+  end.status = end.signalled ? WTERMSIG(st) : WEXITSTATUS(st);
+  return end;
+}
+
+std::string SignalName(int signal) {
+  const char* s = sigdescr_np(signal);
+  return s ? s : std::to_string(signal);
 }
 
 bool StartProgram(const std::string& program, const std::string& arg) {

@@ -30,6 +30,17 @@ void SleepMs(uint32_t ms);
 
 // Starts a program found on PATH with one optional argument; no shell is involved.
 bool StartProgram(const std::string& program, const std::string& arg = std::string());
+// Runs this program's own binary (/proc/self/exe) with one fixed argument and the same
+// environment, and waits for it to end. No shell is involved.
+struct ChildEnd {
+  bool started = false;   // false: why says what failed
+  bool signalled = false; // ended by a signal (a crash, or killed)
+  int status = 0;         // exit status, or the signal's number
+  std::string why;
+};
+ChildEnd RunOwnBinary(const std::string& arg);
+// "Segmentation fault" and the like; the number alone when the system has no name for it.
+std::string SignalName(int signal);
 // Opens a file with the desktop's opener (xdg-open, or SELV_OPENER when set).
 bool OpenWithDesktop(const std::string& realPath);
 

@@ -26,7 +26,8 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
     std::string key = s.substr(0, s.find('='));
     if (!env.count(key)) envs.push_back(s);
   }
-  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+  for (const auto& [k, v] : env)
+    if (!v.empty()) envs.push_back(k + "=" + v);
   // Scripts count frames: presents are not paced unless a test asks for it.
   if (!env.count("SELV_NO_PACING")) envs.push_back("SELV_NO_PACING=1");
   std::vector<char*> envp;

@@ -15,6 +15,7 @@ struct RunResult {
   bool timedOut = false;
 };
 
+// env is added to the test's environment; a key given an empty value is left out of it.
 // Presents are not paced (SELV_NO_PACING=1) unless env gives SELV_NO_PACING itself ("0" paces).
 // probe: a shell script run beside the game in the same X session (no window manager), with the
 // game's process id in $GAME_PID; the run ends when the game does. screen: the X server's screen

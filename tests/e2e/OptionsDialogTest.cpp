@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "game/uGameDat.h"
 #include "render/uTGA.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/support/TestSupport.h"
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& log, const std::string& part) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+}  // namespace
 
 // No options file and boxes answered on stderr, as in every whole-program test: the start-up
 // dialog is not shown, the log says why, and the game starts with the defaults of a present
@@ -38,4 +47,102 @@ TEST(OptionsDialog, HeadlessStartWithoutOptionsFileLogsAndStartsWithTheDefaults)
   selv::LoadTga(d.Path() + "/shot.tga", shot, 1);
   EXPECT_EQ(shot.Width, 800);
   EXPECT_EQ(shot.Height, 600);
+}
+
+// Without an options file and without the dialog the game starts windowed at 1024 x 768, or at the
+// desktop's size when that is smaller; the default player data then switches the root to full
+// screen at that size, which the display can show.
+TEST(OptionsDialog, TheFallbackSizeNeverAsksForMoreThanTheDesktop) {
+  struct Case {
+    const char* screen;
+    int width, height;
+  };
+  for (const Case& c : {Case{"800x600x24", 800, 600}, Case{"1280x1024x24", 1024, 768}}) {
+    SCOPED_TRACE(c.screen);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::remove(d.Path() + "/Options.txt");
+    // The builder takes every key; closing the window ends the run at once.
+    d.Write("input.txt", "90 close\n");
+    std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
+                                              {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                              {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                              {"SELV_SCREENSHOT", "60:" + d.Path() + "/shot.tga"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    auto r = e2e::RunGame(d.Path(), env, 120, std::string(), c.screen);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_FALSE(d.Exists("Options.txt"));
+    auto log = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_TRUE(HasLine(log, "TD3DApplication.Create_: <<-----end"));
+    EXPECT_FALSE(HasLine(log, "invalid")) << "a mode switch the display refused";
+    EXPECT_FALSE(HasLine(log, "failed"));
+
+    e2e::Shot shot(d.Path() + "/shot.tga");
+    EXPECT_EQ(shot.img.Width, c.width);
+    EXPECT_EQ(shot.img.Height, c.height);
+  }
+}
+
+// The dialog runs in a process of its own: when that process crashes or is killed while the
+// dialog is open, the game starts with the fallback, says why in the log and keeps the player data.
+TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThePlayerData) {
+  struct Case {
+    const char* signal;
+    int number;
+  };
+  for (const Case& c : {Case{"KILL", 9}, Case{"SEGV", 11}}) {
+    SCOPED_TRACE(c.signal);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::remove(d.Path() + "/Options.txt");
+    selv::TGameDat dat;
+    dat.SoundVolume = dat.MusicVolume = 0.5f;
+    dat.FullScreen = 1;
+    dat.PlayerCount = 1;
+    dat.CurrentPlayer = 1;
+    dat.Players[1].Name = "keeper";
+    dat.Players[1].Level = 5;
+    dat.Players[1].Lives = 3;
+    std::filesystem::create_directories(d.Path() + "/PlayerData");
+    d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
+    d.Write("input.txt", "90 close\n");
+    // The real dialog (boxes are not headless) waits for a user; the probe finds the game's child
+    // that runs it, waits for its window and ends it.
+    const std::string probe =
+        "child=''\n"
+        "while [ -z \"$child\" ]; do kill -0 $GAME_PID 2>/dev/null || exit 0\n"
+        "  for p in $GAME_PID $(pgrep -P $GAME_PID); do child=$(pgrep -P $p -f startup-dialog); [ -n \"$child\" ] && break; done\n"
+        "  sleep 0.05; done\n"
+        "until xwininfo -root -tree | grep -q 'Vandrimor Options'; do kill -0 $child 2>/dev/null || exit 0; sleep 0.05; done\n"
+        "kill -" + std::string(c.signal) + " $child\n";
+    std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
+                                              {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                              {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                              {"SELV_SCREENSHOT", "60:" + d.Path() + "/shot.tga"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    auto r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+
+    auto log = e2e::ReadLines(d.Path() + "/Error.log");
+    const std::string why = "Project: The start-up dialog ended by signal " + std::to_string(c.number) + " (";
+    auto ended = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(why, 0) == 0; });
+    auto start = std::find(log.begin(), log.end(), "TD3DApplication.Create_: ----->>start");
+    ASSERT_NE(ended, log.end());
+    ASSERT_NE(start, log.end());
+    EXPECT_LT(ended, start);
+    EXPECT_NE(ended->find("); the options take their defaults"), std::string::npos) << *ended;
+    EXPECT_TRUE(HasLine(log, "TD3DApplication.Create_: <<-----end"));
+    EXPECT_FALSE(d.Exists("Options.txt"));
+    e2e::Shot shot(d.Path() + "/shot.tga");
+    EXPECT_EQ(shot.img.Width, 800);
+    EXPECT_EQ(shot.img.Height, 600);
+
+    selv::TGameDat after;
+    ASSERT_TRUE(selv::ImageToGameDat(d.Read("PlayerData/Game.dat"), after));
+    EXPECT_EQ(after.PlayerCount, 1);
+    EXPECT_EQ(after.Players[1].Name, "keeper");
+    EXPECT_EQ(after.Players[1].Level, 5);
+  }
 }

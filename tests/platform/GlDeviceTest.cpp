@@ -1,6 +1,9 @@
 // Pixel read-back tests of the OpenGL back-end (run under Xvfb with Mesa).
 #include <gtest/gtest.h>
 
+#include <SDL_opengl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -435,6 +438,101 @@ TEST_F(GlDeviceTest, ManagedTexturesLiveInGlAloneAndReadBackOnLock) {
   Draw(0x142, Quad(10, 8, 14, 12, true));
   EXPECT_EQ(Read()[9 * W + 11], 0u);
   blank->Release();
+}
+
+// A 32-bit picture whose pixels fit a smaller format is held in it: the same pixels drawn (through
+// a modulating stage and alpha blending) and read back on a lock, as an unpacked texture gives.
+TEST_F(GlDeviceTest, ThirtyTwoBitPicturesHeldInASmallerFormatDrawAndReadBackTheSamePixels) {
+  struct Case {
+    const char* what;
+    Format f;
+    uint32_t first, step;  // texel i = first + i * step
+    GLint internal;        // what GL holds
+  } cases[] = {
+      {"white, alpha varies", FMT_A8R8G8B8, 0x00FFFFFFu, 0x11000000u, GL_ALPHA8},
+      {"grey, alpha varies", FMT_A8R8G8B8, 0x10101010u, 0x0C0B0B0Bu, GL_LUMINANCE8_ALPHA8},
+      {"grey, opaque", FMT_A8R8G8B8, 0xFF000000u, 0x00111111u, GL_LUMINANCE8},
+      {"grey, no alpha", FMT_X8R8G8B8, 0x12000000u, 0x01101010u, GL_LUMINANCE8},
+      {"4 bits a channel", FMT_A8R8G8B8, 0x00002200u, 0x11110011u, GL_RGBA4},
+      {"colours", FMT_A8R8G8B8, 0x80112233u, 0x01020304u, GL_RGBA8},
+  };
+  dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+  dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+  dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+  dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
+  dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
+  // A 1:1 quad and one stretched across (filtered between texels); v runs over the top half of
+  // the texture's height.
+  auto drawn = [&](Texture* t, float vScale) {
+    UseTexture(t, TOP_MODULATE, TOP_MODULATE);
+    dev->Clear(CLEAR_TARGET, 0xFF405060u, 0, 0);
+    std::vector<Vtx> q1 = Quad(0, 0, 4, 4, true, 0xE0C0A080u), q2 = Quad(8, 0, 19, 4, true, 0xE0C0A080u);
+    for (Vtx& v : q1) v.v *= vScale;
+    for (Vtx& v : q2) v.v *= vScale;
+    Draw(0x142, q1);
+    Draw(0x142, q2);
+    return Read();
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) texels[i] = c.first + i * c.step;
+    Texture* t = MakeTexture(4, 4, c.f, texels);
+    auto* impl = static_cast<TextureImpl*>(t);
+    glBindTexture(GL_TEXTURE_2D, impl->glName_);
+    GLint internal = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_EQ(internal, c.f == FMT_X8R8G8B8 && c.internal == GL_RGBA8 ? GL_RGB8 : c.internal) << c.what;
+    std::vector<uint32_t> got = drawn(t, 1);
+    // The reference: the same texels above four rows of a colour nothing smaller holds.
+    std::vector<uint32_t> tall(32, 0xFF123456u);
+    std::copy(texels.begin(), texels.end(), tall.begin());
+    Texture* whole = MakeTexture(4, 8, c.f, tall);
+    std::vector<uint32_t> want = drawn(whole, 0.5f);
+    whole->Release();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 20; ++x) EXPECT_EQ(got[y * W + x], want[y * W + x]) << c.what << " at " << x << "," << y;
+
+    // A lock reads back every texel as written, alpha included.
+    LockedRect lr;
+    ASSERT_EQ(t->LockRect(0, lr), OK);
+    for (uint32_t i = 0; i < 16; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, static_cast<uint8_t*>(lr.Bits) + (i / 4) * lr.Pitch + (i % 4) * 4, 4);
+      EXPECT_EQ(v, c.f == FMT_X8R8G8B8 ? texels[i] | 0xFF000000u : texels[i]) << c.what << " texel " << i;
+    }
+    // A colour written on a lock goes back to the full format; a lock shows it.
+    const uint32_t red = 0xFFFF0000u;
+    std::memcpy(static_cast<uint8_t*>(lr.Bits) + lr.Pitch + 4, &red, 4);
+    ASSERT_EQ(t->UnlockRect(0), OK);
+    ASSERT_EQ(t->LockRect(0, lr), OK);
+    uint32_t v = 0;
+    std::memcpy(&v, static_cast<uint8_t*>(lr.Bits) + lr.Pitch + 4, 4);
+    EXPECT_EQ(v, red) << c.what;
+    std::memcpy(&v, static_cast<uint8_t*>(lr.Bits), 4);
+    EXPECT_EQ(v, c.f == FMT_X8R8G8B8 ? texels[0] | 0xFF000000u : texels[0]) << c.what;
+    ASSERT_EQ(t->UnlockRect(0), OK);
+    t->Release();
+  }
+  // A second level written to a packed texture brings the first back to the full format unchanged.
+  std::vector<uint32_t> white(16);
+  for (uint32_t i = 0; i < 16; ++i) white[i] = 0x00FFFFFFu + i * 0x11000000u;
+  Texture* t = MakeTexture(4, 4, FMT_A8R8G8B8, white);
+  LockedRect lr;
+  ASSERT_EQ(t->LockRect(1, lr), OK);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      const uint32_t c = 0xFF00FF00u;
+      std::memcpy(static_cast<uint8_t*>(lr.Bits) + y * lr.Pitch + x * 4, &c, 4);
+    }
+  ASSERT_EQ(t->UnlockRect(1), OK);
+  ASSERT_EQ(t->LockRect(0, lr), OK);
+  for (uint32_t i = 0; i < 16; ++i) {
+    uint32_t v = 0;
+    std::memcpy(&v, static_cast<uint8_t*>(lr.Bits) + (i / 4) * lr.Pitch + (i % 4) * 4, 4);
+    EXPECT_EQ(v, white[i]) << "texel " << i;
+  }
+  ASSERT_EQ(t->UnlockRect(0), OK);
+  t->Release();
 }
 
 TEST_F(GlDeviceTest, PresentsWaitForTheDisplaysRefresh) {
