@@ -5,15 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "core/uErrorLog.h"
 #include "core/uOptions.h"
 
 namespace selv {
 
 namespace {
+
+// What failed, the file, and the system's text of errno.
+std::string SystemReason(const char* what, const std::string& realPath) {
+  const int e = errno;
+  return std::string(what) + " \"" + realPath + "\": " + std::strerror(e);
+}
 
 bool Exists(const std::string& p) {
   struct stat st;
@@ -99,11 +108,19 @@ bool DirExists(const std::string& gamePath) {
 bool DeleteFileGame(const std::string& gamePath) { return ::unlink(ResolvePath(gamePath).c_str()) == 0; }
 
 bool CreateDirGame(const std::string& gamePath) {
+  std::string why;
+  return CreateDirGame(gamePath, why);
+}
+
+bool CreateDirGame(const std::string& gamePath, std::string& why) {
   std::string real = ResolvePath(gamePath);
   for (size_t k = 1; k <= real.size(); ++k) {
     if (k == real.size() || real[k] == '/') {
       std::string part = real.substr(0, k);
-      if (!Exists(part) && ::mkdir(part.c_str(), 0755) != 0) return false;
+      if (!Exists(part) && ::mkdir(part.c_str(), 0755) != 0) {
+        why = SystemReason("cannot create the folder", part);
+        return false;
+      }
     }
   }
   return true;
@@ -119,19 +136,33 @@ bool ReadWholeFile(const std::string& gamePath, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
+  std::string why;
+  return WriteFileAtomic(gamePath, bytes, why);
+}
+
+bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why) {
   std::string real = ResolvePath(gamePath);
   std::string tmp = real + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), real.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  if (!f) {
+    why = SystemReason("cannot create", tmp);
     return false;
   }
-  return true;
+  // The first step that fails gives the reason.
+  auto step = [&](bool done) {
+    if (!done && why.empty()) why = SystemReason("cannot write", tmp);
+    return done;
+  };
+  bool ok = step(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+  ok = step(std::fflush(f) == 0) && ok;
+  ok = step(::fsync(::fileno(f)) == 0) && ok;
+  ok = step(std::fclose(f) == 0) && ok;
+  if (ok && std::rename(tmp.c_str(), real.c_str()) != 0) {
+    why = SystemReason("cannot replace", real);
+    ok = false;
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
 }
 
 bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath) {
@@ -168,9 +199,15 @@ std::vector<std::string> SplitTextLines(const std::string& bytes) {
   return lines;
 }
 
+void NoteByteOrderMark(const std::string& bytes, const std::string& who, const std::string& gamePath) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    LogLine(who + ": a UTF-8 byte-order mark stands before the first key \"" + gamePath + "\"");
+}
+
 bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(gamePath, bytes)) return false;
+  NoteByteOrderMark(bytes, "uPaths.ReadTextLines", gamePath);
   lines = SplitTextLines(bytes);
   return true;
 }

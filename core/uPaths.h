@@ -13,17 +13,26 @@ bool FileExists(const std::string& gamePath);
 bool DirExists(const std::string& gamePath);
 bool DeleteFileGame(const std::string& gamePath);
 bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
+// The same; on failure why := what failed, the real path and the system's reason.
+bool CreateDirGame(const std::string& gamePath, std::string& why);
 
 // Reads a whole file; false when it cannot be opened.
 [[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
 // Writes a file through a temporary file in the same folder renamed over the old one.
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
+// The same; on failure why := the step that failed, the real path and the system's reason
+// ("cannot write \"/data/PlayerData/Game.dat.tmp\": No space left on device").
+[[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why);
 // Renames a file or folder; false (and nothing changed) when the new name exists already.
 [[nodiscard]] bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath);
 // Appends each line with CR LF, flushed and closed; false when the file cannot be opened or written.
 [[nodiscard]] bool AppendTextLines(const std::string& gamePath, const std::vector<std::string>& lines);
 
-// Reads a text file as lines of bytes, with a trailing CR stripped from each line.
+// Logs one line "<who>: a UTF-8 byte-order mark stands before the first key" naming the file when
+// its bytes begin with one; the readers keep it as part of the first line.
+void NoteByteOrderMark(const std::string& bytes, const std::string& who, const std::string& gamePath);
+// Reads a text file as lines of bytes, with a trailing CR stripped from each line; a byte-order
+// mark is noted as above.
 [[nodiscard]] bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
 // The same split of bytes already read.
 std::vector<std::string> SplitTextLines(const std::string& bytes);

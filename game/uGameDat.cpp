@@ -234,6 +234,8 @@ namespace {
 
 // Set while a refused Game.dat could not be moved aside: no save may replace it.
 bool g_refusedInPlace = false;
+// Set once the player has been told that a save failed; a load starts a new run.
+bool g_toldSaveFailed = false;
 
 // Moves a refused file aside under the first free name of "Game.dat.bad", "Game.dat.bad2", ...
 void KeepRefusedFile() {
@@ -255,6 +257,7 @@ void KeepRefusedFile() {
 
 void LoadGameDat() {
   g_refusedInPlace = false;
+  g_toldSaveFailed = false;
   if (!FileExists(GameDatFile)) {
     DefaultGameDat();
     return;
@@ -271,8 +274,23 @@ void LoadGameDat() {
 }
 
 bool SaveGameDat() {
-  bool ok = !g_refusedInPlace && CreateDirGame(PlayerDataDir) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat));
-  if (!ok) LogAndTell("uGameDat.SaveGameDat: Cann't save data");
+  std::string why;
+  bool ok = false;
+  if (g_refusedInPlace)
+    why = "the refused file is kept in its place \"" + GameDatFile + "\"";
+  else
+    ok = CreateDirGame(PlayerDataDir, why) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat), why);
+  if (!ok) {
+    LogAndTell("uGameDat.SaveGameDat: Cann't save data");
+    LogLine("uGameDat.SaveGameDat: " + why);
+    // Saves come at every level's end and at exit: the player hears of it once a run.
+    if (!g_toldSaveFailed) {
+      g_toldSaveFailed = true;
+      std::string text = "Your progress could not be saved.";
+      GetText("TEXT_CannotSaveProgress", text);
+      ShowMsg(text);
+    }
+  }
   return ok;
 }
 

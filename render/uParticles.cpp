@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +24,15 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kQuadBytes = 6 * static_cast<int32_t>(sizeof(TColorTexVertex));  // 144
 
 float Rnd() { return static_cast<float>(RandomFloat()); }
+
+// A size beyond this many size units (32 pixels each) is wider than any screen many times over.
+constexpr int32_t kFarSize = 100;
+
+std::string FloatText(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
+  return b;
+}
 
 // Words split at blanks only; runs of blanks count as one.
 std::vector<std::string> Words(const std::string& line) {
@@ -105,10 +115,21 @@ void TParticles::LoadFromFile(const std::string& path) {
     LogAndTell("TParticles.LoadFromFile: File not read \"" + path + "\"");
     return;
   }
-  LoadFromText(bytes);
+  LoadFromText(bytes, path);
 }
 
-void TParticles::LoadFromText(const std::string& text) {
+void TParticles::LoadFromText(const std::string& text, const std::string& file) {
+  // Readings that are kept as they stand but that no description means: one line each.
+  auto note = [&](const std::string& what) {
+    LogLine("TParticles.LoadFromFile: " + what + (file.empty() ? std::string() : " \"" + file + "\""));
+  };
+  NoteByteOrderMark(text, "TParticles.LoadFromFile", file);
+  for (size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', i + 1))
+    if (i + 1 == text.size() || text[i + 1] != '\n') {
+      note("line ends of CR alone, read as one line");
+      break;
+    }
+  int32_t queueRead = Queue, blendRead = Blend;
   for (const std::string& line : SplitTextLines(text)) {
     if (IsCommentLine(line)) continue;
     std::vector<std::string> w = Words(line);
@@ -118,9 +139,11 @@ void TParticles::LoadFromText(const std::string& text) {
     auto f = [&](int k) { return static_cast<float>(ValFloat(w[k])); };
     auto i = [&](int k) { return ValInt(w[k]); };
     if (key == "Queue") {
-      Queue = static_cast<uint8_t>(i(1));
+      queueRead = i(1);
+      Queue = static_cast<uint8_t>(queueRead);
     } else if (key == "Blend") {
-      Blend = static_cast<uint8_t>(i(1));
+      blendRead = i(1);
+      Blend = static_cast<uint8_t>(blendRead);
     } else if (key == "BornRadius") {
       BornRadius = f(1);
     } else if (key == "StartSpeed") {
@@ -152,6 +175,16 @@ void TParticles::LoadFromText(const std::string& text) {
       for (int k = 0; k < 5; ++k) CenterRotate[k] = f(k + 1);
     }
   }
+  if (queueRead < pqOnTop || queueRead > pqBurst) note("Queue " + IntToText(queueRead) + " is outside 0..3");
+  if (blendRead < pbAlpha || blendRead > pbAdditive) note("Blend " + IntToText(blendRead) + " is outside 0..1");
+  if (!std::isfinite(PartsPerStep) || PartsPerStep < 0 || PartsPerStep > kParticlePool)
+    note("PartsPerStep " + FloatText(PartsPerStep) + " is outside 0.." + IntToText(kParticlePool));
+  for (float v : Size)
+    if (!std::isfinite(v) || std::fabs(v) > kFarSize) {
+      note("Size " + FloatText(Size[0]) + " " + FloatText(Size[1]) + " " + FloatText(Size[2]) + " is outside -" +
+           IntToText(kFarSize) + ".." + IntToText(kFarSize));
+      break;
+    }
   // The pool has no room for more.
   if (Count < 0 || Count > kParticlePool) {
     LogAndTell("TParticles.LoadFromFile: Count " + IntToText(Count) + " is outside 0.." + IntToText(kParticlePool));

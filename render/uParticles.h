@@ -115,8 +115,10 @@ class TParticles : public TBasic {
   // A missing file is logged and leaves every default (no particles in use).
   void LoadFromFile(const std::string& path);
   // The file's rules on its bytes. Out-of-range values are logged: Count is clamped to the pool,
-  // a UVIndex outside the UV table is ignored.
-  void LoadFromText(const std::string& text);
+  // a UVIndex outside the UV table is ignored. Readings kept as they stand but meant by no
+  // description (a byte-order mark, line ends of CR alone, a Queue or Blend outside its modes, a
+  // PartsPerStep or Size that is not finite or far out of range) are logged with the file's name.
+  void LoadFromText(const std::string& text, const std::string& file = std::string());
   // Age step and the colour and size tables; after loading, with the screen metrics set.
   // A LifeTime below 1 leaves the emitter without particles in use.
   void BuildTables();

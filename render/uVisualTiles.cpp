@@ -7,6 +7,7 @@
 #include "core/uOptions.h"
 #include "core/uPaths.h"
 #include "core/uUtils.h"
+#include "render/uTGA.h"
 #include "render/uTexPixels.h"
 
 namespace selv {
@@ -32,19 +33,32 @@ TTexRect256::~TTexRect256() { ReleaseTiles(); }
 
 void TTexRect256::SetRectCount() {
   std::string bytes;
-  bool ok = ReadWholeFile(OpenName, bytes) && bytes.size() >= 18;
+  bool ok = ReadWholeFile(OpenName, bytes) && bytes.size() >= static_cast<size_t>(kTgaHeaderSize);
   const std::string lower = LowerCase1251(OpenName);
   const bool tga = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
-  uint8_t depth = 0;
+  TTgaHeader head;
   if (ok) {
-    auto u8 = [&](size_t o) { return static_cast<uint8_t>(bytes[o]); };
-    ImageWidth = u8(12) | (u8(13) << 8);
-    ImageHeight = u8(14) | (u8(15) << 8);
-    depth = u8(16);
+    DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), head);
+    ImageWidth = head.Width;
+    ImageHeight = head.Height;
   }
-  if (!ok || !tga || depth != 32) LogAndTell("TTexRect256.SetRectCount: QueryFileFormat failed");
+  if (!ok || !tga || head.PixelDepth != 32) LogAndTell("TTexRect256.SetRectCount: QueryFileFormat failed");
   // A missing file or another pixel depth gives a picture without tiles.
-  if (!ok || depth != 32 || TileSize <= 0) ImageWidth = ImageHeight = 0;
+  if (!ok || head.PixelDepth != 32 || TileSize <= 0) ImageWidth = ImageHeight = 0;
+  // The header is checked against the file before any tile is made: a size the file cannot hold
+  // would make tiles by the hundred thousand, each failing to fill.
+  TgaReadResult fault = TgaReadResult::Ok;
+  if (ImageWidth > 0 && ImageHeight > 0) {
+    if (!IsPlainTga(head))
+      fault = TgaReadResult::Unsupported;
+    else if (bytes.size() - static_cast<size_t>(kTgaHeaderSize) <
+             static_cast<size_t>(ImageWidth) * static_cast<size_t>(ImageHeight) * 4)
+      fault = TgaReadResult::Short;
+  }
+  if (fault != TgaReadResult::Ok) {
+    LogAndTell("TTexRect256.SetRectCount: " + TgaReadResultText(fault) + " \"" + OpenName + "\"");
+    ImageWidth = ImageHeight = 0;
+  }
   Columns = TileSize > 0 ? (ImageWidth + TileSize - 1) / TileSize : 0;
   Rows = TileSize > 0 ? (ImageHeight + TileSize - 1) / TileSize : 0;
   TileCount = Columns * Rows;

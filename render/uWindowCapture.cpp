@@ -12,6 +12,8 @@ namespace selv {
 
 namespace {
 
+uint64_t g_captureSerial = 0;
+
 bool Fail(const std::string& tgaFile, const std::string& why) noexcept {
   LogLine("CaptureWindowToTga: " + why + " \"" + tgaFile + "\"");
   if (FileExists(tgaFile)) DeleteFileGame(tgaFile);
@@ -20,7 +22,10 @@ bool Fail(const std::string& tgaFile, const std::string& why) noexcept {
 
 }  // namespace
 
+uint64_t CaptureSerial() noexcept { return g_captureSerial; }
+
 bool CaptureWindowToTga(const std::string& tgaFile) noexcept {
+  ++g_captureSerial;
   try {
     if (!Device) return Fail(tgaFile, "no device");
     std::vector<uint32_t> px;

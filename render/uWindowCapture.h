@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The picture of the game window for the screen transitions.
@@ -11,5 +12,9 @@ namespace selv {
 // logs one line, removes any older capture of that name, so that the next screen starts without
 // a transition, and answers false; it never throws.
 bool CaptureWindowToTga(const std::string& tgaFile) noexcept;
+
+// Grows by one at every capture, made or failed: a fade that notes it when it starts knows
+// afterwards whether the capture file it showed has been replaced by a newer one.
+uint64_t CaptureSerial() noexcept;
 
 }  // namespace selv

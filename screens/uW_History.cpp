@@ -64,18 +64,20 @@ void SetBlocks(const std::vector<TTexLabelEx*>& lines, int32_t block) {
 }  // namespace
 
 std::vector<std::string> StoryLines(const std::string& text) {
-  std::string t = text;
+  std::string t;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') t += text[i];
+  // Trailing line feeds would only add rows that nothing is drawn in.
   while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
   std::vector<std::string> lines;
   if (t.empty()) return lines;
-  size_t start = 0;
-  for (;;) {
-    size_t lf = t.find('\n', start);
-    std::string line = t.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // One row per line feed and one more; each row takes the next line after any line feeds, so an
+  // empty line closes up and its row stays empty at the end.
+  const size_t rows = static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  for (size_t i = 0; i < rows; ++i) {
+    std::string line;
+    SplitFirst(t, '\n', line);
     lines.push_back(line);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
   }
   if (lines.size() > static_cast<size_t>(kMaxStoryLines)) {
     LogLine("TW_History: a story text of " + IntToText(static_cast<int32_t>(lines.size())) +

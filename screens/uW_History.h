@@ -26,8 +26,9 @@ struct TStoryScene {
 };
 extern const TStoryScene kStoryTable[kStoryScenes];
 
-// The lines a story text shows: split at every line feed, trailing line feeds dropped, at most
-// kMaxStoryLines. An empty line keeps its place but gets no label.
+// The rows of a story text, at most kMaxStoryLines: one per line feed and one more, trailing line
+// feeds dropped. Each row takes the next line after any line feeds, so empty lines close up and
+// leave empty rows at the end, which get no label.
 std::vector<std::string> StoryLines(const std::string& text);
 
 class TW_History : public TW_Menu {

@@ -1,27 +1,16 @@
 #include "ui/uPassageEffect.h"
 
-#include <system_error>
-
 #include "core/uPaths.h"
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "render/uVisual.h"
 #include "render/uVisualTiles.h"
+#include "render/uWindowCapture.h"
 #include "ui/uGroup.h"
 
 namespace selv {
 
 TPassageEffectWindow* PassageEffect = nullptr;
-
-namespace {
-
-bool CaptureTime(std::filesystem::file_time_type& t) {
-  std::error_code ec;
-  t = std::filesystem::last_write_time(ResolvePath(CaptureFileName()), ec);
-  return !ec;
-}
-
-}  // namespace
 
 TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) {
   PassageEffect = this;
@@ -30,8 +19,7 @@ TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) {
 
 TPassageEffectWindow::~TPassageEffectWindow() {
   if (PassageEffect == this) PassageEffect = nullptr;
-  std::filesystem::file_time_type now;
-  if (HasCapture_ && CaptureTime(now) && now == CaptureTime_) DeleteFileGame(CaptureFileName());
+  if (CaptureSerial() == Serial_ && FileExists(CaptureFileName())) DeleteFileGame(CaptureFileName());
 }
 
 void TPassageEffectWindow::Start(uint8_t kind) {
@@ -45,7 +33,7 @@ void TPassageEffectWindow::Start(uint8_t kind) {
   } else {
     Rate = 1.0f / 30;
   }
-  HasCapture_ = CaptureTime(CaptureTime_);
+  Serial_ = CaptureSerial();
   Image = Make<TTexRect256>(*this, 0, 0, CaptureFileName(), false, 128);
   Image->StateBlock1 = sbBlend_T_D;
   Image->SetColor(0xFFFFFFFFu);
@@ -62,7 +50,13 @@ void TPassageEffectWindow::StepMe() {
 }
 
 void AddPassageEffect(TMaster& screen) {
-  if (ScreenTransitions && FileExists(CaptureFileName())) Make<TPassageEffectWindow>(screen, pkFade);
+  if (ScreenTransitions && FileExists(CaptureFileName())) {
+    Make<TPassageEffectWindow>(screen, pkFade);
+  } else if (HistoryScene == 13) {
+    // The slow fade belongs to the screen after the closing story page, fade or not: left set, it
+    // would slow the next fade that runs.
+    HistoryScene = 0;
+  }
 }
 
 }  // namespace selv

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 
 #include "core/uMaster.h"
 
@@ -26,10 +25,9 @@ class TPassageEffectWindow : public TMaster {
   void StepMe() override;
 
  private:
-  // The capture file as it was when the effect read it: a newer capture made meanwhile belongs to
-  // the next screen and is not deleted.
-  std::filesystem::file_time_type CaptureTime_{};
-  bool HasCapture_ = false;
+  // The capture serial when the effect read the file: a capture made since belongs to the next
+  // screen, and its file is not deleted.
+  uint64_t Serial_ = 0;
 };
 
 // The running effect (the newest), or none: screens refuse input while it is set.

@@ -24,9 +24,15 @@ TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
   for (size_t i = 0; i < CursorHandles.size() && System.Available(); ++i) {
     const std::string file = TexturesDir + kCursorFiles[i];
     CursorHandles[i] = System.Load(ResolvePath(file));
+    // What the file holds, for the log: why it was refused, or what it reads past.
+    std::string bytes, why, note;
+    plat::CursorImage image;
+    if (ReadWholeFile(file, bytes)) plat::ParseCursorFile(bytes, image, &why, &note);
     if (!CursorHandles[i]) {
-      LogLine("TVisMouse.Create: Can't load cursor from file '" + file + "'");
+      LogLine("TVisMouse.Create: Can't load cursor from file '" + file + "'" + (why.empty() ? "" : ": " + why));
       failed = true;
+    } else if (!note.empty()) {
+      LogLine("TVisMouse.Create: " + note + " '" + file + "'");
     }
   }
   // One box for all three, and only in a window: in full screen it could hide behind the game.

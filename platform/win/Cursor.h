@@ -13,8 +13,12 @@ struct CursorImage {
   std::vector<uint32_t> Pixels;  // ARGB, top row first
 };
 
-// False for anything that is not a whole cursor or icon image of 1, 4, 8, 24 or 32 bits.
-bool ParseCursorFile(const std::string& bytes, CursorImage& out);
+// False for anything that is not a whole cursor or icon image of 1, 4, 8, 24 or 32 bits; why then
+// says what was refused ("a bit depth of 16", "a width of 0"). A file that is read but whose
+// directory the image does not match (a count of images the file cannot hold, a width of 0 for an
+// image that is not 256 wide) gets a note; its first image is used all the same.
+bool ParseCursorFile(const std::string& bytes, CursorImage& out, std::string* why = nullptr,
+                     std::string* note = nullptr);
 
 struct Cursor;  // opaque
 

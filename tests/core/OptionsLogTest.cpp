@@ -85,6 +85,24 @@ TEST(Options, AFileYieldingOneKeyIsNamedInTheLog) {
   }
 }
 
+// Every text file goes through the one line reader: a byte-order mark is named, and read as before.
+TEST(Options, AByteOrderMarkBeforeTheFirstKeyIsOneLineNamingTheFile) {
+  TempDataDir d;
+  testsupport::Override keep(Options);
+  Options.Width = 1;
+  d.Write("Options.txt", "\xEF\xBB\xBFWidth 640\r\nHeight 480\r\nWindowed 1\r\n");
+  ASSERT_TRUE(LoadOptions());
+  EXPECT_EQ(Options.Height, 480);
+  EXPECT_NE(Options.Width, 640) << "the mark is part of the first key, as before";
+  EXPECT_EQ(d.Read("Error.log"),
+            "uPaths.ReadTextLines: a UTF-8 byte-order mark stands before the first key \"" + OptionsFile + "\"\r\n");
+  std::vector<std::string> lines;
+  d.Write("Plain.txt", "Width 640\r\n\xEF\xBB\xBF\r\n");  // a mark later in the file is text
+  ASSERT_TRUE(ReadTextLines("Plain.txt", lines));
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(d.Read("Error.log").find("Plain.txt"), std::string::npos);
+}
+
 TEST(Options, SaveIsByteExactAndRoundTrips) {
   TempDataDir d;
   testsupport::Override keep(Options, TOptionsRec{});

@@ -76,23 +76,23 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   e2e::CopySampleData(d.Path());
   fs::remove(d.Path() + "/PlayerData/Game.dat");
   const std::string shots = ShotDir();
-  // Run 1: the builder works one step a frame, then waits; a press on the bar leads to the logo and
+  // Run 1: the builder works one step a frame (about 400 steps), then waits; a press on the bar leads to the logo and
   // the main menu; Start with no player opens the player window and its name window; "mira" and
   // Enter create the player and continue the campaign at the first story page; the exit dialog
   // ends the program.
   d.Write("input.txt",
-          "300 mousemove 400 531\n302 lbuttondown\n312 lbuttonup\n"
-          "900 mousemove 384 222\n902 lbuttondown\n906 lbuttonup\n"
-          "950 keydown 77\n951 keyup 77\n955 keydown 73\n956 keyup 73\n960 keydown 82\n961 keyup 82\n"
-          "965 keydown 65\n966 keyup 65\n1000 keydown 13\n1001 keyup 13\n"
-          "1060 close\n1080 keydown 13\n1081 keyup 13\n");
+          "500 mousemove 400 531\n502 lbuttondown\n512 lbuttonup\n"
+          "1100 mousemove 384 222\n1102 lbuttondown\n1106 lbuttonup\n"
+          "1150 keydown 77\n1151 keyup 77\n1155 keydown 73\n1156 keyup 73\n1160 keydown 82\n1161 keyup 82\n"
+          "1165 keydown 65\n1166 keyup 65\n1200 keydown 13\n1201 keyup 13\n"
+          "1260 close\n1280 keydown 13\n1281 keyup 13\n");
   // The logo runs by time: on a busy machine frames are longer and it ends in fewer of them, so it
   // is shot at several frames and the shot showing most of it is kept.
   std::string logoShots;
-  for (int f = 310; f <= 700; f += 10) logoShots += std::to_string(f) + ":" + d.Path() + "/logo" + std::to_string(f) + ".tga,";
+  for (int f = 510; f <= 900; f += 10) logoShots += std::to_string(f) + ":" + d.Path() + "/logo" + std::to_string(f) + ".tga,";
   auto r = e2e::RunGame(d.Path(),
-                        Env(d, logoShots + "290:" + shots + "/menus_builder.tga,880:" + shots +
-                                   "/menus_main.tga,990:" + shots + "/menus_name.tga,1050:" + shots +
+                        Env(d, logoShots + "490:" + shots + "/menus_builder.tga,1080:" + shots +
+                                   "/menus_main.tga,1190:" + shots + "/menus_name.tga,1250:" + shots +
                                    "/menus_story.tga"),
                         180);
   ASSERT_FALSE(r.timedOut) << "the program did not end";
@@ -114,9 +114,9 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   {
     Shot bar(shots + "/menus_builder.tga");
     EXPECT_TRUE(Gold(bar.Rgb(200, 531))) << "the bar's filled start";
-    EXPECT_LT(bar.Rgb(605, 531)[0], 60) << "the bar stops short of its end after a build";
+    EXPECT_TRUE(Gold(bar.Rgb(605, 531))) << "the bar ends full after a build";
     int best = -1, bestGold = -1;
-    for (int f = 310; f <= 700; f += 10) {
+    for (int f = 510; f <= 900; f += 10) {
       const std::string file = d.Path() + "/logo" + std::to_string(f) + ".tga";
       if (!fs::exists(file)) continue;
       int gold = Shot(file).Count(150, 650, 250, 310, Gold);

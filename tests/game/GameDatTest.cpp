@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "core/uLanguage.h"
 #include "core/uOptions.h"
+#include "core/uPaths.h"
 #include "game/uGameDat.h"
 #include "platform/win/Sys.h"
 #include "tests/support/TestSupport.h"
@@ -275,7 +277,8 @@ TEST(GameDat, SaveReplacesTheFileWholeOrNotAtAll) {
   GameDat.Players[1].Score = 5;
   EXPECT_FALSE(SaveGameDat());
   EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
-  EXPECT_EQ(dir.Read("Error.log"), "uGameDat.SaveGameDat: Cann't save data\r\n");
+  EXPECT_EQ(dir.Read("Error.log"), "uGameDat.SaveGameDat: Cann't save data\r\nuGameDat.SaveGameDat: cannot create \"" +
+                                       ResolvePath(GameDatFile) + ".tmp\": Is a directory\r\n");
 
   // A bad file is moved aside at load; the next save writes a new one.
   std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.tmp");
@@ -284,6 +287,61 @@ TEST(GameDat, SaveReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(dir.Read("PlayerData/Game.dat.bad"), "short");
   ASSERT_TRUE(SaveGameDat());
   EXPECT_EQ(dir.Read("PlayerData/Game.dat").size(), 100032u);
+}
+
+TEST(GameDat, AFailedSaveNamesTheFileAndTheReasonAndTellsThePlayerOnce) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const TempDataDir&)> damage;
+    std::string file, reason;  // the file relative to the data folder, the system's reason
+  } cases[] = {
+      {"a directory in the way", [](const TempDataDir& d) { fs::create_directories(d.Path() + "/PlayerData/Game.dat"); },
+       "PlayerData/Game.dat", "cannot replace \"%s\": Is a directory"},
+      {"a file where the folder should be", [](const TempDataDir& d) { d.Write("PlayerData", "x"); },
+       "PlayerData/Game.dat.tmp", "cannot create \"%s\": Not a directory"},
+      {"a full disk",
+       [](const TempDataDir& d) {
+         fs::create_directory(d.Path() + "/PlayerData");
+         // A failed save removes its temporary file: made again before each save.
+         if (!fs::is_symlink(d.Path() + "/PlayerData/Game.dat.tmp"))
+           fs::create_symlink("/dev/full", d.Path() + "/PlayerData/Game.dat.tmp");
+       },
+       "PlayerData/Game.dat.tmp", "cannot write \"%s\": No space left on device"},
+      {"a read-only folder",
+       [](const TempDataDir& d) {
+         fs::create_directory(d.Path() + "/PlayerData");
+         fs::permissions(d.Path() + "/PlayerData", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "PlayerData/Game.dat.tmp", "cannot create \"%s\": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "a read-only folder" && ::geteuid() == 0) continue;  // root writes anyway
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHook([&](const std::string&, const std::string& text, plat::BoxIcon) {
+      if (text.find("ReceiveMessage") == std::string::npos) boxes.push_back(text);  // not the debug viewer's
+      return plat::BoxAnswer::Ok;
+    });
+    TempDataDir dir;
+    LoadGameDat();
+    for (int save = 0; save < 2; ++save) {
+      c.damage(dir);
+      EXPECT_FALSE(SaveGameDat());
+    }
+    const std::string real = dir.Path() + "/" + c.file;
+    std::string reason = c.reason;
+    reason.replace(reason.find("%s"), 2, real);
+    const std::string twice = "uGameDat.SaveGameDat: Cann't save data\r\nuGameDat.SaveGameDat: " + reason + "\r\n";
+    EXPECT_EQ(dir.Read("Error.log"), twice + twice);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Your progress could not be saved."}) << "once a run";
+    LoadGameDat();  // the next run tells again
+    c.damage(dir);
+    EXPECT_FALSE(SaveGameDat());
+    EXPECT_EQ(boxes.size(), 2u);
+    fs::permissions(dir.Path() + "/PlayerData", fs::perms::owner_all, fs::perm_options::add);
+    plat::SetMessageBoxHook(nullptr);
+  }
 }
 
 // A process saving in a loop is killed at 1,000 random points: Game.dat is always one whole image.

@@ -3,65 +3,9 @@
 #include <string>
 
 #include "platform/win/Cursor.h"
+#include "tests/platform/CursorFiles.h"
 
-namespace {
-
-void U16(std::string& s, unsigned v) {
-  s += char(v & 255);
-  s += char((v >> 8) & 255);
-}
-void U32(std::string& s, uint32_t v) {
-  U16(s, v & 0xFFFF);
-  U16(s, v >> 16);
-}
-
-// A w x h cursor of the given depth: pixel (x, y) has colour index or value x + 16 y; the AND mask
-// marks the left column transparent.
-std::string CursorFile(int w, int h, int bits, int hotX, int hotY) {
-  const int stride = ((w * bits + 31) / 32) * 4, maskStride = ((w + 31) / 32) * 4;
-  const int colours = bits <= 8 ? (1 << bits) : 0;
-  std::string img;
-  U32(img, 40);
-  U32(img, uint32_t(w));
-  U32(img, uint32_t(h * 2));
-  U16(img, 1);
-  U16(img, unsigned(bits));
-  for (int i = 0; i < 6; ++i) U32(img, 0);
-  for (int i = 0; i < colours; ++i) U32(img, uint32_t(0x010203 * i));
-  for (int y = h - 1; y >= 0; --y) {
-    std::string row(size_t(stride), '\0');
-    for (int x = 0; x < w; ++x) {
-      uint32_t v = uint32_t(x + 16 * y);
-      if (bits == 32) {
-        uint32_t p = 0x80000000u | v;
-        for (int k = 0; k < 4; ++k) row[size_t(4 * x + k)] = char(p >> (8 * k));
-      } else if (bits == 24) {
-        for (int k = 0; k < 3; ++k) row[size_t(3 * x + k)] = char(v >> (8 * k));
-      } else {
-        int bit = x * bits;
-        row[size_t(bit / 8)] = char(row[size_t(bit / 8)] | ((v % colours) << (8 - bits - bit % 8)));
-      }
-    }
-    img += row;
-  }
-  for (int y = 0; y < h; ++y) {
-    std::string row(size_t(maskStride), '\0');
-    row[0] = char(0x80);
-    img += row;
-  }
-  std::string s;
-  U16(s, 0);
-  U16(s, 2);
-  U16(s, 1);
-  s += char(w), s += char(h), s += char(0), s += char(0);
-  U16(s, unsigned(hotX));
-  U16(s, unsigned(hotY));
-  U32(s, uint32_t(img.size()));
-  U32(s, 22);
-  return s + img;
-}
-
-}  // namespace
+using cursortest::CursorFile;
 
 TEST(CursorFile, ReadsSizeHotspotAndPixelsOfEveryDepth) {
   for (int bits : {32, 24, 8, 4, 1}) {
@@ -111,4 +55,40 @@ TEST(CursorFile, DamagedFilesAreRefused) {
     plat::CursorImage c;
     EXPECT_FALSE(plat::ParseCursorFile(bytes, c)) << bytes.size();
   }
+}
+
+TEST(CursorFile, RefusalsSayWhyAndDirectoriesTheImageDoesNotMatchGetANote) {
+  const std::string good = CursorFile(32, 32, 32, 0, 0);
+  auto with = [&](size_t at, char v) {
+    std::string b = good;
+    b[at] = v;
+    return b;
+  };
+  std::string countFFFF = with(4, char(0xFF));
+  countFFFF[5] = char(0xFF);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool read;
+    std::string text;  // why it was refused, or the note of a file read
+  } cases[] = {
+      {"whole", good, true, ""},
+      {"a count of 0xFFFF", countFFFF, true, "the directory counts 65535 images, more than the file holds"},
+      {"a directory width of 0", with(6, 0), true, "the directory gives a width of 0 for an image 32 wide"},
+      {"a bit depth of 16", with(22 + 14, 16), false, "a bit depth of 16"},
+      {"an image width of 0", with(22 + 4, 0), false, "a width of 0"},
+      {"no images", with(4, 0), false, "a directory without images"},
+  };
+  for (const auto& c : cases) {
+    plat::CursorImage img;
+    std::string why = "x", note = "x";
+    EXPECT_EQ(plat::ParseCursorFile(c.bytes, img, &why, &note), c.read) << c.what;
+    EXPECT_EQ(c.read ? note : why, c.text) << c.what;
+    EXPECT_EQ(c.read ? why : note, "") << c.what;
+  }
+  // A directory width of 0 is right for an image 256 wide.
+  plat::CursorImage img;
+  std::string note = "x";
+  ASSERT_TRUE(plat::ParseCursorFile(CursorFile(256, 2, 32, 0, 0), img, nullptr, &note));
+  EXPECT_EQ(note, "");
 }

@@ -156,6 +156,48 @@ TEST(ParticleFile, OutOfRangeValuesAreLoggedAndMadeSafe) {
   EXPECT_LE(garbage->InUse(), kParticlePool);
 }
 
+TEST(ParticleFile, ReadingsNoDescriptionMeansAreOneLineNamingTheFileAndKeptAsRead) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string line;  // after "TParticles.LoadFromFile: ", before the file's name
+    std::function<void(const TParticles&)> check;
+  } cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF" "Count 5\r\nLifeTime 9\r\n", "a UTF-8 byte-order mark stands before the first key",
+       [](const TParticles& e) {
+         EXPECT_EQ(e.Count, 0);  // the first key is not known with the mark before it
+         EXPECT_EQ(e.LifeTime, 9);
+       }},
+      {"line ends of CR alone", "// bubbles\rCount 5\rLifeTime 9\r", "line ends of CR alone, read as one line",
+       [](const TParticles& e) { EXPECT_EQ(e.Count, 0); }},
+      {"Queue 7", "Queue 7", "Queue 7 is outside 0..3", [](const TParticles& e) { EXPECT_EQ(e.Queue, 7); }},
+      {"Queue -1", "Queue -1", "Queue -1 is outside 0..3", [](const TParticles& e) { EXPECT_EQ(e.Queue, 255); }},
+      {"Blend 2", "Blend 2", "Blend 2 is outside 0..1", [](const TParticles& e) { EXPECT_EQ(e.Blend, 2); }},
+      {"PartsPerStep infinite", "PartsPerStep 1e999", "PartsPerStep inf is outside 0..2048",
+       [](const TParticles& e) { EXPECT_TRUE(std::isinf(e.PartsPerStep)); }},
+      {"PartsPerStep 1e6", "PartsPerStep 1000000", "PartsPerStep 1e+06 is outside 0..2048",
+       [](const TParticles& e) { EXPECT_EQ(e.PartsPerStep, 1e6f); }},
+      {"PartsPerStep negative", "PartsPerStep -2", "PartsPerStep -2 is outside 0..2048", nullptr},
+      {"Size far out", "Size 0.5 5000 0", "Size 0.5 5000 0 is outside -100..100",
+       [](const TParticles& e) { EXPECT_EQ(e.Size[1], 5000.0f); }},
+      {"Size infinite", "Size -1e999 0.1 0", "Size -inf 0.1 0 is outside -100..100", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderEnv env;
+    env.Dir.Write("Particles/@Odd.prt", c.text);
+    TParticles e;
+    const std::string file = Dir + "\\Particles\\@Odd.prt";
+    e.LoadFromFile(file);
+    EXPECT_EQ(env.Log(), "TParticles.LoadFromFile: " + c.line + " \"" + file + "\"\r\n");
+    if (c.check) c.check(e);
+  }
+  // Values inside their ranges and the sample files' forms say nothing.
+  RenderEnv env;
+  FromText("Queue 3\r\nBlend 1\r\nPartsPerStep 2048\r\nSize -100 100 0\r\n");
+  EXPECT_EQ(env.Log(), "");
+}
+
 TEST(ParticleFile, AMissingFileIsLoggedAndLeavesAnEmptyEmitter) {
   RenderEnv env;
   TParticles e;

@@ -291,6 +291,48 @@ TEST(TiledPicture, MissingOrWrongFilesGiveNoTiles) {
   a.Draw();  // nothing to draw, nothing breaks
 }
 
+TEST(TiledPicture, AHeaderTheFileCannotHoldIsOneLineAndMakesNoTile) {
+  auto withSize = [](std::string b, int32_t w, int32_t h) {
+    b[12] = static_cast<char>(w & 0xFF), b[13] = static_cast<char>(w >> 8);
+    b[14] = static_cast<char>(h & 0xFF), b[15] = static_cast<char>(h >> 8);
+    return b;
+  };
+  const std::string small = TgaBytes(300, 200, std::vector<uint32_t>(300 * 200, 0xFFFFFFFF));
+  std::string rle = small;
+  rle[2] = 10;
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"65535 x 65535 over 240000 bytes", withSize(small, 65535, 65535), "File is too short"},
+      {"one pixel short", small.substr(0, small.size() - 1), "File is too short"},
+      {"run-length coded", rle, "Unsupported image file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderEnv env;
+    env.Dir.Write("Textures/Back.tga", c.bytes);
+    env.Mem->ClearCalls();
+    TTexRect256 t(0, 0, "\\Textures\\Back.tga", false, 128);
+    EXPECT_EQ(t.TileCount, 0);
+    EXPECT_EQ(t.PictureWidth, 0);
+    EXPECT_EQ(env.Mem->CountCalls("CreateTexture"), 0);
+    // The picture's own line; the drawable base adds its line for an empty vertex list.
+    EXPECT_EQ(env.Log(), std::string("TTexRect256.SetRectCount: ") + c.fault +
+                             " \"\\Textures\\Back.tga\"\r\nVertex count equal zero\r\n");
+    t.InvalidateDeviceObjects();
+    t.RestoreDeviceObjects();  // a device reset reads nothing and makes nothing either
+    EXPECT_EQ(env.Mem->CountCalls("CreateTexture"), 0);
+  }
+  // The same picture whole has its tiles.
+  RenderEnv env;
+  env.Dir.Write("Textures/Back.tga", small);
+  TTexRect256 t(0, 0, "\\Textures\\Back.tga", false, 128);
+  EXPECT_EQ(t.TileCount, 6);
+  EXPECT_EQ(env.Log(), "");
+}
+
 TEST(ColorRect, EdgesOnThePixelGrid) {
   RenderEnv env;
   TColorRect r;

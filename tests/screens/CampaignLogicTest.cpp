@@ -10,7 +10,7 @@ using namespace selv;
 
 namespace {
 
-TEST(StoryLines, SplitAtEveryLineFeedWithoutStrayLabels) {
+TEST(StoryLines, EmptyLinesCloseUpAndTrailingLineFeedsAddNoRow) {
   testsupport::TempDataDir d;
   struct Case {
     std::string text;
@@ -18,10 +18,12 @@ TEST(StoryLines, SplitAtEveryLineFeedWithoutStrayLabels) {
   } cases[] = {
       {"one", {"one"}},
       {"one\ntwo", {"one", "two"}},
-      {"one\n\ntwo", {"one", "", "two"}},      // an empty line keeps its place
-      {"one\ntwo\n\n", {"one", "two"}},        // trailing line feeds add no line
-      {"\nlater", {"", "later"}},              // a leading one keeps the first row empty
+      {"one\n\ntwo", {"one", "two", ""}},      // an empty line closes up; its row stays at the end
+      {"one\n\n\ntwo\nthree", {"one", "two", "three", "", ""}},
+      {"one\ntwo\n\n", {"one", "two"}},        // trailing line feeds add no row
+      {"\nlater", {"later", ""}},              // nor does a leading one take the first row
       {"a\r\nb", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "b", ""}},
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(StoryLines(c.text), c.lines) << c.text;

@@ -352,6 +352,31 @@ TEST_F(Campaign, StoryEveryPageBetweenCountriesShowsItsPicturesAndTexts) {
   }
 }
 
+TEST_F(Campaign, StoryTextsCloseUpAroundAnEmptyLineAndKeepOneRowPerLineFeed) {
+  World w;
+  World::WritePlayer(40);
+  ASSERT_TRUE(w.Start(scHistory, {.HistoryScene = 3}));
+  for (const TLang::TKeyItem& k : Lang->Keys)
+    if (k.Key == kStoryTable[3].Text1 || k.Key == kStoryTable[3].Text2) Lang->Texts[size_t(k.Slot)] = "Aa\n\nBb\n";
+  TW_History* h = HistoryWindow;
+  h->SetState(hsTwoPictures);  // the page again, with the new texts
+  // Three rows: the lines close up and the third stays empty. The first text runs down from row 90,
+  // the second is anchored on row 483.
+  const struct {
+    const std::vector<TTexLabelEx*>& lines;
+    int32_t tops[2];
+  } texts[] = {{h->Text1Lines, {90, 108}}, {h->Text2Lines, {483 - 54, 483 - 36}}};
+  for (const auto& t : texts) {
+    ASSERT_EQ(t.lines.size(), 3u);
+    ASSERT_NE(t.lines[0], nullptr);
+    ASSERT_NE(t.lines[1], nullptr);
+    EXPECT_EQ(t.lines[0]->Text, "aa");
+    EXPECT_EQ(t.lines[1]->Text, "bb");
+    EXPECT_EQ(t.lines[2], nullptr);
+    for (int i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(t.lines[size_t(i)]->CentreY, PixelCornerY(t.tops[i])) << i;
+  }
+}
+
 // The campaign's frame in one run: the prologue, the map of level 1, a won country's gallery and
 // its story page, the map mid-country, a game over entering the table, and Game.dat at the end.
 TEST_F(Campaign, WalkThroughTheCampaignsScreens) {

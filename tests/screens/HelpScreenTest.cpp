@@ -301,6 +301,11 @@ TEST(HelpPages, TheArtPieceSinksFollowsItsPathToTheVaseWithANewTrailEachLoop) {
     ASSERT_NE(p->FireTrail, nullptr);
     TParticles* trail = p->FireTrail;
     EXPECT_TRUE(trail->Emitting);
+    // Made in this loop, not one kept from the loop before, and drawn by the page's particle master.
+    EXPECT_LE(trail->Age, 1.0f) << "loop " << loop;
+    bool drawnByThePage = false;
+    for (TBasic* c = p->PartMaster->FirstChild; c; c = c->Next) drawnByThePage = drawnByThePage || c == trail;
+    EXPECT_TRUE(drawnByThePage);
     ASSERT_GT(run.FramesUntil([&] { return p->State == hsSliceFall; }), 0);
     EXPECT_NEAR((home.Y - p->SlicePos.Y) / UnitsPerPixel, 80, 2);
     EXPECT_EQ(p->Cell(2, 2).Present, 1);

@@ -5,6 +5,8 @@
 
 #include "core/uOptions.h"
 #include "core/uRandom.h"
+#include "core/uUtils.h"
+#include "core/uV.h"
 #include "game/uGameDat.h"
 #include "game/uW_MenuGame.h"
 #include "platform/win/Window.h"
@@ -12,6 +14,7 @@
 #include "render/uTexLabels.h"
 #include "ui/uFonts.h"
 #include "render/uVisualRects.h"
+#include "render/uVisualTiles.h"
 #include "screens/uAllMenu.h"
 #include "screens/uMenuBack.h"
 #include "screens/uW_Logo.h"
@@ -205,6 +208,56 @@ TEST(Logo, LastsItsTicksWhateverTheInputAndLeadsToTheMainMenu) {
   EXPECT_EQ(run.Root->PendingScreen, scMainMenu);
 }
 
+TEST(Logo, TimelineOfTheCoverAndTheGlint) {
+  MenuRun run;
+  testsupport::Override x(Options.CONST_BlickX, int32_t(520));
+  testsupport::Override y(Options.CONST_BlickY, int32_t(210));
+  testsupport::Override a(Options.CONST_AngleCoeff, 3.0f);
+  ResCreatorWindow->Dead = true;
+  auto* logo = Make<TW_Logo>(*run.Root);
+  // Ticks into each state: fade in (120), glint (180), fade out (45). -1: not looked at.
+  const struct {
+    int state, ticks;
+    bool coverShown;
+    int coverAlpha;
+    bool glintShown;
+    int glintAlpha;
+    float angle;
+  } rows[] = {
+      {1, 0, true, 255, false, -1, 0},   {1, 30, true, 191, false, -1, 0},   {1, 90, true, 64, false, -1, 0},
+      {2, 0, false, -1, true, 0, 0},     {2, 30, false, -1, true, 85, 2.5f}, {2, 120, false, -1, true, 170, 1.0f},
+      {3, 0, true, -1, false, -1, 0},    {3, 20, true, 113, false, -1, 0},
+  };
+  int state = 1, ticks = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "state " << r.state << " tick " << r.ticks);
+    if (r.state != state) {
+      for (int n = 0; n < 400 && logo->State != r.state; ++n) run.Frames(1);
+      ASSERT_EQ(logo->State, r.state);
+      state = r.state;
+      ticks = 0;
+    }
+    run.Frames(r.ticks - ticks);
+    ticks = r.ticks;
+    ASSERT_EQ(run.Find<TW_Logo>(), logo);
+    EXPECT_EQ(logo->Cover->Visible, r.coverShown);
+    if (r.coverAlpha >= 0) {
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(int(logo->Cover->V()[k].Color >> 24), r.coverAlpha, 1) << k;
+    }
+    EXPECT_EQ(logo->Glint->Visible, r.glintShown);
+    if (r.glintAlpha < 0) continue;
+    EXPECT_NEAR(int(logo->Glint->Color >> 24), r.glintAlpha, 1);
+    if (r.ticks > 0) {
+      EXPECT_NEAR(logo->Glint->Angle, r.angle, 0.02f);
+    }
+    // Drawn turned about its centre at the options' pixel.
+    TMatrix m;
+    logo->Glint->GetWorldMatrix(m);
+    EXPECT_FLOAT_EQ(m.m[3][0], PixelXAny(520));
+    EXPECT_FLOAT_EQ(m.m[3][1], PixelYAny(210));
+  }
+}
+
 TEST(MenuBack, SameSeedDrawsTheSameSceneAndLogosSlideAwayOnce) {
   auto runScene = [](int32_t seed) {
     MenuRun run;
@@ -228,6 +281,55 @@ TEST(MenuBack, SameSeedDrawsTheSameSceneAndLogosSlideAwayOnce) {
   EXPECT_EQ(a.size(), 69u);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
+}
+
+TEST(MenuBack, BothLogosAreMadeSlideUpIntoTheirCornersAndLeaveOnce) {
+  MenuRun run;
+  BuildAll(*run.Find<TW_ResCreator>());
+  auto* back = Make<TMenuBack>(*run.Root);
+  auto logos = [&] {
+    std::vector<TLogotype*> v;
+    for (TBasic* c = back->FirstChild; c; c = c->Next)
+      if (auto* l = dynamic_cast<TLogotype*>(c)) v.push_back(l);
+    return v;
+  };
+  // Made with the background, the left one first; both start below the screen's edge (row 670 is
+  // the centre of a picture that reaches below row 600).
+  std::vector<TLogotype*> made = logos();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->Side, 2);
+  EXPECT_NE(made[1]->Side, 2);
+  EXPECT_EQ(made[0]->Picture->FileName, LowerCase1251(TexturesDir + "\\MenuBack\\Logo1.tga"));
+  EXPECT_EQ(made[1]->Picture->FileName, LowerCase1251(TexturesDir + "\\MenuBack\\Logo2.tga"));
+  EXPECT_GT(made[0]->Picture->PictureWidth, 0);
+  // Ticks into each state: slide in (120), hold (300), slide out (60); the centre row in pixels.
+  const struct {
+    int state, ticks;
+    double row, near;  // pixels
+  } path[] = {{1, 0, 670, 0.3},     {1, 60, 670, 0.3},    {2, 0, 536, 1.5},  // held where the last tick left it
+              {2, 150, 536, 1.5},   {3, 30, 602.5, 0.3},  {3, 59, 667.75, 0.3}};
+  int state = 1, ticks = 0;
+  for (const auto& p : path) {
+    SCOPED_TRACE(testing::Message() << "state " << p.state << " tick " << p.ticks);
+    if (p.state != state) {
+      for (int n = 0; n < 400 && made[0]->State != p.state; ++n) run.Frames(1);
+      state = p.state;
+      ticks = 0;
+    }
+    run.Frames(p.ticks - ticks);
+    ticks = p.ticks;
+    ASSERT_EQ(logos(), made);
+    for (TLogotype* l : made) {
+      EXPECT_EQ(l->State, p.state);
+      EXPECT_NEAR(l->Picture->CentreY, CalcPixelY(670) - (p.row - 670) * UnitsPerPixel, p.near * UnitsPerPixel);
+    }
+    EXPECT_FLOAT_EQ(made[0]->Picture->CentreX, CalcPixelX(64));
+    EXPECT_FLOAT_EQ(made[1]->Picture->CentreX, CalcPixelX(735));
+  }
+  run.Frames(3);
+  EXPECT_TRUE(logos().empty()) << "each logo shows once";
+  run.Frames(600);
+  EXPECT_TRUE(logos().empty());
 }
 
 TEST(MainMenu, StartOpensThePlayerWindowOrAsksContinueOrNewGame) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -145,6 +144,28 @@ TEST(PassageEffect, AfterTheClosingStoryPageTheFadeLasts300TicksAndTheSceneIsRes
   EXPECT_EQ(FramesUntilInvisible(screen, 1), 30);
 }
 
+TEST(PassageEffect, AfterTheClosingStoryPageWithoutAFadeTheNextFadeLasts30Ticks) {
+  const struct {
+    const char* why;
+    bool transitions;
+  } cases[] = {{"the capture failed", true}, {"transitions are off", false}};
+  for (const auto& c : cases) {
+    PassageEnv p;
+    HistoryScene = 13;
+    ScreenTransitions = c.transitions;
+    TMaster menu;  // the main menu after the last story page: no capture file, or no transitions
+    if (!c.transitions) p.Capture(0xFF000000u);
+    AddPassageEffect(menu);
+    EXPECT_EQ(PassageEffect, nullptr) << c.why;
+    EXPECT_EQ(HistoryScene, 0) << c.why;
+    ScreenTransitions = true;
+    p.Capture(0xFF000000u);
+    TMaster next;
+    AddPassageEffect(next);
+    EXPECT_EQ(FramesUntilInvisible(next, 1), 30) << c.why;
+  }
+}
+
 TEST(PassageEffect, StartsOnlyWithTransitionsOnAndACaptureFile) {
   PassageEnv p;
   TMaster screen;
@@ -166,10 +187,12 @@ TEST(PassageEffect, AnOlderEffectLeavesTheNewerCaptureAndTheRunningEffectAlone) 
   AddPassageEffect(*older);
   TPassageEffectWindow* first = PassageEffect;
   ASSERT_NE(first, nullptr);
-  // The next switch captures while the older screen's fade still runs; its screen comes next.
-  fs::last_write_time(ResolvePath(CaptureFileName()), fs::last_write_time(ResolvePath(CaptureFileName())) -
-                                                           std::chrono::seconds(5));
+  // The next switch captures while the older screen's fade still runs; its screen comes next. The
+  // two captures may carry the same file time (the clock of file times is coarse).
+  const std::string real = ResolvePath(CaptureFileName());
+  const fs::file_time_type firstTime = fs::last_write_time(real);
   p.Capture(0xFFFFFFFFu);
+  fs::last_write_time(real, firstTime);
   TMaster newer;
   AddPassageEffect(newer);
   TPassageEffectWindow* second = PassageEffect;

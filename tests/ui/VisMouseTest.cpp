@@ -5,6 +5,8 @@
 
 #include "game/uGameDat.h"
 #include "platform/win/Cursor.h"
+#include "core/uOptions.h"
+#include "tests/platform/CursorFiles.h"
 #include "tests/render/RenderFixtures.h"
 #include "ui/uCursorWish.h"
 #include "ui/uRootServices.h"
@@ -81,5 +83,24 @@ TEST(VisMouse, MissingCursorFileIsLoggedOnceAndHidesThePointerWhileWanted) {
   RequestCursor(ckHover);
   mouse->ApplyCursor();
   EXPECT_EQ(sys.Take(), std::vector<std::string>{"set 0"});  // no cursor: the pointer goes
+  root.FreeChildren();
+}
+
+TEST(VisMouse, ACursorFileRefusedOrReadPastIsOneLineNamingTheFile) {
+  rendertest::RenderEnv env;
+  std::string count = cursortest::CursorFile(32, 32, 32, 1, 1), depth = count;
+  count[4] = count[5] = char(0xFF);
+  depth[22 + 14] = 16;
+  env.Dir.Write("Textures/Cursor_1.xcr", count);
+  env.Dir.Write("Textures/Cursor_2.xcr", depth);
+  env.Dir.Write("Textures/Cursor_3.xcr", cursortest::CursorFile(32, 32, 32, 1, 1));
+  RecordingCursors sys;
+  sys.missing = "Cursor_2.xcr";  // as the system refuses it
+  testsupport::Override fullScreen(GameDat.FullScreen, uint8_t(1));
+  TMaster root;
+  Make<TVisMouse>(root, sys);
+  EXPECT_EQ(env.Log(), "TVisMouse.Create: the directory counts 65535 images, more than the file holds '" +
+                           TexturesDir + "\\Cursor_1.xcr'\r\nTVisMouse.Create: Can't load cursor from file '" +
+                           TexturesDir + "\\Cursor_2.xcr': a bit depth of 16\r\n");
   root.FreeChildren();
 }

@@ -15,7 +15,28 @@ const char* const kPlanCountryNames[kPlanCountries] = {"Greece",   "Babylon",   
 // Sums to the 76 levels of the campaign; level 23 (the angry chip) is the last of country 3.
 const int kPlanLevelCounts[kPlanCountries] = {10, 9, 4, 10, 10, 11, 11, 11};
 
-int PlanPieceCount(int /*country*/, int index) { return 2 + index % 2; }
+namespace {
+
+int GlobalLevel(int country, int index) {
+  int level = index;
+  for (int c = 1; c < country; ++c) level += kPlanLevelCounts[c - 1];
+  return level;
+}
+
+// Board columns of a level; its art pieces start in columns 2 .. w - 1, one each.
+int PlanWidth(int level) { return 7 + level % 3 + level / 30; }
+
+}  // namespace
+
+// The first two levels, which a new player meets first, hold few pieces; the others five and
+// every fifth six, as the board has room. That makes 389 pieces, so the builder's bar, which
+// grows by 0.0013 a piece from one half, ends full.
+int PlanPieceCount(int country, int index) {
+  const int level = GlobalLevel(country, index);
+  if (level <= 2) return 2 + index % 2;
+  const int want = 5 + (level % 5 == 0 ? 1 : 0);
+  return want < PlanWidth(level) - 2 ? want : PlanWidth(level) - 2;
+}
 
 int PlanFirstPiece(int country, int index) {
   int first = 1;
@@ -54,7 +75,7 @@ struct TCellPlan {
 
 std::string LevelText(int level, int country, int index) {
   TPlanRandom rnd(static_cast<uint32_t>(level));
-  const int w = 7 + level % 3 + level / 30;
+  const int w = PlanWidth(level);
   const int h = 7 + (level + 1) % 2 + level / 30;
   const int colorCount = 5;
   std::vector<int> colors;

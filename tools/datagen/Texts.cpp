@@ -72,6 +72,7 @@ const std::vector<Entry>& Entries() {
       {"TEXT_Subtitle_ReallyDeletePlayer", {"Really delete the player"}},
       {"TEXT_Subtitle_SaveAndExit", {"The level will be saved.", "Leave the game?"}},
       {"TEXT_Subtitle_SelectAPlayer", {"Select a player"}},
+      {"TEXT_CannotSaveProgress", {"Your progress could not be saved."}},
 
       // High-score table.
       {"TEXT_HISCORES_N", {"N"}},
