@@ -131,7 +131,7 @@ HRESULT TMyApp::RenderLoop() {
   return r;
 }
 
-static void FallbackScreenSize() {
+void FallbackScreenSize() {
   // No usable screen size (the dialog was closed without saving, or did not run): the defaults of
   // a present file, but never more than the desktop and in its format, as the root switches to
   // full screen with these when the player data asks for it.

@@ -41,6 +41,9 @@ extern TMyApp* MyApp;
 // Runs the start-up options dialog when the options file is missing; set by the program.
 extern void (*RunOptionsDialog)();
 
+// The window size when the options name none: 1024x768 windowed, cut to the desktop, in its format.
+void FallbackScreenSize();
+
 // The whole program: log, options, metrics, the game, the exit files. Returns the exit status.
 int ProgramMain();
 

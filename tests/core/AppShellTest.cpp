@@ -265,3 +265,31 @@ TEST_F(AppShell, MissingRuntimeIsReportedAndTheProgramGoesOn) {
   delete app;
   app = nullptr;
 }
+
+// Without a usable size in the options the game asks for 1024x768 windowed, never more than the
+// desktop, in the desktop's format: the root's switch to full screen uses the same size.
+TEST_F(AppShell, TheFallbackSizeNeverAsksForMoreThanTheDesktop) {
+  struct Case {
+    uint32_t deskW, deskH;
+    int32_t format;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{800, 600, FMT_R5G6B5, 800, 600}, Case{1280, 1024, FMT_X8R8G8B8, 1024, 768},
+                        Case{1024, 600, FMT_X8R8G8B8, 1024, 600}}) {
+    SCOPED_TRACE(std::to_string(c.deskW) + "x" + std::to_string(c.deskH));
+    static gfx::AdapterDesc desc;
+    desc = gfx::MemoryObject::DefaultAdapter();
+    desc.desktop = {c.deskW, c.deskH, 60, static_cast<gfx::Format>(c.format)};
+    gfx::SetObjectFactory([] {
+      auto* o = new gfx::MemoryObject();
+      o->Adapter = desc;
+      return static_cast<gfx::Object*>(o);
+    });
+    Options = TOptionsRec{};
+    FallbackScreenSize();
+    EXPECT_EQ(Options.Windowed, 1);
+    EXPECT_EQ(Options.Width, c.width);
+    EXPECT_EQ(Options.Height, c.height);
+    EXPECT_EQ(Options.Format, c.format);
+  }
+}
