@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == selv::kStartupDialogArg) return StartupDialogMain();
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();
+  // Blocks of 128 KB and more (pictures, converted sounds, the driver's texture storage) are mapped
+  // on their own and given back when freed. Left to itself the allocator raises that limit to the
+  // largest block freed so far, and the heap then keeps the holes that loading leaves.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);

@@ -316,7 +316,7 @@ class MixerLayer final : public IAudio {
  private:
   struct Sample {
     Mix_Chunk* chunk = nullptr;    // none until first needed, for a wave file
-    std::vector<uint8_t> pending;  // the wave file until then
+    std::vector<uint8_t> pending;  // the wave file until converted (a long one for good)
     SampleInfo info;
     std::vector<int> voices;  // mixer channels of this sample
   };
@@ -350,15 +350,31 @@ class MixerLayer final : public IAudio {
   }
 
   // Converts a checked wave file to the output format on first use, then drops the file.
+  // A long wave file (a music loop) keeps its file bytes once converted, and its converted sound is
+  // given back when another long one is converted while no voice plays it: converting again gives
+  // the same bytes, and only the long sounds in use stay converted.
+  static constexpr size_t kLongWave = 256 * 1024;
+
   bool Converted(Sample& s) {
     if (s.chunk) return true;
+    const bool isLong = s.pending.size() >= kLongWave;
+    if (isLong) ReleaseIdleLong();
     SDL_RWops* rw = SDL_RWFromConstMem(s.pending.data(), static_cast<int>(s.pending.size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);
     s.chunk = LoadChunk(rw);
     if (!s.chunk) return Fail(AUDIO_ERROR_MEM);  // the file was checked at load: out of memory
-    std::vector<uint8_t>().swap(s.pending);
+    if (!isLong) std::vector<uint8_t>().swap(s.pending);
     s.info.Length = s.chunk->alen;
     return true;
+  }
+
+  void ReleaseIdleLong() {
+    for (auto& [h, s] : samples_) {
+      if (!s.chunk || s.pending.size() < kLongWave) continue;
+      if (std::any_of(s.voices.begin(), s.voices.end(), [](int v) { return Mix_Playing(v) != 0; })) continue;
+      Mix_FreeChunk(s.chunk);
+      s.chunk = nullptr;
+    }
   }
 
   Sample* FindSample(AudioHandle sample) {

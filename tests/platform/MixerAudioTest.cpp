@@ -222,6 +222,31 @@ TEST_F(MixerAudioTest, SampleInfoAndMusicVolumes) {
   EXPECT_FALSE(a.MusicFree(0x40000000u));
 }
 
+TEST_F(MixerAudioTest, LongSoundsNotPlayingAreConvertedAgainWhenNeeded) {
+  // Three music loops of 7 s: converting one gives back the idle ones, never a playing one, and a
+  // loop given back plays again with the same length.
+  std::string wav = ToneWav(7000);
+  AudioHandle m[3];
+  for (AudioHandle& h : m) ASSERT_NE(h = Load(wav, 1, SAMPLE_LOOP), 0u);
+  const uint32_t length = 44100u * 2 * 7;
+  AudioHandle first = a.SamplePlay(m[0], 0, kDefaultFreq, 100, 0, 1);
+  ASSERT_NE(first, 0u);
+  SampleInfo info;
+  ASSERT_TRUE(a.SampleGetInfo(m[1], info));
+  EXPECT_EQ(info.Length, length);
+  EXPECT_EQ(a.ChannelIsActive(first), CHANNEL_PLAYING);  // still converted, still playing
+  ASSERT_TRUE(a.ChannelStop(first));
+  AudioHandle third = a.SamplePlay(m[2], 0, kDefaultFreq, 100, 0, 1);
+  ASSERT_NE(third, 0u);
+  AudioHandle again = a.SamplePlay(m[0], 0, kDefaultFreq, 100, 0, 1);
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(a.ChannelIsActive(again), CHANNEL_PLAYING);
+  EXPECT_EQ(a.ChannelIsActive(third), CHANNEL_PLAYING);
+  ASSERT_TRUE(a.SampleGetInfo(m[0], info));
+  EXPECT_EQ(info.Length, length);
+  for (AudioHandle h : m) EXPECT_TRUE(a.SampleFree(h));
+}
+
 TEST_F(MixerAudioTest, ASampleOwnsWhatItLoadedAndABrokenWaveFailsAtLoad) {
   // The caller frees its buffer right after the load (the sound depot does): the sample still
   // converts, reports its length at the output rate and plays.
