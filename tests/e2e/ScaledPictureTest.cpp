@@ -84,7 +84,7 @@ TEST_P(ScaledPicture, DesktopModeShowsTheWholeLayoutScaledCentredAndTakesAClickA
   const int ox = (disp.w - shownW) / 2, oy = (disp.h - shownH) / 2;
   const int barX = ox + int((kBarCentreX + 0.5) * s), barY = oy + int((kBarCentreY + 0.5) * s);
 
-  // The builder's own frame at 560 (its 202 steps are long done), the screen once 600 frames are
+  // The builder's own frame at 560 (its 399 steps are done), the screen once 600 frames are
   // shown, then a press and a release on the bar; the logo proves the press was taken.
   d.Write("screens.txt", "9 0 560 shot builder.tga\n10 0 20 shot logo.tga\n10 0 25 close\n");
   const std::string probe =
