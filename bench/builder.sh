@@ -10,14 +10,8 @@
 # Usage: bench/builder.sh [build-dir]   Environment: SCREEN (default 800x600x24), RUNS (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
-APP="$BUILD/app/selvanoth"
-DATA_SRC="$BUILD/data"
-SCREEN=${SCREEN:-800x600x24}
+. bench/common.sh
 RUNS=${RUNS:-3}
-[ -x "$APP" ] || { echo "no game at $APP (build first)" >&2; exit 1; }
-[ -d "$DATA_SRC" ] || { echo "no sample data at $DATA_SRC (run the data generator first)" >&2; exit 1; }
 if [ -e "$DATA_SRC/Textures/Glares1.tga" ]; then
   echo "the sample data at $DATA_SRC holds built pictures; write it anew with bin/datagen" >&2
   exit 1

@@ -12,16 +12,10 @@
 # (default 800x600x24).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
-APP="$BUILD/app/selvanoth"
-DATA_SRC="$BUILD/data"
+. bench/common.sh
 ROUNDS=${ROUNDS:-3}
 MEASURE=${SECONDS_MEASURED:-8}
 SETTLE=${SETTLE:-3}
-SCREEN=${SCREEN:-800x600x24}
-[ -x "$APP" ] || { echo "no game at $APP (build first)" >&2; exit 1; }
-[ -d "$DATA_SRC" ] || { echo "no sample data at $DATA_SRC" >&2; exit 1; }
 if ! command -v blockattack >/dev/null && [ ! -x /usr/games/blockattack ]; then
   echo "installing blockattack (bench only)"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo

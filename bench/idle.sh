@@ -9,15 +9,9 @@
 # GAME_DAT=<file> is copied in as the player data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
-APP="$BUILD/app/selvanoth"
-DATA_SRC="$BUILD/data"
-SCREEN=${SCREEN:-800x600x24}
+. bench/common.sh
 SETTLE=${SETTLE:-3}
 MEASURE=${SECONDS_MEASURED:-10}
-[ -x "$APP" ] || { echo "no game at $APP (build first)" >&2; exit 1; }
-[ -d "$DATA_SRC" ] || { echo "no sample data at $DATA_SRC (run the data generator first)" >&2; exit 1; }
 
 WORK=$(mktemp -d)
 XPID=""
