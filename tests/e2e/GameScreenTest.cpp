@@ -21,6 +21,17 @@ void WriteSeenPlayer() {
   SaveGameDat();
 }
 
+// That player's record holding level 1 stored as it runs once play starts (on the memory device).
+bool PlayerWithARunningLevel(TPlayerRec& saved) {
+  gameworld::World w;
+  WriteSeenPlayer();
+  w.Start();
+  if (!w.RunUntil([&] { return w.InPlay(); }, 1000)) return false;
+  CurrentGame->StoreRunningLevel();
+  saved = CurPlayer();
+  return true;
+}
+
 struct Move {
   int32_t x1, y1, x2, y2;
 };
@@ -158,14 +169,7 @@ TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
 TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TPlayerRec saved;
-  {
-    gameworld::World w;
-    WriteSeenPlayer();
-    w.Start();
-    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
-    CurrentGame->StoreRunningLevel();
-    saved = CurPlayer();
-  }
+  ASSERT_TRUE(PlayerWithARunningLevel(saved));
   for (int i = 1; i <= 128; ++i) saved.SliceStates[i] = 1;
   for (TNetCell& c : saved.SavedBoard.Cells)
     if (c.Kind == CellArt) c = TNetCell{CellChip, 9, nullptr, 0, c.Style, 0};
@@ -253,14 +257,7 @@ namespace {
 TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TPlayerRec saved;
-  {
-    gameworld::World w;
-    WriteSeenPlayer();
-    w.Start();
-    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 1000));
-    CurrentGame->StoreRunningLevel();
-    saved = CurPlayer();
-  }
+  ASSERT_TRUE(PlayerWithARunningLevel(saved));
   ASSERT_EQ(saved.SavedGame, 1);
   struct Case {
     const char* name;
