@@ -44,6 +44,7 @@ class TextureImpl : public Texture {
     bool filled = false;  // unlocked at least once
     bool locked = false;
     bool inGl = false;    // the GL texture holds this level (bits may then be released)
+    bool glOpaque = false;  // every alpha GL holds for this level is 255
   };
   DeviceBase* dev_;
   uint32_t usage_, pool_;

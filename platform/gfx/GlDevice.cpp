@@ -537,6 +537,7 @@ class GlDevice : public DeviceBase {
       appliedRhw_ = rhw;
     }
     BindStageTextures();
+    ApplyBlendAndAlphaTest(rhw, start, count);
 
     const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
     uint32_t off = rhw ? 16 : 12;
@@ -787,6 +788,93 @@ class GlDevice : public DeviceBase {
     SetPacking(t, PackingFor(t, level, pixels));
     WriteLevel(t, level, pixels);
     lv.inGl = true;
+    lv.glOpaque = LevelOpaque(t->format_, pixels, lv.width, lv.height, lv.pitch);
+  }
+
+  static bool LevelOpaque(Format f, const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch) {
+    if (f == FMT_X8R8G8B8 || f == FMT_X1R5G5B5 || f == FMT_R5G6B5) return true;
+    if (f != FMT_A8R8G8B8) return false;
+    for (uint32_t y = 0; y < h; ++y) {
+      const uint8_t* row = px + static_cast<size_t>(pitch) * y;
+      for (uint32_t x = 0; x < w; ++x)
+        if (row[4 * x + 3] != 0xFF) return false;
+    }
+    return true;
+  }
+
+  // Whether every texel the stage can sample has alpha 255 (border texels included).
+  bool TextureOpaque(uint32_t stage) const {
+    const TextureImpl* t = textures_[stage];
+    for (const TextureImpl::Level& lv : t->levels_)
+      if (lv.inGl && !lv.glOpaque) return false;
+    const uint32_t* s = tss_[stage];
+    const bool border = s[TSS_ADDRESSU] == TADDRESS_BORDER || s[TSS_ADDRESSV] == TADDRESS_BORDER;
+    return !border || (s[TSS_BORDERCOLOR] >> 24) == 0xFF;
+  }
+
+  // Whether every fragment of the draw leaves the texture stages with alpha 1: lighting off, one
+  // stage at most, its alpha the texture's, the vertices' or the texture factor's (or their
+  // product), each of them 255 throughout.
+  bool FragmentAlphaOne(bool rhw, uint32_t start, uint32_t count) const {
+    if (rs_[RS_LIGHTING] && !rhw) return false;
+    const bool stage0 = tss_[0][TSS_COLOROP] != TOP_DISABLE && textures_[0];
+    if (stage0 && tss_[1][TSS_COLOROP] != TOP_DISABLE && textures_[1]) return false;
+    auto diffuseOne = [&] {
+      if (!(fvf_ & FVF_DIFFUSE)) return true;
+      const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
+      const uint32_t off = (rhw ? 16u : 12u) + ((fvf_ & FVF_NORMAL) ? 12u : 0u) + 3u;
+      const uint8_t* p = stream_->bits_.data() + static_cast<size_t>(start) * stride + off;
+      for (uint32_t i = 0; i < count; ++i, p += stride)
+        if (*p != 0xFF) return false;
+      return true;
+    };
+    if (!stage0) return diffuseOne();
+    auto argOne = [&](uint32_t arg) {
+      switch (arg) {
+        case TA_DIFFUSE:
+        case TA_CURRENT: return diffuseOne();
+        case TA_TEXTURE: return TextureOpaque(0);
+        case TA_TFACTOR: return (rs_[RS_TEXTUREFACTOR] >> 24) == 0xFF;
+        default: return false;
+      }
+    };
+    const uint32_t* s = tss_[0];
+    switch (s[TSS_ALPHAOP]) {
+      case TOP_SELECTARG1: return argOne(s[TSS_ALPHAARG1]);
+      case TOP_SELECTARG2: return argOne(s[TSS_ALPHAARG2]);
+      case TOP_MODULATE: return argOne(s[TSS_ALPHAARG1]) && argOne(s[TSS_ALPHAARG2]);
+      default: return false;
+    }
+  }
+
+  // Blending and the alpha test, left off where they cannot change a pixel: a replacing blend, or
+  // source alpha over its inverse (and an alpha test that 1 passes) while every fragment's alpha is 1.
+  void ApplyBlendAndAlphaTest(bool rhw, uint32_t start, uint32_t count) {
+    bool blend = rs_[RS_ALPHABLENDENABLE] != 0;
+    bool test = rs_[RS_ALPHATESTENABLE] != 0;
+    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.BlendEquation;
+    if (blend && add && rs_[RS_SRCBLEND] == BLEND_ONE && rs_[RS_DESTBLEND] == BLEND_ZERO) blend = false;
+    const bool over = blend && add && rs_[RS_SRCBLEND] == BLEND_SRCALPHA && rs_[RS_DESTBLEND] == BLEND_INVSRCALPHA;
+    if ((over || test) && (!blend || over) && PassesAlphaOne() && FragmentAlphaOne(rhw, start, count)) {
+      blend = false;
+      test = false;
+    }
+    Enable(kBlend, blend);
+    Enable(kAlphaTest, test);
+  }
+  // The alpha test is off or lets alpha 1 through.
+  bool PassesAlphaOne() const {
+    if (!rs_[RS_ALPHATESTENABLE]) return true;
+    const uint32_t ref = rs_[RS_ALPHAREF] & 0xFF;
+    switch (rs_[RS_ALPHAFUNC]) {
+      case CMP_ALWAYS:
+      case CMP_GREATEREQUAL: return true;
+      case CMP_GREATER:
+      case CMP_NOTEQUAL: return ref < 0xFF;
+      case CMP_EQUAL:
+      case CMP_LESSEQUAL: return ref == 0xFF;
+      default: return false;
+    }
   }
 
   // Brings the texture's sampler parameters to the stage's; a texture drawn before anything was
@@ -1151,7 +1239,6 @@ class GlDevice : public DeviceBase {
     Send(cache_.polygonMode, static_cast<int32_t>(poly), [&] { glPolygonMode(GL_FRONT_AND_BACK, poly); });
     const GLenum shade = rs_[RS_SHADEMODE] == SHADE_FLAT ? GL_FLAT : GL_SMOOTH;
     Send(cache_.shadeModel, static_cast<int32_t>(shade), [&] { glShadeModel(shade); });
-    Enable(kAlphaTest, rs_[RS_ALPHATESTENABLE] != 0);
     if (rs_[RS_ALPHATESTENABLE]) {
       const GLenum func = GlCmp(rs_[RS_ALPHAFUNC]);
       const float ref = static_cast<float>(rs_[RS_ALPHAREF] & 0xFF) / 255.0f;
@@ -1161,7 +1248,6 @@ class GlDevice : public DeviceBase {
         cache_.alphaRef = ref;
       }
     }
-    Enable(kBlend, rs_[RS_ALPHABLENDENABLE] != 0);
     if (rs_[RS_ALPHABLENDENABLE]) {
       const GLenum src = GlBlend(rs_[RS_SRCBLEND]), dst = GlBlend(rs_[RS_DESTBLEND]);
       if (cache_.blendSrc != static_cast<int32_t>(src) || cache_.blendDst != static_cast<int32_t>(dst)) {

@@ -292,6 +292,64 @@ TEST_F(GlDeviceTest, AlphaAndAdditiveBlending) {
   }
 }
 
+// Blending source alpha over its inverse, or an alpha test, is left off where every fragment's
+// alpha is 1; the pixels are those of the same draws with a texture that keeps them on.
+TEST_F(GlDeviceTest, DrawsWhoseAlphaIsOneEverywhereGiveTheBlendedPixels) {
+  std::vector<uint32_t> texels(16 * 16);
+  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | ((i * 0x0B1D3Fu + 0x51u) & 0xFFFFFFu);
+  std::vector<uint32_t> translucent = texels;
+  translucent[12 * 16 + 12] = 0x40FFFFFFu;  // a texel no draw below reaches, even through a wrap
+  Texture* opaque = MakeTexture(16, 16, FMT_A8R8G8B8, texels);
+  Texture* general = MakeTexture(16, 16, FMT_A8R8G8B8, translucent);
+  struct Case {
+    const char* name;
+    uint32_t alphaOp, alphaArg1, vertexColor;
+    bool blend, test;
+    uint32_t alphaFunc, alphaRef, filter;
+    float size;  // pixels the quad's 8 x 8 texels cover on a side
+  } cases[] = {
+      {"texture alpha, texel to pixel", TOP_SELECTARG1, TA_TEXTURE, 0xFF80C0E0u, true, false, CMP_ALWAYS, 0, TEXF_POINT, 8},
+      {"texture by vertex alpha, linear", TOP_MODULATE, TA_TEXTURE, 0xFFFFFFFFu, true, false, CMP_ALWAYS, 0, TEXF_LINEAR, 20},
+      {"texture factor", TOP_SELECTARG1, TA_TFACTOR, 0xFF808080u, true, false, CMP_ALWAYS, 0, TEXF_LINEAR, 13},
+      {"blend and a test alpha 1 passes", TOP_SELECTARG1, TA_TEXTURE, 0xFFFFFFFFu, true, true, CMP_GREATER, 0x80, TEXF_POINT, 8},
+      {"a test alone", TOP_MODULATE, TA_TEXTURE, 0xFFFFFFFFu, false, true, CMP_GREATEREQUAL, 0xFF, TEXF_POINT, 16},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pictures[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      // A translucent layer first, so that what lies below varies.
+      dev->SetTexture(0, nullptr);
+      dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+      dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+      dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+      dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      dev->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      dev->SetRenderState(RS_ALPHATESTENABLE, FALSE_);
+      dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+      dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+      dev->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+      Draw(0x042, Quad(4, 4, 40, 30, true, 0x80C08040u));
+      UseTexture(pass ? general : opaque, TOP_MODULATE, c.alphaOp);
+      dev->SetTextureStageState(0, TSS_ALPHAARG1, c.alphaArg1);
+      dev->SetTextureStageState(0, TSS_MINFILTER, c.filter);
+      dev->SetTextureStageState(0, TSS_MAGFILTER, c.filter);
+      dev->SetRenderState(RS_TEXTUREFACTOR, 0xFF336699u);
+      dev->SetRenderState(RS_ALPHABLENDENABLE, c.blend ? TRUE_ : FALSE_);
+      dev->SetRenderState(RS_ALPHATESTENABLE, c.test ? TRUE_ : FALSE_);
+      dev->SetRenderState(RS_ALPHAFUNC, c.alphaFunc);
+      dev->SetRenderState(RS_ALPHAREF, c.alphaRef);
+      Draw(0x142, Quad(10, 7, 10 + c.size, 7 + c.size, true, c.vertexColor, 0, 0, 0.5f, 0.5f));
+      pictures[pass] = Read();
+    }
+    int differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) differing += pictures[0][i] != pictures[1][i];
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_NE(pictures[0][(8 + 3) * W + 12], pictures[0][2 * W + 2]) << c.name << ": the quad was drawn";
+  }
+  opaque->Release();
+  general->Release();
+}
+
 TEST_F(GlDeviceTest, AddressModesAreStageStateForWhicheverTextureIsBound) {
   const uint32_t A = 0xFFFF0000u, B = 0xFF0000FFu;
   Texture* t1 = MakeTexture(2, 1, FMT_A8R8G8B8, {A, B});
