@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "game/uGameDat.h"
 #include "render/uTGA.h"
@@ -89,9 +90,9 @@ TEST(OptionsDialog, TheFallbackSizeNeverAsksForMoreThanTheDesktop) {
 TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThePlayerData) {
   struct Case {
     const char* signal;
-    int number;
+    std::vector<int> numbers;  // a sanitizer runtime turns the crash into an abort
   };
-  for (const Case& c : {Case{"KILL", 9}, Case{"SEGV", 11}}) {
+  for (const Case& c : {Case{"KILL", {9}}, Case{"SEGV", {11, 6}}}) {
     SCOPED_TRACE(c.signal);
     testsupport::TempDataDir d;
     e2e::CopySampleData(d.Path());
@@ -126,8 +127,11 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
     EXPECT_EQ(r.exitStatus, 0);
 
     auto log = e2e::ReadLines(d.Path() + "/Error.log");
-    const std::string why = "Project: The start-up dialog ended by signal " + std::to_string(c.number) + " (";
-    auto ended = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(why, 0) == 0; });
+    auto ended = std::find_if(log.begin(), log.end(), [&](const std::string& l) {
+      for (int n : c.numbers)
+        if (l.rfind("Project: The start-up dialog ended by signal " + std::to_string(n) + " (", 0) == 0) return true;
+      return false;
+    });
     auto start = std::find(log.begin(), log.end(), "TD3DApplication.Create_: ----->>start");
     ASSERT_NE(ended, log.end());
     ASSERT_NE(start, log.end());
