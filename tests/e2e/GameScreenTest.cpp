@@ -32,6 +32,15 @@ bool PlayerWithARunningLevel(TPlayerRec& saved) {
   return true;
 }
 
+// A copy of the sample data whose Game.dat holds that player as saved.
+void WriteDataFolderWithPlayer(testsupport::TempDataDir& d, const TPlayerRec& saved) {
+  e2e::CopySampleData(d.Path());
+  std::filesystem::create_directories(d.Path() + "/PlayerData");
+  WriteSeenPlayer();
+  GameDat.Players[1] = saved;
+  SaveGameDat();
+}
+
 struct Move {
   int32_t x1, y1, x2, y2;
 };
@@ -175,11 +184,7 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
     if (c.Kind == CellArt) c = TNetCell{CellChip, 9, nullptr, 0, c.Style, 0};
   saved.SavedTime = 265 * 60 * 0.8f;
   testsupport::TempDataDir d;
-  e2e::CopySampleData(d.Path());
-  std::filesystem::create_directories(d.Path() + "/PlayerData");
-  WriteSeenPlayer();
-  GameDat.Players[1] = saved;
-  SaveGameDat();
+  WriteDataFolderWithPlayer(d, saved);
   // A click ends the tally early; the panel waits for its Ok; Esc presses it.
   d.Write("input.txt", "150 mousemove 700 560\n150 lbuttondown\n151 lbuttonup\n400 keydown 27\n401 keyup 27\n"
           "450 keydown 17\n450 keydown 88\n");
@@ -266,11 +271,7 @@ TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDataDir d;
-    e2e::CopySampleData(d.Path());
-    std::filesystem::create_directories(d.Path() + "/PlayerData");
-    WriteSeenPlayer();
-    GameDat.Players[1] = saved;
-    SaveGameDat();
+    WriteDataFolderWithPlayer(d, saved);
     const std::string before = d.Read("PlayerData/Game.dat");
     const std::string map = "Levels/Greece/01.map";
     if (c.crOnly) {
