@@ -33,23 +33,28 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   std::vector<char*> envp;
   for (auto& s : envs) envp.push_back(s.data());
   envp.push_back(nullptr);
-  // Each run gets an X server of its own, so no other test's window takes its focus away. The game's
-  // status is written to a file by the shell that starts it: xvfb-run's own status can be that of a
-  // failed clean-up of its temporary folder on a busy machine.
+  // Each run gets an X server of its own, so no other test's window takes its focus away. The server
+  // picks a free display itself (-displayfd): xvfb-run -a can hand two runs started together the same
+  // number, and the loser's game then talks to the other's server. The game's status goes to a file.
   const std::string statusFile = dataDir + "/.e2e-status";
   std::filesystem::remove(statusFile);
-  std::string xvfb = "xvfb-run", autoNum = "-a", serverFlag = "-s", server = "-screen 0 " + screen;
   std::string sh = "sh", dashC = "-c", name = "run";
-  // sh -c '<script>' run <app> <status file> [<probe>]
-  std::string script = "\"$1\"; s=$?; echo $s > \"$2\"; exit $s";
-  if (!probe.empty()) {
+  // sh -c '<script>' run <app> <status file> <screen> [<probe>]
+  std::string script =
+      "d=\"$2.display\"; : > \"$d\"\n"
+      "Xvfb -displayfd 3 -screen 0 $3 -nolisten tcp 3>\"$d\" >/dev/null 2>&1 & XPID=$!\n"
+      "n=0; until [ -s \"$d\" ]; do kill -0 $XPID 2>/dev/null && [ $n -lt 1200 ] || exit 125; n=$((n+1)); sleep 0.05; done\n"
+      "DISPLAY=:$(head -n1 \"$d\"); export DISPLAY; rm -f \"$d\"\n";
+  if (probe.empty()) {
+    script += "\"$1\"; s=$?\n";
+  } else {
     // The game in the background, the probe, then the game's status.
-    script = "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$3\"; wait $GAME_PID; s=$?; echo $s > \"$2\"; exit $s";
+    script += "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$4\"; wait $GAME_PID; s=$?\n";
   }
-  std::string statusArg = statusFile;
-  std::vector<char*> argv{xvfb.data(), autoNum.data(), serverFlag.data(), server.data(), sh.data(), dashC.data(),
-                          script.data(), name.data(), appPath.data(), statusArg.data(),
-                          probe.empty() ? nullptr : const_cast<char*>(probe.c_str()), nullptr};
+  script += "echo $s > \"$2\"; kill $XPID 2>/dev/null; wait $XPID 2>/dev/null; exit $s";
+  std::string statusArg = statusFile, screenArg = screen;
+  std::vector<char*> argv{sh.data(), dashC.data(), script.data(), name.data(), appPath.data(), statusArg.data(),
+                          screenArg.data(), probe.empty() ? nullptr : const_cast<char*>(probe.c_str()), nullptr};
 
   pid_t pid = fork();
   if (pid == 0) {
