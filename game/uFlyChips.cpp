@@ -21,10 +21,7 @@ uint8_t BlinkRunning = 0;
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr int32_t kSampleFallDown = 14;
-constexpr int32_t kSampleHelpAppear = 11;
-
-void Play(int32_t sample) {
+void Play(TSample sample) {
   if (SoundDepot) SoundDepot->PlaySample(sample);
 }
 
@@ -174,7 +171,7 @@ void TStartChip::StepMe() {
     if (Delay - TimeFactor <= 0) {
       Delay = 0;
       RevealSlice();
-      Play(kSampleFallDown);
+      Play(TSample::StartLevel_FallDown);
     }
   }
   if (Delay == 0) Countdown = std::max(Countdown - TimeFactor, 0.0f);
@@ -340,7 +337,7 @@ TGlare::TGlare(TNet& net, int32_t col, int32_t row, bool isHint) : net_(net) {
   IsHint = isHint;
   if (isHint) {
     Phase = 1;
-    Play(kSampleHelpAppear);
+    Play(TSample::HelpAppear);
   } else {
     Phase = static_cast<float>(1 + RandomFloat());
   }

@@ -80,8 +80,8 @@ TNetHooks TGameNetHooks::All() {
   return h;
 }
 
-void TGameNetHooks::PlaySample(int32_t index) {
-  if (SoundDepot) SoundDepot->PlaySample(index);
+void TGameNetHooks::PlaySample(TSample sample) {
+  if (SoundDepot) SoundDepot->PlaySample(sample);
 }
 void TGameNetHooks::AddMatchScore(int32_t col, int32_t row, int32_t runLength, int32_t chain) {
   if (game_.Score) game_.Score->AddMatchScore(col, row, runLength, chain);

@@ -69,7 +69,7 @@ class TGameNetHooks : public TNetSound,
   ~TGameNetHooks() override;
   TNetHooks All();
 
-  void PlaySample(int32_t index) override;
+  void PlaySample(TSample sample) override;
   void AddMatchScore(int32_t col, int32_t row, int32_t runLength, int32_t chain) override;
   void AddSeconds(int32_t seconds) override;
 

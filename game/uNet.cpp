@@ -165,12 +165,12 @@ void TNet::DestroyChip(int32_t col, int32_t row) {
   } else if (c.Lock == 1) {
     EmitLockShards(col, row, 19, 8, -19, -8);
     c.Lock = 0;
-    Sound().PlaySample(kSampleMatchLock);
+    Sound().PlaySample(TSample::MatchLock);
   } else {
     EmitLockShards(col, row, 19, 8, -19, -8);
     EmitLockShards(col, row, -19, 10, 19, -10);
     c.Lock -= 1;
-    Sound().PlaySample(kSampleMatchLock);
+    Sound().PlaySample(TSample::MatchLock);
   }
 }
 
@@ -387,10 +387,10 @@ void TNet::SetAState(int32_t s) {
   Speed = kSpeeds[s];
   switch (s) {
     case NetIdle: IdleTimer = kIdleTicks; break;
-    case NetSwap: Sound().PlaySample(kSampleChangeChips); break;
-    case NetInvalidSwap: Sound().PlaySample(kSampleMismatch); break;
-    case NetFall: Sound().PlaySample(*counters_.CurrentChain <= 0 ? kSampleMatch1 : kSampleMatch2); break;
-    case NetPaint: Sound().PlaySample(kSampleMagicLampUsed); break;
+    case NetSwap: Sound().PlaySample(TSample::ChangeChips); break;
+    case NetInvalidSwap: Sound().PlaySample(TSample::Mismatch); break;
+    case NetFall: Sound().PlaySample(*counters_.CurrentChain <= 0 ? TSample::Match1 : TSample::Match2); break;
+    case NetPaint: Sound().PlaySample(TSample::MagicLampUsed); break;
     default: break;
   }
   AState = static_cast<TNetState>(s);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/uMaster.h"
+#include "core/uSound.h"
 #include "game/uFly.h"
 #include "game/uNetCell.h"
 
@@ -28,17 +29,6 @@ enum TNetState : uint8_t {
   NetFrozen = 7,
 };
 
-// Sample numbers the rules play.
-constexpr int32_t kSampleMatch1 = 5;
-constexpr int32_t kSampleMatch2 = 6;
-constexpr int32_t kSampleMatchLock = 7;
-constexpr int32_t kSampleMismatch = 8;
-constexpr int32_t kSampleClick = 12;
-constexpr int32_t kSampleChangeChips = 13;
-constexpr int32_t kSampleEndLevelExplode = 16;
-constexpr int32_t kSampleHammerUsed = 28;
-constexpr int32_t kSampleMagicLampUsed = 30;
-
 // The side effects of the rules and the questions the input asks, one small interface per
 // concern. Every default does nothing (or answers no), so a test or a page implements only the
 // concerns it looks at and the board falls back to the defaults for the rest.
@@ -47,7 +37,7 @@ constexpr int32_t kSampleMagicLampUsed = 30;
 class TNetSound {
  public:
   virtual ~TNetSound() = default;
-  virtual void PlaySample(int32_t /*index*/) {}
+  virtual void PlaySample(TSample /*sample*/) {}
 };
 
 // The score and the level clock.

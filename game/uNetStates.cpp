@@ -189,7 +189,7 @@ void TNet::PollMouse() {
       ClearCell(col, row);
       FallAndRefill();
       Tools().HammerUsed();
-      Sound().PlaySample(kSampleHammerUsed);
+      Sound().PlaySample(TSample::HammerUsed);
     }
     return;
   }
@@ -285,7 +285,7 @@ void TNet::SetSelection(int32_t col, int32_t row) {
   ClearSelection();
   // A locked chip is never selected (a release in drag mode would otherwise select one).
   if (!IsCell(col, row) || Grid.At(col, row).Lock > 0) return;
-  Sound().PlaySample(kSampleClick);
+  Sound().PlaySample(TSample::Click);
   ClearHover();
   Selected = TCellPos{col, row};
   Grid.At(col, row).Highlight = kHighlightSelected;
@@ -388,7 +388,7 @@ void TNet::StartGlares() {
 }
 
 void TNet::SweepRow(int32_t row) {
-  Sound().PlaySample(kSampleEndLevelExplode);
+  Sound().PlaySample(TSample::EndLevel_Explode);
   if (row < 1 || row > H()) return;
   for (int32_t col = 1; col <= W(); ++col) {
     TNetCell& c = Grid.At(col, row);

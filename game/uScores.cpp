@@ -24,11 +24,7 @@ THeartMaster* HeartMaster = nullptr;
 
 namespace {
 
-constexpr int32_t kSampleExtraLife = 4;
-constexpr int32_t kSampleLowTime = 25;
-constexpr int32_t kSampleClockUsed = 31;
-
-void Play(int32_t s) {
+void Play(TSample s) {
   if (SoundDepot) SoundDepot->PlaySample(s);
 }
 
@@ -177,7 +173,7 @@ void TTimer::UpdateBar() {
       Bar->SetUVFromPixels(x1, 0, x2, BarHeight);
     if (!LowTimeShown) {
       if (GameLinks.ShowLowTimeHint) GameLinks.ShowLowTimeHint();
-      Play(kSampleLowTime);
+      Play(TSample::LowTime);
     }
     LowTimeShown = 1;
   }
@@ -187,7 +183,7 @@ void TTimer::UpdateBar() {
 void TTimer::AddSeconds(int32_t n) {
   FollowRate = 0.001665f;
   Remaining = std::min(static_cast<float>(Remaining + n * 60.0), Total);
-  Play(kSampleClockUsed);
+  Play(TSample::ClockUsed);
 }
 
 int32_t TTimer::ElapsedSeconds() const { return RoundHalfEven(ElapsedTicks / 60.0); }
@@ -241,7 +237,7 @@ void THeartMaster::SetLives(int32_t n) {
   Lives = n;
   UpdateIcons();
   BlinkTime = 300;
-  Play(kSampleExtraLife);
+  Play(TSample::ExtraLife);
 }
 
 void THeartMaster::UpdateIcons() {

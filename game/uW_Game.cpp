@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
@@ -50,9 +51,6 @@ plat::CursorSystem* TW_Game::Cursors = nullptr;
 namespace {
 
 constexpr float kHeldOpen = 216000;
-constexpr int32_t kSampleGo = 15;
-constexpr int32_t kMusicWin1 = 17, kMusicWin2 = 18;
-constexpr int32_t kSampleScores = 24;
 
 std::string Text(const std::string& key) {
   std::string t;
@@ -62,32 +60,30 @@ std::string Text(const std::string& key) {
 
 TSoundDepot* Snd() { return SoundDepot; }
 
-// Jingle and music of a country.
-void CountrySounds(int32_t country, int32_t& jingle, int32_t& music) {
+struct TCountrySounds {
+  TSample Jingle, Music;
+};
+
+// Jingle and music of a country; none for a country outside the campaign.
+std::optional<TCountrySounds> CountrySounds(int32_t country) {
   switch (country) {
-    case 1: case 5: case 8: jingle = 34, music = 35; break;
-    case 2: case 6: jingle = 36, music = 37; break;
-    case 3: case 4: case 7: jingle = 38, music = 39; break;
-    default: jingle = music = 0; break;
+    case 1: case 5: case 8: return TCountrySounds{TSample::Music_Game10, TSample::Music_Game11};
+    case 2: case 6: return TCountrySounds{TSample::Music_Game20, TSample::Music_Game21};
+    case 3: case 4: case 7: return TCountrySounds{TSample::Music_Game30, TSample::Music_Game31};
+    default: return std::nullopt;
   }
 }
 
 int32_t CurrentCountry() { return LevelCountry(CurPlayer().Level); }
 
 void PlayCountryJingle() {
-  int32_t j, m;
-  CountrySounds(CurrentCountry(), j, m);
-  if (j && Snd()) Snd()->PlaySample(j);
+  if (auto s = CountrySounds(CurrentCountry()); s && Snd()) Snd()->PlaySample(s->Jingle);
 }
 void StopCountryJingle() {
-  int32_t j, m;
-  CountrySounds(CurrentCountry(), j, m);
-  if (j && Snd()) Snd()->StopSample(j);
+  if (auto s = CountrySounds(CurrentCountry()); s && Snd()) Snd()->StopSample(s->Jingle);
 }
 void PlayCountryMusic() {
-  int32_t j, m;
-  CountrySounds(CurrentCountry(), j, m);
-  if (m && Snd()) Snd()->PlayMusic(m, 1, true);
+  if (auto s = CountrySounds(CurrentCountry()); s && Snd()) Snd()->PlayMusic(s->Music, 1, true);
 }
 
 bool ClickedThisFrame() { return MyMouse && MyMouse->Pressed(0); }
@@ -633,7 +629,7 @@ void TW_Game::StartFallState(TStateEvent e) {
       Board->StartGlares();
       SetState(GameStatePlay);
       CurrentWindow = this;
-      if (SoundDepot) SoundDepot->PlaySample(kSampleGo);
+      if (SoundDepot) SoundDepot->PlaySample(TSample::StartLevel_Go);
       break;
   }
 }
@@ -693,8 +689,8 @@ void TW_Game::TallyState(TStateEvent e) {
       TallyScore = Score->Score;
       TallyAdded = 0;
       if (SoundDepot) {
-        SoundDepot->PlayMusic(kMusicWin1, 1, false);
-        SoundDepot->PlayLoop(kSampleScores);
+        SoundDepot->PlayMusic(TSample::EndLevel_GameWin1, 1, false);
+        SoundDepot->PlayLoop(TSample::Scores);
       }
       break;
     case seTick: {
@@ -719,7 +715,7 @@ void TW_Game::TallyState(TStateEvent e) {
       Hearts->BlinkTime = 0;
       Hearts->StepMe();
       SetState(GameStateFadeOut);
-      if (SoundDepot) SoundDepot->StopLoop(kSampleScores);
+      if (SoundDepot) SoundDepot->StopLoop(TSample::Scores);
       break;
   }
 }
@@ -730,7 +726,7 @@ void TW_Game::FadeOutState(TStateEvent e) {
     case seStart:
       Overlay->Visible = true;
       SetOverlayAlpha(0);
-      if (SoundDepot) SoundDepot->PlayMusic(GameResult == ResultWin ? kMusicWin2 : kMusicWin1, 1, false);
+      if (SoundDepot) SoundDepot->PlayMusic(GameResult == ResultWin ? TSample::EndLevel_GameWin2 : TSample::EndLevel_GameWin1, 1, false);
       break;
     case seTick:
       Board->Update();

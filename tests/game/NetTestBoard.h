@@ -117,7 +117,7 @@ class Recorder : public TNetSound, public TNetScoring, public TNetEffects, publi
     o << "shards " << At(col, row) << " " << x1 << "," << y1 << " " << x2 << "," << y2;
     Log.push_back(o.str());
   }
-  void PlaySample(int32_t i) override { Log.push_back("sample " + std::to_string(i)); }
+  void PlaySample(TSample s) override { Log.push_back("sample " + std::to_string(SampleIndex(s))); }
   TFly* AddFallChip(int32_t col, int32_t from, int32_t to, bool above) override {
     Log.push_back("fall " + std::to_string(col) + " " + std::to_string(from) + "->" + std::to_string(to) +
                   (above ? " new" : ""));
