@@ -544,6 +544,22 @@ void TW_Game::ContinueState(TStateEvent e) {
   CurrentWindow = this;
 }
 
+// The children do not run in the intro and the start fall: the fade from the previous screen is
+// stepped here, and a click skips what is left of both.
+void TW_Game::StepIntroFade() {
+  if (PassageEffect && PassageEffect->Owner == this) {
+    if (PassageEffect->Progress > 0)
+      PassageEffect->Update();
+    else
+      RemoveChild(PassageEffect, false);
+  }
+  if (ClickedThisFrame()) {
+    SkipIntro = 1;
+    Progress = 0;
+    StopCountryJingle();
+  }
+}
+
 void TW_Game::IntroState(TStateEvent e) {
   switch (e) {
     case seStart:
@@ -557,18 +573,7 @@ void TW_Game::IntroState(TStateEvent e) {
       PlayCountryJingle();
       break;
     case seTick: {
-      // The children do not run in the intro: the fade from the previous screen is stepped here.
-      if (PassageEffect && PassageEffect->Owner == this) {
-        if (PassageEffect->Progress > 0)
-          PassageEffect->Update();
-        else
-          RemoveChild(PassageEffect, false);
-      }
-      if (ClickedThisFrame()) {
-        SkipIntro = 1;
-        Progress = 0;
-        StopCountryJingle();
-      }
+      StepIntroFade();
       const float p = Progress;
       if (p > 0.75f) {
         SetMainAlpha(1);
@@ -605,18 +610,7 @@ void TW_Game::StartFallState(TStateEvent e) {
       if (SkipIntro) Progress = 0;
       break;
     case seTick: {
-      // The children do not run in the intro: the fade from the previous screen is stepped here.
-      if (PassageEffect && PassageEffect->Owner == this) {
-        if (PassageEffect->Progress > 0)
-          PassageEffect->Update();
-        else
-          RemoveChild(PassageEffect, false);
-      }
-      if (ClickedThisFrame()) {
-        SkipIntro = 1;
-        Progress = 0;
-        StopCountryJingle();
-      }
+      StepIntroFade();
       Board->Update();
       Art->Update();
       Timer->SetBarLength(RoundHalfEven((1 - Progress) * static_cast<double>(Timer->BarFullLength)));

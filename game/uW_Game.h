@@ -140,6 +140,7 @@ class TW_Game : public TW_Menu {
   void LandFlightsInAir();
   // The time bonus that the tally has not yet added (all of it before the tally starts).
   void AddRestOfTimeBonus();
+  void StepIntroFade();
   void SweepRowsDownTo(int32_t r);
   void SetMainLabel(const std::string& text);
   void SetMainAlpha(float a);
