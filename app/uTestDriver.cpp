@@ -153,7 +153,7 @@ class TAutoPlayer {
     TCellPos target = a;
     if (sel) {
       if (*sel == a)
-        target = b;
+        target = b;  // NOLINT(bugprone-branch-clone): each case of the selection is named on its own
       else if (*sel == b || !TNet::IsNeighbour(*sel, a))
         target = a;
       else

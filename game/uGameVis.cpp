@@ -188,7 +188,7 @@ std::vector<TBackTile> BuildBorderTiles(const TNetGrid& grid, int32_t w, int32_t
         if (!left && !down)
           add(6, c, r);
         else if (!left && !right)
-          edges();
+          edges();  // NOLINT(bugprone-branch-clone): one branch per open-side pattern
         else if (!right && !down)
           add(7, c, r);
         else if (!up && !left)

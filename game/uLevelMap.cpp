@@ -56,10 +56,10 @@ class TMapReader {
         for (int32_t row = 1; row <= h; ++row) {
           if (i >= lines.size()) return Refuse("File ends in the field rows");
           const std::string& text = lines[i++];
-          if (text.size() < static_cast<size_t>(4 * w))
+          if (text.size() < 4 * static_cast<size_t>(w))
             LogLine("uLevelMap.ReadMapFile: Short field row " + IntToText(row) + " in \"" + path_ + "\"");
           for (int32_t col = 1; col <= w; ++col) {
-            const size_t at = static_cast<size_t>(4 * (col - 1));
+            const size_t at = 4 * static_cast<size_t>(col - 1);
             DecodeMapCell(col, row, at < text.size() ? text.substr(at, 4) : std::string());
           }
         }

@@ -280,7 +280,7 @@ void TW_MenuPlayer::OnDialogButtonUp(TW_Menu* sender, int32_t index) {
 void TW_MenuPlayer::DeletePlayer(int32_t k) {
   if (k < 1 || k > GameDat.PlayerCount) return;
   for (int32_t i = k; i < GameDat.PlayerCount; ++i)
-    GameDat.Players[static_cast<size_t>(i)] = GameDat.Players[static_cast<size_t>(i + 1)];
+    GameDat.Players[static_cast<size_t>(i)] = GameDat.Players[static_cast<size_t>(i) + 1];
   --GameDat.PlayerCount;
   // Cancel gives back the profile that was current at the opening, not whatever took its place.
   if (RememberedPlayer == k)

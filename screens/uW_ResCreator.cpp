@@ -240,7 +240,7 @@ bool TW_ResCreator::BuildArtSlices() {
 }
 
 bool TW_ResCreator::WorkStep() {
-  if (RebuildTgaFromJpg()) {
+  if (RebuildTgaFromJpg()) {  // NOLINT(bugprone-branch-clone): one branch per build step, in order
     SetProgress(BarProgress);
   } else if (BuildGlares()) {
     SetProgress(kAfterGlares);

@@ -13,7 +13,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool openbox strace
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev clang-tidy)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -31,7 +31,7 @@ namespace {
   X(g_set_application_name) X(atk_action_do_action) X(atk_selection_add_selection)
 
 struct Gtk {
-#define SELV_GTK_MEMBER(name) decltype(&::name) name = nullptr;
+#define SELV_GTK_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declaration, not an expression
   SELV_GTK_FUNCTIONS(SELV_GTK_MEMBER)
 #undef SELV_GTK_MEMBER
   bool loaded = false;
@@ -73,8 +73,8 @@ Gtk* LoadGtk(std::string& why) {
 // themes draw larger controls, so the table is scaled.
 constexpr double kScaleX = 1.5;
 constexpr double kScaleY = 1.6;
-int Sx(int v) { return static_cast<int>(v * kScaleX + 0.5); }
-int Sy(int v) { return static_cast<int>(v * kScaleY + 0.5); }
+int Sx(int v) { return static_cast<int>(v * kScaleX + 0.5); }  // NOLINT(bugprone-incorrect-roundings): layout sizes are never negative
+int Sy(int v) { return static_cast<int>(v * kScaleY + 0.5); }  // NOLINT(bugprone-incorrect-roundings): layout sizes are never negative
 
 class GtkForm;
 GtkForm* g_current = nullptr;

@@ -426,7 +426,7 @@ class GlDevice : public DeviceBase {
     ColorMask(0xF);
     const GLfloat c[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                           (color >> 24) / 255.0f};
-    if (std::memcmp(c, cache_.clearColor, sizeof c) != 0) {
+    if (std::memcmp(c, cache_.clearColor, sizeof c) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
       glClearColor(c[0], c[1], c[2], c[3]);
       std::memcpy(cache_.clearColor, c, sizeof c);
     }
@@ -1164,7 +1164,7 @@ class GlDevice : public DeviceBase {
         for (int k = 0; k < 4; ++k) v += A[r][k] * P[k][c];
         M[c * 4 + r] = v;
       }
-    if (!cache_.projectionKnown || std::memcmp(M, cache_.projection, sizeof M) != 0) {
+    if (!cache_.projectionKnown || std::memcmp(M, cache_.projection, sizeof M) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixf(M);
       glMatrixMode(GL_MODELVIEW);
@@ -1176,9 +1176,9 @@ class GlDevice : public DeviceBase {
       cache_.modelRhw = 1;
       return;
     }
-    const bool viewKept = cache_.modelRhw == 0 && std::memcmp(&view_, &cache_.view, sizeof view_) == 0;
+    const bool viewKept = cache_.modelRhw == 0 && std::memcmp(&view_, &cache_.view, sizeof view_) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
     const bool lightsKept = viewKept && cache_.lightSerial == lightSerial_;
-    if (lightsKept && std::memcmp(&world_, &cache_.world, sizeof world_) == 0) return;
+    if (lightsKept && std::memcmp(&world_, &cache_.world, sizeof world_) == 0) return;  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
     cache_.modelRhw = 0;
     cache_.view = view_;
     cache_.world = world_;
@@ -1289,12 +1289,12 @@ class GlDevice : public DeviceBase {
       uint32_t amb = rs_[RS_AMBIENT];
       GLfloat a[4] = {((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
                       (amb >> 24) / 255.0f};
-      if (std::memcmp(a, cache_.ambient, sizeof a) != 0) {
+      if (std::memcmp(a, cache_.ambient, sizeof a) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
         std::memcpy(cache_.ambient, a, sizeof a);
       }
       const Material& m = material_;
-      if (!cache_.materialKnown || std::memcmp(&m, &cache_.material, sizeof m) != 0) {
+      if (!cache_.materialKnown || std::memcmp(&m, &cache_.material, sizeof m) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
         GLfloat md[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
         GLfloat ma[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
         GLfloat ms[4] = {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a};

@@ -14,6 +14,8 @@ struct Entry {
   std::vector<const char*> lines;  // the text's lines; the first follows "Eng:"
 };
 
+// The texts are one table: its size is its content.
+// NOLINTNEXTLINE(readability-function-size)
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> e = {
       // Buttons and short captions.
