@@ -51,7 +51,7 @@ class IRootData {
   virtual void Save() = 0;
   // The player's wish for full screen: the root switches to it, and the cursor shows no box in it.
   virtual bool FullScreen() const = 0;
-  // The volumes (0..1) the sound depot reads at every call.
+  // The volumes (0..1) the sound depot reads at every call; the root's depot keeps them for its life.
   virtual const float& SoundVolume() const = 0;
   virtual const float& MusicVolume() const = 0;
 };
