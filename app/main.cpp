@@ -13,6 +13,7 @@
 #include "core/uShellHooks.h"
 #include "core/uApp.h"
 #include "core/uTime.h"
+#include "game/uGameRoot.h"
 #include "game/uW_Game.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
   selv::InstallRootHooks();
   static selv::TBackBufferCapture capture;
   selv::SetWindowCapture(&capture);
+  static selv::TGameRootData rootData;
+  selv::SetRootData(&rootData);
   // SELV_SHELL_ONLY (the shell's own whole-program tests): no screen is registered, so the root
   // alone answers keys and close requests; the first screens would take the hot keys.
   if (!std::getenv("SELV_SHELL_ONLY")) {

@@ -19,6 +19,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/gfx/Jpeg.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "render/uDebug.h"
@@ -94,6 +95,8 @@ struct CampaignData {
     ScreenTransitions = false;
     RegisterCampaignScreens();
     RegisterHelpScreen();
+    static TGameRootData gameData;  // the root reads and saves the player data through it
+    SetRootData(&gameData);
     root = new TGroup();
   }
   ~CampaignData() {

@@ -16,6 +16,7 @@
 #include "core/uV.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "game/uLevelMap.h"
 #include "game/uNet.h"
 #include "game/uScores.h"
@@ -129,6 +130,8 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   GameDat.Players[1].Level = BusiestLevel();
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
+  static TGameRootData gameData;  // the root reads and saves the player data through it
+  SetRootData(&gameData);
   auto* root = new TGroup();
   root->PendingScreen = scGame;
   for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);
@@ -208,6 +211,8 @@ void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   GameDat.Players[1].Level = 1;
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
+  static TGameRootData gameData;  // the root reads and saves the player data through it
+  SetRootData(&gameData);
   auto* root = new TGroup();
   root->PendingScreen = scGame;  // the game's texture set, as the panel has it at a level's end
   for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);

@@ -18,6 +18,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Sys.h"
 #include "render/uDebug.h"
@@ -61,6 +62,8 @@ struct MenuData {
     TextureFormat = FMT_A8R8G8B8;
     MyMouse = &mouse;
     RegisterMenuScreens();
+    static TGameRootData gameData;  // the root reads and saves the player data through it
+    SetRootData(&gameData);
     root = new TGroup();
     root->Update();
     SetCursorService(nullptr);  // no system pointer to read

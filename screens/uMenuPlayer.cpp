@@ -4,6 +4,7 @@
 #include "core/uUtils.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/win/Window.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"

@@ -9,6 +9,7 @@
 #include "game/uArtMaster.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "render/uPartMaster.h"
 #include "render/uParticles.h"
 #include "render/uTexLabels.h"

@@ -7,6 +7,7 @@
 #include "core/uV.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "render/uTexLabels.h"
 #include "render/uTexUV.h"
 #include "render/uVisualTiles.h"

@@ -7,6 +7,7 @@
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "game/uGameRoot.h"
 #include "render/uTexLabels.h"
 #include "render/uTexUV.h"
 #include "render/uVisualTiles.h"

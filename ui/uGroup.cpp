@@ -15,8 +15,6 @@
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
-#include "game/uCountries.h"
-#include "game/uGameDat.h"
 #include "render/uBlocks.h"
 #include "render/uDebug.h"
 #include "render/uTex.h"
@@ -67,8 +65,10 @@ const struct {
 
 TNoCursor g_noCursor;
 TNoCapture g_noCapture;
+TNoRootData g_noRootData;
 ICursorService* g_cursor = &g_noCursor;
 IWindowCapture* g_capture = &g_noCapture;
+IRootData* g_rootData = &g_noRootData;
 
 void Capture() {
   if (ScreenTransitions) g_capture->CaptureWindow(CaptureFileName());
@@ -86,9 +86,11 @@ bool AnyScreen(const TGroup& root, F visit) {
 
 void SetCursorService(ICursorService* cursor) { g_cursor = cursor ? cursor : &g_noCursor; }
 void SetWindowCapture(IWindowCapture* capture) { g_capture = capture ? capture : &g_noCapture; }
+void SetRootData(IRootData* data) { g_rootData = data ? data : &g_noRootData; }
 ICursorService& CursorService() { return *g_cursor; }
 void TBackBufferCapture::CaptureWindow(const std::string& file) { CaptureWindowToTga(file); }
 IWindowCapture& WindowCapture() { return *g_capture; }
+IRootData& RootData() { return *g_rootData; }
 
 uint8_t TextureSetOfScreen(uint8_t code) {
   switch (code) {
@@ -112,12 +114,11 @@ TGroup::TGroup() {
   Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
   StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
-  SoundDepot_ = MakeOwned<TSoundDepot>(GameDat.SoundVolume, GameDat.MusicVolume);
+  SoundDepot_ = MakeOwned<TSoundDepot>(g_rootData->SoundVolume(), g_rootData->MusicVolume());
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
-  LoadCountries();
-  LoadGameDat();
+  g_rootData->Load();
   // The children above were restored as they were made, so a mode switch now releases them first.
   DeviceObjectsRestored = true;
   WindowedState = Options.Windowed != 0;
@@ -132,13 +133,13 @@ TGroup::~TGroup() {
   for (const auto& f : kFonts) *f.Font = nullptr;
   FontMenuSubtitle = nullptr;
   SoundDepot_.reset();
-  SaveGameDat();
+  g_rootData->Save();
   if (TheRoot == this) TheRoot = nullptr;
   if (RootGroup == this) RootGroup = nullptr;
 }
 
 void TGroup::SyncFullScreen() {
-  if ((GameDat.FullScreen != 0) == WindowedState) {
+  if (g_rootData->FullScreen() == WindowedState) {
     if (AppSelf) AppSelf->ToggleFullscreenIfReady(true);
     WindowedState = !WindowedState;
   }
@@ -306,21 +307,9 @@ void SwitchToHiScores(uint8_t mode) {
   Pending(scHiScores, {.HiScoreMode = mode});
   Capture();
 }
-
-void ContinueCampaign() {
-  TPlayerRec& p = CurPlayer();
-  if (p.Level == 0 || p.Level == 77) {
-    p.Level = 1;
-    SwitchToHistory(0);
-  } else if (p.SavedGame) {
-    if (GameDat.ShowHelp)
-      SwitchToHelp(1);
-    else
-      SwitchToGame();
-  } else {
-    Pending(scMap);
-    Capture();
-  }
+void SwitchToMap() {
+  Pending(scMap);
+  Capture();
 }
 
 void SaveGameOnExit() {

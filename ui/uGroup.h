@@ -93,13 +93,13 @@ void RegisterScreen(uint8_t code, TScreenFactory factory);
 void ClearScreenFactories();
 
 void OpenExitDialog();
-void ContinueCampaign();
 void SwitchToMainMenu();
 void SwitchToGame();
 void SwitchToArtefacts();
 void SwitchToHelp(uint8_t mode);
 void SwitchToHistory(uint8_t scene);
 void SwitchToHiScores(uint8_t mode);
+void SwitchToMap();
 std::string CaptureFileName();
 void SaveGameOnExit();
 

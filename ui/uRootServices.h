@@ -40,10 +40,40 @@ class TBackBufferCapture final : public IWindowCapture {
   void CaptureWindow(const std::string& file) override;
 };
 
+// The data the root reads when it is made and saves when it goes (the game's country catalogue and
+// player data), and the player's settings that the root and the cursor follow.
+class IRootData {
+ public:
+  virtual ~IRootData() = default;
+  // Reads the data; the root calls it after it made the sound depot.
+  virtual void Load() = 0;
+  // Saves the data; the root calls it last, after its children and the sound depot are gone.
+  virtual void Save() = 0;
+  // The player's wish for full screen: the root switches to it, and the cursor shows no box in it.
+  virtual bool FullScreen() const = 0;
+  // The volumes (0..1) the sound depot reads at every call; the root's depot keeps them for its life.
+  virtual const float& SoundVolume() const = 0;
+  virtual const float& MusicVolume() const = 0;
+};
+
+class TNoRootData final : public IRootData {
+ public:
+  void Load() override {}
+  void Save() override {}
+  bool FullScreen() const override { return false; }
+  const float& SoundVolume() const override { return kSilent; }
+  const float& MusicVolume() const override { return kSilent; }
+
+ private:
+  static constexpr float kSilent = 0;
+};
+
 // Registers a service (borrowed: it must outlive its registration); none puts the twin back.
 void SetCursorService(ICursorService* cursor);
 void SetWindowCapture(IWindowCapture* capture);
+void SetRootData(IRootData* data);
 ICursorService& CursorService();
 IWindowCapture& WindowCapture();
+IRootData& RootData();
 
 }  // namespace selv

@@ -4,7 +4,6 @@
 #include "core/uInput.h"
 #include "core/uOptions.h"
 #include "core/uPaths.h"
-#include "game/uGameDat.h"
 #include "platform/win/Cursor.h"
 
 namespace selv {
@@ -36,7 +35,7 @@ TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
     }
   }
   // One box for all three, and only in a window: in full screen it could hide behind the game.
-  if (failed && GameDat.FullScreen == 0) ShowMsg("TVisMouse.Create: Can't load cursor from file");
+  if (failed && !RootData().FullScreen()) ShowMsg("TVisMouse.Create: Can't load cursor from file");
   SetCursorService(this);
 }
 

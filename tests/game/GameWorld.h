@@ -15,6 +15,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "game/uW_Game.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
@@ -100,6 +101,7 @@ class World {
     CreateInput();
     ClearScreenFactories();
     RegisterGameScreen();
+    SetRootData(&gameData);
     root = new TGroup();
     root->PendingScreen = scGame;
     return true;
@@ -113,6 +115,7 @@ class World {
       FreeObject(root);
       root = nullptr;
     }
+    SetRootData(nullptr);
     ClearScreenFactories();
     ClearTextureCache();
     if (mem) {
@@ -195,6 +198,7 @@ class World {
   plat::gfx::MemoryDevice* mem = nullptr;
   std::unique_ptr<rendertest::GlScreen> glScreen;
   TGroup* root = nullptr;
+  TGameRootData gameData;  // the root reads and saves the player data through it
 };
 
 }  // namespace gameworld

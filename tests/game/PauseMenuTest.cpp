@@ -7,6 +7,7 @@
 #include "core/uInput.h"
 #include "core/uTime.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "game/uW_MenuGame.h"
 #include "tests/support/TestSupport.h"
 #include "ui/uButtonMaster.h"
@@ -50,6 +51,7 @@ class PauseMenu : public testing::Test {
     g_calls.clear();
     ClearScreenFactories();
     RegisterScreen(scResCreator, [](TGroup& r, const TScreenArgs&) { return Make<TW_Level>(r); });
+    SetRootData(&gameData);
     root = new TGroup();
     root->Update();
     // The cursor object follows the first screen among the root's children.
@@ -60,6 +62,7 @@ class PauseMenu : public testing::Test {
   void TearDown() override {
     TW_MenuGame::OptionsFactory = nullptr;
     FreeObject(root);
+    SetRootData(nullptr);
     ClearScreenFactories();
     KeySet.Clear();
     DefaultGameDat();
@@ -79,6 +82,7 @@ class PauseMenu : public testing::Test {
   }
   testsupport::TempDataDir dir;
   TGroup* root = nullptr;
+  TGameRootData gameData;
   TW_Level* level = nullptr;
   TW_MenuGame* menu = nullptr;
 };

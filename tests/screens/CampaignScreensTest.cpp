@@ -4,6 +4,7 @@
 #include "core/uInput.h"
 #include "core/uSound.h"
 #include "game/uArtMaster.h"
+#include "game/uGameRoot.h"
 #include "platform/win/Window.h"
 #include "render/uParticles.h"
 #include "render/uTexLabels.h"

@@ -20,6 +20,7 @@
 #include "core/uV.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/gfx/Jpeg.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "render/uDebug.h"
@@ -118,6 +119,7 @@ class World {
         Asked.push_back({code, a});
         return nullptr;
       });
+    SetRootData(&gameData);
     root = new TGroup();
     root->PendingScreen = screen;
     root->PendingArgs = args;
@@ -131,6 +133,7 @@ class World {
       FreeObject(root);
       root = nullptr;
     }
+    SetRootData(nullptr);
     ClearScreenFactories();
     ClearTextureCache();
     if (mem) {
@@ -218,6 +221,7 @@ class World {
   plat::gfx::MemoryDevice* mem = nullptr;
   std::unique_ptr<rendertest::GlScreen> glScreen;
   TGroup* root = nullptr;
+  TGameRootData gameData;  // the root reads and saves the player data through it
 
  private:
   // Folders of the first level are real (so single files can be replaced), deeper ones linked;

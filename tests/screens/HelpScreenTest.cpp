@@ -19,6 +19,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/win/Window.h"
 #include "render/uParticles.h"
 #include "render/uPartMaster.h"
@@ -81,11 +82,13 @@ class HelpRun {
         Asked.push_back(code);
         return nullptr;
       });
+    SetRootData(&GameData);
     Root = new TGroup();
     Frames(1);  // the resource builder's code: no window for it here
   }
   ~HelpRun() {
     FreeObject(Root);
+    SetRootData(nullptr);
     ClearScreenFactories();
     CurrentWindow = nullptr;
     MyMouse = nullptr;
@@ -135,6 +138,7 @@ class HelpRun {
   testsupport::Override<bool> Transitions{ScreenTransitions, true};
   TMyMouse Mouse;
   TGroup* Root = nullptr;
+  TGameRootData GameData;
   std::vector<uint8_t> Asked;
 
  private:

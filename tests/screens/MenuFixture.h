@@ -14,6 +14,7 @@
 #include "core/uOptions.h"
 #include "core/uTime.h"
 #include "game/uGameDat.h"
+#include "game/uGameRoot.h"
 #include "platform/win/Window.h"
 #include "screens/uMenuScreens.h"
 #include "screens/uW_ResCreator.h"
@@ -64,6 +65,7 @@ class MenuRun {
     selv::KeySet.Clear();
     selv::ClearScreenFactories();
     selv::RegisterMenuScreens();
+    selv::SetRootData(&GameData);
     Root = new selv::TGroup();
     if (buildFirst) NoSystemPointer();
   }
@@ -73,6 +75,7 @@ class MenuRun {
   }
   ~MenuRun() {
     selv::FreeObject(Root);
+    selv::SetRootData(nullptr);
     selv::ClearScreenFactories();
     selv::CurrentWindow = nullptr;
     selv::MyMouse = nullptr;
@@ -130,6 +133,7 @@ class MenuRun {
   rendertest::RenderEnv Env{800, 600};
   selv::TMyMouse Mouse;
   selv::TGroup* Root = nullptr;
+  selv::TGameRootData GameData;
 
  private:
   std::string old_;

@@ -12,18 +12,6 @@
 
 namespace testsupport {
 
-namespace {
-// Every test program runs with the dummy audio driver, message boxes answered on stderr and no
-// debug viewer, unless the caller set otherwise.
-struct TestEnvironment {
-  TestEnvironment() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SELV_HEADLESS_BOXES", "1", 0);
-    setenv("SELV_VIEWER_SOCKET", "/nonexistent/selv-test-viewer.sock", 0);
-  }
-} g_testEnvironment;
-}  // namespace
-
 TempDataDir::TempDataDir() {
   char buf[4096];
   old_ = ::getcwd(buf, sizeof buf) ? buf : "/";

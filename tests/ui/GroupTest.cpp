@@ -4,10 +4,12 @@
 
 #include "core/uApp.h"
 #include "platform/gfx/MemoryDevice.h"
+#include "core/uOptions.h"
 #include "core/uShellHooks.h"
-#include "game/uGameDat.h"
+#include "core/uSound.h"
 #include "render/uTex.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/RootFixture.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
@@ -18,16 +20,9 @@ using namespace selv;
 
 namespace {
 
-struct CountingGroup : TGroup {
-  std::vector<uint8_t> loads;
-  void LoadTextureSet(uint8_t set) override { loads.push_back(set); }
-};
-
-struct TW_Fake : TW_Menu {
-  uint8_t code;
-  explicit TW_Fake(uint8_t c) : code(c) {}
-  bool HandleKey(uint16_t) override { return true; }
-};
+using Root = uitest::RootFixture;
+using uitest::CountingGroup;
+using uitest::TW_Fake;
 
 // A screen that answers the root's close requests and counts the running-level saves.
 struct TW_Answering : TW_Fake {
@@ -57,6 +52,21 @@ struct TServicesReset {
   }
 };
 
+// Records the root's data steps with what the root still or already holds at each.
+struct TRecordingData : IRootData {
+  mutable std::vector<std::string> steps;
+  bool fullScreen = false;
+  float volume = 0.5f;
+  void Load() override { steps.push_back(SoundDepot ? "load after the depot" : "load before the depot"); }
+  void Save() override { steps.push_back(SoundDepot || FontMenuTitle ? "save before the end" : "save"); }
+  bool FullScreen() const override {
+    steps.push_back("full screen");
+    return fullScreen;
+  }
+  const float& SoundVolume() const override { return volume; }
+  const float& MusicVolume() const override { return volume; }
+};
+
 struct Node : TBasic {
   std::vector<std::string>* log;
   std::string name;
@@ -67,52 +77,6 @@ struct Node : TBasic {
     return result;
   }
   void InvalidateDeviceObjects() override { log->push_back("invalidate " + name); }
-};
-
-class Root : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("SELV_HEADLESS_BOXES", "1", 1);
-    setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
-    ClearScreenFactories();
-    for (uint8_t c = 3; c <= 16; ++c)
-      RegisterScreen(c, [this, c](TGroup& r, const TScreenArgs& a) {
-        made.push_back(a);
-        return Make<TW_Fake>(r, c);
-      });
-    plat::gfx::PresentParams pp;
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
-    memDevice = new plat::gfx::MemoryDevice(pp);
-    Device = memDevice;
-    root = new CountingGroup();
-  }
-  void TearDown() override {
-    FreeObject(root);
-    Device = nullptr;
-    plat::gfx::SafeRelease(memDevice);
-    ClearScreenFactories();
-    CurrentWindow = nullptr;
-    unsetenv("SELV_VIEWER_SOCKET");
-    unsetenv("SELV_HEADLESS_BOXES");
-  }
-  // The newest screen window (the cursor object is a child of the root as well).
-  TW_Fake* LastScreen() {
-    for (TBasic* c = root->LastChild; c; c = c->Prev)
-      if (auto* f = dynamic_cast<TW_Fake*>(c)) return f;
-    return nullptr;
-  }
-  int32_t Windows() {
-    int32_t n = 0;
-    for (TBasic* c = root->FirstChild; c; c = c->Next) n += dynamic_cast<TW_Menu*>(c) != nullptr;
-    return n;
-  }
-  testsupport::TempDataDir dir;
-  std::vector<std::string> walkLog;  // outlives the root, whose nodes write to it
-  std::vector<TScreenArgs> made;     // the arguments each factory call got
-  CountingGroup* root = nullptr;
-  plat::gfx::MemoryDevice* memDevice = nullptr;
 };
 
 }  // namespace
@@ -262,32 +226,6 @@ TEST_F(Root, DeviceWalksInTreeOrderAndFailuresAreLoggedByClass) {
   EXPECT_EQ(log.size(), 3u);  // two restores run two walks
 }
 
-TEST_F(Root, ContinueCampaignDecisions) {
-  struct Case {
-    int32_t level;
-    uint8_t saved, showHelp;
-    uint8_t screen;
-    int32_t levelAfter;
-  } cases[] = {{0, 0, 0, scHistory, 1}, {77, 0, 0, scHistory, 1}, {5, 1, 1, scHelp, 5}, {5, 1, 0, scGame, 5},
-               {5, 0, 1, scMap, 5}};
-  for (const auto& c : cases) {
-    CurPlayer().Level = c.level;
-    CurPlayer().SavedGame = c.saved;
-    GameDat.ShowHelp = c.showHelp;
-    HistoryScene = 99;
-    root->PendingArgs = {99, 99, 99};
-    ContinueCampaign();
-    EXPECT_EQ(root->PendingScreen, c.screen) << c.level;
-    EXPECT_EQ(CurPlayer().Level, c.levelAfter);
-    EXPECT_EQ(root->PendingArgs.HistoryScene, 0);
-    EXPECT_EQ(root->PendingArgs.HelpMode, c.screen == scHelp ? 1 : 0);
-    if (c.screen == scHistory) {
-      EXPECT_EQ(HistoryScene, 0);
-    }
-  }
-  root->PendingScreen = 0;
-}
-
 TEST_F(Root, DestructionLeavesNoFontGlobalNamingAFreedFont) {
   TIndexedTextureFont** fonts[] = {&FontWhiteCourier11, &FontBlackCourier11, &FontMenuTitle, &FontMenuStdButtons,
                                    &FontMenuStdActButtons, &FontMenuBigButtons, &FontMenuBigActButtons,
@@ -301,11 +239,28 @@ TEST_F(Root, DestructionLeavesNoFontGlobalNamingAFreedFont) {
   root = new CountingGroup();
 }
 
-TEST_F(Root, DestructionSavesThePlayerData) {
-  GameDat.SoundVolume = 0.25f;
-  FreeObject(root);
+TEST_F(Root, TheDataIsReadAfterTheSoundDepotFollowedBySavedLastAndNoneWithoutAGame) {
+  FreeObject(root);  // made with the do-nothing twin: nothing was read, nothing is written
   root = nullptr;
-  EXPECT_EQ(dir.Read("PlayerData/Game.dat").size(), kGameDatSize);
+  EXPECT_FALSE(dir.Exists("PlayerData"));
+  struct Case {
+    uint8_t windowed;
+    bool fullScreen, windowedAfter;
+  } cases[] = {{1, true, false}, {1, false, true}, {0, true, false}, {0, false, true}};
+  testsupport::Override keepWindowed(Options.Windowed);
+  for (const auto& c : cases) {
+    TRecordingData data;
+    data.fullScreen = c.fullScreen;
+    Options.Windowed = c.windowed;
+    SetRootData(&data);
+    auto* other = new CountingGroup();
+    EXPECT_EQ(data.steps, (std::vector<std::string>{"load after the depot", "full screen"}));
+    EXPECT_EQ(other->WindowedState, c.windowedAfter) << int(c.windowed) << " " << c.fullScreen;
+    data.steps.clear();
+    FreeObject(other);
+    EXPECT_EQ(data.steps, std::vector<std::string>{"save"});
+    SetRootData(nullptr);
+  }
+  EXPECT_NE(dynamic_cast<TNoRootData*>(&RootData()), nullptr);
   root = new CountingGroup();
-  EXPECT_FLOAT_EQ(GameDat.SoundVolume, 0.25f);
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/uGameDat.h"
 #include "platform/win/Cursor.h"
 #include "core/uOptions.h"
 #include "tests/platform/CursorFiles.h"
@@ -15,6 +14,19 @@
 using namespace selv;
 
 namespace {
+
+// The player's full-screen wish, plugged into the root's data for the life of the object.
+struct TFullScreenWish : IRootData {
+  bool fullScreen;
+  float volume = 0;
+  explicit TFullScreenWish(bool f) : fullScreen(f) { SetRootData(this); }
+  ~TFullScreenWish() override { SetRootData(nullptr); }
+  void Load() override {}
+  void Save() override {}
+  bool FullScreen() const override { return fullScreen; }
+  const float& SoundVolume() const override { return volume; }
+  const float& MusicVolume() const override { return volume; }
+};
 
 // Cursors are the numbers 1, 2, 3 in load order; a file named in `missing` gives none.
 struct RecordingCursors : plat::CursorSystem {
@@ -75,7 +87,7 @@ TEST(VisMouse, MissingCursorFileIsLoggedOnceAndHidesThePointerWhileWanted) {
   rendertest::RenderEnv env;
   RecordingCursors sys;
   sys.missing = "Cursor_2.xcr";
-  testsupport::Override windowed(GameDat.FullScreen, uint8_t(0));  // the box shows only in a window
+  TFullScreenWish windowed(false);  // the box shows only in a window
   TMaster root;
   auto* mouse = Make<TVisMouse>(root, sys);
   EXPECT_EQ(env.Boxes, std::vector<std::string>{"TVisMouse.Create: Can't load cursor from file"});
@@ -96,7 +108,7 @@ TEST(VisMouse, ACursorFileRefusedOrReadPastIsOneLineNamingTheFile) {
   env.Dir.Write("Textures/Cursor_3.xcr", cursortest::CursorFile(32, 32, 32, 1, 1));
   RecordingCursors sys;
   sys.missing = "Cursor_2.xcr";  // as the system refuses it
-  testsupport::Override fullScreen(GameDat.FullScreen, uint8_t(1));
+  TFullScreenWish fullScreen(true);
   TMaster root;
   Make<TVisMouse>(root, sys);
   EXPECT_EQ(env.Log(), "TVisMouse.Create: the directory counts 65535 images, more than the file holds '" +
