@@ -63,7 +63,7 @@ struct MenuData {
     RegisterMenuScreens();
     root = new TGroup();
     root->Update();
-    SetCursorService(nullptr);  // no system pointer to read
+    UiLinks.Cursor.Reset();  // no system pointer to read
   }
   ~MenuData() {
     if (std::getenv("SELV_BENCH_LOG")) std::system(("tail -c 3000 " + dir + "/data/Error.log >&2").c_str());

@@ -14,7 +14,6 @@
 #include "core/uUtils.h"
 #include "core/uV.h"
 #include "game/uArtMaster.h"
-#include "game/uBonusHooks.h"
 #include "game/uBonusPanel.h"
 #include "game/uBonusXX.h"
 #include "game/uCountries.h"
@@ -177,7 +176,7 @@ class TGameNetHooks : public TNetSound,
                       public TNetHints,
                       public TNetTools,
                       public TNetLevel,
-                      public TBonusHooks {
+                      public IBonusHooks {
  public:
   explicit TGameNetHooks(TW_Game& game) : game_(game) {}
   TNetHooks All() {
@@ -334,10 +333,31 @@ class TGameNetHooks : public TNetSound,
   TGameBursts* boardBursts_ = nullptr;
 };
 
+// What the game objects ask of the screen around them.
+class TGameScreenLinks final : public IScreenLinks {
+ public:
+  explicit TGameScreenLinks(TW_Game& game) : game_(game) {}
+  bool PassageRunning() override { return PassageEffect != nullptr; }
+  void RevealSlice(int32_t piece) override { game_.Art->RevealSlice(piece); }
+  void MoveSlice(int32_t piece, float x, float y) override { game_.Art->MoveSlice(piece, x, y, -1); }
+  bool HintBubble() override { return CurrentHint != nullptr; }
+  bool Paused() override { return game_.State == GameStatePause; }
+  int32_t Multiplier() override { return game_.Multipliers->Multiplier(); }
+  void EmitCoins() override { game_.Multipliers->EmitCoins(); }
+  bool AllArtCollected() override { return game_.AllArtCollected != 0; }
+  void LoseLevel() override { game_.LoseLevel(); }
+  // The hint scheduler comes last of the screen's parts.
+  void ShowLowTimeHint() override {
+    if (game_.Hints) game_.Hints->ShowLowTimeHint();
+  }
+
+ private:
+  TW_Game& game_;
+};
+
 // ---- construction ----
 
-TW_Game::TW_Game() {
-  CurrentGame = this;
+TW_Game::TW_Game() : TCurrent<CurrentGame>(this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);
@@ -373,16 +393,10 @@ TW_Game::TW_Game() {
   SetupBoard();
   Art = Make<TGameArt>(*this, *this);
 
-  GameLinks = TGameLinks{};
-  GameLinks.RevealSlice = [this](int32_t piece) { Art->RevealSlice(piece); };
-  GameLinks.MoveSlice = [this](int32_t piece, float x, float y) { Art->MoveSlice(piece, x, y, -1); };
-  GameLinks.Paused = [this] { return State == GameStatePause; };
-  GameLinks.PassageRunning = [] { return PassageEffect != nullptr; };
-  GameLinks.AllArtCollected = [this] { return AllArtCollected != 0; };
-  GameLinks.LoseLevel = [this] { LoseLevel(); };
-  GameLinks.Multiplier = [this] { return Multipliers->Multiplier(); };
-  GameLinks.EmitCoins = [this] { Multipliers->EmitCoins(); };
-  SetBonusHooks(hooks_.get());
+  // The links answer from here on, once the parts they reach exist.
+  links_ = std::make_unique<TGameScreenLinks>(*this);
+  screenPlug_ = TPlugIn<IScreenLinks>(GameLinks.Screen, *links_);
+  bonusPlug_ = TPlugIn<IBonusHooks>(GameLinks.Bonus, *hooks_);
 
   Board->CreateVisuals(resumed_);
   Back->CreateTiles(Board->Grid, LevelInfo.Width, LevelInfo.Height, Board->OriginX(), Board->OriginY());
@@ -399,8 +413,6 @@ TW_Game::TW_Game() {
     links.AddHintGlare = [this](TMaster& owner, int32_t col, int32_t row) { Make<TGlare>(owner, *Board, col, row, true); };
     Hints = Make<TInteractiveMaster>(*this, Board, std::move(links));
   }
-  GameLinks.HintBubble = [] { return CurrentHint != nullptr; };
-  GameLinks.ShowLowTimeHint = [this] { Hints->ShowLowTimeHint(); };
   Overlay = Make<TColorRect>(*this);
   Overlay->SetRect(0, 0, 800, 600);
   Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.5f));
@@ -431,12 +443,11 @@ TW_Game::TW_Game() {
 TW_Game::~TW_Game() {
   // The game objects go first, while the level header and the board's hooks still exist; what
   // they call on their way out reaches nothing of the screen.
-  if (CurrentGame == this) GameLinks = TGameLinks{};
+  screenPlug_.Unplug();
   FreeChildren();
   FirstChild = LastChild = nullptr;
   ChildCount = 0;
-  if (CurrentGame == this) SetBonusHooks(nullptr);
-  if (CurrentGame == this) CurrentGame = nullptr;
+  bonusPlug_.Unplug();
 }
 
 void TW_Game::SetupBoard() {
@@ -688,7 +699,7 @@ void TW_Game::AddRestOfTimeBonus() {
     TallyScore = Score->Score;
     TallyAdded = 0;
   }
-  const int32_t m = std::max(LinkMultiplier(), 1);
+  const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
   Score->AddScore(Score->TimeBonus() / m - TallyAdded);
   TallyAdded = Score->TimeBonus() / m;
 }
@@ -750,7 +761,7 @@ void TW_Game::PlayState(TStateEvent e) {
   }
   if (e != seTick) return;
   Progress = 0.5f;
-  if (!LinkAsks(GameLinks.PassageRunning) && Art->PiecesLeft() == 0 && Board->AState == NetIdle) WinLevel();
+  if (!ScreenLinks().PassageRunning() && Art->PiecesLeft() == 0 && Board->AState == NetIdle) WinLevel();
   if (!Dead) UpdateChildren();
 }
 
@@ -908,7 +919,7 @@ void TW_Game::EndLabelState(TStateEvent e) {
 }
 
 void TW_Game::TallyState(TStateEvent e) {
-  const int32_t m = std::max(LinkMultiplier(), 1);
+  const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
   switch (e) {
     case seStart:
       if (Timer->BarLength > 0) {

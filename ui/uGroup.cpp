@@ -11,7 +11,6 @@
 #include "core/uLanguage.h"
 #include "core/uOptions.h"
 #include "core/uRandom.h"
-#include "core/uShellHooks.h"
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
@@ -65,13 +64,8 @@ const struct {
     {&FontArts, "\\Arts.itf"},
 };
 
-TNoCursor g_noCursor;
-TNoCapture g_noCapture;
-ICursorService* g_cursor = &g_noCursor;
-IWindowCapture* g_capture = &g_noCapture;
-
 void Capture() {
-  if (ScreenTransitions) g_capture->CaptureWindow(CaptureFileName());
+  if (ScreenTransitions) WindowCapture().CaptureWindow(CaptureFileName());
 }
 
 // Calls Visit on every screen window among the root's children, in order, until it answers true.
@@ -84,11 +78,9 @@ bool AnyScreen(const TGroup& root, F visit) {
 
 }  // namespace
 
-void SetCursorService(ICursorService* cursor) { g_cursor = cursor ? cursor : &g_noCursor; }
-void SetWindowCapture(IWindowCapture* capture) { g_capture = capture ? capture : &g_noCapture; }
-ICursorService& CursorService() { return *g_cursor; }
+TUiLinks UiLinks;
+
 void TBackBufferCapture::CaptureWindow(const std::string& file) { CaptureWindowToTga(file); }
-IWindowCapture& WindowCapture() { return *g_capture; }
 
 uint8_t TextureSetOfScreen(uint8_t code) {
   switch (code) {
@@ -103,9 +95,7 @@ uint8_t TextureSetOfScreen(uint8_t code) {
 void RegisterScreen(uint8_t code, TScreenFactory factory) { Factories()[code] = std::move(factory); }
 void ClearScreenFactories() { Factories().clear(); }
 
-TGroup::TGroup() {
-  RootGroup = this;
-  TheRoot = this;
+TGroup::TGroup() : TCurrent<RootGroup>(this), TCurrent<TheRoot>(this) {
   LoadLanguageTable();
   for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
   FontMenuSubtitle = FontMenuStdButtons;
@@ -133,8 +123,6 @@ TGroup::~TGroup() {
   FontMenuSubtitle = nullptr;
   SoundDepot_.reset();
   SaveGameDat();
-  if (TheRoot == this) TheRoot = nullptr;
-  if (RootGroup == this) RootGroup = nullptr;
 }
 
 void TGroup::SyncFullScreen() {
@@ -207,7 +195,7 @@ bool TGroup::HandleKey(uint16_t key) {
 }
 
 void TGroup::HandleMouse() {
-  g_cursor->HandleMouse();
+  CursorService().HandleMouse();
 }
 
 void TGroup::SetupCamera() {
@@ -327,21 +315,23 @@ void SaveGameOnExit() {
   if (TheRoot) TheRoot->SaveRunningLevel();
 }
 
-void InstallRootHooks() {
-  ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<TGroup>(); };
-  ShellHooks.SaveGameOnExit = SaveGameOnExit;
-  ShellHooks.CloseAtOnce = [] { return TheRoot && TheRoot->ScreenClosesAtOnce(); };
-  ShellHooks.GameCloseRequest = [] { return TheRoot && TheRoot->ScreenTakesCloseRequest(); };
-  ShellHooks.OpenExitDialog = [] {
-    if (!ExitDialog && !LeaveDialog) OpenExitDialog();
-  };
-  ShellHooks.SoundActivate = [](bool on) {
-    if (!SoundDepot) return;
-    if (on)
-      SoundDepot->ResumeSound();
-    else
-      SoundDepot->PauseSound();
-  };
+TRootShell::TRootShell() : plug_(CoreLinks.Shell, *this) {}
+
+TOwned<TMaster> TRootShell::CreateRoot() { return MakeOwned<TGroup>(); }
+void TRootShell::SaveGameOnExit() { selv::SaveGameOnExit(); }
+bool TRootShell::CloseAtOnce() { return TheRoot && TheRoot->ScreenClosesAtOnce(); }
+bool TRootShell::GameCloseRequest() { return TheRoot && TheRoot->ScreenTakesCloseRequest(); }
+
+void TRootShell::OpenExitDialog() {
+  if (!ExitDialog && !LeaveDialog) selv::OpenExitDialog();
+}
+
+void TRootShell::SoundActivate(bool on) {
+  if (!SoundDepot) return;
+  if (on)
+    SoundDepot->ResumeSound();
+  else
+    SoundDepot->PauseSound();
 }
 
 }  // namespace selv

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uPlug.h"
+
 // The services a unit plugs into the root, one small interface each, with a do-nothing twin that
 // stands in until the unit registers (and in tests). Close requests and the game screen's link to
 // the root are not here: a screen answers them by overriding TW_Menu's ClosesAtOnce,
@@ -40,10 +42,15 @@ class TBackBufferCapture final : public IWindowCapture {
   void CaptureWindow(const std::string& file) override;
 };
 
-// Registers a service (borrowed: it must outlive its registration); none puts the twin back.
-void SetCursorService(ICursorService* cursor);
-void SetWindowCapture(IWindowCapture* capture);
-ICursorService& CursorService();
-IWindowCapture& WindowCapture();
+// The window framework's late links. A unit registers with a TPlugIn handle that it holds while
+// it lives.
+struct TUiLinks {
+  TPlug<ICursorService, TNoCursor> Cursor;
+  TPlug<IWindowCapture, TNoCapture> Capture;
+};
+extern TUiLinks UiLinks;
+
+inline ICursorService& CursorService() { return UiLinks.Cursor(); }
+inline IWindowCapture& WindowCapture() { return UiLinks.Capture(); }
 
 }  // namespace selv

@@ -74,7 +74,7 @@ class HelpRun {
     MyMouse = &Mouse;
     KeySet.Clear();
     ClearScreenFactories();
-    SetWindowCapture(nullptr);
+    UiLinks.Capture.Reset();
     RegisterHelpScreen();
     for (uint8_t code : {scGame, scMainMenu})
       RegisterScreen(code, [this, code](TGroup&, const TScreenArgs&) -> TW_Menu* {
