@@ -27,7 +27,6 @@ class TMainMenuButtonMaster : public TButtonMaster {
 
 class TW_MenuMain;
 class TNameLabel;
-class TW_Menu;
 class TW_MenuOptions;
 class TW_MenuPlayer;
 class TW_MenuName;
