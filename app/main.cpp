@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/uTestDriver.h"
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
-#include "core/uShellHooks.h"
 #include "core/uApp.h"
+#include "core/uCoreLinks.h"
 #include "core/uTime.h"
 #include "game/uGameRoot.h"
 #include "game/uW_Game.h"
@@ -90,6 +91,39 @@ void AfterPresent() {
   if (drivers) selv::TestDriversAfterPresent();
 }
 
+// Whole-program tests: screenshots, the frame log and the test drivers after each present.
+class TTestFrames final : public selv::IFrameWatch {
+ public:
+  TTestFrames() : plug_(selv::CoreLinks.Frames, *this) {}
+  void AfterPresent() override { ::AfterPresent(); }
+
+ private:
+  selv::TPlugIn<selv::IFrameWatch> plug_;
+};
+
+// SELV_FIRST_SCREEN=<code> (whole-program tests only): the new root opens that screen first.
+class TFirstScreenRoot final : public selv::TRootShell {
+ public:
+  explicit TFirstScreenRoot(int code) : code_(code) {}
+  selv::TOwned<selv::TMaster> CreateRoot() override {
+    selv::TOwned<selv::TMaster> root = TRootShell::CreateRoot();
+    if (selv::TheRoot && code_ > 0 && code_ < 256) selv::TheRoot->PendingScreen = static_cast<uint8_t>(code_);
+    return root;
+  }
+
+ private:
+  int code_;
+};
+
+class TStartupDialog final : public selv::IOptionsDialog {
+ public:
+  TStartupDialog() : plug_(selv::CoreLinks.OptionsDialog, *this) {}
+  void RunOptionsDialog() override { selv::RunStartupDialogProcess(); }
+
+ private:
+  selv::TPlugIn<selv::IOptionsDialog> plug_;
+};
+
 // The start-up dialog's own process: the dialog (or the test hook that accepts it), its boxes and
 // its save; the game process reads the file. An options file that cannot be written ends it with
 // status 1, as it would end the game.
@@ -116,11 +150,12 @@ int main(int argc, char** argv) {
   // on their own and given back when freed. Left to itself the allocator raises that limit to the
   // largest block freed so far, and the heap then keeps the holes that loading leaves.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  selv::InstallRootHooks();
+  const char* first = std::getenv("SELV_FIRST_SCREEN");
+  static TFirstScreenRoot root(first ? std::atoi(first) : 0);
   static selv::TBackBufferCapture capture;
-  selv::SetWindowCapture(&capture);
+  static selv::TPlugIn<selv::IWindowCapture> capturePlug(selv::UiLinks.Capture, capture);
   static selv::TGameRootData rootData;
-  selv::SetRootData(&rootData);
+  static selv::TPlugIn<selv::IRootData> rootDataPlug(selv::UiLinks.Data, rootData);
   // SELV_SHELL_ONLY (the shell's own whole-program tests): no screen is registered, so the root
   // alone answers keys and close requests; the first screens would take the hot keys.
   if (!std::getenv("SELV_SHELL_ONLY")) {
@@ -129,17 +164,8 @@ int main(int argc, char** argv) {
     selv::RegisterCampaignScreens();
     selv::RegisterGameScreen();
   }
-  selv::RunOptionsDialog = selv::RunStartupDialogProcess;
-  // SELV_FIRST_SCREEN=<code> opens that screen first (whole-program tests only).
-  if (const char* first = std::getenv("SELV_FIRST_SCREEN")) {
-    static int code = std::atoi(first);
-    static auto create = selv::ShellHooks.CreateRoot;
-    selv::ShellHooks.CreateRoot = []() -> selv::TOwned<selv::TMaster> {
-      selv::TOwned<selv::TMaster> root = create();
-      if (selv::TheRoot && code > 0 && code < 256) selv::TheRoot->PendingScreen = static_cast<uint8_t>(code);
-      return root;
-    };
-  }
-  if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG") || selv::TestDriversWanted()) selv::ShellHooks.AfterPresent = AfterPresent;
+  static TStartupDialog startupDialog;
+  static std::optional<TTestFrames> frames;
+  if (std::getenv("SELV_SCREENSHOT") || std::getenv("SELV_FRAME_LOG") || selv::TestDriversWanted()) frames.emplace();
   return selv::ProgramMain();
 }

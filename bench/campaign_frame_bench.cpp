@@ -96,7 +96,7 @@ struct CampaignData {
     RegisterCampaignScreens();
     RegisterHelpScreen();
     static TGameRootData gameData;  // the root reads and saves the player data through it
-    SetRootData(&gameData);
+    static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
     root = new TGroup();
   }
   ~CampaignData() {

@@ -131,7 +131,7 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
   static TGameRootData gameData;  // the root reads and saves the player data through it
-  SetRootData(&gameData);
+  static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
   auto* root = new TGroup();
   root->PendingScreen = scGame;
   for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);
@@ -212,7 +212,7 @@ void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
   static TGameRootData gameData;  // the root reads and saves the player data through it
-  SetRootData(&gameData);
+  static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
   auto* root = new TGroup();
   root->PendingScreen = scGame;  // the game's texture set, as the panel has it at a level's end
   for (int i = 0; i < 2000 && !(CurrentGame && CurrentGame->State == GameStatePlay); ++i) Frame(*root);

@@ -63,10 +63,10 @@ struct MenuData {
     MyMouse = &mouse;
     RegisterMenuScreens();
     static TGameRootData gameData;  // the root reads and saves the player data through it
-    SetRootData(&gameData);
+    static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
     root = new TGroup();
     root->Update();
-    SetCursorService(nullptr);  // no system pointer to read
+    UiLinks.Cursor.Reset();  // no system pointer to read
   }
   ~MenuData() {
     if (std::getenv("SELV_BENCH_LOG")) std::system(("tail -c 3000 " + dir + "/data/Error.log >&2").c_str());

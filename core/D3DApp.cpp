@@ -7,7 +7,7 @@
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
 #include "core/uOptions.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
 #include "platform/win/Sys.h"
@@ -24,9 +24,6 @@ plat::gfx::Surface* Surf2 = nullptr;
 uint8_t QuitFlag = 0;
 uint8_t ForcedQuit = 0;
 
-static void DefaultFatalExit(int code) { std::_Exit(code); }
-void (*FatalExit)(int code) = DefaultFatalExit;
-
 namespace {
 constexpr const char* kCreate = "TD3DApplication.Create_: ";
 constexpr const char* kInit = "TD3DApplication.Initialize3DEnvironment: ";
@@ -34,8 +31,7 @@ constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
 constexpr size_t kMessageTextMax = 511;  // characters of an error box's text
 }  // namespace
 
-TD3DApplication::TD3DApplication() {
-  AppSelf = this;
+TD3DApplication::TD3DApplication() : TCurrent<AppSelf>(this) {
   D3D = nullptr;
   Device = nullptr;
   // The shell's mode starts as the options ask, so it and the first device agree.
@@ -45,7 +41,6 @@ TD3DApplication::TD3DApplication() {
 }
 
 TD3DApplication::~TD3DApplication() {
-  if (AppSelf == this) AppSelf = nullptr;
   // The handles release the objects; the views must not outlive them.
   if (Surf1 == surf1_.get()) Surf1 = nullptr;
   if (Surf2 == surf2_.get()) Surf2 = nullptr;
@@ -291,7 +286,7 @@ int TD3DApplication::Run() {
 }
 
 void TD3DApplication::Close() {
-  if (ShellHooks.SaveGameOnExit) ShellHooks.SaveGameOnExit();
+  CoreLinks.Shell().SaveGameOnExit();
   Cleanup3DEnvironment();
   if (WindowHandle) {
     WindowHandle->Destroy();
@@ -325,7 +320,7 @@ HRESULT TD3DApplication::DisplayErrorMsg(HRESULT code, TErrorKind kind) {
     text += "\n\nThis sample will now exit.";
     if (text.size() > kMessageTextMax) text.resize(kMessageTextMax);
     plat::MessageBox(WindowTitle, text, plat::BoxIcon::Error);
-    if (WindowHandle) FatalExit(1);
+    if (WindowHandle) CoreLinks.Exit().FatalExit(1);
   } else {
     plat::MessageBox(WindowTitle, text, plat::BoxIcon::Warning);
   }

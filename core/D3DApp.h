@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/uCurrent.h"
 #include "core/uDeviceCaps.h"
 #include "core/uFormats.h"
 #include "platform/gfx/Device.h"
@@ -28,7 +29,10 @@ constexpr int32_t kMaxModeSize = 8192;
 
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 
-class TD3DApplication {
+class TD3DApplication;
+extern TD3DApplication* AppSelf;
+
+class TD3DApplication : public TCurrent<AppSelf> {
  public:
   uint32_t Adapter = 0;
   int32_t DeviceType = plat::gfx::DEVTYPE_HAL;
@@ -107,7 +111,6 @@ class TD3DApplication {
   plat::gfx::Handle<plat::gfx::Surface> defaultTarget_, surf1_, surf2_;
 };
 
-extern TD3DApplication* AppSelf;
 // Borrowed views of the running shell's device objects (none while there is no shell or device).
 extern plat::gfx::Object* D3D;
 extern plat::gfx::Device* Device;
@@ -117,9 +120,5 @@ extern plat::gfx::Surface* Surf1;
 extern plat::gfx::Surface* Surf2;
 extern uint8_t QuitFlag;
 extern uint8_t ForcedQuit;
-
-// Process end for fatal failures; tests replace it to observe the exit.
-extern void (*FatalExit)(int code);
-
 
 }  // namespace selv

@@ -4,7 +4,7 @@
 #include "core/uInput.h"
 #include "core/uMaster.h"
 #include "core/uOptions.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 
 namespace selv {
 
@@ -22,7 +22,7 @@ HRESULT TD3DApplication::Render3DEnvironment() {
   Render();
   CheckResult(Device->EndScene());
   HRESULT p = Device->Present();
-  if (ShellHooks.AfterPresent) ShellHooks.AfterPresent();
+  CoreLinks.Frames().AfterPresent();
   return p;
 }
 
@@ -102,14 +102,14 @@ intptr_t TD3DApplication::MsgProc(const plat::Msg& m) {
       }
       return 0;
     case WM_CLOSE: {
-      bool atOnce = ForcedQuit || (ShellHooks.CloseAtOnce && ShellHooks.CloseAtOnce());
+      bool atOnce = ForcedQuit || CoreLinks.Shell().CloseAtOnce();
       if (atOnce) {
         Close();
         ForcedQuit = 0;
         return 0;
       }
-      if (ShellHooks.GameCloseRequest && ShellHooks.GameCloseRequest()) return -1;
-      if (ShellHooks.OpenExitDialog) ShellHooks.OpenExitDialog();
+      if (CoreLinks.Shell().GameCloseRequest()) return -1;
+      CoreLinks.Shell().OpenExitDialog();
       return -1;
     }
     case WM_ENDSESSION:
@@ -120,11 +120,11 @@ intptr_t TD3DApplication::MsgProc(const plat::Msg& m) {
     case WM_ACTIVATEAPP:
       AppActivated = static_cast<int32_t>(m.wParam);
       if (m.wParam) {
-        if (ShellHooks.SoundActivate) ShellHooks.SoundActivate(true);
+        CoreLinks.Shell().SoundActivate(true);
         ResetTiming();
         KeySet.Clear();
-      } else if (ShellHooks.SoundActivate) {
-        ShellHooks.SoundActivate(false);
+      } else {
+        CoreLinks.Shell().SoundActivate(false);
       }
       return 0;
     case WM_KEYDOWN:

@@ -9,7 +9,7 @@
 #include "core/uMaster.h"
 #include "core/uOptions.h"
 #include "core/uPaths.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/win/Sys.h"
@@ -19,15 +19,15 @@ namespace selv {
 
 uint8_t AppCommand = 0;
 TMyApp* MyApp = nullptr;
-void (*RunOptionsDialog)() = nullptr;
-TShellHooks ShellHooks;
+TCoreLinks CoreLinks;
 TMaster* RootGroup = nullptr;
 
-TMyApp::TMyApp() { TimeArray = std::make_unique<TTimeArray>(); }
+TMyApp::TMyApp() : TCurrent<MyApp>(this) { TimeArray = std::make_unique<TTimeArray>(); }
 
-TMyApp::~TMyApp() {
-  if (MyApp == this) MyApp = nullptr;
-}
+TMyApp::~TMyApp() = default;
+
+TOwned<TMaster> TNoShellRoot::CreateRoot() { return MakeOwned<TMaster>(); }
+void TProcessExit::FatalExit(int code) { std::_Exit(code); }
 
 void TMyApp::ReadCaps() {
   CapsSquareOnly = (DeviceCaps.TextureCaps & plat::gfx::PTEXTURECAPS_SQUAREONLY) != 0;
@@ -36,9 +36,8 @@ void TMyApp::ReadCaps() {
 
 HRESULT TMyApp::OneTimeSceneInit() {
   HRESULT r = CreateInput();
-  // Without a root factory a plain container stands in as the root's place-holder.
   if (r >= 0) {
-    Root_ = ShellHooks.CreateRoot ? ShellHooks.CreateRoot() : MakeOwned<TMaster>();
+    Root_ = CoreLinks.Shell().CreateRoot();
     RootGroup = Root_.get();
   }
   return r;
@@ -149,7 +148,6 @@ void FallbackScreenSize() {
 // False when the game could not start.
 static bool RunGame() {
   auto app = std::make_unique<TMyApp>();
-  MyApp = app.get();
   HRESULT r = MyApp->Create_();
   if (r >= 0) {
     MyApp->Run();
@@ -165,7 +163,7 @@ int ProgramMain() {
   LogStartup();
   if (!LoadOptions()) {
     LogLine("Project: No options file \"" + OptionsFile + "\"");
-    if (RunOptionsDialog) RunOptionsDialog();
+    CoreLinks.OptionsDialog().RunOptionsDialog();
   }
   if (Options.Width <= 0 || Options.Height <= 0) FallbackScreenSize();
   // The options name the window or display mode; the picture is always the layout's size.

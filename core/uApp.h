@@ -3,6 +3,7 @@
 
 #include "core/D3DApp.h"
 #include "core/uBasic.h"
+#include "core/uCurrent.h"
 #include "core/uTimer.h"
 
 // The game's application object and the program block.
@@ -13,7 +14,10 @@ class TMaster;
 // One-byte mailbox: 1 quit at once, 2 toggle full screen; carried out after the next tree update.
 extern uint8_t AppCommand;
 
-class TMyApp : public TD3DApplication {
+class TMyApp;
+extern TMyApp* MyApp;
+
+class TMyApp : public TD3DApplication, public TCurrent<MyApp> {
  public:
   TQpcTimer RenderTicker;
   std::unique_ptr<TTimeArray> TimeArray;
@@ -35,11 +39,6 @@ class TMyApp : public TD3DApplication {
  private:
   TOwned<TMaster> Root_;  // RootGroup names it
 };
-
-extern TMyApp* MyApp;
-
-// Runs the start-up options dialog when the options file is missing; set by the program.
-extern void (*RunOptionsDialog)();
 
 // The window size when the options name none: 1024x768 windowed, cut to the desktop, in its format.
 void FallbackScreenSize();

@@ -32,15 +32,12 @@ TLang& LoadLanguageTable() {
   return *owner;
 }
 
-TLang::TLang() : Texts(kLangTextCount) {
-  Lang = this;
+TLang::TLang() : TCurrent<Lang>(this), Texts(kLangTextCount) {
   ReadLangCode();
   ReadLang();
 }
 
-TLang::~TLang() {
-  if (Lang == this) Lang = nullptr;
-}
+TLang::~TLang() = default;
 
 void TLang::ReadLangCode() {
   std::string path = TextsDir + "\\Language.txt";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/uBasic.h"
+#include "core/uCurrent.h"
 
 // The language table: every text the game shows, looked up by key in the current language.
 // Built once from "Texts\Language.txt" (the language code) and "Texts\TextResourses.txt".
@@ -14,7 +15,11 @@ namespace selv {
 
 constexpr int kLangTextCount = 2048;
 
-class TLang : public TBasic {
+class TLang;
+// The table in use (non-owning): the last TLang made that still exists.
+extern TLang* Lang;
+
+class TLang : public TBasic, public TCurrent<Lang> {
  public:
   struct TKeyItem {
     std::string Key;
@@ -42,9 +47,6 @@ class TLang : public TBasic {
  private:
   void AddEntry(const std::string& key, const std::string& text);
 };
-
-// The table in use (non-owning): the last TLang made that still exists.
-extern TLang* Lang;
 
 // Reads the language table into the program's one owner, replacing a table it held before; the
 // table lives until the program ends.

@@ -105,8 +105,7 @@ int32_t VolumePercent(float factor, float volume) {
 }
 
 TSoundDepot::TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio)
-    : soundVolume_(soundVolume), musicVolume_(musicVolume), audio_(audio) {
-  SoundDepot = this;
+    : TCurrent<SoundDepot>(this), soundVolume_(soundVolume), musicVolume_(musicVolume), audio_(audio) {
   if (audio_.GetVersion() != plat::kAudioVersion) {
     ShowMsg("BASS version 1.8 was not loaded");
     return;
@@ -120,7 +119,6 @@ TSoundDepot::~TSoundDepot() {
   FreeSamples();
   FreeMusics();
   audio_.Free();
-  if (SoundDepot == this) SoundDepot = nullptr;
 }
 
 void TSoundDepot::InitBass() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/uBasic.h"
+#include "core/uCurrent.h"
 #include "platform/audio/Audio.h"
 
 // The sound depot: every effect and music track, loaded once from the files listed in
@@ -89,7 +90,10 @@ extern const TMusicRow MusicTable[kMusicRowCount];
 // trunc(factor x volume x 100) in extended precision, kept within 0..100.
 int32_t VolumePercent(float factor, float volume);
 
-class TSoundDepot : public TBasic {
+class TSoundDepot;
+extern TSoundDepot* SoundDepot;
+
+class TSoundDepot : public TBasic, public TCurrent<SoundDepot> {
  public:
   // The volumes (0..1) are read at every call; the root passes those of the player data.
   TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio = plat::MixerAudio());
@@ -142,7 +146,5 @@ class TSoundDepot : public TBasic {
   const float& musicVolume_;
   plat::IAudio& audio_;
 };
-
-extern TSoundDepot* SoundDepot;
 
 }  // namespace selv

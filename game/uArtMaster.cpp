@@ -96,8 +96,7 @@ void TSlice::SetAlpha(float a) {
 
 // ---- TArtMaster ----
 
-TArtMaster::TArtMaster(TArtHooks* hooks) : Hooks(hooks ? hooks : &DefaultHooks) {
-  ArtMaster = this;
+TArtMaster::TArtMaster(TArtHooks* hooks) : TCurrent<ArtMaster>(this), Hooks(hooks ? hooks : &DefaultHooks) {
   Country = LevelCountry(CurPlayer().Level);
   Shadow = Make<TTexRect256>(*this, OffsetX + 1, OffsetY - 1, ArtFileName(Country, "Shad"), false, 256);
   Shadow->StateBlock1 = sbBlend_T_TD;
@@ -109,9 +108,7 @@ TArtMaster::TArtMaster(TArtHooks* hooks) : Hooks(hooks ? hooks : &DefaultHooks) 
   SetState(asIdle);
 }
 
-TArtMaster::~TArtMaster() {
-  if (ArtMaster == this) ArtMaster = nullptr;
-}
+TArtMaster::~TArtMaster() = default;
 
 void TArtMaster::BuildPieces() {
   // Without a colour list the pieces have no pictures, but the level still counts them.

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uStater.h"
 #include "game/uArtCache.h"
@@ -56,7 +57,10 @@ class TSlice : public TMaster {
 
 enum TArtState : int32_t { asIdle = 1, asShake = 2, asFlyOff = 3 };
 
-class TArtMaster : public TStater {
+// The last art master created (none after it is freed).
+extern TArtMaster* ArtMaster;
+
+class TArtMaster : public TStater, public TCurrent<ArtMaster> {
  public:
   TMaskColors MaskColors;
   int32_t OffsetX = 20, OffsetY = 52;  // top-left pixel of the picture on screen
@@ -84,8 +88,5 @@ class TArtMaster : public TStater {
   void ShakeEvent(TStateEvent e);
   void FlyOffEvent(TStateEvent e);
 };
-
-// The last art master created (none after it is freed).
-extern TArtMaster* ArtMaster;
 
 }  // namespace selv

@@ -6,7 +6,7 @@
 #include "core/uSound.h"
 #include "core/uTime.h"
 #include "core/uV.h"
-#include "game/uBonusHooks.h"
+#include "game/uGameLinks.h"
 #include "game/uGameDat.h"
 #include "render/uPartMaster.h"
 #include "render/uTexLabels.h"
@@ -67,7 +67,7 @@ bool HasArtNeighbour(const TNet& board, int32_t col, int32_t row) {
 
 // ---- TBonusPanel ----
 
-TBonusPanel::TBonusPanel() {
+TBonusPanel::TBonusPanel() : TCurrent<BonusPanel>(this) {
   for (int32_t i = 1; i <= kSlots; ++i) {
     const TSlotPlace& p = kPlaces[i];
     TBonusSlot& s = Slots[i];
@@ -86,13 +86,10 @@ TBonusPanel::TBonusPanel() {
     s.CountLabel->CentreX = PixelXAny(p.X + 40 + p.LabelDX);
     s.CountLabel->CentreY = PixelYAny(p.Y + 60);
   }
-  BonusPanel = this;
   UpdateLabels();
 }
 
-TBonusPanel::~TBonusPanel() {
-  if (BonusPanel == this) BonusPanel = nullptr;
-}
+TBonusPanel::~TBonusPanel() = default;
 
 int32_t TBonusPanel::GetCount(int32_t slot) const {
   return slot >= 1 && slot <= kSlots ? CurPlayer().Bonuses[slot] : 0;
@@ -199,7 +196,7 @@ bool TBonusPanel::IsSapTarget(int32_t col, int32_t row) const {
 
 void TBonusPanel::ApplySap() {
   if (!Net) return;
-  TBonusHooks& h = BonusHooks();
+  IBonusHooks& h = BonusHooks();
   for (int32_t r = 1; r <= Net->H() - 1; ++r)
     for (int32_t c = 1; c <= Net->W(); ++c) {
       if (!IsSapTarget(c, r)) continue;
@@ -214,7 +211,7 @@ void TBonusPanel::ApplySap() {
 
 void ApplyPaint() {
   if (!Net) return;
-  TBonusHooks& h = BonusHooks();
+  IBonusHooks& h = BonusHooks();
   for (int32_t r = 1; r <= Net->H(); ++r)
     for (int32_t c = 1; c <= Net->W(); ++c) {
       const TNetCell& cell = Net->Grid.At(c, r);
@@ -291,8 +288,7 @@ void TBonusPanel::HammerUsed() {
 
 // ---- THammer ----
 
-THammer::THammer() {
-  ActiveHammer = this;
+THammer::THammer() : TCurrent<ActiveHammer>(this) {
   Sprite = Make<TTexRect>(*this);
   Sprite->TexIndex = txCursorHammerPassive;
   Sprite->SetupFromTexture(0, 0, true);
@@ -309,12 +305,11 @@ THammer::THammer() {
 }
 
 THammer::~THammer() {
-  if (ActiveHammer == this) ActiveHammer = nullptr;
   if (cursorHidden_) BonusHooks().ShowSystemCursor(true);
 }
 
 void THammer::Release() {
-  if (ActiveHammer == this) ActiveHammer = nullptr;
+  LeaveCurrent();
   if (cursorHidden_) BonusHooks().ShowSystemCursor(true);
   cursorHidden_ = false;
 }

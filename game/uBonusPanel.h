@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uUtils.h"
 #include "game/uNet.h"
@@ -22,7 +23,13 @@ struct TBonusSlot {
   TTexLabelEx* CountLabel = nullptr;
 };
 
-class TBonusPanel : public TMaster, public TNetTools {
+class TBonusPanel;
+class THammer;
+// The game screen's panel and the hammer that follows the mouse (non-owning).
+extern TBonusPanel* BonusPanel;
+extern THammer* ActiveHammer;
+
+class TBonusPanel : public TMaster, public TNetTools, public TCurrent<BonusPanel> {
  public:
   static constexpr int32_t kSlots = 4;
   static constexpr uint16_t kKeyF1 = 112, kKeyF6 = 117;
@@ -81,7 +88,7 @@ bool HasArtNeighbour(const TNet& board, int32_t col, int32_t row);
 
 // The hammer tool: follows the mouse (the system cursor hidden meanwhile), or flies back into its
 // slot after a right click.
-class THammer : public TMaster {
+class THammer : public TMaster, public TCurrent<ActiveHammer> {
  public:
   static constexpr float kReturnTicks = 15;
 
@@ -104,9 +111,5 @@ class THammer : public TMaster {
  private:
   bool cursorHidden_ = false;
 };
-
-// The game screen's panel and the hammer that follows the mouse (non-owning).
-extern TBonusPanel* BonusPanel;
-extern THammer* ActiveHammer;
 
 }  // namespace selv

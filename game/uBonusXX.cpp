@@ -5,7 +5,7 @@
 #include "core/uTime.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
-#include "game/uBonusHooks.h"
+#include "game/uGameLinks.h"
 #include "game/uGameDat.h"
 #include "game/uNetCell.h"
 #include "render/uPartMaster.h"
@@ -48,8 +48,7 @@ void TFlyCoin::FadeState(TStateEvent e) {
 
 // ---- TBonusXXMaster ----
 
-TBonusXXMaster::TBonusXXMaster() {
-  BonusXXMaster = this;
+TBonusXXMaster::TBonusXXMaster() : TCurrent<BonusXXMaster>(this) {
   CreateSlot(1, kSlotX[1], kSlotY);
   CreateSlot(2, kSlotX[2], kSlotY);
   UpdateIcons();
@@ -64,9 +63,7 @@ TBonusXXMaster::TBonusXXMaster() {
   }
 }
 
-TBonusXXMaster::~TBonusXXMaster() {
-  if (BonusXXMaster == this) BonusXXMaster = nullptr;
-}
+TBonusXXMaster::~TBonusXXMaster() = default;
 
 void TBonusXXMaster::CreateSlot(int32_t slot, int32_t x, int32_t y) {
   TMultiplierSlot& s = Slots[slot];

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uStater.h"
 
@@ -30,7 +31,11 @@ class TFlyCoin : public TStater {
   void FadeState(TStateEvent e);
 };
 
-class TBonusXXMaster : public TMaster {
+class TBonusXXMaster;
+// The multiplier slots of the game screen (non-owning).
+extern TBonusXXMaster* BonusXXMaster;
+
+class TBonusXXMaster : public TMaster, public TCurrent<BonusXXMaster> {
  public:
   static constexpr float kFrozen = 2147483648.0f;  // ticks: never runs out
   static constexpr float kPulseTicks = 282.6f;     // the icon pulses while less is left
@@ -60,8 +65,5 @@ class TBonusXXMaster : public TMaster {
  private:
   void CreateSlot(int32_t slot, int32_t x, int32_t y);
 };
-
-// The multiplier slots of the game screen (non-owning).
-extern TBonusXXMaster* BonusXXMaster;
 
 }  // namespace selv

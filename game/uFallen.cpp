@@ -6,7 +6,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uArtMaster.h"
-#include "game/uBonusHooks.h"
+#include "game/uGameLinks.h"
 #include "game/uBonusPanel.h"
 #include "game/uBonusXX.h"
 #include "game/uGameDat.h"

@@ -15,7 +15,6 @@
 
 namespace selv {
 
-TGameLinks GameLinks;
 uint8_t BlinkRunning = 0;
 
 namespace {
@@ -162,11 +161,11 @@ TStartChip::~TStartChip() { RevealSlice(); }
 void TStartChip::RevealSlice() {
   if (!net_.IsCell(Col, Row)) return;
   const TNetCell& c = net_.Grid.At(Col, Row);
-  if (c.Kind == CellArt && GameLinks.RevealSlice) GameLinks.RevealSlice(c.Value);
+  if (c.Kind == CellArt) ScreenLinks().RevealSlice(c.Value);
 }
 
 void TStartChip::StepMe() {
-  if (!LinkAsks(GameLinks.PassageRunning) && Delay > 0) {
+  if (!ScreenLinks().PassageRunning() && Delay > 0) {
     Delay = std::max(Delay - TimeFactor, 0.0f);
     if (Delay - TimeFactor <= 0) {
       Delay = 0;
@@ -246,8 +245,8 @@ void TDragNDropChip::Place() {
   if (Sprite) {
     Sprite->MoveToWorld(X - Units20Px.X, Y + Units20Px.Y);
     Sprite->UploadVertices();
-  } else if (CellKind == CellArt && GameLinks.MoveSlice) {
-    GameLinks.MoveSlice(CellValue, X, Y);
+  } else if (CellKind == CellArt) {
+    ScreenLinks().MoveSlice(CellValue, X, Y);
   }
 }
 
@@ -363,7 +362,7 @@ void TGlare::SetCell(int32_t col, int32_t row) {
 
 void TGlare::StepMe() {
   Phase = std::max(0.0f, Phase - Speed * TimeFactor);
-  const bool paused = LinkAsks(GameLinks.Paused);
+  const bool paused = ScreenLinks().Paused();
   Sprite->Visible = IsHint ? !paused : !paused && Phase <= 1;
   SetGlintSprite(*Sprite, CellValue, Phase);
   const bool changed = !net_.IsCell(Col, Row) || net_.Grid.At(Col, Row).Kind != CellKind ||
@@ -378,7 +377,7 @@ void TGlare::StepMe() {
       return;
     }
     // Old and no bubble open: it goes at once, mid-pass; otherwise each pass starts again.
-    if (Age > 240 && !LinkAsks(GameLinks.HintBubble))
+    if (Age > 240 && !ScreenLinks().HintBubble())
       Dead = true;
     else if (Phase == 0)
       Phase = 1;

@@ -2,6 +2,7 @@
 
 #include "core/uSound.h"
 #include "game/uBonusPanel.h"
+#include "game/uBonusXX.h"
 #include "game/uFallen.h"
 #include "game/uFlyChips.h"
 #include "game/uGameDat.h"
@@ -11,6 +12,7 @@
 #include "render/uVisualRects.h"
 #include "ui/uCursorWish.h"
 #include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
 
 namespace selv {
 
@@ -209,6 +211,19 @@ void TGameNetHooks::Burst(const char* file, int32_t col, int32_t row) {
   float x, y;
   Board()->CellCenter(col, row, x, y);
   boardBursts_->OneShot(file, x, y);
+}
+
+bool TGameScreenLinks::PassageRunning() { return PassageEffect != nullptr; }
+void TGameScreenLinks::RevealSlice(int32_t piece) { game_.Art->RevealSlice(piece); }
+void TGameScreenLinks::MoveSlice(int32_t piece, float x, float y) { game_.Art->MoveSlice(piece, x, y, -1); }
+bool TGameScreenLinks::HintBubble() { return CurrentHint != nullptr; }
+bool TGameScreenLinks::Paused() { return game_.State == GameStatePause; }
+int32_t TGameScreenLinks::Multiplier() { return game_.Multipliers->Multiplier(); }
+void TGameScreenLinks::EmitCoins() { game_.Multipliers->EmitCoins(); }
+bool TGameScreenLinks::AllArtCollected() { return game_.AllArtCollected != 0; }
+void TGameScreenLinks::LoseLevel() { game_.LoseLevel(); }
+void TGameScreenLinks::ShowLowTimeHint() {
+  if (game_.Hints) game_.Hints->ShowLowTimeHint();
 }
 
 }  // namespace selv

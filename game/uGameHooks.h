@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/uArtMaster.h"
-#include "game/uBonusHooks.h"
+#include "game/uGameLinks.h"
 #include "game/uGameVis.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
@@ -63,7 +63,7 @@ class TGameNetHooks : public TNetSound,
                       public TNetHints,
                       public TNetTools,
                       public TNetLevel,
-                      public TBonusHooks {
+                      public IBonusHooks {
  public:
   explicit TGameNetHooks(TW_Game& game);
   ~TGameNetHooks() override;
@@ -131,6 +131,26 @@ class TGameNetHooks : public TNetSound,
   TW_Game& game_;
   std::unique_ptr<TCollectFlights> flights_;
   TGameBursts* boardBursts_ = nullptr;
+};
+
+// What the game objects ask of the screen around them.
+class TGameScreenLinks final : public IScreenLinks {
+ public:
+  explicit TGameScreenLinks(TW_Game& game) : game_(game) {}
+  bool PassageRunning() override;
+  void RevealSlice(int32_t piece) override;
+  void MoveSlice(int32_t piece, float x, float y) override;
+  bool HintBubble() override;
+  bool Paused() override;
+  int32_t Multiplier() override;
+  void EmitCoins() override;
+  bool AllArtCollected() override;
+  void LoseLevel() override;
+  // The hint scheduler comes last of the screen's parts.
+  void ShowLowTimeHint() override;
+
+ private:
+  TW_Game& game_;
 };
 
 }  // namespace selv

@@ -6,7 +6,7 @@
 namespace selv {
 
 // The country catalogue and Game.dat: both read when the root is made, Game.dat saved when it goes;
-// the full-screen wish and the volumes are those of GameDat. Registered with SetRootData by main.
+// the full-screen wish and the volumes are those of GameDat. Plugged into UiLinks.Data by main.
 class TGameRootData final : public IRootData {
  public:
   void Load() override;

@@ -207,11 +207,9 @@ std::vector<TBackTile> BuildBorderTiles(const TNetGrid& grid, int32_t w, int32_t
   return tiles;
 }
 
-TChipBack::TChipBack() { ChipBack = this; }
+TChipBack::TChipBack() : TCurrent<ChipBack>(this) {}
 
-TChipBack::~TChipBack() {
-  if (ChipBack == this) ChipBack = nullptr;
-}
+TChipBack::~TChipBack() = default;
 
 void TChipBack::CreateTiles(const TNetGrid& grid, int32_t w, int32_t h, int32_t originX, int32_t originY) {
   OriginX = originX;
@@ -262,8 +260,7 @@ void TChipBack::DrawPrimitives() {
 
 // ---- frames ----
 
-TActiveRects::TActiveRects(const TVisNet* vis) : vis_(vis) {
-  ActiveRects = this;
+TActiveRects::TActiveRects(const TVisNet* vis) : TCurrent<ActiveRects>(this), vis_(vis) {
   SelectionFrame = Make<TTexRect>(*this);
   HoverFrame = Make<TTexRect>(*this);
   for (TTexRect* f : {SelectionFrame, HoverFrame}) {
@@ -273,9 +270,7 @@ TActiveRects::TActiveRects(const TVisNet* vis) : vis_(vis) {
   }
 }
 
-TActiveRects::~TActiveRects() {
-  if (ActiveRects == this) ActiveRects = nullptr;
-}
+TActiveRects::~TActiveRects() = default;
 
 void TActiveRects::Place(TTexRect* frame, int32_t col, int32_t row, int32_t uv) {
   frame->Visible = true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uUtils.h"
 #include "game/uNetCell.h"
@@ -89,8 +90,11 @@ struct TBackTile {
 // a chip, a wall, an art piece, a bonus or a hole (a hole is only momentarily empty).
 std::vector<TBackTile> BuildBorderTiles(const TNetGrid& grid, int32_t w, int32_t h);
 
+class TChipBack;
+extern TChipBack* ChipBack;
+
 // The tiles under and around the board in one batch that fades as a whole.
-class TChipBack : public TVisual {
+class TChipBack : public TVisual, public TCurrent<ChipBack> {
  public:
   std::vector<TBackTile> Tiles;
   uint32_t Color = 0;
@@ -108,12 +112,13 @@ class TChipBack : public TVisual {
   int32_t TileCount() const { return static_cast<int32_t>(Tiles.size()); }
 };
 
-extern TChipBack* ChipBack;
-
 class TTexRect;
 
+class TActiveRects;
+extern TActiveRects* ActiveRects;
+
 // The frames under the hovered and the selected cell (the hover frame is drawn on top).
-class TActiveRects : public TMaster {
+class TActiveRects : public TMaster, public TCurrent<ActiveRects> {
  public:
   TTexRect* SelectionFrame = nullptr;
   TTexRect* HoverFrame = nullptr;
@@ -130,8 +135,6 @@ class TActiveRects : public TMaster {
   void Place(TTexRect* frame, int32_t col, int32_t row, int32_t uv);
   const TVisNet* vis_ = nullptr;
 };
-
-extern TActiveRects* ActiveRects;
 
 // Where one-shot particle bursts go (a particle master).
 class TBurstTarget {

@@ -292,18 +292,15 @@ static void FillPanelLinks(THintLinks& l) {
   if (!l.PiecesLeft) l.PiecesLeft = [] { return ArtMaster ? ArtMaster->PiecesLeft : -1; };
 }
 
-TInteractiveMaster::TInteractiveMaster(TNet* board, THintLinks links) : Board(board), Links(std::move(links)) {
+TInteractiveMaster::TInteractiveMaster(TNet* board, THintLinks links) : TCurrent<InteractiveMaster>(this), Board(board), Links(std::move(links)) {
   FillPanelLinks(Links);
   SetStateInfo(1, 30, &TInteractiveMaster::PauseState);
   SetStateInfo(2, kOpenEnded, &TInteractiveMaster::WaitState);
   SetStateInfo(3, 1, &TInteractiveMaster::CheckState);
   SetState(1);
-  InteractiveMaster = this;
 }
 
-TInteractiveMaster::~TInteractiveMaster() {
-  if (InteractiveMaster == this) InteractiveMaster = nullptr;
-}
+TInteractiveMaster::~TInteractiveMaster() = default;
 
 void TInteractiveMaster::PauseState(TStateEvent e) {
   if (e == seEnd) SetState(3);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uCurrent.h"
 #include "core/uStater.h"
 #include "game/uNet.h"
 
@@ -115,9 +116,12 @@ struct THintLinks {
   std::function<void(TMaster& owner, int32_t col, int32_t row)> AddHintGlare;
 };
 
+class TInteractiveMaster;
+extern TInteractiveMaster* InteractiveMaster;
+
 // The hint scheduler: a check of the board every 31 ticks while no bubble shows, and the entry
 // points of the event hints.
-class TInteractiveMaster : public TStater, public TNetHints {
+class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<InteractiveMaster> {
  public:
   TNet* Board = nullptr;
   THintLinks Links;
@@ -160,7 +164,5 @@ class TInteractiveMaster : public TStater, public TNetHints {
   bool FindCell(int32_t fromRow, int32_t toRow, const std::function<bool(const TNetCell&)>& test, int32_t& col,
                 int32_t& row) const;
 };
-
-extern TInteractiveMaster* InteractiveMaster;
 
 }  // namespace selv

@@ -37,15 +37,13 @@ TNetHints& TNet::Hints() const { return Or(hooks_.Hints); }
 TNetTools& TNet::Tools() const { return Or(hooks_.Tools); }
 TNetLevel& TNet::Level() const { return Or(hooks_.Level); }
 
-TNet::TNet() {
-  Net = this;
+TNet::TNet() : TCurrent<Net>(this) {
   BindCounters(TNetCounterRefs{});
 }
 
 TNet::~TNet() {
   // The animations and flights go while the board is still whole: some read their cell as they end.
   FreeChildren();
-  if (Net == this) Net = nullptr;
 }
 
 void TNet::BindCounters(const TNetCounterRefs& refs) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uSound.h"
 #include "game/uFly.h"
@@ -221,7 +222,11 @@ struct TNetMove {
   int32_t Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
 };
 
-class TNet : public TMaster {
+class TNet;
+// The board of the game screen (non-owning).
+extern TNet* Net;
+
+class TNet : public TMaster, public TCurrent<Net> {
  public:
   static constexpr int32_t kMaxMoves = 1000;
   static constexpr int32_t kMaxLoadAttempts = 100;
@@ -396,8 +401,5 @@ class TNet : public TMaster {
   TCellMapper cellMapper_;
   std::function<bool()> screenCurrent_;
 };
-
-// The board of the game screen (non-owning).
-extern TNet* Net;
 
 }  // namespace selv

@@ -76,23 +76,20 @@ int32_t LivesEarned(int32_t oldScore, int32_t newScore, int32_t lifeScore) {
 
 // ---- TScores ----
 
-TScores::TScores() {
+TScores::TScores() : TCurrent<Scores>(this) {
   ScoreLabel = MakeLabel(this, FontGameScore, -2, 0, 0, 0, "0", sbBlend_T_T);
   PlaceLabelPx(ScoreLabel, 148, 394);
   SetScore(CurPlayer().Score);
   ShowScore(Score);
-  Scores = this;
 }
 
-TScores::~TScores() {
-  if (Scores == this) Scores = nullptr;
-}
+TScores::~TScores() = default;
 
 void TScores::Gain(int32_t points) {
   const int32_t old = Score;
-  Score += points * LinkMultiplier();
+  Score += points * ScreenLinks().Multiplier();
   if (HeartMaster) HeartMaster->SetLives(HeartMaster->Lives + THeartMaster::LivesEarned(old, Score));
-  if (GameLinks.EmitCoins) GameLinks.EmitCoins();
+  ScreenLinks().EmitCoins();
 }
 
 void TScores::AddScore(int32_t points) { Gain(points); }
@@ -103,7 +100,7 @@ void TScores::AddMatchScore(int32_t col, int32_t row, int32_t runLength, int32_t
   if (Net) {
     float x, y;
     Net->CellCenter(col, row, x, y);
-    Make<TFlyScores>(*Net, x, y, MatchPointsText(base, LinkMultiplier()));
+    Make<TFlyScores>(*Net, x, y, MatchPointsText(base, ScreenLinks().Multiplier()));
   }
 }
 
@@ -115,7 +112,7 @@ void TScores::ShowScore(int32_t n) {
 int32_t TScores::TimeBonus() const {
   const int32_t time = Net ? Net->Info().Time : 0;
   const int32_t elapsed = GameTimer ? GameTimer->ElapsedSeconds() : 0;
-  return std::max(0, (time - elapsed) * 10 * LinkMultiplier());
+  return std::max(0, (time - elapsed) * 10 * ScreenLinks().Multiplier());
 }
 
 void TScores::StepMe() {
@@ -132,16 +129,13 @@ void TScores::StepMe() {
 
 // ---- TTimer ----
 
-TTimer::TTimer() {
+TTimer::TTimer() : TCurrent<GameTimer>(this) {
   Bar = Make<TTexRect>(*this);
   Bar->TexIndex = txGameTimer;
   Bar->StateBlock1 = sbBlend_T_T;
-  GameTimer = this;
 }
 
-TTimer::~TTimer() {
-  if (GameTimer == this) GameTimer = nullptr;
-}
+TTimer::~TTimer() = default;
 
 void TTimer::StartClock(int32_t levelSeconds, bool resumed, float savedTicks) {
   Total = static_cast<float>(levelSeconds * 60.0);
@@ -172,7 +166,7 @@ void TTimer::UpdateBar() {
     else
       Bar->SetUVFromPixels(x1, 0, x2, BarHeight);
     if (!LowTimeShown) {
-      if (GameLinks.ShowLowTimeHint) GameLinks.ShowLowTimeHint();
+      ScreenLinks().ShowLowTimeHint();
       Play(TSample::LowTime);
     }
     LowTimeShown = 1;
@@ -193,10 +187,10 @@ void TTimer::StepMe() {
   const int32_t n = RoundHalfEven(ShownFraction() * BarFullLength);
   if (n != BarLength) SetBarLength(n);
   if (Remaining == 0) {
-    if (GameLinks.LoseLevel) GameLinks.LoseLevel();
+    ScreenLinks().LoseLevel();
     return;
   }
-  if (LinkAsks(GameLinks.HintBubble) || LinkAsks(GameLinks.AllArtCollected)) return;
+  if (ScreenLinks().HintBubble() || ScreenLinks().AllArtCollected()) return;
   if (!Started) {
     if (!MyMouse || !MyMouse->ButtonChanged()) return;
     Started = 1;
@@ -212,7 +206,7 @@ void TTimer::StepMe() {
 
 // ---- THeartMaster ----
 
-THeartMaster::THeartMaster() {
+THeartMaster::THeartMaster() : TCurrent<HeartMaster>(this) {
   Hearts[0] = Heart(this, 116, 425);
   Hearts[1] = Heart(this, 138, 425);
   Hearts[2] = Heart(this, 160, 425);
@@ -221,12 +215,9 @@ THeartMaster::THeartMaster() {
   PlaceLabelPx(CountLabel, 145, 418);
   Lives = CurPlayer().Lives;
   UpdateIcons();
-  HeartMaster = this;
 }
 
-THeartMaster::~THeartMaster() {
-  if (HeartMaster == this) HeartMaster = nullptr;
-}
+THeartMaster::~THeartMaster() = default;
 
 int32_t THeartMaster::LivesEarned(int32_t oldScore, int32_t newScore) {
   return selv::LivesEarned(oldScore, newScore, Options.CONST_BonusLifeScore);

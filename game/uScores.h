@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "core/uStater.h"
 
@@ -20,7 +21,15 @@ std::string MatchPointsText(int32_t base, int32_t multiplier);
 // Lives earned between two scores for a step of lifeScore points; a step of 0 or less grants none.
 int32_t LivesEarned(int32_t oldScore, int32_t newScore, int32_t lifeScore);
 
-class TScores : public TMaster {
+class TScores;
+class TTimer;
+class THeartMaster;
+// The game screen's panels (non-owning).
+extern TScores* Scores;
+extern TTimer* GameTimer;
+extern THeartMaster* HeartMaster;
+
+class TScores : public TMaster, public TCurrent<Scores> {
  public:
   int32_t Score = 0;
   TTexLabelEx* ScoreLabel = nullptr;
@@ -44,7 +53,7 @@ class TScores : public TMaster {
   void Gain(int32_t points);
 };
 
-class TTimer : public TMaster {
+class TTimer : public TMaster, public TCurrent<GameTimer> {
  public:
   float Remaining = 0;  // ticks
   float Total = 0;      // ticks
@@ -70,7 +79,7 @@ class TTimer : public TMaster {
   void StepMe() override;
 };
 
-class THeartMaster : public TMaster {
+class THeartMaster : public TMaster, public TCurrent<HeartMaster> {
  public:
   int32_t Lives = 0;
   TTexRect* Hearts[3] = {nullptr, nullptr, nullptr};
@@ -95,10 +104,5 @@ class TFlyScores : public TStater {
   TFlyScores(float x, float y, const std::string& text);
   void RiseState(TStateEvent e);
 };
-
-// The game screen's panels (non-owning).
-extern TScores* Scores;
-extern TTimer* GameTimer;
-extern THeartMaster* HeartMaster;
 
 }  // namespace selv

@@ -15,7 +15,6 @@
 #include "core/uUtils.h"
 #include "core/uV.h"
 #include "game/uArtMaster.h"
-#include "game/uBonusHooks.h"
 #include "game/uBonusPanel.h"
 #include "game/uBonusXX.h"
 #include "game/uCountries.h"
@@ -105,8 +104,7 @@ TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, i
 
 // ---- construction ----
 
-TW_Game::TW_Game() {
-  CurrentGame = this;
+TW_Game::TW_Game() : TCurrent<CurrentGame>(this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);
@@ -142,16 +140,10 @@ TW_Game::TW_Game() {
   SetupBoard();
   Art = Make<TGameArt>(*this, *this);
 
-  GameLinks = TGameLinks{};
-  GameLinks.RevealSlice = [this](int32_t piece) { Art->RevealSlice(piece); };
-  GameLinks.MoveSlice = [this](int32_t piece, float x, float y) { Art->MoveSlice(piece, x, y, -1); };
-  GameLinks.Paused = [this] { return State == GameStatePause; };
-  GameLinks.PassageRunning = [] { return PassageEffect != nullptr; };
-  GameLinks.AllArtCollected = [this] { return AllArtCollected != 0; };
-  GameLinks.LoseLevel = [this] { LoseLevel(); };
-  GameLinks.Multiplier = [this] { return Multipliers->Multiplier(); };
-  GameLinks.EmitCoins = [this] { Multipliers->EmitCoins(); };
-  SetBonusHooks(hooks_.get());
+  // The links answer from here on, once the parts they reach exist.
+  links_ = std::make_unique<TGameScreenLinks>(*this);
+  screenPlug_ = TPlugIn<IScreenLinks>(GameLinks.Screen, *links_);
+  bonusPlug_ = TPlugIn<IBonusHooks>(GameLinks.Bonus, *hooks_);
 
   Board->CreateVisuals(resumed_);
   Back->CreateTiles(Board->Grid, LevelInfo.Width, LevelInfo.Height, Board->OriginX(), Board->OriginY());
@@ -168,8 +160,6 @@ TW_Game::TW_Game() {
     links.AddHintGlare = [this](TMaster& owner, int32_t col, int32_t row) { Make<TGlare>(owner, *Board, col, row, true); };
     Hints = Make<TInteractiveMaster>(*this, Board, std::move(links));
   }
-  GameLinks.HintBubble = [] { return CurrentHint != nullptr; };
-  GameLinks.ShowLowTimeHint = [this] { Hints->ShowLowTimeHint(); };
   Overlay = Make<TColorRect>(*this);
   Overlay->SetRect(0, 0, 800, 600);
   Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.5f));
@@ -200,12 +190,11 @@ TW_Game::TW_Game() {
 TW_Game::~TW_Game() {
   // The game objects go first, while the level header and the board's hooks still exist; what
   // they call on their way out reaches nothing of the screen.
-  if (CurrentGame == this) GameLinks = TGameLinks{};
+  screenPlug_.Unplug();
   FreeChildren();
   FirstChild = LastChild = nullptr;
   ChildCount = 0;
-  if (CurrentGame == this) SetBonusHooks(nullptr);
-  if (CurrentGame == this) CurrentGame = nullptr;
+  bonusPlug_.Unplug();
 }
 
 void TW_Game::SetupBoard() {
@@ -457,7 +446,7 @@ void TW_Game::AddRestOfTimeBonus() {
     TallyScore = Score->Score;
     TallyAdded = 0;
   }
-  const int32_t m = std::max(LinkMultiplier(), 1);
+  const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
   Score->AddScore(Score->TimeBonus() / m - TallyAdded);
   TallyAdded = Score->TimeBonus() / m;
 }
@@ -519,7 +508,7 @@ void TW_Game::PlayState(TStateEvent e) {
   }
   if (e != seTick) return;
   Progress = 0.5f;
-  if (!LinkAsks(GameLinks.PassageRunning) && Art->PiecesLeft() == 0 && Board->AState == NetIdle) WinLevel();
+  if (!ScreenLinks().PassageRunning() && Art->PiecesLeft() == 0 && Board->AState == NetIdle) WinLevel();
   if (!Dead) UpdateChildren();
 }
 
@@ -671,7 +660,7 @@ void TW_Game::EndLabelState(TStateEvent e) {
 }
 
 void TW_Game::TallyState(TStateEvent e) {
-  const int32_t m = std::max(LinkMultiplier(), 1);
+  const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
   switch (e) {
     case seStart:
       if (Timer->BarLength > 0) {

@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/uCurrent.h"
+#include "core/uPlug.h"
+#include "game/uGameLinks.h"
 #include "game/uNet.h"
 #include "game/uNetCell.h"
 #include "ui/uW_Menu.h"
@@ -27,6 +30,7 @@ class TChipBack;
 class TActiveRects;
 class TBurstTarget;
 class TGameNetHooks;
+class TGameScreenLinks;
 class TInteractiveMaster;
 class TBonusPanel;
 class TBonusXXMaster;
@@ -60,7 +64,11 @@ class TArtPieces : public TMaster {
   virtual void HideSlice(int32_t /*piece*/) {}
 };
 
-class TW_Game : public TW_Menu {
+class TW_Game;
+// The game screen while one exists (non-owning).
+extern TW_Game* CurrentGame;
+
+class TW_Game : public TW_Menu, public TCurrent<CurrentGame> {
  public:
   TLevelInfo LevelInfo;
   TTexRect256 *LeftPanel = nullptr, *RightPanel = nullptr, *CountryPicture = nullptr;
@@ -146,6 +154,9 @@ class TW_Game : public TW_Menu {
   void SetMainAlpha(float a);
   void SetOverlayAlpha(float a);
   std::unique_ptr<TGameNetHooks> hooks_;
+  std::unique_ptr<TGameScreenLinks> links_;
+  TPlugIn<IScreenLinks> screenPlug_;
+  TPlugIn<IBonusHooks> bonusPlug_;
   bool resumed_ = false;
   bool booked_ = false;
   bool leaveEnded_ = false;
@@ -154,9 +165,6 @@ class TW_Game : public TW_Menu {
   int32_t lastSwept_ = 0;
   float tallySpeedTicks_ = 0;
 };
-
-// The game screen while one exists (non-owning).
-extern TW_Game* CurrentGame;
 
 // Registers the game screen with the root. A level that cannot start opens the map instead.
 void RegisterGameScreen();

@@ -40,17 +40,14 @@ constexpr TMenuButton kButtons[4] = {
 
 }  // namespace
 
-TW_MenuGame::TW_MenuGame(TPausedLevel level) : Level(std::move(level)) {
-  PauseMenuWindow = this;
+TW_MenuGame::TW_MenuGame(TPausedLevel level) : TCurrent<PauseMenuWindow>(this), Level(std::move(level)) {
   Panel = Make<TTexRect256>(*this, kPanelX, kPanelY, "\\Textures\\GameMenu_Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   CreateCaption(Text("TEXT_Title_MENU"), "", 16, 0);
   CreateControls();
 }
 
-TW_MenuGame::~TW_MenuGame() {
-  if (PauseMenuWindow == this) PauseMenuWindow = nullptr;
-}
+TW_MenuGame::~TW_MenuGame() = default;
 
 void TW_MenuGame::CreateControls() {
   ButtonMaster = Make<TButtonMaster>(*this, kPanelX, kPanelY);

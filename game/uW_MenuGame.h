@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The pause menu over a running level: resume, restart (after a Yes/No box), options, or leave to
@@ -17,7 +18,12 @@ struct TPausedLevel {
   std::function<void()> Leave;             // the game screen ends
 };
 
-class TW_MenuGame : public TW_Menu {
+class TW_MenuGame;
+class TW_Menu;
+extern TW_MenuGame* PauseMenuWindow;
+extern TW_Menu* RestartDialog;
+
+class TW_MenuGame : public TW_Menu, public TCurrent<PauseMenuWindow> {
  public:
   TPausedLevel Level;
 
@@ -34,8 +40,5 @@ class TW_MenuGame : public TW_Menu {
   // The options window, made a child of the menu (another unit registers it).
   static std::function<TW_Menu*(TW_Menu& parent)> OptionsFactory;
 };
-
-extern TW_MenuGame* PauseMenuWindow;
-extern TW_Menu* RestartDialog;
 
 }  // namespace selv

@@ -45,8 +45,8 @@ std::string FormatPlayTime(int32_t seconds) {
   return seconds < 3600 ? t.substr(3, 5) : t;
 }
 
-TW_MenuStats::TW_MenuStats(uint8_t result, std::function<void()> onOk) : onOk_(std::move(onOk)) {
-  StatsWindow = this;
+TW_MenuStats::TW_MenuStats(uint8_t result, std::function<void()> onOk)
+    : TCurrent<StatsWindow>(this), onOk_(std::move(onOk)) {
   Panel = Make<TTexRect256>(*this, kPanelX, kPanelY, "\\Textures\\Stats\\Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   std::string title;
@@ -79,9 +79,7 @@ TW_MenuStats::TW_MenuStats(uint8_t result, std::function<void()> onOk) : onOk_(s
   CreateControls();
 }
 
-TW_MenuStats::~TW_MenuStats() {
-  if (StatsWindow == this) StatsWindow = nullptr;
-}
+TW_MenuStats::~TW_MenuStats() = default;
 
 void TW_MenuStats::AddBlock(int32_t block, int32_t top, const std::string& names, const std::string& values) {
   auto label = [&](TIndexedTextureFont* font, int32_t spacing, uint8_t align, const std::string& text, int32_t x) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The statistics panel over the game screen after a won level or a game over, and the two
@@ -26,7 +27,11 @@ std::string FormatPlayTime(int32_t seconds);
 
 class TTexLabelEx;
 
-class TW_MenuStats : public TW_Menu {
+class TW_MenuStats;
+// The last statistics panel created; none once it is gone.
+extern TW_MenuStats* StatsWindow;
+
+class TW_MenuStats : public TW_Menu, public TCurrent<StatsWindow> {
  public:
   // result: 1 a won level (the level blocks), 3 a game over (the totals); any other result shows
   // no blocks. onOk ends the game screen's leave state.
@@ -46,8 +51,5 @@ class TW_MenuStats : public TW_Menu {
   void AddBlock(int32_t block, int32_t top, const std::string& names, const std::string& values);
   std::function<void()> onOk_;
 };
-
-// The last statistics panel created; none once it is gone.
-extern TW_MenuStats* StatsWindow;
 
 }  // namespace selv

@@ -85,14 +85,12 @@ std::vector<TTexSetEntry> TextureSetFiles(uint8_t mode) {
   return {};
 }
 
-TTexArr::TTexArr(uint8_t mode) : Mode(mode) {
-  TexArr = this;
+TTexArr::TTexArr(uint8_t mode) : TCurrent<TexArr>(this), Mode(mode) {
   SetNoiseAmplitude(8);
 }
 
 TTexArr::~TTexArr() {
   InvalidateDeviceObjects();
-  if (TexArr == this) TexArr = nullptr;
 }
 
 int32_t TTexArr::RestoreDeviceObjects() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/uBasic.h"
+#include "core/uCurrent.h"
 #include "core/uDeviceCaps.h"
 #include "render/uDevCalls.h"
 #include "render/uTexPixels.h"
@@ -23,7 +24,10 @@ struct TTexRec {
 constexpr int32_t kTexCount = 2048;
 constexpr uint8_t tmGame = 1, tmMenu = 2, tmResCreator = 3;
 
-class TTexArr : public TBasic {
+class TTexArr;
+extern TTexArr* TexArr;
+
+class TTexArr : public TBasic, public TCurrent<TexArr> {
  public:
   uint8_t Mode = 0;  // 1 game, 2 menu, 3 resource builder; any other loads nothing
   TTexRec Tex[kTexCount];
@@ -44,8 +48,6 @@ class TTexArr : public TBasic {
   const TTexRec& Entry(int32_t index) const;
   TDevTexture* TextureOf(int32_t index) const { return Entry(index).Texture.get(); }
 };
-
-extern TTexArr* TexArr;
 
 // The files of a texture set in loading order (index, file name).
 struct TTexSetEntry {

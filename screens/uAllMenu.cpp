@@ -86,16 +86,13 @@ void TMainMenuButtonMaster::ApplyBigFont(TButtonState state) {
 
 // ---- TNameLabel ----
 
-TNameLabel::TNameLabel() {
-  NameLabel = this;
+TNameLabel::TNameLabel() : TCurrent<NameLabel>(this) {
   WelcomeLine = WelcomeLabel(*this, FontWelcome, -2, 18, MenuText("TEXT_WelcomeToTheKorvelin"));
   NameLine = WelcomeLabel(*this, FontPlayer2, 1, 37, LowerCase1251(CurPlayer().Name));
   HintLine = WelcomeLabel(*this, FontWelcome, -2, 68, MenuText("TEXT_IfThisIsNotYouClickHere"));
 }
 
-TNameLabel::~TNameLabel() {
-  if (NameLabel == this) NameLabel = nullptr;
-}
+TNameLabel::~TNameLabel() = default;
 
 bool TNameLabel::MouseOver() {
   return (WelcomeLine && WelcomeLine->MouseOver()) || (NameLine && NameLine->MouseOver()) ||
@@ -114,8 +111,7 @@ void TNameLabel::UpdateCursor() {
 
 // ---- TW_MenuMain ----
 
-TW_MenuMain::TW_MenuMain() {
-  MainMenuWindow = this;
+TW_MenuMain::TW_MenuMain() : TCurrent<MainMenuWindow>(this) {
   HelpShown = 0;
   MenuBack = Make<TMenuBack>(*this);
   Panel = Make<TTexRect256>(*this, 230, 110, "\\Textures\\MainMenu_Panel.tga", false, 128);
@@ -130,7 +126,6 @@ TW_MenuMain::TW_MenuMain() {
 
 TW_MenuMain::~TW_MenuMain() {
   FreeChildren();
-  if (MainMenuWindow == this) MainMenuWindow = nullptr;
 }
 
 void TW_MenuMain::CreateControls() {
@@ -241,8 +236,7 @@ namespace {
 constexpr int32_t kOptionsX = 183, kOptionsY = 30;
 }
 
-TW_MenuOptions::TW_MenuOptions() {
-  OptionsWindow = this;
+TW_MenuOptions::TW_MenuOptions() : TCurrent<OptionsWindow>(this) {
   Panel = Make<TTexRect256>(*this, kOptionsX, kOptionsY, "\\Textures\\Options_Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   CreateCaption(MenuText("TEXT_Title_OPTIONS"), "", 16, 0);
@@ -272,7 +266,6 @@ TW_MenuOptions::TW_MenuOptions() {
 
 TW_MenuOptions::~TW_MenuOptions() {
   FreeChildren();
-  if (OptionsWindow == this) OptionsWindow = nullptr;
 }
 
 void TW_MenuOptions::CreateControls() {

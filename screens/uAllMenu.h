@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uW_Menu.h"
 
@@ -24,8 +25,24 @@ class TMainMenuButtonMaster : public TButtonMaster {
   void ApplyBigFont(TButtonState state);
 };
 
+class TW_MenuMain;
+class TNameLabel;
+class TW_MenuOptions;
+class TW_MenuPlayer;
+class TW_MenuName;
+extern TW_MenuMain* MainMenuWindow;
+extern TNameLabel* NameLabel;
+extern TW_Menu* NewGameDialog;
+extern TW_Menu* DeleteProgressDialog;
+extern TW_MenuOptions* OptionsWindow;
+extern TW_MenuPlayer* PlayerWindow;
+extern TW_MenuName* NewNameWindow;
+extern TW_MenuName* RenameWindow;
+extern TW_Menu* DeletePlayerDialog;
+extern TW_Menu* InvalidNameDialog;
+
 // The three-line welcome of the current player; a left press on it opens the player window.
-class TNameLabel : public TMaster {
+class TNameLabel : public TMaster, public TCurrent<NameLabel> {
  public:
   TTexLabelEx* WelcomeLine = nullptr;
   TTexLabelEx* NameLine = nullptr;
@@ -39,7 +56,7 @@ class TNameLabel : public TMaster {
   void StepMe() override { UpdateCursor(); }
 };
 
-class TW_MenuMain : public TW_Menu {
+class TW_MenuMain : public TW_Menu, public TCurrent<MainMenuWindow> {
  public:
   TMenuBack* MenuBack = nullptr;
 
@@ -57,7 +74,7 @@ class TW_MenuMain : public TW_Menu {
   void UpdateNameLabel();
 };
 
-class TW_MenuOptions : public TW_Menu {
+class TW_MenuOptions : public TW_Menu, public TCurrent<OptionsWindow> {
  public:
   uint8_t SavedFullScreen = 0, SavedShowHelp = 0, SavedDragNDrop = 0;
   float SavedMusicVolume = 0, SavedSoundVolume = 0;
@@ -80,7 +97,7 @@ class TW_MenuOptions : public TW_Menu {
 
 class TW_MenuName;
 
-class TW_MenuPlayer : public TW_Menu {
+class TW_MenuPlayer : public TW_Menu, public TCurrent<PlayerWindow> {
  public:
   int32_t Selected = -1;
   std::array<TPixelRect, 5> SlotRects{};  // pixel boxes of the slots
@@ -129,17 +146,6 @@ class TW_MenuName : public TW_Menu {
   // Only emptiness is refused: the failure box opens as a child of owner.
   bool ValidateName(const std::string& name, TW_Menu& owner);
 };
-
-extern TW_MenuMain* MainMenuWindow;
-extern TNameLabel* NameLabel;
-extern TW_Menu* NewGameDialog;
-extern TW_Menu* DeleteProgressDialog;
-extern TW_MenuOptions* OptionsWindow;
-extern TW_MenuPlayer* PlayerWindow;
-extern TW_MenuName* NewNameWindow;
-extern TW_MenuName* RenameWindow;
-extern TW_Menu* DeletePlayerDialog;
-extern TW_Menu* InvalidNameDialog;
 
 // The language table's text of a key (empty when the table lacks it).
 std::string MenuText(const char* key);

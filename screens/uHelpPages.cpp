@@ -288,15 +288,12 @@ void TScriptedHelpWin::Action2State(TStateEvent e) {
 
 // ---- TWin1 ----
 
-TWin1::TWin1() : TScriptedHelpWin(kGeometry[0], HelpText("TEXT_Help_Win1"), kScripts[0], kCursorPaths[0]) {
-  HelpPage1 = this;
+TWin1::TWin1() : TScriptedHelpWin(kGeometry[0], HelpText("TEXT_Help_Win1"), kScripts[0], kCursorPaths[0]), TCurrent<HelpPage1>(this) {
   SetStateInfo(hsStartDelay, 100, &TWin1::StartDelayState);
   SetState(hsStartDelay);
 }
 
-TWin1::~TWin1() {
-  if (HelpPage1 == this) HelpPage1 = nullptr;
-}
+TWin1::~TWin1() = default;
 
 void TWin1::StartDelayState(TStateEvent e) {
   if (e == seStart) {
@@ -314,8 +311,7 @@ void TWin1::PauseState(TStateEvent e) {
 
 // ---- TWin2 ----
 
-TWin2::TWin2() : TScriptedHelpWin(kGeometry[1], HelpText("TEXT_Help_Win2"), kScripts[1], kCursorPaths[1]) {
-  HelpPage2 = this;
+TWin2::TWin2() : TScriptedHelpWin(kGeometry[1], HelpText("TEXT_Help_Win2"), kScripts[1], kCursorPaths[1]), TCurrent<HelpPage2>(this) {
   SetStateInfo(hsFadeIn, 110, &TWin2::FadeInState);
   SetStateInfo(hsCursorMove, 60, &TWin2::CursorMoveState);
   SetStateInfo(hsAction1, 40, &TWin2::Action1State);
@@ -324,9 +320,7 @@ TWin2::TWin2() : TScriptedHelpWin(kGeometry[1], HelpText("TEXT_Help_Win2"), kScr
   SetState(hsIdle);
 }
 
-TWin2::~TWin2() {
-  if (HelpPage2 == this) HelpPage2 = nullptr;
-}
+TWin2::~TWin2() = default;
 
 void TWin2::PauseState(TStateEvent e) {
   TScriptedHelpWin::PauseState(e);
@@ -335,8 +329,7 @@ void TWin2::PauseState(TStateEvent e) {
 
 // ---- TWin3 ----
 
-TWin3::TWin3() : TScriptedHelpWin(kGeometry[2], HelpText("TEXT_Help_Win3"), kScripts[2], kCursorPaths[2]) {
-  HelpPage3 = this;
+TWin3::TWin3() : TScriptedHelpWin(kGeometry[2], HelpText("TEXT_Help_Win3"), kScripts[2], kCursorPaths[2]), TCurrent<HelpPage3>(this) {
   PageText->CentreY += Px(6);
   Vase = Make<TTexRect256>(*this, 16, 311, "\\Textures\\Help\\Vase.tga", false, 128);
   Vase->StateBlock1 = sbBlend_T_T;
@@ -361,9 +354,7 @@ TWin3::TWin3() : TScriptedHelpWin(kGeometry[2], HelpText("TEXT_Help_Win3"), kScr
   SetState(hsIdle);
 }
 
-TWin3::~TWin3() {
-  if (HelpPage3 == this) HelpPage3 = nullptr;
-}
+TWin3::~TWin3() = default;
 
 void TWin3::Restart() {
   TScriptedHelpWin::Restart();
@@ -415,8 +406,7 @@ void TWin3::PauseState(TStateEvent e) {
 
 // ---- TWin4 ----
 
-TWin4::TWin4() : TCustomHelpWin(kGeometry[3], HelpText("TEXT_Help_Win4")) {
-  HelpPage4 = this;
+TWin4::TWin4() : TCustomHelpWin(kGeometry[3], HelpText("TEXT_Help_Win4")), TCurrent<HelpPage4>(this) {
   Bonuses = Make<TTexRect256>(*this, 473, 383, "\\Textures\\Help\\Bonuses.tga", false, 128);
   Bonuses->StateBlock1 = sbBlend_T_T;
   MoveToEnd(Cover);
@@ -426,9 +416,7 @@ TWin4::TWin4() : TCustomHelpWin(kGeometry[3], HelpText("TEXT_Help_Win4")) {
   SetState(hsIdle);
 }
 
-TWin4::~TWin4() {
-  if (HelpPage4 == this) HelpPage4 = nullptr;
-}
+TWin4::~TWin4() = default;
 
 void TWin4::FadeInState(TStateEvent e) {
   if (e == seTick) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "core/uStater.h"
 #include "core/uUtils.h"
 #include "render/uSplines.h"
@@ -130,7 +131,16 @@ class TScriptedHelpWin : public TCustomHelpWin {
   virtual int32_t StateAfterAction2() const { return hsPause; }
 };
 
-class TWin1 : public TScriptedHelpWin {
+class TWin1;
+class TWin2;
+class TWin3;
+class TWin4;
+extern TWin1* HelpPage1;
+extern TWin2* HelpPage2;
+extern TWin3* HelpPage3;
+extern TWin4* HelpPage4;
+
+class TWin1 : public TScriptedHelpWin, public TCurrent<HelpPage1> {
  public:
   TWin1();
   ~TWin1() override;
@@ -138,14 +148,14 @@ class TWin1 : public TScriptedHelpWin {
   void PauseState(TStateEvent e) override;
 };
 
-class TWin2 : public TScriptedHelpWin {
+class TWin2 : public TScriptedHelpWin, public TCurrent<HelpPage2> {
  public:
   TWin2();
   ~TWin2() override;
   void PauseState(TStateEvent e) override;
 };
 
-class TWin3 : public TScriptedHelpWin {
+class TWin3 : public TScriptedHelpWin, public TCurrent<HelpPage3> {
  public:
   TTexRect256* Vase = nullptr;
   TTexRect256* Slice = nullptr;     // the art piece
@@ -169,7 +179,7 @@ class TWin3 : public TScriptedHelpWin {
   void MoveSlice(const TFloatPoint& p);
 };
 
-class TWin4 : public TCustomHelpWin {
+class TWin4 : public TCustomHelpWin, public TCurrent<HelpPage4> {
  public:
   TTexRect256* Bonuses = nullptr;
   TWin4();
@@ -178,11 +188,6 @@ class TWin4 : public TCustomHelpWin {
   void PauseState(TStateEvent e) override;
   virtual void ShowState(TStateEvent e);
 };
-
-extern TWin1* HelpPage1;
-extern TWin2* HelpPage2;
-extern TWin3* HelpPage3;
-extern TWin4* HelpPage4;
 
 // The board look of the pages (a chip batch on the chips sheet), made a child of the page.
 THelpBoard* MakeHelpBoard(TMaster& page, int32_t originX, int32_t originY);

@@ -121,8 +121,7 @@ void TFish::Draw() {
 
 // ---- TSandLight ----
 
-TSandLight::TSandLight() {
-  SandLight = this;
+TSandLight::TSandLight() : TCurrent<SandLight>(this) {
   Sprite = Make<TTexRect>(*this);
   Sprite->TexIndex = txSandLight;
   Sprite->SetRect(368, 268, 432, 332);  // 64 x 64 pixels about the screen centre
@@ -161,14 +160,11 @@ void TSandLight::StepMe() {
 
 // ---- TMouseBubbles ----
 
-TMouseBubbles::TMouseBubbles() {
-  MouseBubbles = this;
+TMouseBubbles::TMouseBubbles() : TCurrent<MouseBubbles>(this) {
   PartMaster = Make<TGamePartMaster>(*this);
 }
 
-TMouseBubbles::~TMouseBubbles() {
-  if (MouseBubbles == this) MouseBubbles = nullptr;
-}
+TMouseBubbles::~TMouseBubbles() = default;
 
 void TMouseBubbles::StepMe() {
   if (MyMouse && MyMouse->Moved() && RandomFloat() < 0.5)
@@ -214,9 +210,8 @@ void TLogotype::OnSlideOut(TStateEvent e) {
 
 // ---- TMenuBack ----
 
-TMenuBack::TMenuBack() {
+TMenuBack::TMenuBack() : TCurrent<MenuBackground>(this) {
   SetRandSeed(static_cast<uint32_t>(Options.CONST_MenuRandSeed));
-  MenuBackground = this;
   Back = Picture(*this, 0, 0, "Textures\\MenuBack\\Back.tga", 256, sbColor_T);
   AddFish(*this, 0, 14);
   RightBubbles = Make<TGamePartMaster>(*this);
@@ -235,8 +230,6 @@ TMenuBack::TMenuBack() {
 
 TMenuBack::~TMenuBack() {
   FreeChildren();
-  if (MenuBackground == this) MenuBackground = nullptr;
-  SandLight = nullptr;
 }
 
 void TMenuBack::StepMe() {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "core/uStater.h"
 #include "render/uVisual.h"
 
@@ -32,7 +33,14 @@ class TFish : public TTexRect {
   void GetWorldMatrix(TMatrix& m) override;
 };
 
-class TSandLight : public TMaster {
+class TMenuBack;
+class TSandLight;
+class TMouseBubbles;
+extern TMenuBack* MenuBackground;
+extern TSandLight* SandLight;
+extern TMouseBubbles* MouseBubbles;
+
+class TSandLight : public TMaster, public TCurrent<SandLight> {
  public:
   TTexRect* Sprite = nullptr;
   int32_t Frame = 0, Step = 1;
@@ -45,7 +53,7 @@ class TSandLight : public TMaster {
   void ApplyFrame();
 };
 
-class TMouseBubbles : public TMaster {
+class TMouseBubbles : public TMaster, public TCurrent<MouseBubbles> {
  public:
   TGamePartMaster* PartMaster = nullptr;
   TMouseBubbles();
@@ -66,7 +74,7 @@ class TLogotype : public TStater {
   void OnSlideOut(TStateEvent e);
 };
 
-class TMenuBack : public TMaster {
+class TMenuBack : public TMaster, public TCurrent<MenuBackground> {
  public:
   TTexRect256* Back = nullptr;
   TTexRect256* Wheel = nullptr;
@@ -81,9 +89,5 @@ class TMenuBack : public TMaster {
   // The mouse bubbles move into the current window after the walk that stepped them.
   void UpdateChildren() override;
 };
-
-extern TMenuBack* MenuBackground;
-extern TSandLight* SandLight;
-extern TMouseBubbles* MouseBubbles;
 
 }  // namespace selv

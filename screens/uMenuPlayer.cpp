@@ -55,8 +55,7 @@ void AttentionBox(TW_Menu& owner, TW_Menu** result, const char* subtitleKey, TDi
 
 // ---- TW_MenuPlayer ----
 
-TW_MenuPlayer::TW_MenuPlayer(bool fromStart) {
-  PlayerWindow = this;
+TW_MenuPlayer::TW_MenuPlayer(bool fromStart) : TCurrent<PlayerWindow>(this) {
   RememberedPlayer = GameDat.CurrentPlayer;
   FromStart = fromStart;
   Panel = Make<TTexRect256>(*this, kPlayerX, kPlayerY, "\\Textures\\Player_Panel.tga", false, 128);
@@ -77,7 +76,6 @@ TW_MenuPlayer::TW_MenuPlayer(bool fromStart) {
 
 TW_MenuPlayer::~TW_MenuPlayer() {
   FreeChildren();
-  if (PlayerWindow == this) PlayerWindow = nullptr;
 }
 
 void TW_MenuPlayer::CreateControls() {

@@ -58,8 +58,7 @@ TTexRect256* Frame(TW_Artefacts& w, int32_t x, int32_t y, const char* file) {
 
 }  // namespace
 
-TW_Artefacts::TW_Artefacts() {
-  ArtefactsWindow = this;
+TW_Artefacts::TW_Artefacts() : TCurrent<ArtefactsWindow>(this) {
   WonLevel = CurPlayer().Level - 1;
   {
     TWonLevelScope scope(WonLevel);
@@ -94,9 +93,7 @@ TW_Artefacts::TW_Artefacts() {
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 
-TW_Artefacts::~TW_Artefacts() {
-  if (ArtefactsWindow == this) ArtefactsWindow = nullptr;
-}
+TW_Artefacts::~TW_Artefacts() = default;
 
 TTexRect256* TW_Artefacts::RowPicture(int32_t country, const char* name, bool visible) {
   TTexRect256* r = Make<TTexRect256>(*this, 30, 156, ArtFileName(country, name), false, 256);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The gallery after every won level: one row per country up to the won level's, the current row
@@ -32,7 +33,10 @@ struct TArtRow {
   TTexLabelEx* TextLabel = nullptr;
 };
 
-class TW_Artefacts : public TW_Menu {
+class TW_Artefacts;
+extern TW_Artefacts* ArtefactsWindow;
+
+class TW_Artefacts : public TW_Menu, public TCurrent<ArtefactsWindow> {
  public:
   TTexRect256* Back = nullptr;
   TTexRect256* FrameUp = nullptr;
@@ -66,7 +70,5 @@ class TW_Artefacts : public TW_Menu {
   void CreateArtInfos();
   TTexRect256* RowPicture(int32_t country, const char* name, bool visible);
 };
-
-extern TW_Artefacts* ArtefactsWindow;
 
 }  // namespace selv

@@ -27,8 +27,7 @@ std::string Text(const char* key) {
 
 }  // namespace
 
-TW_Help::TW_Help(uint8_t mode) : Mode(mode) {
-  HelpWindow = this;
+TW_Help::TW_Help(uint8_t mode) : TCurrent<HelpWindow>(this), Mode(mode) {
   HelpShown = 1;
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\Help_Panel.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;
@@ -50,7 +49,6 @@ TW_Help::TW_Help(uint8_t mode) : Mode(mode) {
 
 TW_Help::~TW_Help() {
   FreeChildren();  // the pages clear their globals
-  if (HelpWindow == this) HelpWindow = nullptr;
 }
 
 void TW_Help::CreateControls() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The instructions screen: the four help pages and one button. Mode 1 (before a game): Start and
@@ -11,7 +12,10 @@ namespace selv {
 class TCheckBox;
 class TTexRect256;
 
-class TW_Help : public TW_Menu {
+class TW_Help;
+extern TW_Help* HelpWindow;
+
+class TW_Help : public TW_Menu, public TCurrent<HelpWindow> {
  public:
   uint8_t Mode = 0;
   TCheckBox* HelpCheckBox = nullptr;  // mode 1 only
@@ -26,8 +30,6 @@ class TW_Help : public TW_Menu {
   void HandleMouse() override;
   void OnButtonUp(TButtonMaster* sender, int32_t index) override;
 };
-
-extern TW_Help* HelpWindow;
 
 // Registers the instructions screen with the root.
 void RegisterHelpScreen();

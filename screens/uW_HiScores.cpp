@@ -38,8 +38,7 @@ std::string TwoDigits(int32_t n) {
 
 int32_t HiScoreRowTop(int32_t i) { return RoundHalfEven(135 + (i - 1) * 35.6); }
 
-TW_HiScores::TW_HiScores(uint8_t mode) : Mode(mode) {
-  HiScoresWindow = this;
+TW_HiScores::TW_HiScores(uint8_t mode) : TCurrent<HiScoresWindow>(this), Mode(mode) {
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\HiScores_Panel.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;
   CreateCaption(ScreenText("TEXT_Title_HiScores"), "", 16, 0);
@@ -80,9 +79,7 @@ TW_HiScores::TW_HiScores(uint8_t mode) : Mode(mode) {
   AddPassageEffect(*this);
 }
 
-TW_HiScores::~TW_HiScores() {
-  if (HiScoresWindow == this) HiScoresWindow = nullptr;
-}
+TW_HiScores::~TW_HiScores() = default;
 
 void TW_HiScores::CreateControls() {
   MakeScreenButtons(*this, -2)->CreateButton(0, 312, 542, 180, 50, txMainMenuButtonBig, ScreenText("TEXT_Ok"));

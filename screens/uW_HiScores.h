@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The table of the ten best results; after a game over it first enters the pending result.
@@ -9,7 +10,10 @@ namespace selv {
 
 class TTexLabelEx;
 
-class TW_HiScores : public TW_Menu {
+class TW_HiScores;
+extern TW_HiScores* HiScoresWindow;
+
+class TW_HiScores : public TW_Menu, public TCurrent<HiScoresWindow> {
  public:
   uint8_t Mode = 0;  // 0 view (Ok: main menu), 1 new result (Ok: the campaign goes on)
   int32_t NewRow = 0;  // the row AddHiScore gave the pending result, 0 in view mode
@@ -27,8 +31,6 @@ class TW_HiScores : public TW_Menu {
   void CreateControls() override;
   void OnButtonUp(TButtonMaster* sender, int32_t index) override;
 };
-
-extern TW_HiScores* HiScoresWindow;
 
 // Top pixel row of table row i (1..10).
 int32_t HiScoreRowTop(int32_t i);

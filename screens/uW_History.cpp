@@ -88,8 +88,7 @@ std::vector<std::string> StoryLines(const std::string& text) {
   return lines;
 }
 
-TW_History::TW_History(uint8_t scene) {
-  HistoryWindow = this;
+TW_History::TW_History(uint8_t scene) : TCurrent<HistoryWindow>(this) {
   HistoryScene = scene;
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\History\\Back.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;
@@ -107,9 +106,7 @@ TW_History::TW_History(uint8_t scene) {
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 
-TW_History::~TW_History() {
-  if (HistoryWindow == this) HistoryWindow = nullptr;
-}
+TW_History::~TW_History() = default;
 
 void TW_History::CreateControls() {
   TButtonMaster* b = MakeScreenButtons(*this, -3);

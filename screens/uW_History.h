@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The story pages: the prologue (scenes 0-2), a page between two countries (3-9) and the epilogue
@@ -31,7 +32,10 @@ extern const TStoryScene kStoryTable[kStoryScenes];
 // leave empty rows at the end, which get no label.
 std::vector<std::string> StoryLines(const std::string& text);
 
-class TW_History : public TW_Menu {
+class TW_History;
+extern TW_History* HistoryWindow;
+
+class TW_History : public TW_Menu, public TCurrent<HistoryWindow> {
  public:
   TTexRect256* Border1 = nullptr;
   TTexRect256* Picture1 = nullptr;
@@ -64,7 +68,5 @@ class TW_History : public TW_Menu {
   std::vector<TTexLabelEx*> TextLines(const std::string& key, uint8_t horzAlign, int32_t x, int32_t firstTop,
                                       bool bottomAnchored);
 };
-
-extern TW_History* HistoryWindow;
 
 }  // namespace selv

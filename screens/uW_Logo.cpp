@@ -15,8 +15,7 @@ namespace {
 constexpr int32_t kGlintTexture = 84;
 }
 
-TW_Logo::TW_Logo() {
-  LogoWindow = this;
+TW_Logo::TW_Logo() : TCurrent<LogoWindow>(this) {
   Logo = Make<TTexRect256>(*this, 0, 0, "\\Textures\\Logo\\Logo.tga", false, 128);
   Logo->StateBlock1 = sbColor_T;
   Cover = Make<TColorRect>(*this);
@@ -42,9 +41,7 @@ TW_Logo::TW_Logo() {
   if (SoundDepot) SoundDepot->PlaySample(TSample::Music_Game20);
 }
 
-TW_Logo::~TW_Logo() {
-  if (LogoWindow == this) LogoWindow = nullptr;
-}
+TW_Logo::~TW_Logo() = default;
 
 void TW_Logo::OnFadeIn(TStateEvent e) {
   if (e == seStart) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The logo sequence after the resource builder: fade in from white, a turning glint that flares and
@@ -9,7 +10,10 @@ class TColorRect;
 class TTexRect;
 class TTexRect256;
 
-class TW_Logo : public TW_Menu {
+class TW_Logo;
+extern TW_Logo* LogoWindow;
+
+class TW_Logo : public TW_Menu, public TCurrent<LogoWindow> {
  public:
   TColorRect* Cover = nullptr;
   TTexRect256* Logo = nullptr;
@@ -27,7 +31,5 @@ class TW_Logo : public TW_Menu {
   void OnGlint(TStateEvent e);
   void OnFadeOut(TStateEvent e);
 };
-
-extern TW_Logo* LogoWindow;
 
 }  // namespace selv

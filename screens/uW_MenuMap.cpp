@@ -38,8 +38,7 @@ int32_t MarkerTexture(int32_t town, int32_t current, float totalTime) {
   return RoundHalfEven(totalTime / 20.0) % 2 != 0 ? txMapMarkCurrent : txMapMarkDone;
 }
 
-TW_MenuMap::TW_MenuMap() {
-  MapWindow = this;
+TW_MenuMap::TW_MenuMap() : TCurrent<MapWindow>(this) {
   const int32_t level = CurPlayer().Level;
   int32_t country = 0;
   SplitLevel(level, country, CurrentIndex);
@@ -70,9 +69,7 @@ TW_MenuMap::TW_MenuMap() {
   if (SoundDepot) SoundDepot->PlayMusic(TSample::Music_Map, 1, true);
 }
 
-TW_MenuMap::~TW_MenuMap() {
-  if (MapWindow == this) MapWindow = nullptr;
-}
+TW_MenuMap::~TW_MenuMap() = default;
 
 void TW_MenuMap::CreateControls() {
   TButtonMaster* b = MakeScreenButtons(*this, -2);

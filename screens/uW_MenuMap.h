@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "game/uCountries.h"
 #include "ui/uW_Menu.h"
 
@@ -15,7 +16,10 @@ class TTexRect256;
 constexpr int32_t kMaxTowns = 32;
 constexpr int32_t kMapPictureX = 13, kMapPictureY = 69;  // top-left pixel of the map picture
 
-class TW_MenuMap : public TW_Menu {
+class TW_MenuMap;
+extern TW_MenuMap* MapWindow;
+
+class TW_MenuMap : public TW_Menu, public TCurrent<MapWindow> {
  public:
   TTexRect256* BorderUp = nullptr;
   TTexRect256* BorderDown = nullptr;
@@ -41,7 +45,6 @@ class TW_MenuMap : public TW_Menu {
   void OnDialogButtonUp(TW_Menu* dialog, int32_t index) override;
 };
 
-extern TW_MenuMap* MapWindow;
 // Start opens the instructions only while this is 0; building the main menu clears it.
 extern uint8_t HelpShown;
 

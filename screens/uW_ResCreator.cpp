@@ -66,8 +66,7 @@ std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines)
   return names;
 }
 
-TW_ResCreator::TW_ResCreator() {
-  ResCreatorWindow = this;
+TW_ResCreator::TW_ResCreator() : TCurrent<ResCreatorWindow>(this) {
   const std::string tga = TexturesDir + "\\ResCreator\\Background.tga";
   try {
     JpgToTgaIfMissing(TexturesDir + "\\ResCreator\\Background.jpg", tga);
@@ -94,9 +93,7 @@ TW_ResCreator::TW_ResCreator() {
   SetState(1);
 }
 
-TW_ResCreator::~TW_ResCreator() {
-  if (ResCreatorWindow == this) ResCreatorWindow = nullptr;
-}
+TW_ResCreator::~TW_ResCreator() = default;
 
 bool TW_ResCreator::FailOnce(const std::string& key, const std::string& text) {
   if (Failed.insert(key).second) LogLine(text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uCurrent.h"
 #include "game/uArtCache.h"
 #include "render/uTGA.h"
 #include "ui/uW_Menu.h"
@@ -20,7 +21,10 @@ class TTexRect256;
 // The names of the texture list ("tga2jpgANDmask.txt"): the second word of every entry line.
 std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines);
 
-class TW_ResCreator : public TW_Menu {
+class TW_ResCreator;
+extern TW_ResCreator* ResCreatorWindow;
+
+class TW_ResCreator : public TW_Menu, public TCurrent<ResCreatorWindow> {
  public:
   TColorRect* FadeRect = nullptr;
   TTexRect256* Background = nullptr;
@@ -60,7 +64,5 @@ class TW_ResCreator : public TW_Menu {
   std::map<int32_t, TMaskColors> ColorLists;
   const TMaskColors* CountryColors(int32_t country);
 };
-
-extern TW_ResCreator* ResCreatorWindow;
 
 }  // namespace selv

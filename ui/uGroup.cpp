@@ -11,7 +11,6 @@
 #include "core/uLanguage.h"
 #include "core/uOptions.h"
 #include "core/uRandom.h"
-#include "core/uShellHooks.h"
 #include "core/uSound.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
@@ -63,15 +62,8 @@ const struct {
     {&FontArts, "\\Arts.itf"},
 };
 
-TNoCursor g_noCursor;
-TNoCapture g_noCapture;
-TNoRootData g_noRootData;
-ICursorService* g_cursor = &g_noCursor;
-IWindowCapture* g_capture = &g_noCapture;
-IRootData* g_rootData = &g_noRootData;
-
 void Capture() {
-  if (ScreenTransitions) g_capture->CaptureWindow(CaptureFileName());
+  if (ScreenTransitions) WindowCapture().CaptureWindow(CaptureFileName());
 }
 
 // Calls Visit on every screen window among the root's children, in order, until it answers true.
@@ -84,13 +76,9 @@ bool AnyScreen(const TGroup& root, F visit) {
 
 }  // namespace
 
-void SetCursorService(ICursorService* cursor) { g_cursor = cursor ? cursor : &g_noCursor; }
-void SetWindowCapture(IWindowCapture* capture) { g_capture = capture ? capture : &g_noCapture; }
-void SetRootData(IRootData* data) { g_rootData = data ? data : &g_noRootData; }
-ICursorService& CursorService() { return *g_cursor; }
+TUiLinks UiLinks;
+
 void TBackBufferCapture::CaptureWindow(const std::string& file) { CaptureWindowToTga(file); }
-IWindowCapture& WindowCapture() { return *g_capture; }
-IRootData& RootData() { return *g_rootData; }
 
 uint8_t TextureSetOfScreen(uint8_t code) {
   switch (code) {
@@ -105,20 +93,18 @@ uint8_t TextureSetOfScreen(uint8_t code) {
 void RegisterScreen(uint8_t code, TScreenFactory factory) { Factories()[code] = std::move(factory); }
 void ClearScreenFactories() { Factories().clear(); }
 
-TGroup::TGroup() {
-  RootGroup = this;
-  TheRoot = this;
+TGroup::TGroup() : TCurrent<RootGroup>(this), TCurrent<TheRoot>(this) {
   LoadLanguageTable();
   for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
   FontMenuSubtitle = FontMenuStdButtons;
   Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
   StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
-  SoundDepot_ = MakeOwned<TSoundDepot>(g_rootData->SoundVolume(), g_rootData->MusicVolume());
+  SoundDepot_ = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
-  g_rootData->Load();
+  RootData().Load();
   // The children above were restored as they were made, so a mode switch now releases them first.
   DeviceObjectsRestored = true;
   WindowedState = Options.Windowed != 0;
@@ -133,13 +119,11 @@ TGroup::~TGroup() {
   for (const auto& f : kFonts) *f.Font = nullptr;
   FontMenuSubtitle = nullptr;
   SoundDepot_.reset();
-  g_rootData->Save();
-  if (TheRoot == this) TheRoot = nullptr;
-  if (RootGroup == this) RootGroup = nullptr;
+  RootData().Save();
 }
 
 void TGroup::SyncFullScreen() {
-  if (g_rootData->FullScreen() == WindowedState) {
+  if (RootData().FullScreen() == WindowedState) {
     if (AppSelf) AppSelf->ToggleFullscreenIfReady(true);
     WindowedState = !WindowedState;
   }
@@ -208,7 +192,7 @@ bool TGroup::HandleKey(uint16_t key) {
 }
 
 void TGroup::HandleMouse() {
-  g_cursor->HandleMouse();
+  CursorService().HandleMouse();
 }
 
 void TGroup::SetupCamera() {
@@ -316,21 +300,23 @@ void SaveGameOnExit() {
   if (TheRoot) TheRoot->SaveRunningLevel();
 }
 
-void InstallRootHooks() {
-  ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<TGroup>(); };
-  ShellHooks.SaveGameOnExit = SaveGameOnExit;
-  ShellHooks.CloseAtOnce = [] { return TheRoot && TheRoot->ScreenClosesAtOnce(); };
-  ShellHooks.GameCloseRequest = [] { return TheRoot && TheRoot->ScreenTakesCloseRequest(); };
-  ShellHooks.OpenExitDialog = [] {
-    if (!ExitDialog && !LeaveDialog) OpenExitDialog();
-  };
-  ShellHooks.SoundActivate = [](bool on) {
-    if (!SoundDepot) return;
-    if (on)
-      SoundDepot->ResumeSound();
-    else
-      SoundDepot->PauseSound();
-  };
+TRootShell::TRootShell() : plug_(CoreLinks.Shell, *this) {}
+
+TOwned<TMaster> TRootShell::CreateRoot() { return MakeOwned<TGroup>(); }
+void TRootShell::SaveGameOnExit() { selv::SaveGameOnExit(); }
+bool TRootShell::CloseAtOnce() { return TheRoot && TheRoot->ScreenClosesAtOnce(); }
+bool TRootShell::GameCloseRequest() { return TheRoot && TheRoot->ScreenTakesCloseRequest(); }
+
+void TRootShell::OpenExitDialog() {
+  if (!ExitDialog && !LeaveDialog) selv::OpenExitDialog();
+}
+
+void TRootShell::SoundActivate(bool on) {
+  if (!SoundDepot) return;
+  if (on)
+    SoundDepot->ResumeSound();
+  else
+    SoundDepot->PauseSound();
 }
 
 }  // namespace selv

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/uCoreLinks.h"
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 
 // The root of the scene tree: creates the long-lived services, switches screens by code,
@@ -40,7 +42,10 @@ struct TScreenArgs {
   uint8_t HiScoreMode = 0;   // scHiScores: the mode SwitchToHiScores was given
 };
 
-class TGroup : public TMaster {
+class TGroup;
+extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
+
+class TGroup : public TMaster, public TCurrent<RootGroup>, public TCurrent<TheRoot> {
  public:
   bool DeviceObjectsRestored = false;
   uint8_t PendingScreen = 0;
@@ -76,7 +81,6 @@ class TGroup : public TMaster {
   TOwned<TSoundDepot> SoundDepot_;
 };
 
-extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
 // Set: the switch routines capture the window and new screens fade from the capture.
 extern bool ScreenTransitions;
 // The story scene asked for last; the story window advances it and the transition effect reads it.
@@ -103,7 +107,20 @@ void SwitchToMap();
 std::string CaptureFileName();
 void SaveGameOnExit();
 
-// Fills the shell's hooks with the root's factory and routing.
-void InstallRootHooks();
+// The shell's root: the root factory and the close, exit and activation routing, registered with
+// the shell while it lives (the program block holds one).
+class TRootShell : public IShellRoot {
+ public:
+  TRootShell();
+  TOwned<TMaster> CreateRoot() override;
+  void SaveGameOnExit() override;
+  bool CloseAtOnce() override;
+  bool GameCloseRequest() override;
+  void OpenExitDialog() override;
+  void SoundActivate(bool active) override;
+
+ private:
+  TPlugIn<IShellRoot> plug_;
+};
 
 }  // namespace selv

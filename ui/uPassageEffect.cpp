@@ -12,13 +12,11 @@ namespace selv {
 
 TPassageEffectWindow* PassageEffect = nullptr;
 
-TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) {
-  PassageEffect = this;
+TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) : TCurrent<PassageEffect>(this) {
   Start(kind);
 }
 
 TPassageEffectWindow::~TPassageEffectWindow() {
-  if (PassageEffect == this) PassageEffect = nullptr;
   if (CaptureSerial() == Serial_ && FileExists(CaptureFileName())) DeleteFileGame(CaptureFileName());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 
 // The fade from the previous screen's last frame into a new screen: a screen's constructor adds
@@ -11,7 +12,11 @@ class TTexRect256;
 
 enum TPassageKind : uint8_t { pkFade = 3 };
 
-class TPassageEffectWindow : public TMaster {
+class TPassageEffectWindow;
+// The running effect (the newest), or none: screens refuse input while it is set.
+extern TPassageEffectWindow* PassageEffect;
+
+class TPassageEffectWindow : public TMaster, public TCurrent<PassageEffect> {
  public:
   uint8_t Kind = 0;
   TTexRect256* Image = nullptr;  // the capture, a child
@@ -29,9 +34,6 @@ class TPassageEffectWindow : public TMaster {
   // screen, and its file is not deleted.
   uint64_t Serial_ = 0;
 };
-
-// The running effect (the newest), or none: screens refuse input while it is set.
-extern TPassageEffectWindow* PassageEffect;
 
 // The last call of the constructors of the screens that fade in: adds the effect to the screen
 // when transitions are on and a capture file exists.

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uPlug.h"
+
 // The services a unit plugs into the root, one small interface each, with a do-nothing twin that
 // stands in until the unit registers (and in tests). Close requests and the game screen's link to
 // the root are not here: a screen answers them by overriding TW_Menu's ClosesAtOnce,
@@ -68,12 +70,17 @@ class TNoRootData final : public IRootData {
   static constexpr float kSilent = 0;
 };
 
-// Registers a service (borrowed: it must outlive its registration); none puts the twin back.
-void SetCursorService(ICursorService* cursor);
-void SetWindowCapture(IWindowCapture* capture);
-void SetRootData(IRootData* data);
-ICursorService& CursorService();
-IWindowCapture& WindowCapture();
-IRootData& RootData();
+// The window framework's late links. A unit registers with a TPlugIn handle that it holds while
+// it lives.
+struct TUiLinks {
+  TPlug<ICursorService, TNoCursor> Cursor;
+  TPlug<IWindowCapture, TNoCapture> Capture;
+  TPlug<IRootData, TNoRootData> Data;
+};
+extern TUiLinks UiLinks;
+
+inline ICursorService& CursorService() { return UiLinks.Cursor(); }
+inline IWindowCapture& WindowCapture() { return UiLinks.Capture(); }
+inline IRootData& RootData() { return UiLinks.Data(); }
 
 }  // namespace selv

@@ -16,8 +16,7 @@ const char* const kCursorFiles[3] = {"\\Cursor_1.xcr", "\\Cursor_2.xcr", "\\Curs
 
 TVisMouse::TVisMouse() : TVisMouse(plat::SystemCursors()) {}
 
-TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
-  VisMouse = this;
+TVisMouse::TVisMouse(plat::CursorSystem& system) : TCurrent<VisMouse>(this), System(system) {
   HandleMouse();
   bool failed = false;
   for (size_t i = 0; i < CursorHandles.size() && System.Available(); ++i) {
@@ -36,17 +35,16 @@ TVisMouse::TVisMouse(plat::CursorSystem& system) : System(system) {
   }
   // One box for all three, and only in a window: in full screen it could hide behind the game.
   if (failed && !RootData().FullScreen()) ShowMsg("TVisMouse.Create: Can't load cursor from file");
-  SetCursorService(this);
+  cursorPlug_ = TPlugIn<ICursorService>(UiLinks.Cursor, *this);
 }
 
 TVisMouse::~TVisMouse() {
-  if (&CursorService() == this) SetCursorService(nullptr);
+  cursorPlug_.Unplug();
   for (plat::Cursor*& c : CursorHandles) {
     System.Free(c);
     c = nullptr;
   }
   System.Show(true);
-  if (VisMouse == this) VisMouse = nullptr;
 }
 
 void TVisMouse::ApplyCursor() {

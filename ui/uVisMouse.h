@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "core/uCurrent.h"
 #include "core/uMaster.h"
 #include "ui/uCursorWish.h"
 #include "ui/uRootServices.h"
@@ -14,7 +15,10 @@ struct Cursor;
 // controls applied at the start of the next frame and set again in every render pass.
 namespace selv {
 
-class TVisMouse : public TMaster, public ICursorService {
+class TVisMouse;
+extern TVisMouse* VisMouse;  // borrowed: the root owns it
+
+class TVisMouse : public TMaster, public ICursorService, public TCurrent<VisMouse> {
  public:
   TCursorKind CurrentCursor = ckNormal;
   std::array<plat::Cursor*, 3> CursorHandles{};  // none for a file that could not be loaded
@@ -33,8 +37,7 @@ class TVisMouse : public TMaster, public ICursorService {
 
  private:
   plat::CursorSystem& System;
+  TPlugIn<ICursorService> cursorPlug_;  // from the end of construction
 };
-
-extern TVisMouse* VisMouse;  // borrowed: the root owns it
 
 }  // namespace selv

@@ -2,10 +2,10 @@
 
 #include "core/D3DApp.h"
 #include "core/uApp.h"
+#include "core/uCoreLinks.h"
 #include "core/uInput.h"
 #include "platform/win/Window.h"
 #include "core/uLanguage.h"
-#include "core/uShellHooks.h"
 #include "core/uV.h"
 #include "render/uTexLabels.h"
 #include "render/uVisualTiles.h"
@@ -103,8 +103,7 @@ static TW_Menu** RememberCurrentWindow() {
 }
 
 TW_ExitDialog::TW_ExitDialog()
-    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo) {
-  ExitDialog = this;
+    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo), TCurrent<ExitDialog>(this) {
   PreviousWindow = g_currentBeforeExitDialog;
 }
 
@@ -114,7 +113,6 @@ TW_ExitDialog::~TW_ExitDialog() {
   // The remembered window gets the role back while it still exists.
   bool alive = PreviousWindow && (PreviousWindow == RootGroup || IsLiveWindow(PreviousWindow));
   CurrentWindow = alive ? PreviousWindow : Owner;
-  if (ExitDialog == this) ExitDialog = nullptr;
 }
 
 void TW_ExitDialog::OnButtonUp(TButtonMaster*, int32_t index) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uCurrent.h"
 #include "ui/uW_Menu.h"
 
 // The message box and the exit dialog.
@@ -29,15 +30,17 @@ class TW_Dialog : public TW_Menu {
   void Build(const std::string& title, const std::string& subtitle);
 };
 
-class TW_ExitDialog : public TW_Dialog {
+class TW_ExitDialog;
+class TW_Menu;
+extern TW_ExitDialog* ExitDialog;
+extern TW_Menu* LeaveDialog;
+
+class TW_ExitDialog : public TW_Dialog, public TCurrent<ExitDialog> {
  public:
   TBasic* PreviousWindow = nullptr;
   TW_ExitDialog();
   ~TW_ExitDialog() override;
   void OnButtonUp(TButtonMaster* sender, int32_t index) override;
 };
-
-extern TW_ExitDialog* ExitDialog;
-extern TW_Menu* LeaveDialog;
 
 }  // namespace selv

@@ -5,7 +5,7 @@
 #include "core/uInput.h"
 #include "core/uMaster.h"
 #include "core/uOptions.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
@@ -29,6 +29,20 @@ struct CountingRoot : TMaster {
   void Draw() override { ++draws; }
 };
 
+// The shell's root links while a test runs: the root it makes, and the requests it records.
+struct TestShell final : IShellRoot {
+  TOwned<TMaster> (*makeRoot)() = [] { return TOwned<TMaster>(MakeOwned<CountingRoot>()); };
+  int saves = 0, dialogs = 0;
+  bool gameTakesClose = false;
+  TOwned<TMaster> CreateRoot() override { return makeRoot(); }
+  void SaveGameOnExit() override { ++saves; }
+  bool CloseAtOnce() override { return false; }
+  bool GameCloseRequest() override { return gameTakesClose; }
+  void OpenExitDialog() override { ++dialogs; }
+  void SoundActivate(bool) override {}
+  TPlugIn<IShellRoot> plug{CoreLinks.Shell, *this};
+};
+
 // A started application on the memory device in a fresh data folder.
 class AppShell : public ::testing::Test {
  protected:
@@ -40,7 +54,6 @@ class AppShell : public ::testing::Test {
       return plat::BoxAnswer::Ok;
     });
     gfx::SetObjectFactory([] { return new gfx::MemoryObject(); });
-    ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<CountingRoot>(); };
     CountingRoot::restores = CountingRoot::invalidates = CountingRoot::updates = CountingRoot::draws = 0;
     Options.Windowed = 1;
     Options.Width = 320;
@@ -65,7 +78,7 @@ class AppShell : public ::testing::Test {
     unsetenv("SELV_HEADLESS_BOXES");
   }
   testsupport::TempDataDir dir;
-  testsupport::Override<TShellHooks> keepHooks_{ShellHooks, TShellHooks{}};
+  TestShell shell;
   testsupport::Override<TOptionsRec> keepOptions_{Options, TOptionsRec{}};
   std::vector<std::string> boxes;
   TMyApp* app = nullptr;
@@ -201,7 +214,7 @@ struct HeldButtonRoot : TMaster {
 };
 
 TEST_F(AppShell, AWholeClickBetweenTwoFrameUpdatesIsTakenOnce) {
-  ShellHooks.CreateRoot = []() -> TOwned<TMaster> { return MakeOwned<HeldButtonRoot>(); };
+  shell.makeRoot = [] { return TOwned<TMaster>(MakeOwned<HeldButtonRoot>()); };
   HeldButtonRoot::taken = HeldButtonRoot::released = HeldButtonRoot::handled = 0;
   Start();
   EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_LBUTTONDOWN, 0, 0}), 0);
@@ -221,18 +234,14 @@ TEST_F(AppShell, AWholeClickBetweenTwoFrameUpdatesIsTakenOnce) {
 }
 
 TEST_F(AppShell, TheEndOfTheSessionClosesAtOnceWithTheGameSaved) {
-  static int saves, dialogs;
-  saves = dialogs = 0;
-  ShellHooks.SaveGameOnExit = [] { ++saves; };
-  ShellHooks.OpenExitDialog = [] { ++dialogs; };
-  ShellHooks.GameCloseRequest = [] { return true; };  // a level runs: a close request would pause it
+  shell.gameTakesClose = true;  // a level runs: a close request would pause it
   Start();
   QuitFlag = 0;  // an earlier shell's close leaves it set
   EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 0, 0}), 0);
   EXPECT_EQ(QuitFlag, 0) << "a session that goes on ends nothing";
   EXPECT_EQ(app->MsgProc(plat::Msg{plat::WM_ENDSESSION, 1, 0}), 0);
-  EXPECT_EQ(saves, 1);
-  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(shell.saves, 1);
+  EXPECT_EQ(shell.dialogs, 0);
   EXPECT_EQ(QuitFlag, 1);
   EXPECT_EQ(ForcedQuit, 0);
   EXPECT_EQ(Device, nullptr);

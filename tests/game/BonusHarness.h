@@ -11,7 +11,7 @@
 #include "core/uOptions.h"
 #include "core/uRandom.h"
 #include "core/uTime.h"
-#include "game/uBonusHooks.h"
+#include "game/uGameLinks.h"
 #include "game/uGameDat.h"
 #include "game/uNet.h"
 #include "platform/win/Window.h"
@@ -40,7 +40,7 @@ class RecParts : public TGamePartMaster {
   }
 };
 
-class HookLog : public TBonusHooks {
+class HookLog : public IBonusHooks {
  public:
   std::vector<std::string> Log;
   TOwned<RecParts> Game = MakeOwned<RecParts>(), Board = MakeOwned<RecParts>();
@@ -90,13 +90,13 @@ struct Harness {
   testsupport::Override<int32_t> money{Options.CONST_BonusMoneyScores, 500};
   TMyMouse mouse;
   HookLog hooks;
+  TPlugIn<IBonusHooks> hooksPlug{GameLinks.Bonus, hooks};
   TOwned<TMaster> root = MakeOwned<TMaster>();
   TNet* board = nullptr;
 
   Harness() {
     MyMouse = &mouse;
     CurPlayer() = TPlayerRec{};
-    SetBonusHooks(&hooks);
     SetRandSeed(1234);
     board = Make<TNet>(*root);
     board->SetScreenCurrentTest([] { return true; });
@@ -104,7 +104,6 @@ struct Harness {
   }
   ~Harness() {
     root.reset();
-    SetBonusHooks(nullptr);
   }
   // Frames of the board (and its flights).
   void Frames(int32_t n) {

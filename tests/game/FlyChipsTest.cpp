@@ -10,6 +10,7 @@
 #include "render/uTex.h"
 #include "render/uVisual.h"
 #include "tests/game/NetTestBoard.h"
+#include "tests/game/ScreenLinksDouble.h"
 #include "tests/render/RenderFixtures.h"
 
 using namespace selv;
@@ -21,18 +22,17 @@ class FlyChips : public ::testing::Test {
  protected:
   void SetUp() override {
     TimeFactor = 1;
-    GameLinks = TGameLinks{};
     nettest::SetBoard(net, {"1 2 3", "4 5 6", "A1 B3 7"});
     net.Info().Width = 3;
     GameDat.DragNDrop = 0;
   }
   void TearDown() override {
-    GameLinks = TGameLinks{};
     MyMouse = nullptr;
   }
   // The fraction of the way from a to b that x lies at (1-D, along the axis they differ in).
   static double Along(float x, float a, float b) { return (x - a) / (b - a); }
   RenderEnv env;
+  gametest::ScreenLinksDouble links;
   TNet net;
 };
 
@@ -121,11 +121,11 @@ TEST_F(FlyChips, StartFlightsRevealTheirPieceAtTheDelayAndLeaveItWholeHoweverThe
   // The piece's alpha as the screen keeps it: a reveal makes it whole, the board's fade-in of the
   // flight (1 - Countdown / 30) lowers it again.
   float alpha = 0;
-  bool passage = true;
-  GameLinks.RevealSlice = [&](int32_t piece) {
+  bool& passage = links.passage;
+  passage = true;
+  links.revealed = [&](int32_t piece) {
     if (piece == 1) alpha = 1;
   };
-  GameLinks.PassageRunning = [&] { return passage; };
   {
     TStartChip chip(net, 1, -1, 3, 20, 30);  // into the art piece's cell (1, 3)
     for (int i = 0; i < 50; ++i) chip.StepMe();
@@ -172,8 +172,8 @@ TEST_F(FlyChips, IdleGlareOverARemovedChipEndsUnseenAndHintGlaresLoopWhileTheBub
   holder.UpdateChildren();
   EXPECT_EQ(holder.ChildCount, 0);
 
-  bool bubble = true;
-  GameLinks.HintBubble = [&] { return bubble; };
+  bool& bubble = links.bubble;
+  bubble = true;
   net.SetAState(NetIdle);
   // It loops in passes of 20 frames while the bubble is open and goes, mid-pass, in the first
   // frame in which it is older than 240 ticks and no bubble is open.

@@ -21,14 +21,15 @@ using uitest::CountingGroup;
 class Root : public uitest::RootFixture {
  protected:
   void SetUp() override {
-    SetRootData(&gameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, gameData);
     RootFixture::SetUp();
   }
   void TearDown() override {
     RootFixture::TearDown();
-    SetRootData(nullptr);
+    rootDataPlug.Unplug();
   }
   TGameRootData gameData;
+  TPlugIn<IRootData> rootDataPlug;
 };
 
 }  // namespace

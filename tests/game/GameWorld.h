@@ -101,7 +101,7 @@ class World {
     CreateInput();
     ClearScreenFactories();
     RegisterGameScreen();
-    SetRootData(&gameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, gameData);
     root = new TGroup();
     root->PendingScreen = scGame;
     return true;
@@ -115,7 +115,7 @@ class World {
       FreeObject(root);
       root = nullptr;
     }
-    SetRootData(nullptr);
+    rootDataPlug.Unplug();
     ClearScreenFactories();
     ClearTextureCache();
     if (mem) {
@@ -199,6 +199,7 @@ class World {
   std::unique_ptr<rendertest::GlScreen> glScreen;
   TGroup* root = nullptr;
   TGameRootData gameData;  // the root reads and saves the player data through it
+  TPlugIn<IRootData> rootDataPlug;
 };
 
 }  // namespace gameworld

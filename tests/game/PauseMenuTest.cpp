@@ -51,7 +51,7 @@ class PauseMenu : public testing::Test {
     g_calls.clear();
     ClearScreenFactories();
     RegisterScreen(scResCreator, [](TGroup& r, const TScreenArgs&) { return Make<TW_Level>(r); });
-    SetRootData(&gameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, gameData);
     root = new TGroup();
     root->Update();
     // The cursor object follows the first screen among the root's children.
@@ -62,7 +62,7 @@ class PauseMenu : public testing::Test {
   void TearDown() override {
     TW_MenuGame::OptionsFactory = nullptr;
     FreeObject(root);
-    SetRootData(nullptr);
+    rootDataPlug.Unplug();
     ClearScreenFactories();
     KeySet.Clear();
     DefaultGameDat();
@@ -83,6 +83,7 @@ class PauseMenu : public testing::Test {
   testsupport::TempDataDir dir;
   TGroup* root = nullptr;
   TGameRootData gameData;
+  TPlugIn<IRootData> rootDataPlug;
   TW_Level* level = nullptr;
   TW_MenuGame* menu = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/uTime.h"
 #include "game/uGameDat.h"
 #include "game/uGameLinks.h"
+#include "tests/game/ScreenLinksDouble.h"
 #include "game/uNet.h"
 #include "game/uScores.h"
 #include "render/uTexLabels.h"
@@ -19,15 +20,14 @@ class ScoreRules : public ::testing::Test {
  protected:
   void SetUp() override {
     TimeFactor = 1;
-    GameLinks = TGameLinks{};
     GameDat = TGameDat{};
     Options.CONST_BonusLifeScore = 1000;
   }
   void TearDown() override {
-    GameLinks = TGameLinks{};
     MyMouse = nullptr;
   }
   RenderEnv env;
+  gametest::ScreenLinksDouble links;
 };
 
 TEST(Scoring, PointsAndTextsByRunChainAndMultiplier) {
@@ -53,13 +53,11 @@ TEST_F(ScoreRules, ScoreGainsMultiplyGrantLivesAndRollTheDisplay) {
   THeartMaster hearts;
   TScores scores;
   EXPECT_EQ(scores.ShownScore, 900);
-  GameLinks.Multiplier = [] { return 2; };
-  int coins = 0;
-  GameLinks.EmitCoins = [&] { ++coins; };
+  links.multiplier = 2;
   scores.AddScore(60);  // 120 points: over 1000, one extra life
   EXPECT_EQ(scores.Score, 1020);
   EXPECT_EQ(hearts.Lives, 4);
-  EXPECT_EQ(coins, 1);
+  EXPECT_EQ(links.coins, 1);
   EXPECT_EQ(hearts.CountLabel->Text, "*4") << "from 4 lives one heart and a count";
   EXPECT_TRUE(hearts.SingleHeart->Visible);
   EXPECT_FALSE(hearts.Hearts[0]->Visible);
@@ -109,8 +107,6 @@ class Clock : public ScoreRules {
   void SetUp() override {
     ScoreRules::SetUp();
     MyMouse = &mouse;
-    GameLinks.LoseLevel = [this] { ++losses; };
-    GameLinks.ShowLowTimeHint = [this] { ++warnings; };
     timer.StartClock(10, false, 0);  // 600 ticks
   }
   void Click() { mouse.ButtonFrame = FrameCounter; }
@@ -120,7 +116,8 @@ class Clock : public ScoreRules {
   }
   TMyMouse mouse;
   TTimer timer;
-  int losses = 0, warnings = 0;
+  int& losses = links.losses;
+  int& warnings = links.warnings;
 };
 
 TEST_F(Clock, WaitsForTheFirstClickStandsStillForABubbleAndLosesTheFrameAfterZero) {
@@ -130,8 +127,8 @@ TEST_F(Clock, WaitsForTheFirstClickStandsStillForABubbleAndLosesTheFrameAfterZer
   Click();
   timer.StepMe();
   EXPECT_FLOAT_EQ(timer.Remaining, 599);
-  bool bubble = true;
-  GameLinks.HintBubble = [&] { return bubble; };
+  bool& bubble = links.bubble;
+  bubble = true;
   Frame();
   EXPECT_FLOAT_EQ(timer.Remaining, 599);
   bubble = false;

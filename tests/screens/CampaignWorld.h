@@ -119,7 +119,7 @@ class World {
         Asked.push_back({code, a});
         return nullptr;
       });
-    SetRootData(&gameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, gameData);
     root = new TGroup();
     root->PendingScreen = screen;
     root->PendingArgs = args;
@@ -133,7 +133,7 @@ class World {
       FreeObject(root);
       root = nullptr;
     }
-    SetRootData(nullptr);
+    rootDataPlug.Unplug();
     ClearScreenFactories();
     ClearTextureCache();
     if (mem) {
@@ -222,6 +222,7 @@ class World {
   std::unique_ptr<rendertest::GlScreen> glScreen;
   TGroup* root = nullptr;
   TGameRootData gameData;  // the root reads and saves the player data through it
+  TPlugIn<IRootData> rootDataPlug;
 
  private:
   // Folders of the first level are real (so single files can be replaced), deeper ones linked;

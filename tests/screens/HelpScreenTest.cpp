@@ -75,20 +75,20 @@ class HelpRun {
     MyMouse = &Mouse;
     KeySet.Clear();
     ClearScreenFactories();
-    SetWindowCapture(nullptr);
+    UiLinks.Capture.Reset();
     RegisterHelpScreen();
     for (uint8_t code : {scGame, scMainMenu})
       RegisterScreen(code, [this, code](TGroup&, const TScreenArgs&) -> TW_Menu* {
         Asked.push_back(code);
         return nullptr;
       });
-    SetRootData(&GameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, GameData);
     Root = new TGroup();
     Frames(1);  // the resource builder's code: no window for it here
   }
   ~HelpRun() {
     FreeObject(Root);
-    SetRootData(nullptr);
+    rootDataPlug.Unplug();
     ClearScreenFactories();
     CurrentWindow = nullptr;
     MyMouse = nullptr;
@@ -139,6 +139,7 @@ class HelpRun {
   TMyMouse Mouse;
   TGroup* Root = nullptr;
   TGameRootData GameData;
+  TPlugIn<IRootData> rootDataPlug;
   std::vector<uint8_t> Asked;
 
  private:

@@ -65,7 +65,7 @@ class MenuRun {
     selv::KeySet.Clear();
     selv::ClearScreenFactories();
     selv::RegisterMenuScreens();
-    selv::SetRootData(&GameData);
+    rootDataPlug = selv::TPlugIn<selv::IRootData>(selv::UiLinks.Data, GameData);
     Root = new selv::TGroup();
     if (buildFirst) NoSystemPointer();
   }
@@ -75,7 +75,7 @@ class MenuRun {
   }
   ~MenuRun() {
     selv::FreeObject(Root);
-    selv::SetRootData(nullptr);
+    rootDataPlug.Unplug();
     selv::ClearScreenFactories();
     selv::CurrentWindow = nullptr;
     selv::MyMouse = nullptr;
@@ -134,6 +134,7 @@ class MenuRun {
   selv::TMyMouse Mouse;
   selv::TGroup* Root = nullptr;
   selv::TGameRootData GameData;
+  selv::TPlugIn<selv::IRootData> rootDataPlug;
 
  private:
   std::string old_;

@@ -2,7 +2,7 @@
 
 #include "core/uApp.h"
 #include "core/uInput.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 #include "core/uTime.h"
 #include "tests/support/TestSupport.h"
 #include "ui/uButtonMaster.h"
@@ -136,13 +136,12 @@ TEST_F(Dialogs, EscAnswersWithCancelNoOrOk) {
 }
 
 TEST_F(Dialogs, CloseRoutingOpensOneExitDialog) {
-  InstallRootHooks();
-  ShellHooks.OpenExitDialog();
+  TRootShell shell;
+  CoreLinks.Shell().OpenExitDialog();
   TW_ExitDialog* first = ExitDialog;
   ASSERT_NE(first, nullptr);
   int32_t children = root->ChildCount;
-  ShellHooks.OpenExitDialog();
+  CoreLinks.Shell().OpenExitDialog();
   EXPECT_EQ(ExitDialog, first);
   EXPECT_EQ(root->ChildCount, children);
-  ShellHooks = TShellHooks{};
 }

@@ -5,7 +5,7 @@
 #include "core/uApp.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "core/uOptions.h"
-#include "core/uShellHooks.h"
+#include "core/uCoreLinks.h"
 #include "core/uSound.h"
 #include "render/uTex.h"
 #include "tests/support/TestSupport.h"
@@ -42,14 +42,6 @@ struct TRecordingCapture : IWindowCapture {
 struct TCountingCursor : ICursorService {
   int calls = 0;
   void HandleMouse() override { ++calls; }
-};
-
-// Puts the do-nothing twins back when the test ends, however it ends.
-struct TServicesReset {
-  ~TServicesReset() {
-    SetWindowCapture(nullptr);
-    SetCursorService(nullptr);
-  }
 };
 
 // Records the root's data steps with what the root still or already holds at each.
@@ -116,9 +108,8 @@ TEST_F(Root, ScreenSwitchTable) {
 
 TEST_F(Root, SwitchArgumentsReachTheFactoryOfTheNextScreenOnlyAndEachSwitchCaptures) {
   TRecordingCapture capture;
-  TServicesReset reset;
   testsupport::Override keepTransitions(ScreenTransitions);
-  SetWindowCapture(&capture);
+  TPlugIn<IWindowCapture> plug(UiLinks.Capture, capture);
   root->Update();  // the resource builder
   struct Case {
     void (*switchTo)();
@@ -148,34 +139,36 @@ TEST_F(Root, SwitchArgumentsReachTheFactoryOfTheNextScreenOnlyAndEachSwitchCaptu
   SwitchToGame();
   EXPECT_TRUE(capture.files.empty());
   ScreenTransitions = true;
-  SetWindowCapture(nullptr);
+  plug.Unplug();
   SwitchToGame();  // the do-nothing twin stands in
+  EXPECT_TRUE(capture.files.empty());
 }
 
 TEST_F(Root, CloseRequestsTheRunningLevelAndTheMouseGoToThePluggedUnits) {
-  testsupport::Override keepHooks(ShellHooks);
-  TServicesReset reset;
-  InstallRootHooks();
+  TRootShell shell;
+  IShellRoot& links = CoreLinks.Shell();
+  ASSERT_EQ(&links, &shell);
   root->Update();
   int saves = 0;
-  EXPECT_FALSE(ShellHooks.CloseAtOnce());
-  EXPECT_FALSE(ShellHooks.GameCloseRequest());
+  EXPECT_FALSE(links.CloseAtOnce());
+  EXPECT_FALSE(links.GameCloseRequest());
   auto* logo = Make<TW_Answering>(*root, true, false, &saves);
-  EXPECT_TRUE(ShellHooks.CloseAtOnce());
-  EXPECT_FALSE(ShellHooks.GameCloseRequest());
+  EXPECT_TRUE(links.CloseAtOnce());
+  EXPECT_FALSE(links.GameCloseRequest());
   logo->Dead = true;
   root->Update();
-  EXPECT_FALSE(ShellHooks.CloseAtOnce());
+  EXPECT_FALSE(links.CloseAtOnce());
   Make<TW_Answering>(*root, false, true, &saves);
-  EXPECT_TRUE(ShellHooks.GameCloseRequest());
-  ShellHooks.SaveGameOnExit();
+  EXPECT_TRUE(links.GameCloseRequest());
+  links.SaveGameOnExit();
   EXPECT_EQ(saves, 1);
 
   TCountingCursor cursor;
   root->HandleMouse();  // no cursor unit yet: nothing happens
-  SetCursorService(&cursor);
-  root->HandleMouse();
-  SetCursorService(nullptr);
+  {
+    TPlugIn<ICursorService> plug(UiLinks.Cursor, cursor);
+    root->HandleMouse();
+  }
   root->HandleMouse();
   EXPECT_EQ(cursor.calls, 1);
 }
@@ -252,14 +245,13 @@ TEST_F(Root, TheDataIsReadAfterTheSoundDepotFollowedBySavedLastAndNoneWithoutAGa
     TRecordingData data;
     data.fullScreen = c.fullScreen;
     Options.Windowed = c.windowed;
-    SetRootData(&data);
+    TPlugIn<IRootData> plug(UiLinks.Data, data);
     auto* other = new CountingGroup();
     EXPECT_EQ(data.steps, (std::vector<std::string>{"load after the depot", "full screen"}));
     EXPECT_EQ(other->WindowedState, c.windowedAfter) << int(c.windowed) << " " << c.fullScreen;
     data.steps.clear();
     FreeObject(other);
     EXPECT_EQ(data.steps, std::vector<std::string>{"save"});
-    SetRootData(nullptr);
   }
   EXPECT_NE(dynamic_cast<TNoRootData*>(&RootData()), nullptr);
   root = new CountingGroup();

@@ -19,13 +19,13 @@ namespace {
 struct TFullScreenWish : IRootData {
   bool fullScreen;
   float volume = 0;
-  explicit TFullScreenWish(bool f) : fullScreen(f) { SetRootData(this); }
-  ~TFullScreenWish() override { SetRootData(nullptr); }
+  explicit TFullScreenWish(bool f) : fullScreen(f), plug(UiLinks.Data, *this) {}
   void Load() override {}
   void Save() override {}
   bool FullScreen() const override { return fullScreen; }
   const float& SoundVolume() const override { return volume; }
   const float& MusicVolume() const override { return volume; }
+  TPlugIn<IRootData> plug;
 };
 
 // Cursors are the numbers 1, 2, 3 in load order; a file named in `missing` gives none.

@@ -1,0 +1,7 @@
+#include "game/uGameLinks.h"
+
+namespace selv {
+
+TGameLinks GameLinks;
+
+}  // namespace selv
