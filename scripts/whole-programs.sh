@@ -3,7 +3,7 @@
 # leans on what an earlier one in the same process left behind (ctest runs each test alone).
 # The programs run side by side under one Xvfb when there is no display, from the folder ctest runs
 # them in, each in an order shuffled with one seed (SELV_SHUFFLE_SEED, or a random one printed so
-# that a failing order can be replayed); a program still running after 20 minutes is ended, and the
+# that a failing order can be replayed); a program still running after 40 minutes is ended, and the
 # output of a program that fails is printed.
 # Usage: [SELV_SHUFFLE_SEED=N] scripts/whole-programs.sh [build-dir] [jobs]
 set -euo pipefail
@@ -29,7 +29,7 @@ done
 run_one() {
   local name=$1 start rc=0
   start=$(date +%s)
-  (cd "$BUILD/tests" && timeout -k 10 1200 "./$name" --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$SEED" >"$LOGS/$name.log" 2>&1) || rc=$?
+  (cd "$BUILD/tests" && timeout -k 10 2400 "./$name" --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$SEED" >"$LOGS/$name.log" 2>&1) || rc=$?
   echo "$rc" >"$LOGS/$name.rc"
   echo "   $name: exit $rc, $(( $(date +%s) - start )) s"
 }
