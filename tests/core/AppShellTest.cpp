@@ -74,8 +74,8 @@ class AppShell : public ::testing::Test {
     }
     gfx::SetObjectFactory(nullptr);
     plat::SetMessageBoxHook(nullptr);
-    unsetenv("SELV_VIEWER_SOCKET");
-    unsetenv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+    testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
   }
   testsupport::TempDataDir dir;
   TestShell shell;

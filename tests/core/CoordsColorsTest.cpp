@@ -181,7 +181,7 @@ TEST(VertexTypes, FormatsStridesAndCounts) {
             "uV.GetVertexCount: Unknown vertex buffer type\r\n");
   EXPECT_EQ(boxes.size(), 4u);  // each is also sent to the (absent) viewer
   plat::SetMessageBoxHook(nullptr);
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
 }
 
 }  // namespace

@@ -43,6 +43,6 @@ TEST(DebugChannel, ViewerGetsOneDatagramWithNumberAndZero) {
   EXPECT_EQ(d.Read("Error.log"), "TTest.Run: failed\r\n");
 
   plat::SetMessageBoxHook(nullptr);
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   ::close(fd);
 }

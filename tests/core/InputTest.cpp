@@ -96,6 +96,6 @@ TEST(MyMouse, InvalidButtonMessageIsLoggedAndStamped) {
   EXPECT_EQ(m.ButtonFrame, 3);
   EXPECT_EQ(d.Read("Error.log"), "TMyMouse.SetButton error : Invalid WM_Button value\r\n");
   FrameCounter = 0;
-  unsetenv("SELV_VIEWER_SOCKET");
-  unsetenv("SELV_HEADLESS_BOXES");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
 }

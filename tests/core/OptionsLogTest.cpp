@@ -194,7 +194,7 @@ TEST(ErrorLog, RotationBannerAndResults) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], "Program not found: \"ReceiveMessage.exe\"");
   plat::SetMessageBoxHook(nullptr);
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
 }
 
 TEST(ErrorLog, AnUnwritableLogGoesToStandardErrorAndNothingThrows) {

@@ -106,6 +106,6 @@ TEST(Stater, EnteringAnEmptyStateIsLogged) {
   r.Update();
   EXPECT_EQ(d.Read("Error.log"),
             "TStater.SetState: StatesInfo[State].StatePeriod=0\r\nTStater.SetState: StatesInfo[State].EventProc=nil\r\n");
-  unsetenv("SELV_VIEWER_SOCKET");
-  unsetenv("SELV_HEADLESS_BOXES");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
 }

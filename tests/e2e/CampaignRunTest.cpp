@@ -1,10 +1,11 @@
-// The campaign played through the real program on OpenGL under Xvfb, from a fresh copy of the
-// sample data (no options file, no player data, none of the builder's pictures): the start-up
-// dialog accepted with the desktop's mode, the resource builder, the logo, the main menu's Start, a
-// new player's name, the story, the map, the instructions and level 1 won by the automatic player
-// through the mouse, its statistics, the gallery and the map of level 2, left through the exit
-// dialog; then a second run started as a player starts it, with nothing left to build, through the
-// high-score table and the main menu's Continue on with the same record into level 2.
+// The campaign played through the real program on OpenGL under Xvfb, in two runs that are two
+// tests. The first from a fresh copy of the sample data (no options file, no player data, none of
+// the builder's pictures): the start-up dialog accepted with the desktop's mode, the resource
+// builder, the logo, the main menu's Start, a new player's name, the story, the map, the
+// instructions and level 1 won by the automatic player through the mouse, its statistics, the
+// gallery and the map of level 2, left through the exit dialog. The second from the folder the
+// first leaves, made without it: started as a player starts it, with nothing left to build,
+// through the high-score table and the main menu's Continue on with the same record into level 2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "tests/game/GameWorld.h"
 #include "tests/support/TestSupport.h"
 #include "core/uLanguage.h"
+#include "screens/uW_ResCreator.h"
+#include "tests/screens/MenuFixture.h"
 #include "ui/uGroup.h"
 
 using namespace selv;
@@ -43,6 +46,8 @@ namespace fs = std::filesystem;
 // The test server's screen: the desktop mode the start-up dialog offers, the game's own size.
 constexpr int kDesktopW = 800, kDesktopH = 600;
 const std::string kDesktop = std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24";
+// The refresh rate the start-up dialog finds for that screen and writes.
+const std::string kDesktopHz = "0";
 
 std::map<std::string, std::string> Env(const std::string& dir) {
   return {{"SELV_ACCEPT_STARTUP_DIALOG", "1"},
@@ -158,30 +163,44 @@ std::map<std::string, fs::file_time_type> BuiltPictures(const std::string& dir) 
 }
 
 // The options file the start-up dialog writes on a first start with Desktop: the desktop's mode
-// full screen and the dialog's defaults, nothing else.
+// full screen and the dialog's defaults, nothing else; hz stands for the desktop's refresh rate.
+std::vector<std::string> DialogOptionLines(const std::string& hz) {
+  auto line = [](const std::string& key, const std::string& value) { return key + std::string(20 - key.size(), ' ') + " " + value; };
+  return {line("Preset", "1"), line("Windowed", "0"), line("Width", std::to_string(kDesktopW)),
+          line("Height", std::to_string(kDesktopH)), line("Format", "X8R8G8B8"), line("RefreshRate", hz),
+          line("WindowBorder", "0"), line("VSync", "1"), line("SoundEnabled", "1"), line("WaitGPU", "0"),
+          line("AdvancedOpt", "0"), line("SpiralType", "1"), line("SpiralCount", "8"), line("BlendMode", "0")};
+}
+
 void ExpectDialogOptions(const std::string& dir) {
   const std::vector<std::string> options = e2e::ReadLines(dir + "/Options.txt");
-  auto line = [](const std::string& key, const std::string& value) { return key + std::string(20 - key.size(), ' ') + " " + value; };
   ASSERT_EQ(options.size(), 14u);
-  const std::vector<std::string> expect = {
-      line("Preset", "1"), line("Windowed", "0"), line("Width", std::to_string(kDesktopW)),
-      line("Height", std::to_string(kDesktopH)), line("Format", "X8R8G8B8"), "RefreshRate",
-      line("WindowBorder", "0"), line("VSync", "1"), line("SoundEnabled", "1"), line("WaitGPU", "0"),
-      line("AdvancedOpt", "0"), line("SpiralType", "1"), line("SpiralCount", "8"), line("BlendMode", "0")};
+  const std::vector<std::string> expect = DialogOptionLines("");
   for (size_t i = 0; i < expect.size(); ++i) {
-    if (expect[i] != "RefreshRate") {
+    if (expect[i].rfind("RefreshRate", 0) != 0) {
       EXPECT_EQ(options[i], expect[i]);
       continue;
     }
-    const std::string key = line("RefreshRate", "");
-    EXPECT_EQ(options[i].rfind(key, 0), 0u) << options[i];
-    const std::string hz = options[i].substr(std::min(key.size(), options[i].size()));
+    EXPECT_EQ(options[i].rfind(expect[i], 0), 0u) << options[i];
+    const std::string hz = options[i].substr(std::min(expect[i].size(), options[i].size()));
     EXPECT_TRUE(!hz.empty() && hz.find_first_not_of("0123456789") == std::string::npos) << options[i];
   }
 }
 
 // The player data once the name window's Ok has begun a new player's campaign: the defaults of a
-// first start and one new player at level 1, field by field, then the whole image.
+// first start and one new player at level 1.
+TGameDat NewPlayerRecord() {
+  LoadLanguageTable();
+  DefaultGameDat();
+  GameDat.PlayerCount = 1;
+  GameDat.CurrentPlayer = 1;
+  ResetPlayer(1);
+  GameDat.Players[1].Name = "walker";
+  GameDat.Players[1].Level = 1;
+  return GameDat;
+}
+
+// That record in the file, field by field, then the whole image.
 void ExpectNewPlayer(const std::string& image) {
   TGameDat disk;
   ASSERT_EQ(image.size(), kGameDatSize);
@@ -203,25 +222,57 @@ void ExpectNewPlayer(const std::string& image) {
   EXPECT_EQ(p.ShowHelp, 1);
   EXPECT_EQ(p.DragNDrop, 0);
   for (int k = 2; k <= kMaxPlayers; ++k) EXPECT_EQ(disk.Players[k].Level, 0) << "player " << k;
-  LoadLanguageTable();
-  DefaultGameDat();
+  const TGameDat fresh = NewPlayerRecord();
   for (int i = 1; i <= kHiScoreRows; ++i) {
-    EXPECT_EQ(disk.HiScores[i].Name, GameDat.HiScores[i].Name) << "row " << i;
+    EXPECT_EQ(disk.HiScores[i].Name, fresh.HiScores[i].Name) << "row " << i;
     EXPECT_EQ(disk.HiScores[i].Level, 0) << "row " << i;
-    EXPECT_EQ(disk.HiScores[i].Score, GameDat.HiScores[i].Score) << "row " << i;
+    EXPECT_EQ(disk.HiScores[i].Score, fresh.HiScores[i].Score) << "row " << i;
   }
-  GameDat.PlayerCount = 1;
-  GameDat.CurrentPlayer = 1;
-  ResetPlayer(1);
-  GameDat.Players[1].Name = "walker";
-  GameDat.Players[1].Level = 1;
-  const std::string want = GameDatToImage(GameDat);
+  const std::string want = GameDatToImage(fresh);
   size_t at = 0;
   while (at < want.size() && want[at] == image[at]) ++at;
   EXPECT_EQ(at, want.size()) << "the file differs from the new player's record at byte " << at;
 }
 
-TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapOfLevelTwoThenOnFromTheMainMenu) {
+// The folder run 1 leaves, made without it: the sample data with the pictures the builder makes
+// (built by the builder itself, in-process), the options file of the start-up dialog and the record
+// of level 1 won as the automatic player wins it with the test seed.
+TGameDat WriteFolderAfterRunOne(const testsupport::TempDataDir& d) {
+  {
+    menutest::MenuRun run(false);
+    run.NoSystemPointer();
+    auto* b = run.Find<TW_ResCreator>();
+    EXPECT_NE(b, nullptr);
+    while (b && b->WorkStep()) {
+    }
+  }
+  fs::copy(menutest::SharedData(), d.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(d.Path() + "/Error.log");
+  fs::remove(d.Path() + "/PlayerData/Game.dat");
+  std::string options;
+  for (const std::string& l : DialogOptionLines(kDesktopHz)) options += l + "\r\n";
+  d.Write("Options.txt", options);
+  TGameDat dat = NewPlayerRecord();
+  TPlayerRec& p = dat.Players[1];
+  p.Level = 2;
+  p.StartLives = p.Lives;
+  p.Score = 9095;
+  p.LevelChips = p.TotalChips = 435;
+  p.LevelChains = p.TotalChains = 108;
+  p.LevelMaxChain = p.BestChain = 6;
+  p.LevelSlices = p.TotalSlices = kLevelOnePieces;
+  p.LevelBonuses = p.TotalBonuses = 1;
+  p.TotalTime = 98;
+  p.TotalLives = p.Lives;
+  p.SavedTime = 10891;
+  for (int i = 1; i <= kLevelOnePieces; ++i) p.SliceStates[i] = 1;
+  // The hints level 1 showed.
+  for (int h : {0, 4, 15, 22}) p.HintShown[h] = 1;
+  d.Write("PlayerData/Game.dat", GameDatToImage(dat));
+  return dat;
+}
+
+TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapOfLevelTwo) {
   if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
@@ -325,6 +376,14 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
     EXPECT_EQ(one.HiScores[row].Name, before.HiScores[row].Name) << "row " << row;
     EXPECT_EQ(one.HiScores[row].Score, before.HiScores[row].Score) << "row " << row;
   }
+}
+
+TEST(CampaignRun, FromTheFolderOfLevelOneWonThroughTheHighScoresAndContinueIntoLevelTwo) {
+  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  testsupport::TempDataDir d;
+  const TGameDat one = WriteFolderAfterRunOne(d);
+  const TPlayerRec& p = one.Players[1];
+  const auto built = BuiltPictures(d.Path());
 
   // Run 2 starts as a player starts it: the builder has nothing left to build and waits at once
   // with its bar full; the logo; the main menu's high-score table and its Ok back to the menu;
@@ -345,11 +404,10 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
   run2.Next(scHelp, 1, 100);
   run2.At(scGame, 1, 20, "click 700 560").At(scGame, 1, 600, "shot game_level2.tga").CloseGame(1, 610);
   d.Write("screens.txt", run2.s.str());
-  fs::remove(d.Path() + "/Error.log");
-  r = e2e::RunGame(d.Path(), Env(d.Path()), 300, std::string(), kDesktop);
+  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 300, std::string(), kDesktop);
   ASSERT_FALSE(r.timedOut) << "written: " << Written(d.Path()) << "\n" << d.Read("Error.log");
   EXPECT_EQ(r.exitStatus, 0);
-  log = d.Read("Error.log");
+  const std::string log = d.Read("Error.log");
   EXPECT_EQ(ErrorLines(log), std::vector<std::string>{}) << log;
   EXPECT_EQ(log.find("Project: No options file"), std::string::npos);
   ExpectDialogOptions(d.Path());

@@ -350,7 +350,7 @@ TEST(NetRules, SetAState) {
   Fixture f({"1"});
   f.net.SetAState(NetSap);
   f.net.SetAState(8);
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   plat::SetMessageBoxHook(nullptr);
   EXPECT_EQ(f.net.AState, NetSap);
   EXPECT_NE(d.Read("Error.log").find("TNet.SetAState: Invalid State"), std::string::npos);

@@ -542,7 +542,7 @@ TEST(NetStates, AnInvalidStateIsReported) {
     b.Tick();
     EXPECT_EQ(b.net.AState, 9);
   }
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   plat::SetMessageBoxHook(nullptr);
   EXPECT_NE(d.Read("Error.log").find("TNet.StepMe: Invalid State"), std::string::npos);
 }

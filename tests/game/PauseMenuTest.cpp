@@ -66,8 +66,8 @@ class PauseMenu : public testing::Test {
     ClearScreenFactories();
     KeySet.Clear();
     DefaultGameDat();
-    unsetenv("SELV_VIEWER_SOCKET");
-    unsetenv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+    testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
   }
   // One key through the root, as the application sends it, then frames for the press animation.
   void Press(uint16_t key, int frames = 12) {

@@ -77,7 +77,7 @@ class RenderEnv {
     plat::gfx::SafeRelease(Mem);
     plat::gfx::SafeRelease(Obj);
     plat::SetMessageBoxHook(nullptr);
-    unsetenv("SELV_VIEWER_SOCKET");
+    testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   }
   std::string Log() const { return Dir.Read("Error.log"); }
   void ClearLog() const { Dir.Write("Error.log", ""); }

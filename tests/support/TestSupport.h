@@ -20,6 +20,10 @@ class TempDataDir {
   std::string path_, old_;
 };
 
+// Puts an environment variable back as the program started with it (the test environment's
+// defaults included), for a test that set it for itself.
+void RestoreEnv(const char* name);
+
 // Sets a global for the life of the object and puts its previous value back afterwards:
 //   testsupport::Override keep(TimeFactor, 2.0f);
 template <class T>

@@ -54,8 +54,8 @@ class Dialogs : public ::testing::Test {
     KeySet.Clear();
     AppCommand = 0;
     ForcedQuit = 0;
-    unsetenv("SELV_VIEWER_SOCKET");
-    unsetenv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+    testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
   }
   testsupport::TempDataDir dir;
   TGroup* root = nullptr;

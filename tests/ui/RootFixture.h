@@ -54,8 +54,8 @@ class RootFixture : public ::testing::Test {
     plat::gfx::SafeRelease(memDevice);
     ClearScreenFactories();
     CurrentWindow = nullptr;
-    unsetenv("SELV_VIEWER_SOCKET");
-    unsetenv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
+    testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
   }
   // The newest screen window (the cursor object is a child of the root as well).
   TW_Fake* LastScreen() {

@@ -61,7 +61,7 @@ TEST(WindowBase, UndefinedEventsGoToTheDebugChannelWithTheClassName) {
   n = ::recv(fd, buf, sizeof buf, 0);
   EXPECT_NE(std::string(buf).find("TW_Menu.OnMouseButtonUp: procedure not defined."), std::string::npos);
   EXPECT_FALSE(d.Exists("Error.log"));
-  unsetenv("SELV_VIEWER_SOCKET");
+  testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   ::close(fd);
   CurrentWindow = nullptr;
 }
