@@ -45,6 +45,9 @@ class TextureImpl : public Texture {
     bool locked = false;
     bool inGl = false;    // the GL texture holds this level (bits may then be released)
     bool glOpaque = false;  // every alpha GL holds for this level is 255
+    // Texels whose alpha GL holds above 0 lie within columns seenX0..seenX1 and rows
+    // seenY0..seenY1 (seenX0 > seenX1 when there are none).
+    uint32_t seenX0 = 0, seenY0 = 0, seenX1 = 0, seenY1 = 0;
   };
   DeviceBase* dev_;
   uint32_t usage_, pool_;

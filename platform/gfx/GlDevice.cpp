@@ -424,6 +424,7 @@ class GlDevice : public DeviceBase {
     Current();
     StartFrame();
     ColorMask(0xF);
+    Scissor(nullptr);
     const GLfloat c[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                           (color >> 24) / 255.0f};
     if (std::memcmp(c, cache_.clearColor, sizeof c) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
@@ -453,6 +454,7 @@ class GlDevice : public DeviceBase {
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return OK;
     BindFramebuffer(0, GL_LOWER_LEFT);
+    Scissor(nullptr);
     glViewport(0, 0, ww, wh);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -550,6 +552,10 @@ class GlDevice : public DeviceBase {
     uint32_t texOff = off;
     const bool hasTex = (fvf_ & FVF_TEXCOUNT_MASK) != 0;
     const bool bgra = !hasDiffuse || gl_.bgraColors;
+    PixelBox box;
+    const Reach reach = ChangedPixels(type, rhw, start, count, stride, diffuseOff, texOff, box);
+    if (reach == Reach::kNone) return OK;
+    Scissor(reach == Reach::kBox ? &box : nullptr);
 
     // Vertices the card can read as they are live in a buffer object that is sent again only when
     // a lock changed it, and the arrays point at it as long as the buffer and the layout stay;
@@ -667,6 +673,8 @@ class GlDevice : public DeviceBase {
     gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboTex_, 0);
     bool ok = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glDisable(GL_SCISSOR_TEST);
+    cache_.scissorOn = 0;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     boundTex_[0] = boundTex_[1] = ~0u;
@@ -789,6 +797,35 @@ class GlDevice : public DeviceBase {
     WriteLevel(t, level, pixels);
     lv.inGl = true;
     lv.glOpaque = LevelOpaque(t->format_, pixels, lv.width, lv.height, lv.pitch);
+    SeenTexels(t->format_, pixels, lv);
+  }
+
+  // The box of the level's texels whose alpha is above 0 (every texel in formats without alpha).
+  static void SeenTexels(Format f, const uint8_t* px, TextureImpl::Level& lv) {
+    lv.seenX0 = lv.seenY0 = 0;
+    lv.seenX1 = lv.width ? lv.width - 1 : 0;
+    lv.seenY1 = lv.height ? lv.height - 1 : 0;
+    if (f != FMT_A8R8G8B8 && f != FMT_A1R5G5B5 && f != FMT_A4R4G4B4) return;
+    uint32_t x0 = lv.width, y0 = lv.height, x1 = 0, y1 = 0;
+    for (uint32_t y = 0; y < lv.height; ++y) {
+      const uint8_t* row = px + static_cast<size_t>(lv.pitch) * y;
+      for (uint32_t x = 0; x < lv.width; ++x) {
+        const bool seen = f == FMT_A8R8G8B8   ? row[4 * x + 3] != 0
+                          : f == FMT_A1R5G5B5 ? (row[2 * x + 1] & 0x80) != 0
+                                              : (row[2 * x + 1] & 0xF0) != 0;
+        if (!seen) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+    if (x0 > x1 || y0 > y1) {
+      lv.seenX0 = 1;
+      lv.seenX1 = 0;
+      return;
+    }
+    lv.seenX0 = x0, lv.seenY0 = y0, lv.seenX1 = x1, lv.seenY1 = y1;
   }
 
   static bool LevelOpaque(Format f, const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch) {
@@ -875,6 +912,238 @@ class GlDevice : public DeviceBase {
       case CMP_LESSEQUAL: return ref == 0xFF;
       default: return false;
     }
+  }
+
+  // A fragment of alpha 0 leaves the target as it was: blending source alpha over its inverse or
+  // onto the target, or an alpha test that takes alpha 0 away.
+  bool AlphaZeroKeepsTarget() const {
+    if (rs_[RS_ALPHATESTENABLE]) {
+      const uint32_t ref = rs_[RS_ALPHAREF] & 0xFF;
+      switch (rs_[RS_ALPHAFUNC]) {
+        case CMP_NEVER:
+        case CMP_GREATER:
+        case CMP_LESS: return true;
+        case CMP_EQUAL:
+        case CMP_GREATEREQUAL: if (ref > 0) return true; break;
+        case CMP_NOTEQUAL: if (ref == 0) return true; break;
+        default: break;
+      }
+    }
+    if (!rs_[RS_ALPHABLENDENABLE]) return false;
+    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.BlendEquation;
+    return add && rs_[RS_SRCBLEND] == BLEND_SRCALPHA &&
+           (rs_[RS_DESTBLEND] == BLEND_INVSRCALPHA || rs_[RS_DESTBLEND] == BLEND_ONE);
+  }
+
+  // Picture pixels (inclusive) a draw can change.
+  struct PixelBox {
+    int x0, y0, x1, y1;
+  };
+  enum class Reach { kAll, kNone, kBox };
+  // A vertex at its picture position (pixel centres at integers), its w and texture coordinates.
+  struct CoverPoint {
+    float x, y, w, u, v;
+  };
+
+  // Where a draw whose fragments of alpha 0 change nothing can change pixels: nowhere when every
+  // fragment's alpha is 0, or about the pixels that sample a texel of alpha above 0 (with the
+  // filter's reach) when the stage's alpha is 0 wherever the texture's is. Only flat triangles
+  // (one w over each) are looked at; anything else reaches everywhere.
+  Reach ChangedPixels(PrimitiveType type, bool rhw, uint32_t start, uint32_t count, uint32_t stride,
+                      uint32_t diffuseOff, uint32_t texOff, PixelBox& box) {
+    using P = CoverPoint;
+    if (!AlphaZeroKeepsTarget()) return Reach::kAll;
+    const uint8_t* mem = stream_->bits_.data() + static_cast<size_t>(start) * stride;
+    const bool hasDiffuse = (fvf_ & FVF_DIFFUSE) != 0;
+    auto diffuseZero = [&] {
+      if (!hasDiffuse || (rs_[RS_LIGHTING] && !rhw)) return false;
+      for (uint32_t i = 0; i < count; ++i)
+        if (mem[static_cast<size_t>(i) * stride + diffuseOff + 3] != 0) return false;
+      return true;
+    };
+    const bool stage0 = tss_[0][TSS_COLOROP] != TOP_DISABLE && textures_[0];
+    if (stage0 && tss_[1][TSS_COLOROP] != TOP_DISABLE && textures_[1]) return Reach::kAll;
+    if (!stage0) return diffuseZero() ? Reach::kNone : Reach::kAll;
+    const uint32_t* s = tss_[0];
+    if (s[TSS_RESULTARG] != TA_CURRENT) return Reach::kAll;
+    // Whether an argument is 0 everywhere (1), only where the texture's alpha is (2), or neither (0).
+    auto zeroOf = [&](uint32_t arg) {
+      switch (arg) {
+        case TA_DIFFUSE:
+        case TA_CURRENT: return diffuseZero() ? 1 : 0;
+        case TA_TFACTOR: return (rs_[RS_TEXTUREFACTOR] >> 24) == 0 ? 1 : 0;
+        case TA_TEXTURE: return 2;
+        default: return 0;
+      }
+    };
+    int zero = 0;
+    switch (s[TSS_ALPHAOP]) {
+      case TOP_SELECTARG1: zero = zeroOf(s[TSS_ALPHAARG1]); break;
+      case TOP_SELECTARG2: zero = zeroOf(s[TSS_ALPHAARG2]); break;
+      case TOP_MODULATE:
+      case TOP_MODULATE2X:
+      case TOP_MODULATE4X: {
+        const int a = zeroOf(s[TSS_ALPHAARG1]), b = zeroOf(s[TSS_ALPHAARG2]);
+        zero = a == 1 || b == 1 ? 1 : std::max(a, b);
+        break;
+      }
+      default: break;
+    }
+    if (zero == 1) return Reach::kNone;
+    if (zero != 2) return Reach::kAll;
+
+    // The texture coordinates, per axis, whose fragments can sample a texel of alpha above 0.
+    const TextureImpl* t = textures_[0];
+    const TextureImpl::Level& lv = t->levels_[0];
+    if (!lv.inGl || !(fvf_ & FVF_TEXCOUNT_MASK) || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
+      return Reach::kAll;
+    const bool mips = t->levels_.size() > 1 && t->levels_[1].filled && s[TSS_MIPFILTER] != TEXF_NONE;
+    if (mips) return Reach::kAll;
+    if (lv.seenX0 > lv.seenX1) return Reach::kNone;
+    constexpr float kInf = 1e30f;
+    float lo[2], hi[2];
+    const uint32_t size[2] = {lv.width, lv.height}, seen0[2] = {lv.seenX0, lv.seenY0}, seen1[2] = {lv.seenX1, lv.seenY1};
+    const uint32_t address[2] = {s[TSS_ADDRESSU], s[TSS_ADDRESSV]};
+    for (int a = 0; a < 2; ++a) {
+      // A linear filter reads texels floor(u * size - 0.5) and the next; the nearest one lies within.
+      const float n = static_cast<float>(size[a]);
+      lo[a] = (static_cast<float>(seen0[a]) - 0.5f - 1.0f / 64) / n;
+      hi[a] = (static_cast<float>(seen1[a]) + 1.5f + 1.0f / 64) / n;
+      switch (address[a]) {
+        case TADDRESS_CLAMP:
+          if (seen0[a] == 0) lo[a] = -kInf;
+          if (seen1[a] + 1 == size[a]) hi[a] = kInf;
+          break;
+        case TADDRESS_BORDER:
+          if ((s[TSS_BORDERCOLOR] >> 24) != 0) lo[a] = -kInf, hi[a] = kInf;
+          break;
+        default:  // repeats: looked at only within one copy that does not reach the opposite edge
+          if (seen0[a] == 0 || seen1[a] + 1 == size[a]) lo[a] = -kInf, hi[a] = kInf;
+          break;
+      }
+    }
+    if (lo[0] == -kInf && hi[0] == kInf && lo[1] == -kInf && hi[1] == kInf) return Reach::kAll;
+    if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return Reach::kAll;
+    if (count < 3 || count > 1024) return Reach::kAll;
+
+    std::vector<CoverPoint>& pts = coverage_;
+    pts.resize(count);
+    const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
+    Matrix m;
+    if (!rhw) {
+      const Matrix* ms[3] = {&world_, &view_, &projection_};
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+      for (const Matrix* b : ms) {
+        Matrix o;
+        for (int r = 0; r < 4; ++r)
+          for (int c = 0; c < 4; ++c) {
+            float v = 0;
+            for (int k = 0; k < 4; ++k) v += m.m[r][k] * b->m[k][c];
+            o.m[r][c] = v;
+          }
+        m = o;
+      }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* v = mem + static_cast<size_t>(i) * stride;
+      float q[4];
+      std::memcpy(q, v, rhw ? 16 : 12);
+      float uv[2];
+      std::memcpy(uv, v + texOff, 8);
+      P& p = pts[i];
+      p.u = uv[0];
+      p.v = uv[1];
+      if (rhw) {
+        if (!(q[3] > 0)) return Reach::kAll;
+        p.x = q[0], p.y = q[1], p.w = 1.0f / q[3];
+      } else {
+        float c[4];
+        for (int k = 0; k < 4; ++k) c[k] = q[0] * m.m[0][k] + q[1] * m.m[1][k] + q[2] * m.m[2][k] + m.m[3][k];
+        if (!(c[3] > 1e-6f)) return Reach::kAll;
+        p.x = (c[0] / c[3] + 1) * W / 2;
+        p.y = (1 - c[1] / c[3]) * H / 2;
+        p.w = c[3];
+      }
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f) return Reach::kAll;
+      // Outside one copy of a repeating texture the box would have to repeat.
+      for (int a = 0; a < 2; ++a) {
+        const float c = a ? p.v : p.u;
+        if (address[a] != TADDRESS_CLAMP && address[a] != TADDRESS_BORDER && lo[a] != -kInf && (c < 0 || c > 1))
+          return Reach::kAll;
+      }
+    }
+    float bx0 = kInf, by0 = kInf, bx1 = -kInf, by1 = -kInf;
+    const uint32_t tris = type == PT_TRIANGLELIST ? count / 3 : count - 2;
+    for (uint32_t k = 0; k < tris; ++k) {
+      uint32_t i0 = 3 * k, i1 = 3 * k + 1, i2 = 3 * k + 2;
+      if (type == PT_TRIANGLESTRIP) i0 = k, i1 = k + 1, i2 = k + 2;
+      if (type == PT_TRIANGLEFAN) i0 = 0, i1 = k + 1, i2 = k + 2;
+      const P tri[3] = {pts[i0], pts[i1], pts[i2]};
+      // Texture coordinates are affine over the picture only where w is the same at every corner.
+      for (const P& p : tri)
+        if (std::fabs(p.w - tri[0].w) > 1e-5f * std::fabs(tri[0].w)) return Reach::kAll;
+      // The triangle cut by the four half-planes of the coordinates that reach a seen texel.
+      P poly[8], next[8];
+      int n = 3;
+      std::copy(tri, tri + 3, poly);
+      for (int plane = 0; plane < 4 && n > 0; ++plane) {
+        const int a = plane / 2;
+        const bool upper = plane % 2 != 0;
+        const float bound = upper ? hi[a] : lo[a];
+        if (bound == kInf || bound == -kInf) continue;
+        auto inside = [&](const P& p) { return upper ? (a ? p.v : p.u) <= bound : (a ? p.v : p.u) >= bound; };
+        int m2 = 0;
+        for (int j = 0; j < n; ++j) {
+          const P& A = poly[j];
+          const P& B = poly[(j + 1) % n];
+          const bool ia = inside(A), ib = inside(B);
+          if (ia) next[m2++] = A;
+          if (ia != ib) {
+            const float ca = a ? A.v : A.u, cb = a ? B.v : B.u;
+            const float f = (bound - ca) / (cb - ca);
+            next[m2++] = {A.x + (B.x - A.x) * f, A.y + (B.y - A.y) * f, A.w, A.u + (B.u - A.u) * f, A.v + (B.v - A.v) * f};
+          }
+        }
+        n = m2;
+        std::copy(next, next + n, poly);
+      }
+      for (int j = 0; j < n; ++j) {
+        bx0 = std::min(bx0, poly[j].x);
+        bx1 = std::max(bx1, poly[j].x);
+        by0 = std::min(by0, poly[j].y);
+        by1 = std::max(by1, poly[j].y);
+      }
+    }
+    if (bx0 > bx1) return Reach::kNone;
+    // A pixel is sampled at its centre; one pixel more on every side for rounding.
+    box.x0 = std::max(0, static_cast<int>(std::ceil(bx0)) - 1);
+    box.y0 = std::max(0, static_cast<int>(std::ceil(by0)) - 1);
+    box.x1 = std::min(static_cast<int>(W) - 1, static_cast<int>(std::floor(bx1)) + 1);
+    box.y1 = std::min(static_cast<int>(H) - 1, static_cast<int>(std::floor(by1)) + 1);
+    if (box.x0 > box.x1 || box.y0 > box.y1) return Reach::kNone;
+    if (box.x0 == 0 && box.y0 == 0 && box.x1 == static_cast<int>(W) - 1 && box.y1 == static_cast<int>(H) - 1)
+      return Reach::kAll;
+    return Reach::kBox;
+  }
+
+  // The scissor test, on for a box of picture pixels or off. The window's rows run bottom up.
+  void Scissor(const PixelBox* box) {
+    const int32_t on = box ? 1 : 0;
+    if (cache_.scissorOn != on) {
+      if (on)
+        glEnable(GL_SCISSOR_TEST);
+      else
+        glDisable(GL_SCISSOR_TEST);
+      cache_.scissorOn = on;
+    }
+    if (!box) return;
+    const GLint h = box->y1 - box->y0 + 1;
+    const GLint r[4] = {box->x0, direct_ ? static_cast<GLint>(pp_.BackBufferHeight) - 1 - box->y1 : box->y0,
+                        box->x1 - box->x0 + 1, h};
+    if (std::memcmp(r, cache_.scissor, sizeof r) == 0) return;
+    glScissor(r[0], r[1], r[2], r[3]);
+    std::memcpy(cache_.scissor, r, sizeof r);
   }
 
   // Brings the texture's sampler parameters to the stage's; a texture drawn before anything was
@@ -970,6 +1239,8 @@ class GlDevice : public DeviceBase {
     bool combinerKnown[kStageCount];
     float projection[16];
     bool projectionKnown;
+    int32_t scissorOn;
+    GLint scissor[4];
     // The modelview: screen space, or the view (with the lights placed under it) times the world.
     int32_t modelRhw;
     Matrix view, world;
@@ -1335,6 +1606,7 @@ class GlDevice : public DeviceBase {
   bool direct_ = false;       // this frame (or the last one) goes to the window itself
   bool swapPending_ = false;  // presented into the window, not yet swapped
   std::vector<float> scratch_;
+  std::vector<CoverPoint> coverage_;
   std::vector<uint8_t> colors_;
   bool pace_ = true;
   Pacer pacer_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -822,4 +823,162 @@ TEST(GlTargetTest, ResizesAndResetsKeepEveryFramesPicture) {
   ASSERT_EQ(t.dev->Reset(pp), OK);
   t.Scene();
   EXPECT_EQ(Differing(t.Read(), want), 0) << "after Reset";
+}
+
+namespace {
+
+Texture* MakeTargetTexture(Device* dev, uint32_t w, uint32_t h, const std::vector<uint32_t>& texels) {
+  Texture* t = nullptr;
+  EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), OK);
+  LockedRect lr;
+  EXPECT_EQ(t->LockRect(0, lr), OK);
+  for (uint32_t y = 0; y < h; ++y)
+    std::memcpy(static_cast<uint8_t*>(lr.Bits) + y * lr.Pitch, &texels[y * w], 4 * w);
+  t->UnlockRect(0);
+  return t;
+}
+
+Matrix Rotation(float radians, float dx, float dy) {
+  Matrix m = IdentityMatrix();
+  m.m[0][0] = std::cos(radians);
+  m.m[0][1] = std::sin(radians);
+  m.m[1][0] = -std::sin(radians);
+  m.m[1][1] = std::cos(radians);
+  m.m[3][0] = dx;
+  m.m[3][1] = dy;
+  return m;
+}
+
+}  // namespace
+
+// A draw whose fragments of alpha 0 change nothing is cut to the pixels that can sample a texel of
+// alpha above 0. Its pixels are those of the same draw with a texture whose corners (never
+// sampled) are seen as well, which reaches every pixel, in the window and in the scaled target;
+// a clear afterwards still clears the whole picture.
+TEST(GlTargetTest, DrawsCutToTheirTexelsAboveAlphaZeroGiveTheSamePixels) {
+  constexpr uint32_t N = 16;
+  std::vector<uint32_t> sparse(N * N);
+  for (uint32_t y = 0; y < N; ++y)
+    for (uint32_t x = 0; x < N; ++x) {
+      const uint32_t rgb = (x * 0x0B1D3Fu + y * 0x2E0517u + 0x51u) & 0xFFFFFFu;
+      // Seen texels in columns 6..9 and rows 5..10, their alphas varied; elsewhere alpha 0 over colour.
+      const bool seen = x >= 6 && x <= 9 && y >= 5 && y <= 10;
+      sparse[y * N + x] = (seen ? (0x30u + 0x1Bu * ((x + 2 * y) % 8)) << 24 : 0u) | rgb;
+    }
+  std::vector<uint32_t> reaching = sparse;
+  reaching[0] |= 0x80000000u;
+  reaching[N * N - 1] |= 0x80000000u;
+  struct Case {
+    const char* name;
+    bool rhw;
+    float x0, y0, x1, y1;  // pixels (screen space) or the quad's corners before the world's turn
+    float u0, v0, u1, v1;
+    float turn;  // world rotation, radians (world-space quads)
+    uint32_t filter, address, alphaOp, vertexColor;
+    uint32_t srcBlend, destBlend;
+    bool blend, test;
+    bool changes;  // the draw changes some pixel
+  } cases[] = {
+      {"texel to pixel, point", true, 10, 8, 26, 24, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_POINT, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, true},
+      {"scaled, linear, off pixel edges", true, 3.3f, 2.7f, 41.9f, 37.2f, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_LINEAR,
+       TADDRESS_CLAMP, TOP_MODULATE, 0xC0FFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, true},
+      {"repeating address, linear, mirrored", true, 40, 30, 12, 5, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_LINEAR,
+       TADDRESS_WRAP, TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, true},
+      {"added onto the target", true, 6, 4, 56, 44, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_ONE, true, false, true},
+      {"alpha test alone", true, 6, 4, 54, 44, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_POINT, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_ONE, BLEND_ZERO, false, true, true},
+      {"turned in world space, linear", false, -0.5f, -0.6f, 0.4f, 0.5f, 0.25f, 0.25f, 0.75f, 0.75f, 0.5f,
+       TEXF_LINEAR, TADDRESS_CLAMP, TOP_MODULATE, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, true},
+      {"half outside the picture", true, 40, -20, 90, 30, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, true},
+      {"only texels of alpha 0", true, 6, 4, 56, 44, 0.2f, 0.2f, 0.3f, 0.9f, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, false},
+      {"vertex alpha 0", true, 6, 4, 56, 44, 0.25f, 0.25f, 0.75f, 0.75f, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_MODULATE, 0x00FFFFFFu, BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, false},
+  };
+  auto scene = [&](Target& t, Texture* tex, const Case& c) {
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+    d->SetRenderState(RS_ALPHATESTENABLE, FALSE_);
+    d->SetTransform(TS_WORLD, IdentityMatrix());
+    d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+    d->BeginScene();
+    // Something below that varies, so that a pixel left out or drawn twice shows.
+    t.Draw(0x042, Quad(4, 4, 40, 30, true, 0xFF80C040u), PT_TRIANGLESTRIP, 2);
+    t.Draw(0x042, Quad(30, 20, 60, 46, true, 0xFFC04080u), PT_TRIANGLESTRIP, 2);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, c.alphaOp);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_MINFILTER, c.filter);
+    d->SetTextureStageState(0, TSS_MAGFILTER, c.filter);
+    d->SetTextureStageState(0, TSS_ADDRESSU, c.address);
+    d->SetTextureStageState(0, TSS_ADDRESSV, c.address);
+    d->SetRenderState(RS_ALPHABLENDENABLE, c.blend ? TRUE_ : FALSE_);
+    d->SetRenderState(RS_SRCBLEND, c.srcBlend);
+    d->SetRenderState(RS_DESTBLEND, c.destBlend);
+    d->SetRenderState(RS_ALPHATESTENABLE, c.test ? TRUE_ : FALSE_);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetRenderState(RS_ALPHAREF, 0);
+    if (c.rhw) {
+      t.Draw(0x144, Quad(c.x0, c.y0, c.x1, c.y1, false, c.vertexColor, c.u0, c.v0, c.u1, c.v1), PT_TRIANGLESTRIP, 2);
+    } else {
+      d->SetTransform(TS_WORLD, Rotation(c.turn, 0.1f, -0.05f));
+      std::vector<Vtx> q = {{c.x0, c.y1, 0.5f, c.vertexColor, c.u0, c.v0}, {c.x1, c.y1, 0.5f, c.vertexColor, c.u1, c.v0},
+                            {c.x0, c.y0, 0.5f, c.vertexColor, c.u0, c.v1}, {c.x1, c.y0, 0.5f, c.vertexColor, c.u1, c.v1}};
+      // As a list, so that the cut looks at each triangle.
+      t.Draw(0x142, {q[0], q[1], q[2], q[1], q[3], q[2]}, PT_TRIANGLELIST, 2);
+    }
+    d->EndScene();
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> first;
+    for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
+      Target t(size.first, size.second);
+      Texture* cut = MakeTargetTexture(t.dev, N, N, sparse);
+      Texture* whole = MakeTargetTexture(t.dev, N, N, reaching);
+      std::vector<uint32_t> below;
+      if (!c.changes) {
+        scene(t, nullptr, Case{c.name, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_SELECTARG1, 0,
+                                BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, false});
+        below = t.Read();
+      }
+      scene(t, cut, c);
+      const std::vector<uint32_t> got = t.Read();
+      scene(t, whole, c);
+      const std::vector<uint32_t> want = t.Read();
+      ASSERT_EQ(got.size(), static_cast<size_t>(W * H)) << c.name;
+      EXPECT_EQ(Differing(got, want), 0) << c.name << ", window " << size.first << "x" << size.second;
+      if (c.changes) {
+        scene(t, nullptr, Case{c.name, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_SELECTARG1, 0,
+                                BLEND_SRCALPHA, BLEND_INVSRCALPHA, true, false, false});
+        EXPECT_NE(Differing(got, t.Read()), 0) << c.name << ": the draw shows";
+      } else {
+        EXPECT_EQ(Differing(got, below), 0) << c.name << ": nothing drawn";
+      }
+      if (first.empty())
+        first = got;
+      else
+        EXPECT_EQ(Differing(got, first), 0) << c.name << ": the window and the scaled target";
+      // The cut never reaches a clear.
+      scene(t, cut, c);
+      t.dev->Clear(CLEAR_TARGET, 0xFF0000FFu, 0, 0);
+      const std::vector<uint32_t> cleared = t.Read();
+      EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0xFF0000FFu), W * H) << c.name;
+      cut->Release();
+      whole->Release();
+    }
+  }
 }
