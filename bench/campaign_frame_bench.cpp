@@ -18,6 +18,7 @@
 #include "core/uOptions.h"
 #include "core/uTime.h"
 #include "core/uV.h"
+#include "game/uGameContext.h"
 #include "game/uGameDat.h"
 #include "platform/gfx/Jpeg.h"
 #include "platform/gfx/MemoryDevice.h"
@@ -56,6 +57,7 @@ void JpegToTga(const fs::path& jpg, const fs::path& tga) {
 // A copy of the sample data set with one player on level 5, the working directory while it lives,
 // and the root on a memory device of 800 x 600.
 struct CampaignData {
+  TGameContext context;  // the session, fresh for this data set
   CampaignData() {
     setenv("SELV_VIEWER_SOCKET", "/nonexistent/viewer.sock", 1);
     setenv("SELV_HEADLESS_BOXES", "1", 1);

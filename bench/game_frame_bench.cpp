@@ -15,6 +15,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uCountries.h"
+#include "game/uGameContext.h"
 #include "game/uGameDat.h"
 #include "game/uLevelMap.h"
 #include "game/uNet.h"
@@ -35,6 +36,7 @@ namespace {
 // A data folder of links to the sample data set, the current directory while it lives.
 class BenchData {
  public:
+  TGameContext context;  // the session, fresh for this data set
   BenchData() {
     const fs::path data = fs::path(SELV_BENCH_DATA);
     old_ = fs::current_path();

@@ -10,7 +10,6 @@
 namespace selv {
 
 class TW_Menu;
-class TSoundDepot;
 
 enum ScreenCode : uint8_t {
   scNone = 0,
@@ -70,10 +69,8 @@ class TGroup : public TMaster {
   void SetupCamera();
   // Switches the texture table to a set, reloading its textures.
   virtual void LoadTextureSet(uint8_t set);
-
- private:
-  // Not a child: the root steps it itself and frees it after its children (SoundDepot names it).
-  TOwned<TSoundDepot> SoundDepot_;
+  // The sound depot is not a child: the root makes it into the session (core/uContext.h), steps it
+  // itself and frees it after its children (SoundDepot names it).
 };
 
 extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)

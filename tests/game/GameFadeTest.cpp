@@ -3,14 +3,14 @@
 
 #include "core/uPaths.h"
 #include "render/uWindowCapture.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uPassageEffect.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 TEST(GameScreenFade, TheIntroStepsTheFadeUntilItEndsAndTheCaptureIsGone) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::Override transitions(ScreenTransitions, true);
   World w;
   World::WritePlayer();
