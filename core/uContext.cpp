@@ -10,24 +10,24 @@
 namespace selv {
 
 namespace {
-TSessionSlot<TCoreSession> g_core;
+constinit TSessionSlot<TCoreSession> g_core;
 }  // namespace
 
-TOptionsRec& Options = g_core.Storage().Options;
-std::string& Dir = g_core.Storage().Dir;
-std::string& TexturesDir = g_core.Storage().TexturesDir;
-std::string& FontsDir = g_core.Storage().FontsDir;
-std::string& LevelsDir = g_core.Storage().LevelsDir;
-std::string& TextsDir = g_core.Storage().TextsDir;
-std::string& PlayerDataDir = g_core.Storage().PlayerDataDir;
-std::string& GameDatFile = g_core.Storage().GameDatFile;
-std::string& SoundSndDir = g_core.Storage().SoundSndDir;
-std::string& SoundMusDir = g_core.Storage().SoundMusDir;
-std::string& LogName = g_core.Storage().LogName;
-std::string& WorkDir = g_core.Storage().WorkDir;
-std::string& OptionsFile = g_core.Storage().OptionsFile;
+constinit TOptionsRec& Options = g_core.Value.Options;
+constinit std::string& Dir = g_core.Value.Dir;
+constinit std::string& TexturesDir = g_core.Value.TexturesDir;
+constinit std::string& FontsDir = g_core.Value.FontsDir;
+constinit std::string& LevelsDir = g_core.Value.LevelsDir;
+constinit std::string& TextsDir = g_core.Value.TextsDir;
+constinit std::string& PlayerDataDir = g_core.Value.PlayerDataDir;
+constinit std::string& GameDatFile = g_core.Value.GameDatFile;
+constinit std::string& SoundSndDir = g_core.Value.SoundSndDir;
+constinit std::string& SoundMusDir = g_core.Value.SoundMusDir;
+constinit std::string& LogName = g_core.Value.LogName;
+constinit std::string& WorkDir = g_core.Value.WorkDir;
+constinit std::string& OptionsFile = g_core.Value.OptionsFile;
 
-TCoreSession& CoreSession() { return g_core.Get(); }
+TCoreSession& CoreSession() { return g_core.Value; }
 
 void OpenSessionSlot(bool& open, const char* layer) {
   if (open) {

@@ -5,19 +5,20 @@
 namespace selv {
 
 namespace {
-TSessionSlot<TGameSession> g_game;
+constinit TSessionSlot<TGameSession> g_game;
 }  // namespace
 
-TGameDat& GameDat = g_game.Storage().GameDat;
-THiScoreRec& PendingHiScore = g_game.Storage().PendingHiScore;
-int32_t& CountryCount = g_game.Storage().CountryCount;
-std::array<std::string, kMaxCountries + 1>& CountryNames = g_game.Storage().CountryNames;
-std::array<int32_t, kMaxCountries + 1>& LevelCount = g_game.Storage().LevelCount;
-std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownCoords =
-    g_game.Storage().TownCoords;
-std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownNames = g_game.Storage().TownNames;
+constinit TGameDat& GameDat = g_game.Value.GameDat;
+constinit THiScoreRec& PendingHiScore = g_game.Value.PendingHiScore;
+constinit int32_t& CountryCount = g_game.Value.CountryCount;
+constinit std::array<std::string, kMaxCountries + 1>& CountryNames = g_game.Value.CountryNames;
+constinit std::array<int32_t, kMaxCountries + 1>& LevelCount = g_game.Value.LevelCount;
+constinit std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownCoords =
+    g_game.Value.TownCoords;
+constinit std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownNames =
+    g_game.Value.TownNames;
 
-TGameSession& GameSession() { return g_game.Get(); }
+TGameSession& GameSession() { return g_game.Value; }
 
 TGameContext::TGameContext() {
   OpenSessionSlot(g_game.Open, "TGameContext");
