@@ -13,7 +13,7 @@ using testworld::SampleData;
 
 class World : public testworld::World {
  public:
-  World() : testworld::World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .FixedSeed = false}) {}
+  World() : testworld::World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .Seed = nullptr}) {}
   static void WritePlayer(int32_t level, uint8_t showHelp = 0) { testworld::World::WritePlayer(level, 3, showHelp); }
   bool Start(uint8_t screen, TScreenArgs args = {}, bool gl = false) {
     return StartAt(RegisterCampaignScreens, {scHelp, scGame, scMainMenu}, screen, args, gl);

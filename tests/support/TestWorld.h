@@ -47,10 +47,13 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The seed the board's colours come from in a test (the game takes them from the clock).
+inline constexpr const char* kSeed = "20261215";
+
 struct TWorldSetup {
   std::set<std::string> LeaveOut;  // entries of Textures not copied (a missing picture); a folder stays, empty
   bool ConvertPictures = false;    // the TGA pictures the resource builder makes from JPEG at the first start
-  bool FixedSeed = true;           // the board's colours from a fixed seed instead of the clock
+  const char* Seed = kSeed;        // SELV_RANDOM_SEED while the world lives; nullptr: from the clock
 };
 
 class World {
@@ -80,19 +83,19 @@ class World {
     TimeFactorSq = 1;
     FrameCounter = 0;
     TotalTime = 0;
-    if (setup_.FixedSeed) setenv("SELV_RANDOM_SEED", kSeed, 1);
+    if (setup_.Seed) setenv("SELV_RANDOM_SEED", setup_.Seed, 1);
   }
-  explicit World(const std::set<std::string>& leaveOut) : World(TWorldSetup{.LeaveOut = leaveOut, .ConvertPictures = false, .FixedSeed = true}) {}
+  explicit World(const std::set<std::string>& leaveOut) : World(TWorldSetup{.LeaveOut = leaveOut, .ConvertPictures = false, .Seed = kSeed}) {}
 
   ~World() {
     Stop();
-    if (setup_.FixedSeed) unsetenv("SELV_RANDOM_SEED");
+    if (setup_.Seed) unsetenv("SELV_RANDOM_SEED");
     if (std::getenv("SELV_SHOW_LOG")) std::fprintf(stderr, "%s", Log().c_str());
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static constexpr const char* kSeed = "20261215";
+  static constexpr const char* kSeed = testworld::kSeed;
 
   // One player on the given level, written to Game.dat.
   static void WritePlayer(int32_t level = 1, int32_t lives = 3, uint8_t showHelp = 0) {
