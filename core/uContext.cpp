@@ -38,13 +38,21 @@ void OpenSessionSlot(bool& open, const char* layer) {
   open = true;
 }
 
+namespace {
+// A fresh state as the program starts with it: defaults, and the paths of the working directory.
+void RenewCore() {
+  g_core.Renew();
+  InitAllPaths();
+}
+}  // namespace
+
 TCoreContext::TCoreContext() {
   OpenSessionSlot(g_core.Open, "TCoreContext");
-  g_core.Renew();
+  RenewCore();
 }
 
 TCoreContext::~TCoreContext() {
-  g_core.Renew();
+  RenewCore();
   g_core.Open = false;
 }
 

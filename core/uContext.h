@@ -10,7 +10,8 @@
 // over the layer below: TCoreContext (options, paths, the language table, the sound depot),
 // TRenderContext (the texture tables), TGameContext (the player data, the country catalogue).
 // The program makes the top one in main and each test makes a fresh one; a context opens its
-// layer's state fresh in its constructor and ends it in its destructor, and the named globals
+// layer's state fresh in its constructor (the paths from the working directory, as at the
+// program's start) and ends it in its destructor, and the named globals
 // (Options, Dir, GameDat, CountryNames, ChipUV ...) are views into that state. One context of a
 // layer is open at a time.
 namespace selv {
