@@ -15,6 +15,7 @@
 #include "core/uCoreLinks.h"
 #include "core/uTime.h"
 #include "game/uGameRoot.h"
+#include "game/uGameContext.h"
 #include "game/uW_Game.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
@@ -143,6 +144,9 @@ int StartupDialogMain() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The session: options and paths, the language table, the sound depot, the texture tables, the
+  // player data and the country catalogue, ended when main returns.
+  selv::TGameContext context;
   if (argc == 2 && std::string(argv[1]) == selv::kStartupDialogArg) return StartupDialogMain();
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();

@@ -3,12 +3,9 @@
 // instructions before a level and the high scores.
 // Goal: at most 1 ms of CPU a frame. The figures beside the paced run under Xvfb (bench/figures.sh).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/D3DApp.h"
@@ -26,6 +23,7 @@
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
 #include "screens/uW_Help.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uGroup.h"
 #include "ui/uW_Menu.h"
 
@@ -34,49 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The pictures the resource builder makes from their JPEG files at the first start.
-void JpegToTga(const fs::path& jpg, const fs::path& tga) {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  std::string err;
-  if (!plat::DecodeJpeg(ReadFile(jpg), w, h, rgb, err)) return;
-  TTgaImage img;
-  CreateImage(img, w, h);
-  for (int i = 0; i < w * h; ++i)
-    img.Px()[i] = 0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  SaveTga(tga.string(), img, 1);
-}
-
-// A copy of the sample data set with one player on level 5, the working directory while it lives,
-// and the root on a memory device of 800 x 600.
-struct CampaignData {
-  CampaignData() {
-    setenv("SELV_VIEWER_SOCKET", "/nonexistent/viewer.sock", 1);
-    setenv("SELV_HEADLESS_BOXES", "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string tmpl = (fs::temp_directory_path() / "selv-campaign-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    const std::string gen = std::string(SELV_BUILD_DIR) + "/bin/datagen " + dir + " > /dev/null";
-    if (std::system(gen.c_str()) != 0) std::abort();
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(dir) / "Textures"))
-      if (e.path().extension() == ".jpg") JpegToTga(e.path(), fs::path(e.path()).replace_extension(".tga"));
-    fs::create_directories(fs::path(dir) / "PlayerData");
-    if (chdir(dir.c_str()) != 0) std::abort();
-    InitAllPaths();
-    LoadOptions();
-    Options.Width = 800;
-    Options.Height = 600;
-    ScreenMetrics();
-    TextureFormat = FMT_A8R8G8B8;
-    CapsSquareOnly = 0;
-    TimeFactor = TimeFactorSq = 1;
+// The test world's session and copy of the sample data set (with the pictures the resource
+// builder makes), one player on level 5, and the root on a memory device of 800 x 600.
+struct CampaignData : testworld::World {
+  CampaignData() : World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .Seed = nullptr}) {
     LoadLanguageTable();
     DefaultGameDat();
     GameDat.PlayerCount = 1;
@@ -89,8 +48,8 @@ struct CampaignData {
     pp.BackBufferWidth = 800;
     pp.BackBufferHeight = 600;
     pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
-    device = new plat::gfx::MemoryDevice(pp);
-    Device = device;
+    mem = new plat::gfx::MemoryDevice(pp);
+    Device = mem;
     CreateInput();
     ScreenTransitions = false;
     RegisterCampaignScreens();
@@ -99,26 +58,16 @@ struct CampaignData {
     static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
     root = new TGroup();
   }
-  ~CampaignData() {
-    FreeObject(root);
-    ClearScreenFactories();
-    ClearTextureCache();
-    Device = nullptr;
-    plat::gfx::SafeRelease(device);
-    FreeInput();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   void Frame() {
     root->Update();
     ++FrameCounter;
     TotalTime += TimeFactor;
     MouseNextFrame();
-    if (device->BeginScene() >= 0) {
+    if (mem->BeginScene() >= 0) {
       root->Draw();
-      device->EndScene();
+      mem->EndScene();
     }
-    device->ClearCalls();  // the device's record of calls would otherwise grow with every frame
+    mem->ClearCalls();  // the device's record of calls would otherwise grow with every frame
   }
   // Opens the screen and lets its opening animations run out.
   void Open(uint8_t code, TScreenArgs args = {}) {
@@ -129,9 +78,6 @@ struct CampaignData {
     if (code == scHistory) HistoryScene = args.HistoryScene;
     for (int i = 0; i < 900; ++i) Frame();
   }
-  std::string dir;
-  plat::gfx::MemoryDevice* device = nullptr;
-  TGroup* root = nullptr;
 };
 
 CampaignData& Data() {

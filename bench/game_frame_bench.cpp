@@ -25,6 +25,7 @@
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uGroup.h"
 
 using namespace selv;
@@ -33,51 +34,11 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-// A data folder of links to the sample data set, the current directory while it lives.
-class BenchData {
- public:
-  BenchData() {
-    const fs::path data = fs::path(SELV_BENCH_DATA);
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("selv-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir_ / "PlayerData");
-    for (const char* sub : {"Fonts", "Levels", "Particles", "Sound", "Texts"})
-      fs::create_directory_symlink(data / sub, dir_ / sub);
-    // The art picture writes its slice cache under Arts: a copy of its own.
-    fs::create_directories(dir_ / "Textures");
-    for (const auto& e : fs::directory_iterator(data / "Textures")) {
-      const fs::path to = dir_ / "Textures" / e.path().filename();
-      if (e.path().filename() == "Arts")
-        fs::copy(e.path(), to, fs::copy_options::recursive);
-      else if (e.is_directory())
-        fs::create_directory_symlink(e.path(), to);
-      else
-        fs::create_symlink(e.path(), to);
-    }
-    fs::copy_file(data / "Options.txt", dir_ / "Options.txt");
-    fs::current_path(dir_);
-    setenv("SELV_RANDOM_SEED", "4242", 1);
-    setenv("SELV_HEADLESS_BOXES", "1", 0);
-    setenv("SELV_VIEWER_SOCKET", "/nonexistent/selv-bench.sock", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    InitAllPaths();
-    LoadOptions();
-    Options.Width = 800;
-    Options.Height = 600;
-    ScreenMetrics();
-    TextureFormat = FMT_A8R8G8B8;
-    CapsSquareOnly = 0;
-    TimeFactor = TimeFactorSq = 1;
-  }
-  ~BenchData() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  bool Ok() const { return fs::exists(dir_ / "Levels" / "Countries.txt"); }
-
- private:
-  fs::path old_, dir_;
+// The test world's session and copy of the sample data set, with the bench's own seed; the
+// benchmarks make their devices and roots themselves.
+struct BenchData : testworld::World {
+  BenchData() : World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = false, .Seed = "4242"}) {}
+  bool Ok() const { return testworld::HaveSampleData(); }
 };
 
 // The level with the most board cells.

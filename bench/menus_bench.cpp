@@ -17,6 +17,7 @@
 #include "core/uOptions.h"
 #include "core/uTime.h"
 #include "core/uV.h"
+#include "game/uGameContext.h"
 #include "game/uGameDat.h"
 #include "game/uGameRoot.h"
 #include "platform/gfx/MemoryDevice.h"
@@ -37,6 +38,7 @@ namespace {
 // A fresh sample data set (no derived textures) in a temporary folder, as the working directory,
 // with a memory device of 800 x 600.
 struct MenuData {
+  TGameContext context;  // the session, fresh for this data set
   MenuData() {
     plat::SetMessageBoxHook([](const std::string&, const std::string&, plat::BoxIcon) { return plat::BoxAnswer::Ok; });
     setenv("SELV_VIEWER_SOCKET", "/nonexistent/viewer.sock", 1);

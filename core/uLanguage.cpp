@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/uContext.h"
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
 #include "core/uPaths.h"
@@ -26,7 +27,7 @@ uint8_t LangIndexOf(const std::string& code) {
 }
 
 TLang& LoadLanguageTable() {
-  static TOwned<TLang> owner;
+  TOwned<TLang>& owner = CoreSession().LangTable;
   owner.reset();
   owner = MakeOwned<TLang>();
   return *owner;

@@ -10,7 +10,7 @@
 // Built once from "Texts\Language.txt" (the language code) and "Texts\TextResourses.txt".
 // Texts are bytes in the language's code page; lines of a text are separated by LF.
 // A scene object outside the tree: LoadLanguageTable makes the one the game uses, first thing the
-// root does, and it is kept until the program ends.
+// root does, and the session keeps it until it ends.
 namespace selv {
 
 constexpr int kLangTextCount = 2048;
@@ -48,8 +48,8 @@ class TLang : public TBasic, public TCurrent<Lang> {
   void AddEntry(const std::string& key, const std::string& text);
 };
 
-// Reads the language table into the program's one owner, replacing a table it held before; the
-// table lives until the program ends.
+// Reads the language table into the session (core/uContext.h), replacing a table it held before;
+// the table lives until the session ends.
 TLang& LoadLanguageTable();
 
 // Lang->GetText when the table exists; otherwise text stays as it is.

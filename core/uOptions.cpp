@@ -11,10 +11,6 @@
 
 namespace selv {
 
-TOptionsRec Options;
-std::string Dir, TexturesDir, FontsDir, LevelsDir, TextsDir, PlayerDataDir, GameDatFile, SoundSndDir, SoundMusDir,
-    LogName, WorkDir, OptionsFile;
-
 static std::string CurrentDir() {
   char buf[4096];
   if (!::getcwd(buf, sizeof buf)) return ".";

@@ -32,10 +32,10 @@ struct TOptionsRec {
   int32_t CONST_MenuRandSeed = 0;
 };
 
-extern TOptionsRec Options;
-
-extern std::string Dir, TexturesDir, FontsDir, LevelsDir, TextsDir, PlayerDataDir, GameDatFile, SoundSndDir,
-    SoundMusDir, LogName, WorkDir, OptionsFile;
+// Views into the open session's state (core/uContext.h).
+extern TOptionsRec& Options;
+extern std::string &Dir, &TexturesDir, &FontsDir, &LevelsDir, &TextsDir, &PlayerDataDir, &GameDatFile, &SoundSndDir,
+    &SoundMusDir, &LogName, &WorkDir, &OptionsFile;
 
 // Builds the folder strings from the current working directory.
 void InitPaths();

@@ -11,12 +11,6 @@
 
 namespace selv {
 
-int32_t CountryCount = 0;
-std::array<std::string, kMaxCountries + 1> CountryNames;
-std::array<int32_t, kMaxCountries + 1> LevelCount{};
-std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountries + 1> TownCoords{};
-std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1> TownNames;
-
 static void CatalogueError(const std::string& what) { LogLine("uCountries.LoadCountries: " + what); }
 
 void ClearCountries() {

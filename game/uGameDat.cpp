@@ -11,11 +11,9 @@
 #include "core/uOptions.h"
 #include "core/uPaths.h"
 #include "core/uUtils.h"
+#include "game/uGameContext.h"
 
 namespace selv {
-
-TGameDat GameDat;
-THiScoreRec PendingHiScore;
 
 namespace {
 
@@ -233,9 +231,9 @@ void DefaultGameDat() {
 namespace {
 
 // Set while a refused Game.dat could not be moved aside: no save may replace it.
-bool g_refusedInPlace = false;
+bool& RefusedInPlace() { return GameSession().GameDatRefusedInPlace; }
 // Set once the player has been told that a save failed; a load starts a new run.
-bool g_toldSaveFailed = false;
+bool& ToldSaveFailed() { return GameSession().GameDatToldSaveFailed; }
 
 // Moves a refused file aside under the first free name of "Game.dat.bad", "Game.dat.bad2", ...
 void KeepRefusedFile() {
@@ -248,7 +246,7 @@ void KeepRefusedFile() {
     }
     break;
   }
-  g_refusedInPlace = true;
+  RefusedInPlace() = true;
   LogAndTell("uGameDat.LoadGameDat: The refused file cannot be moved aside and will not be overwritten \"" +
              GameDatFile + "\"");
 }
@@ -256,8 +254,8 @@ void KeepRefusedFile() {
 }  // namespace
 
 void LoadGameDat() {
-  g_refusedInPlace = false;
-  g_toldSaveFailed = false;
+  RefusedInPlace() = false;
+  ToldSaveFailed() = false;
   if (!FileExists(GameDatFile)) {
     DefaultGameDat();
     return;
@@ -276,7 +274,7 @@ void LoadGameDat() {
 bool SaveGameDat() {
   std::string why;
   bool ok = false;
-  if (g_refusedInPlace)
+  if (RefusedInPlace())
     why = "the refused file is kept in its place \"" + GameDatFile + "\"";
   else
     ok = CreateDirGame(PlayerDataDir, why) && WriteFileAtomic(GameDatFile, GameDatToImage(GameDat), why);
@@ -284,8 +282,8 @@ bool SaveGameDat() {
     LogAndTell("uGameDat.SaveGameDat: Cann't save data");
     LogLine("uGameDat.SaveGameDat: " + why);
     // Saves come at every level's end and at exit: the player hears of it once a run.
-    if (!g_toldSaveFailed) {
-      g_toldSaveFailed = true;
+    if (!ToldSaveFailed()) {
+      ToldSaveFailed() = true;
       std::string text = "Your progress could not be saved.";
       GetText("TEXT_CannotSaveProgress", text);
       ShowMsg(text);

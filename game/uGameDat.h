@@ -75,8 +75,9 @@ struct TGameDat {
   std::array<THiScoreRec, kHiScoreRows + 1> HiScores;     // [1..10], best first
 };
 
-extern TGameDat GameDat;
-extern THiScoreRec PendingHiScore;
+// Views into the open session's state (game/uGameContext.h).
+extern TGameDat& GameDat;
+extern THiScoreRec& PendingHiScore;
 
 // The file image of a record (kGameDatSize bytes).
 std::string GameDatToImage(const TGameDat& dat);

@@ -8,24 +8,6 @@
 
 namespace selv {
 
-TUVRect ParticleUV[kParticleUVMax];
-int32_t ParticleUVCount = 0;
-TUVRect ChipUV[37];
-TUVRect GlareUV[37];
-TUVRect Glare2UV[37];
-TUVRect FieldUV[36];
-TUVRect BonusUV[36];
-TUVRect LabelPanelUV[3];
-TUVRect HeartUV[4];
-TUVRect ActSelUV[2];
-TUVRect ArrowUV[4];
-TUVRect IHelpUV[11];
-TUVRect CursorUV[4];
-TUVRect Fish1UV[32];
-TUVRect Fish2UV[32];
-TUVRect Fish3UV[32];
-TUVRect SandLightUV[16];
-
 void PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t texWidth, int32_t texHeight,
                    TUVRect& uv) {
   const float tw = static_cast<float>(texWidth), th = static_cast<float>(texHeight);

@@ -52,30 +52,31 @@ struct TUVRect {
 
 constexpr int32_t kParticleUVMax = 256;
 
-extern TUVRect ParticleUV[kParticleUVMax];
-extern int32_t ParticleUVCount;
-extern TUVRect ChipUV[37];   // entries 1..36; 0 stays zero
-extern TUVRect GlareUV[37];  // entries 0..35; 36 stays zero
-extern TUVRect Glare2UV[37];
-extern TUVRect FieldUV[36];
-extern TUVRect BonusUV[36];
-extern TUVRect LabelPanelUV[3];
-extern TUVRect HeartUV[4];
-extern TUVRect ActSelUV[2];
-extern TUVRect ArrowUV[4];
-extern TUVRect IHelpUV[11];
-extern TUVRect CursorUV[4];
-extern TUVRect Fish1UV[32];
-extern TUVRect Fish2UV[32];
-extern TUVRect Fish3UV[32];
-extern TUVRect SandLightUV[16];
+// Views into the open session's state (render/uRenderContext.h).
+extern TUVRect (&ParticleUV)[kParticleUVMax];
+extern int32_t& ParticleUVCount;
+extern TUVRect (&ChipUV)[37];   // entries 1..36; 0 stays zero
+extern TUVRect (&GlareUV)[37];  // entries 0..35; 36 stays zero
+extern TUVRect (&Glare2UV)[37];
+extern TUVRect (&FieldUV)[36];
+extern TUVRect (&BonusUV)[36];
+extern TUVRect (&LabelPanelUV)[3];
+extern TUVRect (&HeartUV)[4];
+extern TUVRect (&ActSelUV)[2];
+extern TUVRect (&ArrowUV)[4];
+extern TUVRect (&IHelpUV)[11];
+extern TUVRect (&CursorUV)[4];
+extern TUVRect (&Fish1UV)[32];
+extern TUVRect (&Fish2UV)[32];
+extern TUVRect (&Fish3UV)[32];
+extern TUVRect (&SandLightUV)[16];
 
 // (x / texWidth, y / texHeight, (x + width) / texWidth, (y + height) / texHeight).
 void PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t texWidth, int32_t texHeight,
                    TUVRect& uv);
 
 // Fills the UV tables that belong to a texture index, right after that texture is loaded;
-// indices without a table leave everything as it is. The tables are never cleared.
+// indices without a table leave everything as it is. The tables are never cleared within a session.
 void FillUVTablesFor(int32_t texIndex);
 
 // Reads a particle rectangle file ("x1 y1 x2 y2" in pixels of a 256-pixel sheet per line) into

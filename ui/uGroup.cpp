@@ -7,6 +7,7 @@
 #include "core/D3DApp.h"
 #include "core/uApp.h"
 #include "core/uClassName.h"
+#include "core/uContext.h"
 #include "core/uErrorLog.h"
 #include "core/uLanguage.h"
 #include "core/uOptions.h"
@@ -100,7 +101,7 @@ TGroup::TGroup() : TCurrent<RootGroup>(this), TCurrent<TheRoot>(this) {
   Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
   StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
-  SoundDepot_ = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
+  CoreSession().SoundDepot = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
@@ -118,7 +119,7 @@ TGroup::~TGroup() {
   // The fonts were children: no global may name them once they are gone.
   for (const auto& f : kFonts) *f.Font = nullptr;
   FontMenuSubtitle = nullptr;
-  SoundDepot_.reset();
+  CoreSession().SoundDepot.reset();
   RootData().Save();
 }
 

@@ -12,7 +12,6 @@
 namespace selv {
 
 class TW_Menu;
-class TSoundDepot;
 
 enum ScreenCode : uint8_t {
   scNone = 0,
@@ -75,10 +74,8 @@ class TGroup : public TMaster, public TCurrent<RootGroup>, public TCurrent<TheRo
   void SetupCamera();
   // Switches the texture table to a set, reloading its textures.
   virtual void LoadTextureSet(uint8_t set);
-
- private:
-  // Not a child: the root steps it itself and frees it after its children (SoundDepot names it).
-  TOwned<TSoundDepot> SoundDepot_;
+  // The sound depot is not a child: the root makes it into the session (core/uContext.h), steps it
+  // itself and frees it after its children (SoundDepot names it).
 };
 
 // Set: the switch routines capture the window and new screens fade from the capture.

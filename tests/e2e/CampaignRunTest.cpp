@@ -17,7 +17,7 @@
 #include "game/uGameDat.h"
 #include "render/uTGA.h"
 #include "tests/e2e/E2eSupport.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/TestSupport.h"
 #include "core/uLanguage.h"
 #include "screens/uW_ResCreator.h"
@@ -56,7 +56,7 @@ std::map<std::string, std::string> Env(const std::string& dir) {
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
           {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
           {"SELV_AUTO_PLAYER", "1"},
-          {"SELV_RANDOM_SEED", gameworld::World::kSeed},
+          {"SELV_RANDOM_SEED", testworld::World::kSeed},
           {"SELV_FIXED_TIME_FACTOR", "1"},  // one tick a frame: the level's clock counts frames, however busy the machine
           {"SDL_AUDIODRIVER", "dummy"}};
 }
@@ -273,7 +273,7 @@ TGameDat WriteFolderAfterRunOne(const testsupport::TempDataDir& d) {
 }
 
 TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapOfLevelTwo) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   fs::remove(d.Path() + "/Options.txt");
@@ -379,7 +379,7 @@ TEST(CampaignRun, FromAFreshFolderThroughTheStartUpDialogAndLevelOneWonToTheMapO
 }
 
 TEST(CampaignRun, FromTheFolderOfLevelOneWonThroughTheHighScoresAndContinueIntoLevelTwo) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   const TGameDat one = WriteFolderAfterRunOne(d);
   const TPlayerRec& p = one.Players[1];

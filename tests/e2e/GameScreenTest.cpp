@@ -7,7 +7,7 @@
 #include "game/uGameDat.h"
 #include "render/uTGA.h"
 #include "tests/e2e/E2eSupport.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/TestSupport.h"
 
 using namespace selv;
@@ -16,14 +16,14 @@ namespace {
 
 // A player on level 1 who has seen every hint (no bubble stands between the mouse and the board).
 void WriteSeenPlayer() {
-  gameworld::World::WritePlayer();
+  testworld::World::WritePlayer();
   GameDat.Players[1].HintShown.fill(1);
   SaveGameDat();
 }
 
 // That player's record holding level 1 stored as it runs once play starts (on the memory device).
 bool PlayerWithARunningLevel(TPlayerRec& saved) {
-  gameworld::World w;
+  testworld::World w;
   WriteSeenPlayer();
   w.Start();
   if (!w.RunUntil([&] { return w.InPlay(); }, 1000)) return false;
@@ -48,7 +48,7 @@ struct Move {
 // The first swap the board of level 1 offers with the test seed, in window pixels, worked out on
 // the memory device with the same data set and seed.
 Move FirstMove() {
-  gameworld::World w;
+  testworld::World w;
   WriteSeenPlayer();
   w.Start();
   w.Frame();
@@ -56,8 +56,8 @@ Move FirstMove() {
   TNetMove m;
   EXPECT_GT(net.FindMoves(false, m), 0);
   Move mv{};
-  gameworld::World::CellPixel(net, m.Col1, m.Row1, mv.x1, mv.y1);
-  gameworld::World::CellPixel(net, m.Col2, m.Row2, mv.x2, mv.y2);
+  testworld::World::CellPixel(net, m.Col1, m.Row1, mv.x1, mv.y1);
+  testworld::World::CellPixel(net, m.Col2, m.Row2, mv.x2, mv.y2);
   return mv;
 }
 
@@ -67,7 +67,7 @@ std::map<std::string, std::string> Env(const std::string& dir, const std::string
           {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
           {"SELV_SCREENSHOT", shot},
           {"SELV_FIRST_SCREEN", "4"},
-          {"SELV_RANDOM_SEED", gameworld::World::kSeed},
+          {"SELV_RANDOM_SEED", testworld::World::kSeed},
           {"SELV_FIXED_TIME_FACTOR", "1"},  // one tick a frame, as the script counts, however busy the machine
           {"SDL_AUDIODRIVER", "dummy"}};
 }
@@ -97,7 +97,7 @@ void KeepShot(const std::string& from, const std::string& name) {
 }
 
 TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   const Move mv = FirstMove();
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
@@ -142,7 +142,7 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
 // A logout, a service stop or Ctrl+C in a terminal: the running level is stored and the program
 // ends at once with status 0, as with Ctrl+X.
 TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   for (const char* signal : {"TERM", "INT", "HUP"}) {
     SCOPED_TRACE(signal);
     testsupport::TempDataDir d;
@@ -176,7 +176,7 @@ TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
 }
 
 TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TPlayerRec saved;
   ASSERT_TRUE(PlayerWithARunningLevel(saved));
   for (int i = 1; i <= 128; ++i) saved.SliceStates[i] = 1;
@@ -212,7 +212,7 @@ namespace {
 // Level 1 for a new player: a click skips the intro, and the first board check brings the hint
 // bubbles; then, in a second run, Esc opens the pause menu over the board.
 TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   struct Run {
     const char* script;
     int frame;
@@ -230,7 +230,7 @@ TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
     testsupport::TempDataDir d;
     e2e::CopySampleData(d.Path());
     std::filesystem::create_directories(d.Path() + "/PlayerData");
-    gameworld::World::WritePlayer();
+    testworld::World::WritePlayer();
     d.Write("input.txt", run.script);
     auto r = e2e::RunGame(d.Path(), Env(d.Path(), std::to_string(run.frame) + ":" + d.Path() + "/shot.tga"), 120);
     ASSERT_FALSE(r.timedOut);
@@ -260,7 +260,7 @@ namespace {
 // A player holding a saved running level of level 1 starts the game on a level file that cannot be
 // read: the level does not start, the map comes back, and a close leaves Game.dat as it was.
 TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TPlayerRec saved;
   ASSERT_TRUE(PlayerWithARunningLevel(saved));
   ASSERT_EQ(saved.SavedGame, 1);
@@ -298,11 +298,11 @@ TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
 
 // The widest title of the sample campaign, Carthage's second level, on the intro of its level.
 TEST(GameScreenWindow, TheWidestLevelTitleStaysBesideTheLeftPanel) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
-  gameworld::World::WritePlayer(45);
+  testworld::World::WritePlayer(45);
   d.Write("input.txt", "60 keydown 17\n60 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "30:" + d.Path() + "/shot.tga"), 120);
   ASSERT_FALSE(r.timedOut);

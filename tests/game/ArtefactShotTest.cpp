@@ -11,10 +11,10 @@
 #include "game/uW_Game.h"
 #include "render/uParticles.h"
 #include "render/uTGA.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 namespace {
 
@@ -64,7 +64,7 @@ bool ReadFrame(TTgaImage& img) {
 }  // namespace
 
 TEST(ArtefactShot, HalfTheArtefactInPlaceAndAPieceInTheAir) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   World w;
   World::WritePlayer();
   GameDat.Players[1].HintShown.fill(1);

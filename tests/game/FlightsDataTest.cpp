@@ -18,10 +18,10 @@
 #include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
 #include "render/uTexLabels.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string ReadFile(const std::string& path) {
 class FlightsGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+    if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   }
 };
 

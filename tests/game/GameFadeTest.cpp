@@ -3,14 +3,14 @@
 
 #include "core/uPaths.h"
 #include "render/uWindowCapture.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uPassageEffect.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 TEST(GameScreenFade, TheIntroStepsTheFadeUntilItEndsAndTheCaptureIsGone) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::Override transitions(ScreenTransitions, true);
   World w;
   World::WritePlayer();
@@ -36,7 +36,7 @@ TEST(GameScreenFade, TheIntroStepsTheFadeUntilItEndsAndTheCaptureIsGone) {
 // A click skips the intro and the start fall; the fade from the previous screen still runs its
 // 30 ticks to the end, whether the click lands in the intro or in the start fall.
 TEST(GameScreenFade, AClickSkipsTheIntroAndTheFadeStillRunsToItsEnd) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   const struct {
     const char* what;
     int clickAt;  // frames into the fade

@@ -17,17 +17,17 @@
 #include "game/uScores.h"
 #include "game/uW_Game.h"
 #include "render/uParticles.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 namespace {
 
 class GameLook : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+    if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   }
 };
 

@@ -16,10 +16,10 @@
 #include "game/uW_Stats.h"
 #include "platform/win/Sys.h"
 #include "render/uTexLabels.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 
 using namespace selv;
-using gameworld::World;
+using testworld::World;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string ReadFile(const std::string& path) {
 class GameScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+    if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   }
 };
 
@@ -300,7 +300,7 @@ TEST_F(GameScreen, ALevelThatCannotBeReadIsNotPlayedAndTheRecordStaysAsItWas) {
     World w;
     // The levels of this world are its own copy: the sample data set stays whole.
     fs::remove(w.dir.Path() + "/Levels");
-    fs::copy(gameworld::SampleData() / "Levels", w.dir.Path() + "/Levels", fs::copy_options::recursive);
+    fs::copy(testworld::SampleData() / "Levels", w.dir.Path() + "/Levels", fs::copy_options::recursive);
     World::WritePlayer();
     LoadCountries();
     TPlayerRec& p = GameDat.Players[1];

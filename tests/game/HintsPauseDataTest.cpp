@@ -13,7 +13,7 @@
 #include "platform/win/Cursor.h"
 #include "render/uTexLabels.h"
 #include "render/uVisualRects.h"
-#include "tests/game/GameWorld.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uW_Dialog.h"
 
@@ -28,7 +28,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-void Key(gameworld::World& w, uint16_t key, int frames = 12) {
+void Key(testworld::World& w, uint16_t key, int frames = 12) {
   KeySet = TKeySet{key};
   w.root->HandleKey(key);
   KeySet.Clear();
@@ -47,12 +47,12 @@ std::vector<std::string> BubbleTexts() {
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 // A click on the bubble's OK piece.
-void PressOk(gameworld::World& w) {
+void PressOk(testworld::World& w) {
   const TBubblePiece ok = CurrentHint->Layout.Pieces.back();
-  gameworld::World::MouseAt(ok.X + ok.W / 2, ok.Y + ok.H / 2);
-  gameworld::World::Button(true);
+  testworld::World::MouseAt(ok.X + ok.W / 2, ok.Y + ok.H / 2);
+  testworld::World::Button(true);
   w.Frame();
-  gameworld::World::Button(false);
+  testworld::World::Button(false);
   w.Frame();
 }
 
@@ -64,7 +64,7 @@ std::string LowerText(const char* key) {
 
 // Plays until the move hint and the art-slices hint have shown (closing each bubble with its OK
 // once it waits), or the frames run out. Returns the texts of the bubbles seen, in order.
-std::vector<std::string> PlayUntilFirstHints(gameworld::World& w, int limit) {
+std::vector<std::string> PlayUntilFirstHints(testworld::World& w, int limit) {
   std::vector<std::string> seen;
   const TInteractiveHelp* last = nullptr;
   for (int i = 0; i < limit; ++i) {
@@ -87,90 +87,92 @@ std::vector<std::string> PlayUntilFirstHints(gameworld::World& w, int limit) {
 }
 
 TEST(HintsAndPause, ANewPlayerSeesTheHintsPausesRestartsAndLeavesAndTheRecordKeepsWhatWasShown) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
-  gameworld::World w;
-  gameworld::World::WritePlayer(1, 3);
-  w.Start();
-  ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 2000));
-  ASSERT_NE(InteractiveMaster, nullptr);
-
-  // The move hint comes with the first check, about 30 ticks into play (with it, in the same
-  // check, the hint of a bonus on the board).
-  ASSERT_TRUE(w.RunUntil([] { return CurrentHint != nullptr; }, 100));
-  const auto first = BubbleTexts();
-  EXPECT_TRUE(Has(first, LowerText("Text_IntHelp_TwoHor"))) << testing::PrintToString(first);
-  EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
-  auto* moveBubble = dynamic_cast<TInteractiveHelp*>(InteractiveMaster->FirstChild);
-  ASSERT_NE(moveBubble, nullptr);
-  EXPECT_EQ(moveBubble->Dir, HintDirLeft);
-  EXPECT_FALSE(moveBubble->Arrow->Visible);
-  // The clock stands while the bubble shows.
-  const float remaining = CurrentGame->Timer->Remaining;
-  for (int i = 0; i < 30; ++i) w.Frame();
-  EXPECT_EQ(CurrentGame->Timer->Remaining, remaining);
-
-  const auto seen = PlayUntilFirstHints(w, 3000);
-  EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
-  EXPECT_EQ(CurPlayer().HintShown[HintArtSlices], 1) << "after the first chain";
-  EXPECT_TRUE(Has(seen, LowerText("Text_IntHelp_WhatIsArtSlices"))) << testing::PrintToString(seen);
-  ASSERT_TRUE(w.RunUntil([] { return !CurrentHint && CurrentGame->Board->AState == NetIdle; }, 600));
-
-  // Esc pauses: the menu is current, the clock and the board stand still.
-  Key(w, 27);
-  ASSERT_NE(PauseMenuWindow, nullptr);
-  EXPECT_EQ(CurrentGame->State, GameStatePause);
-  EXPECT_EQ(CurrentWindow, PauseMenuWindow);
-  const float pausedAt = CurrentGame->Timer->Remaining;
-  const float boardAge = CurrentGame->Board->Age;
-  for (int i = 0; i < 60; ++i) w.Frame();
-  EXPECT_EQ(CurrentGame->Timer->Remaining, pausedAt);
-  EXPECT_EQ(CurrentGame->Board->Age, boardAge);
-  // Esc again resumes.
-  Key(w, 27);
-  EXPECT_EQ(PauseMenuWindow, nullptr);
-  EXPECT_EQ(CurrentGame->State, GameStatePlay);
-  EXPECT_EQ(CurrentWindow, CurrentGame);
-
-  // Restart, Yes: the level ends with a restart, costs a life and starts again.
-  Key(w, 27);
-  ASSERT_NE(PauseMenuWindow, nullptr);
-  Key(w, 40);
-  Key(w, 13);
-  ASSERT_NE(RestartDialog, nullptr);
-  Key(w, 13);
-  EXPECT_EQ(PauseMenuWindow, nullptr);
-  EXPECT_EQ(CurrentGame->GameResult, ResultRestart);
-  ASSERT_TRUE(w.RunUntil([] { return CurrentGame && CurrentGame->GameResult == ResultRestart; }, 10));
-  // The screen leaves and a new one (maybe at the same address) plays the level from its intro.
-  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->GameResult == ResultNone && w.InPlay(); }, 3000))
-      << "the level starts again";
-  EXPECT_EQ(CurPlayer().Lives, 2);
-  // The hints already seen stay seen.
-  for (int i = 0; i < 120; ++i) w.Frame();
-  EXPECT_FALSE(Has(BubbleTexts(), LowerText("Text_IntHelp_TwoHor")));
-  if (CurrentHint) {
-    ASSERT_TRUE(w.RunUntil([&] { return CurrentHint && CurrentHint->State == 2; }, 100));
-    PressOk(w);
-  }
-  ASSERT_TRUE(w.RunUntil([] { return !CurrentHint; }, 100));
-
-  // Main menu, Yes: the running level stays in the record and the screen goes.
-  Key(w, 27);
-  ASSERT_NE(PauseMenuWindow, nullptr);
-  Key(w, 40, 2);
-  Key(w, 40, 2);
-  Key(w, 40, 2);
-  Key(w, 13);
-  ASSERT_NE(LeaveDialog, nullptr);
-  Key(w, 13, 30);
-  EXPECT_EQ(CurrentGame, nullptr);
-  EXPECT_EQ(PauseMenuWindow, nullptr);
-  EXPECT_EQ(CurPlayer().SavedGame, 1);
-  const std::string dat = w.dir.Path() + "/PlayerData/Game.dat";
-  w.Stop();
-
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  // The first world ends before the second opens: one session at a time.
   TGameDat disk;
-  ASSERT_TRUE(ImageToGameDat(ReadAll(dat), disk));
+  {
+    testworld::World w;
+    testworld::World::WritePlayer(1, 3);
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay(); }, 2000));
+    ASSERT_NE(InteractiveMaster, nullptr);
+
+    // The move hint comes with the first check, about 30 ticks into play (with it, in the same
+    // check, the hint of a bonus on the board).
+    ASSERT_TRUE(w.RunUntil([] { return CurrentHint != nullptr; }, 100));
+    const auto first = BubbleTexts();
+    EXPECT_TRUE(Has(first, LowerText("Text_IntHelp_TwoHor"))) << testing::PrintToString(first);
+    EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
+    auto* moveBubble = dynamic_cast<TInteractiveHelp*>(InteractiveMaster->FirstChild);
+    ASSERT_NE(moveBubble, nullptr);
+    EXPECT_EQ(moveBubble->Dir, HintDirLeft);
+    EXPECT_FALSE(moveBubble->Arrow->Visible);
+    // The clock stands while the bubble shows.
+    const float remaining = CurrentGame->Timer->Remaining;
+    for (int i = 0; i < 30; ++i) w.Frame();
+    EXPECT_EQ(CurrentGame->Timer->Remaining, remaining);
+
+    const auto seen = PlayUntilFirstHints(w, 3000);
+    EXPECT_EQ(CurPlayer().HintShown[HintMove], 1);
+    EXPECT_EQ(CurPlayer().HintShown[HintArtSlices], 1) << "after the first chain";
+    EXPECT_TRUE(Has(seen, LowerText("Text_IntHelp_WhatIsArtSlices"))) << testing::PrintToString(seen);
+    ASSERT_TRUE(w.RunUntil([] { return !CurrentHint && CurrentGame->Board->AState == NetIdle; }, 600));
+
+    // Esc pauses: the menu is current, the clock and the board stand still.
+    Key(w, 27);
+    ASSERT_NE(PauseMenuWindow, nullptr);
+    EXPECT_EQ(CurrentGame->State, GameStatePause);
+    EXPECT_EQ(CurrentWindow, PauseMenuWindow);
+    const float pausedAt = CurrentGame->Timer->Remaining;
+    const float boardAge = CurrentGame->Board->Age;
+    for (int i = 0; i < 60; ++i) w.Frame();
+    EXPECT_EQ(CurrentGame->Timer->Remaining, pausedAt);
+    EXPECT_EQ(CurrentGame->Board->Age, boardAge);
+    // Esc again resumes.
+    Key(w, 27);
+    EXPECT_EQ(PauseMenuWindow, nullptr);
+    EXPECT_EQ(CurrentGame->State, GameStatePlay);
+    EXPECT_EQ(CurrentWindow, CurrentGame);
+
+    // Restart, Yes: the level ends with a restart, costs a life and starts again.
+    Key(w, 27);
+    ASSERT_NE(PauseMenuWindow, nullptr);
+    Key(w, 40);
+    Key(w, 13);
+    ASSERT_NE(RestartDialog, nullptr);
+    Key(w, 13);
+    EXPECT_EQ(PauseMenuWindow, nullptr);
+    EXPECT_EQ(CurrentGame->GameResult, ResultRestart);
+    ASSERT_TRUE(w.RunUntil([] { return CurrentGame && CurrentGame->GameResult == ResultRestart; }, 10));
+    // The screen leaves and a new one (maybe at the same address) plays the level from its intro.
+    ASSERT_TRUE(w.RunUntil([&] { return CurrentGame && CurrentGame->GameResult == ResultNone && w.InPlay(); }, 3000))
+        << "the level starts again";
+    EXPECT_EQ(CurPlayer().Lives, 2);
+    // The hints already seen stay seen.
+    for (int i = 0; i < 120; ++i) w.Frame();
+    EXPECT_FALSE(Has(BubbleTexts(), LowerText("Text_IntHelp_TwoHor")));
+    if (CurrentHint) {
+      ASSERT_TRUE(w.RunUntil([&] { return CurrentHint && CurrentHint->State == 2; }, 100));
+      PressOk(w);
+    }
+    ASSERT_TRUE(w.RunUntil([] { return !CurrentHint; }, 100));
+
+    // Main menu, Yes: the running level stays in the record and the screen goes.
+    Key(w, 27);
+    ASSERT_NE(PauseMenuWindow, nullptr);
+    Key(w, 40, 2);
+    Key(w, 40, 2);
+    Key(w, 40, 2);
+    Key(w, 13);
+    ASSERT_NE(LeaveDialog, nullptr);
+    Key(w, 13, 30);
+    EXPECT_EQ(CurrentGame, nullptr);
+    EXPECT_EQ(PauseMenuWindow, nullptr);
+    EXPECT_EQ(CurPlayer().SavedGame, 1);
+    const std::string dat = w.dir.Path() + "/PlayerData/Game.dat";
+    w.Stop();
+    ASSERT_TRUE(ImageToGameDat(ReadAll(dat), disk));
+  }
   const TPlayerRec& p = disk.Players[1];
   EXPECT_EQ(p.HintShown[HintMove], 1);
   EXPECT_EQ(p.HintShown[HintArtSlices], 1);
@@ -180,7 +182,7 @@ TEST(HintsAndPause, ANewPlayerSeesTheHintsPausesRestartsAndLeavesAndTheRecordKee
   EXPECT_EQ(p.Level, 1);
 
   // A second, new player on the same record file sees the move hint again.
-  gameworld::World w2;
+  testworld::World w2;
   GameDat = disk;
   GameDat.PlayerCount = 2;
   GameDat.CurrentPlayer = 2;
@@ -216,11 +218,11 @@ struct TCounterRecorder : plat::CursorSystem {
 };
 
 TEST(HintsAndPause, PauseAndResumeShowAndHideThePointerUnderTheHammerInBalance) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   TCounterRecorder cursors;
   testsupport::Override<plat::CursorSystem*> keep(TW_Game::Cursors, &cursors);
-  gameworld::World w;
-  gameworld::World::WritePlayer(1, 3);
+  testworld::World w;
+  testworld::World::WritePlayer(1, 3);
   GameDat.Players[1].HintShown.fill(1);
   GameDat.Players[1].Bonuses[BonusHammer] = 1;
   SaveGameDat();
@@ -254,9 +256,9 @@ TEST(HintsAndPause, PauseAndResumeShowAndHideThePointerUnderTheHammerInBalance) 
 // The window's close box during play presses the Menu button: the level pauses and the window
 // stays. With the pause menu open a second close changes nothing; the exit dialog never opens.
 TEST(HintsAndPause, TheCloseBoxDuringPlayPausesTheLevelAndNeverOpensTheExitDialog) {
-  if (!gameworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
-  gameworld::World w;
-  gameworld::World::WritePlayer(1, 3);
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  testworld::World w;
+  testworld::World::WritePlayer(1, 3);
   w.Start();
   ASSERT_TRUE(w.RunUntil([&] { return w.InPlay() && CurrentGame->Board->AState == NetIdle; }, 2000));
   EXPECT_TRUE(w.root->ScreenTakesCloseRequest()) << "the window stays";

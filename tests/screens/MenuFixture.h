@@ -13,6 +13,7 @@
 #include "core/uInput.h"
 #include "core/uOptions.h"
 #include "core/uTime.h"
+#include "game/uGameContext.h"
 #include "game/uGameDat.h"
 #include "game/uGameRoot.h"
 #include "platform/win/Window.h"
@@ -49,6 +50,8 @@ inline const std::string& SharedData() {
 }
 
 class MenuRun {
+  selv::TGameContext context_;  // a fresh session for each run, ended after the root
+
  public:
   explicit MenuRun(bool buildFirst = true) {
     char buf[4096];

@@ -1,0 +1,36 @@
+#pragma once
+#include <new>
+
+// Storage for one layer's session state. A context puts a fresh T into it when it opens and ends
+// that T when it closes; the named globals are references bound once to fields of Value, so
+// readers keep writing Options.Width. Outside any context the slot holds an idle default T, so
+// code that runs without a session (tools, fuzz targets) sees the zero state.
+// The slot is constant-initialized (constinit) and the views are address constants, so both stand
+// before any dynamic initializer runs, in whatever order the files' initializers come.
+namespace selv {
+
+template <class T>
+class TSessionSlot {
+ public:
+  constexpr TSessionSlot() : Value() {}
+  TSessionSlot(const TSessionSlot&) = delete;
+  TSessionSlot& operator=(const TSessionSlot&) = delete;
+  // Never ends the T it holds: the views stay valid until the program's last static destructor.
+  ~TSessionSlot() {}
+
+  // Ends the current T and puts a fresh one in its place; the views name the new one.
+  void Renew() {
+    Value.~T();
+    ::new (&Value) T();
+  }
+
+  union {
+    T Value;
+  };
+  bool Open = false;  // a context holds the slot
+};
+
+// Marks a layer's slot as held; a second context of the same layer ends the program.
+void OpenSessionSlot(bool& open, const char* layer);
+
+}  // namespace selv
