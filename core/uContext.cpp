@@ -10,7 +10,11 @@
 namespace selv {
 
 namespace {
-constinit TSessionSlot<TCoreSession> g_core;
+SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;
+// The paths of the working directory from the program's start, after the slot that holds them.
+struct TPathInit {
+  TPathInit() { InitAllPaths(); }
+} g_pathInit;
 }  // namespace
 
 constinit TOptionsRec& Options = g_core.Value.Options;

@@ -40,12 +40,6 @@ void InitAllPaths() {
   InitOptionsPath();
 }
 
-namespace {
-struct PathInit {
-  PathInit() { InitAllPaths(); }
-} g_pathInit;
-}  // namespace
-
 bool LoadOptions() {
   if (!FileExists(OptionsFile)) return false;
   std::vector<std::string> lines;

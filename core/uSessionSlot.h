@@ -7,6 +7,14 @@
 // code that runs without a session (tools, fuzz targets) sees the zero state.
 // The slot is constant-initialized (constinit) and the views are address constants, so both stand
 // before any dynamic initializer runs, in whatever order the files' initializers come.
+// clang cannot yet run the standard library's string constructor at compile time: there a slot is
+// initialized dynamically, before anything else its own file initializes.
+#if defined(__clang__)
+#define SELV_SESSION_SLOT
+#else
+#define SELV_SESSION_SLOT constinit
+#endif
+
 namespace selv {
 
 template <class T>

@@ -5,7 +5,7 @@
 namespace selv {
 
 namespace {
-constinit TSessionSlot<TGameSession> g_game;
+SELV_SESSION_SLOT TSessionSlot<TGameSession> g_game;
 }  // namespace
 
 constinit TGameDat& GameDat = g_game.Value.GameDat;

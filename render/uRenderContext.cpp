@@ -5,7 +5,7 @@
 namespace selv {
 
 namespace {
-constinit TSessionSlot<TRenderSession> g_render;
+SELV_SESSION_SLOT TSessionSlot<TRenderSession> g_render;
 }  // namespace
 
 constinit TUVRect (&ParticleUV)[kParticleUVMax] = g_render.Value.ParticleUV;
