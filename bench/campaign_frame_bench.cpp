@@ -16,7 +16,6 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "game/uGameDat.h"
-#include "game/uGameRoot.h"
 #include "platform/gfx/Jpeg.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "render/uDebug.h"
@@ -44,18 +43,12 @@ struct CampaignData : testworld::World {
     GameDat.Players[1].Name = "bench";
     GameDat.Players[1].Level = 5;
     SaveGameDat();
-    plat::gfx::PresentParams pp;
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
-    mem = new plat::gfx::MemoryDevice(pp);
-    Device = mem;
+    OpenDevice(false);
     CreateInput();
     ScreenTransitions = false;
     RegisterCampaignScreens();
     RegisterHelpScreen();
-    static TGameRootData gameData;  // the root reads and saves the player data through it
-    static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
+    rootDataPlug = TPlugIn<IRootData>(UiLinks.Data, gameData);
     root = new TGroup();
   }
   void Frame() {

@@ -278,7 +278,8 @@ class World {
   TPlugIn<IRootData> rootDataPlug;
   TGroup* root = nullptr;
 
- private:
+ protected:
+  // The OpenGL device on a window (false when none could be made), or the memory device.
   bool OpenDevice(bool gl) {
     if (gl) {
       glScreen = std::make_unique<rendertest::GlScreen>();
@@ -292,6 +293,8 @@ class World {
     Device = mem;
     return true;
   }
+
+ private:
   // Folders of the first level are real (so single files can be replaced), deeper ones linked;
   // the artefact folders are copied (the art picture writes its slice cache there).
   void LinkTree(const fs::path& from, const fs::path& to, int depth) {
