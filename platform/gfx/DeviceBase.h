@@ -48,6 +48,9 @@ class TextureImpl : public Texture {
     // Texels whose alpha GL holds above 0 lie within columns seenX0..seenX1 and rows
     // seenY0..seenY1 (seenX0 > seenX1 when there are none).
     uint32_t seenX0 = 0, seenY0 = 0, seenX1 = 0, seenY1 = 0;
+    // The largest rectangle of texels whose alpha GL holds as 255, columns solidX0..solidX1 and
+    // rows solidY0..solidY1 (solidX0 > solidX1 when there is none).
+    uint32_t solidX0 = 1, solidY0 = 0, solidX1 = 0, solidY1 = 0;
   };
   DeviceBase* dev_;
   uint32_t usage_, pool_;

@@ -539,7 +539,7 @@ class GlDevice : public DeviceBase {
       appliedRhw_ = rhw;
     }
     BindStageTextures();
-    ApplyBlendAndAlphaTest(rhw, start, count);
+    const bool overBlend = ApplyBlendAndAlphaTest(rhw, start, count);
 
     const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
     uint32_t off = rhw ? 16 : 12;
@@ -556,6 +556,7 @@ class GlDevice : public DeviceBase {
     const Reach reach = ChangedPixels(type, rhw, start, count, stride, diffuseOff, texOff, box);
     if (reach == Reach::kNone) return OK;
     Scissor(reach == Reach::kBox ? &box : nullptr);
+    SplitAtSolidPixels(overBlend, reach == Reach::kBox ? &box : nullptr, type, rhw, start, count, stride, texOff);
 
     // Vertices the card can read as they are live in a buffer object that is sent again only when
     // a lock changed it, and the arrays point at it as long as the buffer and the layout stay;
@@ -566,7 +567,7 @@ class GlDevice : public DeviceBase {
       const GLuint name = SendBuffer(stream_);
       first = static_cast<GLint>(start);
       if (cache_.pointerBuffer == name && cache_.pointerStride == stride && cache_.pointerFvf == fvf_) {
-        DrawArrays(type, first, count);
+        DrawPieces(type, first, count);
         return OK;
       }
       cache_.pointerBuffer = name;
@@ -628,8 +629,23 @@ class GlDevice : public DeviceBase {
     }
     if (hasTex) glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), at(texOff));
     ClientState(cache_.texArray, GL_TEXTURE_COORD_ARRAY, hasTex);
-    DrawArrays(type, first, count);
+    DrawPieces(type, first, count);
     return OK;
+  }
+
+  // The draw once, or once for each piece of the picture it was split into.
+  void DrawPieces(PrimitiveType type, GLint first, uint32_t count) {
+    if (pieces_.empty()) {
+      DrawArrays(type, first, count);
+      return;
+    }
+    const bool test = rs_[RS_ALPHATESTENABLE] != 0;
+    for (const Piece& p : pieces_) {
+      Scissor(&p.box);
+      Enable(kBlend, p.blend);
+      Enable(kAlphaTest, p.blend && test);
+      DrawArrays(type, first, count);
+    }
   }
 
   static void DrawArrays(PrimitiveType type, GLint first, uint32_t count) {
@@ -798,6 +814,50 @@ class GlDevice : public DeviceBase {
     lv.inGl = true;
     lv.glOpaque = LevelOpaque(t->format_, pixels, lv.width, lv.height, lv.pitch);
     SeenTexels(t->format_, pixels, lv);
+    SolidTexels(t->format_, pixels, lv);
+  }
+
+  // The largest rectangle of texels of alpha 255 (the whole level in formats without alpha), by
+  // the heights of opaque runs above each texel of a row.
+  static void SolidTexels(Format f, const uint8_t* px, TextureImpl::Level& lv) {
+    lv.solidX0 = 1;
+    lv.solidX1 = lv.solidY0 = lv.solidY1 = 0;
+    if (!lv.width || !lv.height) return;
+    if (f == FMT_X8R8G8B8 || f == FMT_X1R5G5B5 || f == FMT_R5G6B5) {
+      lv.solidX0 = lv.solidY0 = 0;
+      lv.solidX1 = lv.width - 1;
+      lv.solidY1 = lv.height - 1;
+      return;
+    }
+    if (f != FMT_A8R8G8B8 && f != FMT_A1R5G5B5 && f != FMT_A4R4G4B4) return;
+    std::vector<uint32_t> heights(lv.width + 1, 0);
+    std::vector<uint32_t> stack;
+    uint64_t best = 0;
+    for (uint32_t y = 0; y < lv.height; ++y) {
+      const uint8_t* row = px + static_cast<size_t>(lv.pitch) * y;
+      for (uint32_t x = 0; x < lv.width; ++x) {
+        const bool solid = f == FMT_A8R8G8B8   ? row[4 * x + 3] == 0xFF
+                           : f == FMT_A1R5G5B5 ? (row[2 * x + 1] & 0x80) != 0
+                                               : (row[2 * x + 1] & 0xF0) == 0xF0;
+        heights[x] = solid ? heights[x] + 1 : 0;
+      }
+      // The widest rectangle of each height ending on this row: columns between lower heights.
+      stack.clear();
+      for (uint32_t x = 0; x <= lv.width; ++x) {
+        const uint32_t h = x < lv.width ? heights[x] : 0;
+        while (!stack.empty() && heights[stack.back()] >= h) {
+          const uint32_t top = heights[stack.back()];
+          stack.pop_back();
+          const uint32_t left = stack.empty() ? 0 : stack.back() + 1;
+          const uint64_t area = static_cast<uint64_t>(top) * (x - left);
+          if (top && area > best) {
+            best = area;
+            lv.solidX0 = left, lv.solidX1 = x - 1, lv.solidY0 = y + 1 - top, lv.solidY1 = y;
+          }
+        }
+        stack.push_back(x);
+      }
+    }
   }
 
   // The box of the level's texels whose alpha is above 0 (every texel in formats without alpha).
@@ -852,7 +912,8 @@ class GlDevice : public DeviceBase {
   // Whether every fragment of the draw leaves the texture stages with alpha 1: lighting off, one
   // stage at most, its alpha the texture's, the vertices' or the texture factor's (or their
   // product), each of them 255 throughout.
-  bool FragmentAlphaOne(bool rhw, uint32_t start, uint32_t count) const {
+  // solidTexture: the texture's alpha is taken as 1 (the caller keeps to its solid texels).
+  bool FragmentAlphaOne(bool rhw, uint32_t start, uint32_t count, bool solidTexture = false) const {
     if (rs_[RS_LIGHTING] && !rhw) return false;
     const bool stage0 = tss_[0][TSS_COLOROP] != TOP_DISABLE && textures_[0];
     if (stage0 && tss_[1][TSS_COLOROP] != TOP_DISABLE && textures_[1]) return false;
@@ -870,7 +931,7 @@ class GlDevice : public DeviceBase {
       switch (arg) {
         case TA_DIFFUSE:
         case TA_CURRENT: return diffuseOne();
-        case TA_TEXTURE: return TextureOpaque(0);
+        case TA_TEXTURE: return solidTexture || TextureOpaque(0);
         case TA_TFACTOR: return (rs_[RS_TEXTUREFACTOR] >> 24) == 0xFF;
         default: return false;
       }
@@ -886,7 +947,9 @@ class GlDevice : public DeviceBase {
 
   // Blending and the alpha test, left off where they cannot change a pixel: a replacing blend, or
   // source alpha over its inverse (and an alpha test that 1 passes) while every fragment's alpha is 1.
-  void ApplyBlendAndAlphaTest(bool rhw, uint32_t start, uint32_t count) {
+  // Answers whether they stay on for source alpha over its inverse with a test that 1 passes, so
+  // that fragments of alpha 1 would not need them.
+  bool ApplyBlendAndAlphaTest(bool rhw, uint32_t start, uint32_t count) {
     bool blend = rs_[RS_ALPHABLENDENABLE] != 0;
     bool test = rs_[RS_ALPHATESTENABLE] != 0;
     const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.BlendEquation;
@@ -898,6 +961,7 @@ class GlDevice : public DeviceBase {
     }
     Enable(kBlend, blend);
     Enable(kAlphaTest, test);
+    return blend && over && PassesAlphaOne();
   }
   // The alpha test is off or lets alpha 1 through.
   bool PassesAlphaOne() const {
@@ -940,10 +1004,57 @@ class GlDevice : public DeviceBase {
     int x0, y0, x1, y1;
   };
   enum class Reach { kAll, kNone, kBox };
+  // A part of the picture a draw is issued for, with blending or without.
+  struct Piece {
+    PixelBox box;
+    bool blend;
+  };
   // A vertex at its picture position (pixel centres at integers), its w and texture coordinates.
   struct CoverPoint {
     float x, y, w, u, v;
   };
+
+  Matrix WorldViewProjection() const {
+    Matrix m;
+    const Matrix* ms[3] = {&world_, &view_, &projection_};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+    for (const Matrix* b : ms) {
+      Matrix o;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          float v = 0;
+          for (int k = 0; k < 4; ++k) v += m.m[r][k] * b->m[k][c];
+          o.m[r][c] = v;
+        }
+      m = o;
+    }
+    return m;
+  }
+
+  // A vertex at its picture position (m: world, view and projection for world-space vertices);
+  // false for one behind the eye or too far out to be looked at.
+  bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, CoverPoint& p) const {
+    const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
+    float q[4];
+    std::memcpy(q, v, rhw ? 16 : 12);
+    float uv[2];
+    std::memcpy(uv, v + texOff, 8);
+    p.u = uv[0];
+    p.v = uv[1];
+    if (rhw) {
+      if (!(q[3] > 0)) return false;
+      p.x = q[0], p.y = q[1], p.w = 1.0f / q[3];
+    } else {
+      float c[4];
+      for (int k = 0; k < 4; ++k) c[k] = q[0] * m.m[0][k] + q[1] * m.m[1][k] + q[2] * m.m[2][k] + m.m[3][k];
+      if (!(c[3] > 1e-6f)) return false;
+      p.x = (c[0] / c[3] + 1) * W / 2;
+      p.y = (1 - c[1] / c[3]) * H / 2;
+      p.w = c[3];
+    }
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e6f && std::fabs(p.y) <= 1e6f;
+  }
 
   // Where a draw whose fragments of alpha 0 change nothing can change pixels: nowhere when every
   // fragment's alpha is 0, or about the pixels that sample a texel of alpha above 0 (with the
@@ -1029,43 +1140,10 @@ class GlDevice : public DeviceBase {
     std::vector<CoverPoint>& pts = coverage_;
     pts.resize(count);
     const float W = static_cast<float>(pp_.BackBufferWidth), H = static_cast<float>(pp_.BackBufferHeight);
-    Matrix m;
-    if (!rhw) {
-      const Matrix* ms[3] = {&world_, &view_, &projection_};
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
-      for (const Matrix* b : ms) {
-        Matrix o;
-        for (int r = 0; r < 4; ++r)
-          for (int c = 0; c < 4; ++c) {
-            float v = 0;
-            for (int k = 0; k < 4; ++k) v += m.m[r][k] * b->m[k][c];
-            o.m[r][c] = v;
-          }
-        m = o;
-      }
-    }
+    const Matrix m = rhw ? Matrix{} : WorldViewProjection();
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* v = mem + static_cast<size_t>(i) * stride;
-      float q[4];
-      std::memcpy(q, v, rhw ? 16 : 12);
-      float uv[2];
-      std::memcpy(uv, v + texOff, 8);
       P& p = pts[i];
-      p.u = uv[0];
-      p.v = uv[1];
-      if (rhw) {
-        if (!(q[3] > 0)) return Reach::kAll;
-        p.x = q[0], p.y = q[1], p.w = 1.0f / q[3];
-      } else {
-        float c[4];
-        for (int k = 0; k < 4; ++k) c[k] = q[0] * m.m[0][k] + q[1] * m.m[1][k] + q[2] * m.m[2][k] + m.m[3][k];
-        if (!(c[3] > 1e-6f)) return Reach::kAll;
-        p.x = (c[0] / c[3] + 1) * W / 2;
-        p.y = (1 - c[1] / c[3]) * H / 2;
-        p.w = c[3];
-      }
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f) return Reach::kAll;
+      if (!PicturePoint(rhw, m, mem + static_cast<size_t>(i) * stride, texOff, p)) return Reach::kAll;
       // Outside one copy of a repeating texture the box would have to repeat.
       for (int a = 0; a < 2; ++a) {
         const float c = a ? p.v : p.u;
@@ -1125,6 +1203,129 @@ class GlDevice : public DeviceBase {
     if (box.x0 == 0 && box.y0 == 0 && box.x1 == static_cast<int>(W) - 1 && box.y1 == static_cast<int>(H) - 1)
       return Reach::kAll;
     return Reach::kBox;
+  }
+
+  // Splits a draw that blends source alpha over its inverse (reach: the box it can change, or
+  // none for the whole picture) into the box of its pixels whose fragments all have alpha 1, drawn
+  // without blending, and the rest of the reach, blended. Leaves pieces_ empty when there is no
+  // such box worth a split.
+  void SplitAtSolidPixels(bool overBlend, const PixelBox* reach, PrimitiveType type, bool rhw, uint32_t start,
+                          uint32_t count, uint32_t stride, uint32_t texOff) {
+    pieces_.clear();
+    if (!overBlend) return;
+    PixelBox solid;
+    if (!SolidPixels(type, rhw, start, count, stride, texOff, solid)) return;
+    const PixelBox all = {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
+    const PixelBox outer = reach ? *reach : all;
+    solid.x0 = std::max(solid.x0, outer.x0);
+    solid.y0 = std::max(solid.y0, outer.y0);
+    solid.x1 = std::min(solid.x1, outer.x1);
+    solid.y1 = std::min(solid.y1, outer.y1);
+    constexpr int kLeastPixels = 2048;  // below this the extra draws cost more than the blending saves
+    if (solid.x0 > solid.x1 || solid.y0 > solid.y1 ||
+        (solid.x1 - solid.x0 + 1) * (solid.y1 - solid.y0 + 1) < kLeastPixels)
+      return;
+    pieces_.push_back({solid, false});
+    // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
+    const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
+                              {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
+                              {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
+                              {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
+    for (const PixelBox& b : rest)
+      if (b.x0 <= b.x1 && b.y0 <= b.y1) pieces_.push_back({b, true});
+  }
+
+  // The box of pixels whose fragments in a draw all have alpha 1: every factor of the stage's alpha
+  // but the texture's is 1, and the pixel's centre samples only texels of the level's solid
+  // rectangle, with the filter's reach. Only triangles whose texture coordinates follow the
+  // picture's axes by one affine map over the whole draw (one w at every vertex) are looked at.
+  bool SolidPixels(PrimitiveType type, bool rhw, uint32_t start, uint32_t count, uint32_t stride, uint32_t texOff,
+                   PixelBox& box) {
+    if (!(fvf_ & FVF_TEXCOUNT_MASK) || !textures_[0] || tss_[0][TSS_COLOROP] == TOP_DISABLE) return false;
+    if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return false;
+    if (count < 3 || count > 1024) return false;
+    const uint32_t* s = tss_[0];
+    const TextureImpl* t = textures_[0];
+    const TextureImpl::Level& lv = t->levels_[0];
+    if (!lv.inGl || lv.solidX0 > lv.solidX1 || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
+      return false;
+    if (t->levels_.size() > 1 && t->levels_[1].filled && s[TSS_MIPFILTER] != TEXF_NONE) return false;
+    if (!FragmentAlphaOne(rhw, start, count, true)) return false;
+
+    std::vector<CoverPoint>& pts = coverage_;
+    pts.resize(count);
+    const uint8_t* mem = stream_->bits_.data() + static_cast<size_t>(start) * stride;
+    const Matrix m = rhw ? Matrix{} : WorldViewProjection();
+    for (uint32_t i = 0; i < count; ++i)
+      if (!PicturePoint(rhw, m, mem + static_cast<size_t>(i) * stride, texOff, pts[i])) return false;
+    for (const CoverPoint& p : pts)
+      if (std::fabs(p.w - pts[0].w) > 1e-5f * std::fabs(pts[0].w)) return false;
+
+    // u = au * x + cu and v = av * y + cv, from the first triangle that spans both axes.
+    double au = 0, cu = 0, av = 0, cv = 0;
+    bool fitted = false;
+    for (uint32_t k = 0; k + 2 < count && !fitted; ++k) {
+      const CoverPoint &A = pts[k], &B = pts[k + 1], &C = pts[k + 2];
+      const double d = (double(B.x) - A.x) * (double(C.y) - A.y) - (double(C.x) - A.x) * (double(B.y) - A.y);
+      if (std::fabs(d) < 1e-3) continue;
+      auto solve = [&](double fa, double fb, double fc, double& gx, double& gy) {
+        gx = ((fb - fa) * (double(C.y) - A.y) - (fc - fa) * (double(B.y) - A.y)) / d;
+        gy = ((fc - fa) * (double(B.x) - A.x) - (fb - fa) * (double(C.x) - A.x)) / d;
+      };
+      double uy = 0, vx = 0;
+      solve(A.u, B.u, C.u, au, uy);
+      solve(A.v, B.v, C.v, vx, av);
+      const double W = pp_.BackBufferWidth, H = pp_.BackBufferHeight;
+      // Across the whole picture the other axis may move a coordinate by a thousandth of a texel.
+      if (std::fabs(uy) * H * lv.width > 1e-3 || std::fabs(vx) * W * lv.height > 1e-3) return false;
+      cu = A.u - au * A.x;
+      cv = A.v - av * A.y;
+      fitted = true;
+    }
+    if (!fitted) return false;
+    for (const CoverPoint& p : pts)
+      if (std::fabs(au * p.x + cu - p.u) * lv.width > 1e-3 || std::fabs(av * p.y + cv - p.v) * lv.height > 1e-3)
+        return false;
+
+    // Per axis, the pixel centres whose coordinate samples only solid texels: a linear filter reads
+    // texels floor(c * size - 0.5) and the next, the nearest one lies between them; at an edge the
+    // clamp reads the edge texel again. Other addressing is taken only within one copy.
+    const double big = 1e9;
+    const double gain[2] = {au, av}, offset[2] = {cu, cv};
+    const uint32_t size[2] = {lv.width, lv.height}, solid0[2] = {lv.solidX0, lv.solidY0},
+                   solid1[2] = {lv.solidX1, lv.solidY1}, address[2] = {s[TSS_ADDRESSU], s[TSS_ADDRESSV]};
+    const double pictureSize[2] = {double(pp_.BackBufferWidth), double(pp_.BackBufferHeight)};
+    int lo[2], hi[2];
+    for (int a = 0; a < 2; ++a) {
+      const double n = size[a];
+      double cLo = (solid0[a] + 0.5 + 1.0 / 64) / n, cHi = (solid1[a] + 0.5 - 1.0 / 64) / n;
+      if (address[a] == TADDRESS_CLAMP) {
+        if (solid0[a] == 0) cLo = -big;
+        if (solid1[a] + 1 == size[a]) cHi = big;
+      } else {
+        for (const CoverPoint& p : pts) {
+          const float c = a ? p.v : p.u;
+          if (c < 0 || c > 1) return false;
+        }
+      }
+      double pLo = -big, pHi = big;
+      if (gain[a] != 0) {
+        pLo = (cLo - offset[a]) / gain[a];
+        pHi = (cHi - offset[a]) / gain[a];
+        if (pLo > pHi) std::swap(pLo, pHi);
+      } else if (offset[a] < cLo || offset[a] > cHi) {
+        return false;
+      }
+      pLo = std::max(pLo, -1.0);
+      pHi = std::min(pHi, pictureSize[a]);
+      lo[a] = static_cast<int>(std::ceil(pLo));
+      hi[a] = static_cast<int>(std::floor(pHi));
+      lo[a] = std::max(lo[a], 0);
+      hi[a] = std::min(hi[a], static_cast<int>(pictureSize[a]) - 1);
+      if (lo[a] > hi[a]) return false;
+    }
+    box = {lo[0], lo[1], hi[0], hi[1]};
+    return true;
   }
 
   // The scissor test, on for a box of picture pixels or off. The window's rows run bottom up.
@@ -1607,6 +1808,7 @@ class GlDevice : public DeviceBase {
   bool swapPending_ = false;  // presented into the window, not yet swapped
   std::vector<float> scratch_;
   std::vector<CoverPoint> coverage_;
+  std::vector<Piece> pieces_;  // empty: the draw is issued once
   std::vector<uint8_t> colors_;
   bool pace_ = true;
   Pacer pacer_;

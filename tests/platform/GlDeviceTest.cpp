@@ -689,19 +689,19 @@ TEST(GlObjectTest, AdapterQueriesComeFromSdl) {
 
 namespace {
 
-// One device of an X8R8G8B8 back buffer of W x H in a window of its own size.
+// One device of an X8R8G8B8 back buffer of W x H (or bw x bh) in a window of its own size.
 struct Target {
   plat::Window win;
   Object* obj = nullptr;
   Device* dev = nullptr;
   std::vector<VertexBuffer*> vbs;
-  Target(int winW, int winH) {
+  Target(int winW, int winH, int bw = W, int bh = H) {
     EXPECT_TRUE(plat::InitVideo());
     EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
     obj = CreateObject();
     PresentParams pp;
-    pp.BackBufferWidth = W;
-    pp.BackBufferHeight = H;
+    pp.BackBufferWidth = static_cast<uint32_t>(bw);
+    pp.BackBufferHeight = static_cast<uint32_t>(bh);
     pp.BackBufferFormat = FMT_X8R8G8B8;
     pp.Windowed = true;
     EXPECT_EQ(obj->CreateDevice(win.SdlWindow(), pp, dev), OK);
@@ -979,6 +979,140 @@ TEST(GlTargetTest, DrawsCutToTheirTexelsAboveAlphaZeroGiveTheSamePixels) {
       EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0xFF0000FFu), W * H) << c.name;
       cut->Release();
       whole->Release();
+    }
+  }
+}
+
+// A draw blending source alpha over its inverse is drawn without blending where every fragment
+// samples only texels of alpha 255 (the picture of an edge tile, whose texels beyond the picture
+// are 0), and blended around that. Its pixels are those of the same draw through a second stage
+// that passes the colour on, which keeps blending on everywhere, in the window and in the scaled
+// target.
+TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
+  constexpr int BW = 128, BH = 96;
+  constexpr uint32_t N = 64;
+  // Alpha 255 in columns 0..49 and rows 0..45, a fringe of 0x80 in column 50 and row 46, 0 beyond.
+  std::vector<uint32_t> tile(N * N);
+  for (uint32_t y = 0; y < N; ++y)
+    for (uint32_t x = 0; x < N; ++x) {
+      const uint32_t rgb = (x * 0x0B1D3Fu + y * 0x2E0517u + 0x51u) & 0xFFFFFFu;
+      const uint32_t a = x <= 49 && y <= 45 ? 0xFFu : x <= 50 && y <= 46 ? 0x80u : 0u;
+      tile[y * N + x] = a << 24 | rgb;
+    }
+  auto quad = [](float x0, float y0, float x1, float y1, uint32_t c, float u0, float v0, float u1, float v1) {
+    std::vector<Vtx> q = {{x0 - 0.5f, y0 - 0.5f, 0.5f, c, u0, v0},
+                          {x1 - 0.5f, y0 - 0.5f, 0.5f, c, u1, v0},
+                          {x0 - 0.5f, y1 - 0.5f, 0.5f, c, u0, v1},
+                          {x1 - 0.5f, y1 - 0.5f, 0.5f, c, u1, v1}};
+    return q;
+  };
+  struct Case {
+    const char* name;
+    bool rhw;
+    float x0, y0, x1, y1;  // pixels; world-space quads are placed by the world matrix
+    float u0, v0, u1, v1;
+    float turn;  // world rotation, radians
+    uint32_t filter, address, alphaOp, vertexColor;
+    bool test;  // an alpha test that alpha 1 passes as well
+  } cases[] = {
+      {"an edge tile texel to pixel, point", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"an edge tile texel to pixel, linear", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"scaled up, linear, off pixel edges", true, 3.3f, 2.7f, 120.6f, 93.2f, 0.02f, 0.03f, 0.9f, 0.85f, 0,
+       TEXF_LINEAR, TADDRESS_CLAMP, TOP_MODULATE, 0xFFC0E0FFu, false},
+      {"mirrored, repeating address, linear", true, 110, 4, 30, 90, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_WRAP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"moved in world space", false, -0.7f, -0.8f, 0.6f, 0.9f, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_MODULATE, 0xFF80C0FFu, false},
+      {"turned in world space", false, -0.7f, -0.8f, 0.6f, 0.9f, 0, 0, 1, 1, 0.5f, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_MODULATE, 0xFFFFFFFFu, false},
+      {"with an alpha test", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_SELECTARG1,
+       0xFFFFFFFFu, true},
+      {"vertex alpha below 1", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_MODULATE,
+       0xFEFFFFFFu, false},
+      {"half outside the picture", true, 60, -30, 160, 70, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, false},
+  };
+  auto scene = [&](Target& t, Texture* tex, Texture* pass, const Case* c) {
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    for (uint32_t st = 0; st < 2; ++st) d->SetTexture(st, nullptr);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    d->SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
+    d->SetTextureStageState(1, TSS_ALPHAOP, TOP_DISABLE);
+    d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+    d->SetRenderState(RS_ALPHATESTENABLE, FALSE_);
+    d->SetTransform(TS_WORLD, IdentityMatrix());
+    d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+    d->BeginScene();
+    // Something below that varies, so that a pixel blended where it should not be shows.
+    t.Draw(0x044, quad(0, 0, 70, 60, 0xFF80C040u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
+    t.Draw(0x044, quad(50, 30, 128, 96, 0xFFC04080u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
+    if (c) {
+      d->SetTexture(0, tex);
+      d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAOP, c->alphaOp);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_MINFILTER, c->filter);
+      d->SetTextureStageState(0, TSS_MAGFILTER, c->filter);
+      d->SetTextureStageState(0, TSS_ADDRESSU, c->address);
+      d->SetTextureStageState(0, TSS_ADDRESSV, c->address);
+      if (pass) {
+        d->SetTexture(1, pass);
+        d->SetTextureStageState(1, TSS_COLOROP, TOP_SELECTARG1);
+        d->SetTextureStageState(1, TSS_COLORARG1, TA_CURRENT);
+        d->SetTextureStageState(1, TSS_ALPHAOP, TOP_SELECTARG1);
+        d->SetTextureStageState(1, TSS_ALPHAARG1, TA_CURRENT);
+      }
+      d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+      d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+      d->SetRenderState(RS_ALPHATESTENABLE, c->test ? TRUE_ : FALSE_);
+      d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+      d->SetRenderState(RS_ALPHAREF, 0x40);
+      if (c->rhw) {
+        t.Draw(0x144, quad(c->x0, c->y0, c->x1, c->y1, c->vertexColor, c->u0, c->v0, c->u1, c->v1), PT_TRIANGLESTRIP, 2);
+      } else {
+        d->SetTransform(TS_WORLD, Rotation(c->turn, 0.1f, -0.05f));
+        std::vector<Vtx> q = {{c->x0, c->y1, 0.5f, c->vertexColor, c->u0, c->v0}, {c->x1, c->y1, 0.5f, c->vertexColor, c->u1, c->v0},
+                              {c->x0, c->y0, 0.5f, c->vertexColor, c->u0, c->v1}, {c->x1, c->y0, 0.5f, c->vertexColor, c->u1, c->v1}};
+        t.Draw(0x142, q, PT_TRIANGLESTRIP, 2);
+      }
+    }
+    d->EndScene();
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> first;
+    for (const std::pair<int, int>& size : {std::pair{BW, BH}, std::pair{2 * BW + 7, 3 * BH}}) {
+      Target t(size.first, size.second, BW, BH);
+      Texture* tex = MakeTargetTexture(t.dev, N, N, tile);
+      Texture* pass = MakeTargetTexture(t.dev, 4, 4, std::vector<uint32_t>(16, 0x80FFFFFFu));
+      scene(t, tex, nullptr, &c);
+      const std::vector<uint32_t> got = t.Read();
+      scene(t, tex, pass, &c);
+      const std::vector<uint32_t> want = t.Read();
+      scene(t, nullptr, nullptr, nullptr);
+      const std::vector<uint32_t> below = t.Read();
+      ASSERT_EQ(got.size(), static_cast<size_t>(BW * BH)) << c.name;
+      EXPECT_EQ(Differing(got, want), 0) << c.name << ", window " << size.first << "x" << size.second;
+      EXPECT_GT(Differing(got, below), BW * BH / 8) << c.name << ": the draw shows";
+      // A turned edge off the rasterizer's sub-pixel grid may take other pixels in the window,
+      // whose rows run the other way, with or without the split: the targets are compared where
+      // the edges follow the axes.
+      if (first.empty())
+        first = got;
+      else if (c.turn == 0)
+        EXPECT_EQ(Differing(got, first), 0) << c.name << ": the window and the scaled target";
+      tex->Release();
+      pass->Release();
     }
   }
 }
