@@ -1207,30 +1207,34 @@ class GlDevice : public DeviceBase {
 
   // Splits a draw that blends source alpha over its inverse (reach: the box it can change, or
   // none for the whole picture) into the box of its pixels whose fragments all have alpha 1, drawn
-  // without blending, and the rest of the reach, blended. Leaves pieces_ empty when there is no
-  // such box worth a split.
+  // without blending, and the rest of the reach within its vertices' box, blended. Leaves pieces_
+  // empty when there is no such box worth the extra draws.
   void SplitAtSolidPixels(bool overBlend, const PixelBox* reach, PrimitiveType type, bool rhw, uint32_t start,
                           uint32_t count, uint32_t stride, uint32_t texOff) {
     pieces_.clear();
     if (!overBlend) return;
-    PixelBox solid;
-    if (!SolidPixels(type, rhw, start, count, stride, texOff, solid)) return;
-    const PixelBox all = {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
-    const PixelBox outer = reach ? *reach : all;
-    solid.x0 = std::max(solid.x0, outer.x0);
-    solid.y0 = std::max(solid.y0, outer.y0);
-    solid.x1 = std::min(solid.x1, outer.x1);
-    solid.y1 = std::min(solid.y1, outer.y1);
-    constexpr int kLeastPixels = 2048;  // below this the extra draws cost more than the blending saves
-    if (solid.x0 > solid.x1 || solid.y0 > solid.y1 ||
-        (solid.x1 - solid.x0 + 1) * (solid.y1 - solid.y0 + 1) < kLeastPixels)
-      return;
-    pieces_.push_back({solid, false});
+    PixelBox solid, outer;
+    if (!SolidPixels(type, rhw, start, count, stride, texOff, solid, outer)) return;
+    auto cut = [](PixelBox& b, const PixelBox& by) {
+      b.x0 = std::max(b.x0, by.x0);
+      b.y0 = std::max(b.y0, by.y0);
+      b.x1 = std::min(b.x1, by.x1);
+      b.y1 = std::min(b.y1, by.y1);
+      return b.x0 <= b.x1 && b.y0 <= b.y1;
+    };
+    if (reach && !cut(outer, *reach)) return;
+    if (!cut(solid, outer)) return;
     // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
     const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
                               {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
                               {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
                               {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
+    int extra = 0;
+    for (const PixelBox& b : rest) extra += b.x0 <= b.x1 && b.y0 <= b.y1;
+    // Each extra draw costs about what blending 4096 pixels does.
+    const int area = (solid.x1 - solid.x0 + 1) * (solid.y1 - solid.y0 + 1);
+    if (area < 1024 || area < 4096 * extra) return;
+    pieces_.push_back({solid, false});
     for (const PixelBox& b : rest)
       if (b.x0 <= b.x1 && b.y0 <= b.y1) pieces_.push_back({b, true});
   }
@@ -1239,8 +1243,9 @@ class GlDevice : public DeviceBase {
   // but the texture's is 1, and the pixel's centre samples only texels of the level's solid
   // rectangle, with the filter's reach. Only triangles whose texture coordinates follow the
   // picture's axes by one affine map over the whole draw (one w at every vertex) are looked at.
+  // outer: the pixels about the vertices, a pixel more on every side, within the picture.
   bool SolidPixels(PrimitiveType type, bool rhw, uint32_t start, uint32_t count, uint32_t stride, uint32_t texOff,
-                   PixelBox& box) {
+                   PixelBox& box, PixelBox& outer) {
     if (!(fvf_ & FVF_TEXCOUNT_MASK) || !textures_[0] || tss_[0][TSS_COLOROP] == TOP_DISABLE) return false;
     if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return false;
     if (count < 3 || count > 1024) return false;
@@ -1287,9 +1292,12 @@ class GlDevice : public DeviceBase {
       if (std::fabs(au * p.x + cu - p.u) * lv.width > 1e-3 || std::fabs(av * p.y + cv - p.v) * lv.height > 1e-3)
         return false;
 
-    // Per axis, the pixel centres whose coordinate samples only solid texels: a linear filter reads
-    // texels floor(c * size - 0.5) and the next, the nearest one lies between them; at an edge the
-    // clamp reads the edge texel again. Other addressing is taken only within one copy.
+    // Per axis, the pixel centres whose coordinate samples only solid texels, a 64th of a texel
+    // inside: a linear filter reads texels floor(c * size - 0.5) and the next, the nearest filter
+    // texel floor(c * size); at an edge the clamp reads the edge texel again. Other addressing is
+    // taken only within one copy.
+    const bool linear = s[TSS_MINFILTER] >= TEXF_LINEAR || s[TSS_MAGFILTER] >= TEXF_LINEAR;
+    const double reachLo = linear ? 0.5 : 0.0, reachHi = linear ? 0.5 : 1.0;
     const double big = 1e9;
     const double gain[2] = {au, av}, offset[2] = {cu, cv};
     const uint32_t size[2] = {lv.width, lv.height}, solid0[2] = {lv.solidX0, lv.solidY0},
@@ -1298,7 +1306,7 @@ class GlDevice : public DeviceBase {
     int lo[2], hi[2];
     for (int a = 0; a < 2; ++a) {
       const double n = size[a];
-      double cLo = (solid0[a] + 0.5 + 1.0 / 64) / n, cHi = (solid1[a] + 0.5 - 1.0 / 64) / n;
+      double cLo = (solid0[a] + reachLo + 1.0 / 64) / n, cHi = (solid1[a] + reachHi - 1.0 / 64) / n;
       if (address[a] == TADDRESS_CLAMP) {
         if (solid0[a] == 0) cLo = -big;
         if (solid1[a] + 1 == size[a]) cHi = big;
@@ -1324,8 +1332,25 @@ class GlDevice : public DeviceBase {
       hi[a] = std::min(hi[a], static_cast<int>(pictureSize[a]) - 1);
       if (lo[a] > hi[a]) return false;
     }
+    float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+    for (const CoverPoint& p : pts) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    outer = {std::max(0, static_cast<int>(std::ceil(x0)) - 1), std::max(0, static_cast<int>(std::ceil(y0)) - 1),
+             std::min(static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(std::floor(x1)) + 1),
+             std::min(static_cast<int>(pp_.BackBufferHeight) - 1, static_cast<int>(std::floor(y1)) + 1)};
+    // Beyond the centres the vertices enclose (a 64th of a pixel out, for the rasterizer's
+    // rounding) there are no fragments: a solid range that reaches the first or the last of them
+    // goes on to the outer box.
+    const float vlo[2] = {x0, y0}, vhi[2] = {x1, y1};
+    const int olo[2] = {outer.x0, outer.y0}, ohi[2] = {outer.x1, outer.y1};
+    for (int a = 0; a < 2; ++a) {
+      if (lo[a] <= static_cast<int>(std::ceil(vlo[a] - 1.0f / 64))) lo[a] = std::min(lo[a], olo[a]);
+      if (hi[a] >= static_cast<int>(std::floor(vhi[a] + 1.0f / 64))) hi[a] = std::max(hi[a], ohi[a]);
+    }
     box = {lo[0], lo[1], hi[0], hi[1]};
-    return true;
+    return outer.x0 <= outer.x1 && outer.y0 <= outer.y1;
   }
 
   // The scissor test, on for a box of picture pixels or off. The window's rows run bottom up.

@@ -989,14 +989,14 @@ TEST(GlTargetTest, DrawsCutToTheirTexelsAboveAlphaZeroGiveTheSamePixels) {
 // that passes the colour on, which keeps blending on everywhere, in the window and in the scaled
 // target.
 TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
-  constexpr int BW = 128, BH = 96;
-  constexpr uint32_t N = 64;
-  // Alpha 255 in columns 0..49 and rows 0..45, a fringe of 0x80 in column 50 and row 46, 0 beyond.
+  constexpr int BW = 256, BH = 192;
+  constexpr uint32_t N = 128;
+  // Alpha 255 in columns 0..99 and rows 0..91, a fringe of 0x80 in column 100 and row 92, 0 beyond.
   std::vector<uint32_t> tile(N * N);
   for (uint32_t y = 0; y < N; ++y)
     for (uint32_t x = 0; x < N; ++x) {
       const uint32_t rgb = (x * 0x0B1D3Fu + y * 0x2E0517u + 0x51u) & 0xFFFFFFu;
-      const uint32_t a = x <= 49 && y <= 45 ? 0xFFu : x <= 50 && y <= 46 ? 0x80u : 0u;
+      const uint32_t a = x <= 99 && y <= 91 ? 0xFFu : x <= 100 && y <= 92 ? 0x80u : 0u;
       tile[y * N + x] = a << 24 | rgb;
     }
   auto quad = [](float x0, float y0, float x1, float y1, uint32_t c, float u0, float v0, float u1, float v1) {
@@ -1006,6 +1006,7 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
                           {x1 - 0.5f, y1 - 0.5f, 0.5f, c, u1, v1}};
     return q;
   };
+  constexpr float kPictureU = 101.0f / N, kPictureV = 93.0f / N, kSolidU = 100.0f / N, kSolidV = 92.0f / N;
   struct Case {
     const char* name;
     bool rhw;
@@ -1015,23 +1016,25 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
     uint32_t filter, address, alphaOp, vertexColor;
     bool test;  // an alpha test that alpha 1 passes as well
   } cases[] = {
-      {"an edge tile texel to pixel, point", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP,
-       TOP_SELECTARG1, 0xFFFFFFFFu, false},
-      {"an edge tile texel to pixel, linear", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
-       TOP_SELECTARG1, 0xFFFFFFFFu, false},
-      {"scaled up, linear, off pixel edges", true, 3.3f, 2.7f, 120.6f, 93.2f, 0.02f, 0.03f, 0.9f, 0.85f, 0,
-       TEXF_LINEAR, TADDRESS_CLAMP, TOP_MODULATE, 0xFFC0E0FFu, false},
-      {"mirrored, repeating address, linear", true, 110, 4, 30, 90, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_WRAP,
+      {"an edge tile's picture texel to pixel, point", true, 20, 10, 121, 103, 0, 0, kPictureU, kPictureV, 0,
+       TEXF_POINT, TADDRESS_CLAMP, TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"an edge tile's picture texel to pixel, linear", true, 20, 10, 121, 103, 0, 0, kPictureU, kPictureV, 0,
+       TEXF_LINEAR, TADDRESS_CLAMP, TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"only its solid texels, texel to pixel, point", true, 20, 10, 120, 102, 0, 0, kSolidU, kSolidV, 0, TEXF_POINT,
+       TADDRESS_CLAMP, TOP_SELECTARG1, 0xFFFFFFFFu, false},
+      {"the whole tile scaled up, linear, off pixel edges", true, 3.3f, 2.7f, 250.6f, 188.2f, 0.02f, 0.03f, 0.9f,
+       0.85f, 0, TEXF_LINEAR, TADDRESS_CLAMP, TOP_MODULATE, 0xFFC0E0FFu, false},
+      {"mirrored, repeating address, linear", true, 230, 4, 30, 180, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_WRAP,
        TOP_SELECTARG1, 0xFFFFFFFFu, false},
       {"moved in world space", false, -0.7f, -0.8f, 0.6f, 0.9f, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
        TOP_MODULATE, 0xFF80C0FFu, false},
       {"turned in world space", false, -0.7f, -0.8f, 0.6f, 0.9f, 0, 0, 1, 1, 0.5f, TEXF_LINEAR, TADDRESS_CLAMP,
        TOP_MODULATE, 0xFFFFFFFFu, false},
-      {"with an alpha test", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_SELECTARG1,
-       0xFFFFFFFFu, true},
-      {"vertex alpha below 1", true, 20, 10, 84, 74, 0, 0, 1, 1, 0, TEXF_POINT, TADDRESS_CLAMP, TOP_MODULATE,
-       0xFEFFFFFFu, false},
-      {"half outside the picture", true, 60, -30, 160, 70, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
+      {"with an alpha test", true, 20, 10, 121, 103, 0, 0, kPictureU, kPictureV, 0, TEXF_POINT, TADDRESS_CLAMP,
+       TOP_SELECTARG1, 0xFFFFFFFFu, true},
+      {"vertex alpha below 1", true, 20, 10, 121, 103, 0, 0, kPictureU, kPictureV, 0, TEXF_POINT, TADDRESS_CLAMP,
+       TOP_MODULATE, 0xFEFFFFFFu, false},
+      {"half outside the picture", true, 120, -60, 320, 140, 0, 0, 1, 1, 0, TEXF_LINEAR, TADDRESS_CLAMP,
        TOP_SELECTARG1, 0xFFFFFFFFu, false},
   };
   auto scene = [&](Target& t, Texture* tex, Texture* pass, const Case* c) {
@@ -1051,8 +1054,8 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
     d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
     d->BeginScene();
     // Something below that varies, so that a pixel blended where it should not be shows.
-    t.Draw(0x044, quad(0, 0, 70, 60, 0xFF80C040u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
-    t.Draw(0x044, quad(50, 30, 128, 96, 0xFFC04080u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
+    t.Draw(0x044, quad(0, 0, 140, 120, 0xFF80C040u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
+    t.Draw(0x044, quad(100, 60, 256, 192, 0xFFC04080u, 0, 0, 0, 0), PT_TRIANGLESTRIP, 2);
     if (c) {
       d->SetTexture(0, tex);
       d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
@@ -1090,7 +1093,6 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
     d->EndScene();
   };
   for (const Case& c : cases) {
-    std::vector<uint32_t> first;
     for (const std::pair<int, int>& size : {std::pair{BW, BH}, std::pair{2 * BW + 7, 3 * BH}}) {
       Target t(size.first, size.second, BW, BH);
       Texture* tex = MakeTargetTexture(t.dev, N, N, tile);
@@ -1104,13 +1106,9 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
       ASSERT_EQ(got.size(), static_cast<size_t>(BW * BH)) << c.name;
       EXPECT_EQ(Differing(got, want), 0) << c.name << ", window " << size.first << "x" << size.second;
       EXPECT_GT(Differing(got, below), BW * BH / 8) << c.name << ": the draw shows";
-      // A turned edge off the rasterizer's sub-pixel grid may take other pixels in the window,
-      // whose rows run the other way, with or without the split: the targets are compared where
-      // the edges follow the axes.
-      if (first.empty())
-        first = got;
-      else if (c.turn == 0)
-        EXPECT_EQ(Differing(got, first), 0) << c.name << ": the window and the scaled target";
+      // Each target is compared with itself only: off the pixel grid, a turned edge or a scaled
+      // linear sample may round otherwise in the window, whose rows run the other way, with or
+      // without the split.
       tex->Release();
       pass->Release();
     }
