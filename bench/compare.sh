@@ -59,15 +59,15 @@ start_x() {
   DISP=$(head -n1 "$WORK/display")
 }
 stop_x() { kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; }
-snap() { [ -n "${SHOTS:-}" ] && python3 bench/topng.py "$WORK/fb/Xvfb_screen0" "$SHOTS/$1.png" || true; }
+snap() { if [ -n "${SHOTS:-}" ]; then python3 bench/topng.py "$WORK/fb/Xvfb_screen0" "$SHOTS/$1.png" || true; fi; }
 
 # The screen codes the test driver knows (help, game, high scores, story, gallery, builder, logo,
 # main menu, options, player, map, statistics): a screen script line for each marks its openings.
-SCREENS="3 4 5 6 7 9 10 11 12 13 15 16"
+SCREEN_CODES="3 4 5 6 7 9 10 11 12 13 15 16"
 marks() {  # marks <tag>: script lines that write $WORK/seen-<tag>-<code>.tga when a screen opens
-  for c in $SCREENS; do echo "$c 0 0 shot $WORK/seen-$1-$c.tga"; done
+  for c in $SCREEN_CODES; do echo "$c 0 0 shot $WORK/seen-$1-$c.tga"; done
 }
-seen() { ls "$WORK" | sed -n "s/^seen-$1-\([0-9]*\)\.tga$/\1/p" | sort -n | tr '\n' ' '; }
+seen() { find "$WORK" -maxdepth 1 -name "seen-$1-*.tga" -printf '%f\n' | sed -n "s/^seen-$1-\([0-9]*\)\.tga$/\1/p" | sort -n | tr '\n' ' '; }
 
 # The folder a player has after a first start: the builder's pictures (its bar pressed until it
 # takes the press), the logo, Start on the main menu, the name "bench", the story, then the map
