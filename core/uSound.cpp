@@ -183,8 +183,10 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   s->NextCopy = copies - 1;
   s->LastPlayFrame = -interval;
   s->MinInterval = interval;
+  const std::string realPath = ResolvePath(path);
   for (int i = 0; i < copies; ++i) {
-    s->Samples[i] = audio_.SampleLoad(s->Data.data(), 0, static_cast<uint32_t>(s->Size), kPlaybacksPerCopy, kSampleFlags);
+    s->Samples[i] =
+        audio_.SampleLoadFile(realPath, s->Data.data(), static_cast<uint32_t>(s->Size), kPlaybacksPerCopy, kSampleFlags);
     s->Channels[i] = 0;
   }
   // The audio layer keeps what it needs of the file.

@@ -94,41 +94,36 @@ void TTexRect256::CreateTiles() {
 
 void TTexRect256::FillTiles() {
   const int32_t n = static_cast<int32_t>(Tiles.size());
-  std::vector<uint8_t*> bits(n, nullptr);
-  std::vector<int32_t> pitch(n, 0);
   const int32_t b = FormatBytes(TextureFormat);
-  for (int32_t i = 0; i < n; ++i) {
-    if (!Tiles[i]) continue;
-    int32_t hr = DevLockTexture(Tiles[i].get(), bits[i], pitch[i]);
-    CheckResult(hr);
-    if (hr < 0) bits[i] = nullptr;
-    // Texels beyond the picture are zero.
-    if (bits[i]) std::memset(bits[i], 0, static_cast<size_t>(pitch[i]) * TileSize);
-  }
   int32_t w = 0, h = 0;
   std::vector<uint8_t> pixels;
   TgaReadResult r = n ? ReadTgaPixels(OpenName, w, h, pixels, TextureFormat) : TgaReadResult::Ok;
-  if (r != TgaReadResult::Ok) {
-    // The picture went missing after construction: the tiles stay empty.
-    LogAndTell("TTexRect256.FillTiles: " + TgaReadResultText(r) + " \"" + OpenName + "\"");
-  } else if (n) {
-    // A file that changed its size since construction is cut to the tile grid.
-    const int32_t rows = h < Rows * TileSize ? h : Rows * TileSize;
-    const int32_t cols = w < Columns * TileSize ? w : Columns * TileSize;
-    for (int32_t k = 0; k < rows; ++k) {
-      const int32_t tileRow = k / TileSize, line = k % TileSize;
-      for (int32_t c = 0; c * TileSize < cols; ++c) {
-        const int32_t i = tileRow * Columns + c;
-        if (!bits[i]) continue;
-        const int32_t run = cols - c * TileSize < TileSize ? cols - c * TileSize : TileSize;
-        std::memcpy(bits[i] + static_cast<size_t>(pitch[i]) * line,
-                    pixels.data() + (static_cast<size_t>(k) * w + static_cast<size_t>(c) * TileSize) * b,
-                    static_cast<size_t>(run) * b);
-      }
+  // The picture went missing after construction: the tiles stay empty.
+  if (r != TgaReadResult::Ok) LogAndTell("TTexRect256.FillTiles: " + TgaReadResultText(r) + " \"" + OpenName + "\"");
+  // A file that changed its size since construction is cut to the tile grid.
+  const int32_t rows = r != TgaReadResult::Ok ? 0 : (h < Rows * TileSize ? h : Rows * TileSize);
+  const int32_t cols = r != TgaReadResult::Ok ? 0 : (w < Columns * TileSize ? w : Columns * TileSize);
+  // One tile at a time, so that only one tile's memory is held besides the picture.
+  for (int32_t i = 0; i < n; ++i) {
+    if (!Tiles[i]) continue;
+    uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    int32_t hr = DevLockTexture(Tiles[i].get(), bits, pitch);
+    CheckResult(hr);
+    if (hr < 0 || !bits) continue;
+    // Texels beyond the picture are zero.
+    std::memset(bits, 0, static_cast<size_t>(pitch) * TileSize);
+    const int32_t c = i % Columns, tileRow = i / Columns;
+    const int32_t run = cols - c * TileSize < TileSize ? cols - c * TileSize : TileSize;
+    for (int32_t line = 0; line < TileSize && run > 0; ++line) {
+      const int32_t k = tileRow * TileSize + line;
+      if (k >= rows) break;
+      std::memcpy(bits + static_cast<size_t>(pitch) * line,
+                  pixels.data() + (static_cast<size_t>(k) * w + static_cast<size_t>(c) * TileSize) * b,
+                  static_cast<size_t>(run) * b);
     }
+    CheckResult(DevUnlockTexture(Tiles[i].get()));
   }
-  for (int32_t i = 0; i < n; ++i)
-    if (bits[i]) CheckResult(DevUnlockTexture(Tiles[i].get()));
 }
 
 void TTexRect256::SetLeft(float x) {

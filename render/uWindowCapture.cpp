@@ -35,6 +35,7 @@ bool CaptureWindowToTga(const std::string& tgaFile) noexcept {
     TTgaImage img;
     CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
     for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i] | 0xFF000000u;
+    std::vector<uint32_t>().swap(px);  // the file's bytes are made next
     SaveTga(tgaFile, img, 1);  // top row first in memory, bottom row first in the file
     return true;
   } catch (const std::exception& e) {

@@ -83,6 +83,12 @@ class IAudio {
 
   // Decodes a sound file image (WAV and whatever else the decoder reads).
   virtual AudioHandle SampleLoad(const void* data, uint32_t offset, uint32_t length, uint32_t max, uint32_t flags) = 0;
+  // The same for the whole image of a file (real path) the layer may read again when it needs the
+  // image, instead of holding it.
+  virtual AudioHandle SampleLoadFile(const std::string& /*realPath*/, const void* data, uint32_t length, uint32_t max,
+                                     uint32_t flags) {
+    return SampleLoad(data, 0, length, max, flags);
+  }
   virtual bool SampleFree(AudioHandle sample) = 0;
   virtual bool SampleGetInfo(AudioHandle sample, SampleInfo& info) = 0;
   virtual bool SampleSetInfo(AudioHandle sample, const SampleInfo& info) = 0;

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -61,6 +65,37 @@ Mix_Chunk* LoadChunk(SDL_RWops* rw) {
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+uint64_t Fnv1a(const uint8_t* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return !f.bad();
+}
+
+// One sound's data, shared by the samples loaded from the same bytes (the copies the sound depot
+// loads of one file): one converted sound serves all their voices.
+struct Wave {
+  Mix_Chunk* chunk = nullptr;  // none until first needed, for a wave file
+  std::vector<uint8_t> bytes;  // the wave file until converted (a long one not read from a file, for good)
+  // A long wave file loaded from a file is read again from it for each conversion, and is
+  // converted only if it still holds the bytes checked at load.
+  std::string path;
+  size_t size = 0;
+  uint64_t hash = 0;
+  Wave() = default;
+  Wave(const Wave&) = delete;
+  Wave& operator=(const Wave&) = delete;
+  ~Wave() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
 class MixerLayer final : public IAudio {
  public:
   uint32_t GetVersion() override { return kAudioVersion; }
@@ -102,8 +137,6 @@ class MixerLayer final : public IAudio {
   bool Free() override {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     Mix_HaltChannel(-1);
-    for (auto& [h, s] : samples_)
-      if (s.chunk) Mix_FreeChunk(s.chunk);
     for (auto& [h, m] : musics_) Mix_FreeMusic(m.music);
     samples_.clear();
     musics_.clear();
@@ -133,13 +166,24 @@ class MixerLayer final : public IAudio {
   int32_t ErrorGetCode() override { return error_; }
 
   AudioHandle SampleLoad(const void* data, uint32_t offset, uint32_t length, uint32_t max, uint32_t flags) override {
+    return Load(std::string(), data, offset, length, max, flags);
+  }
+
+  AudioHandle SampleLoadFile(const std::string& realPath, const void* data, uint32_t length, uint32_t max,
+                             uint32_t flags) override {
+    return Load(realPath, data, 0, length, max, flags);
+  }
+
+  AudioHandle Load(const std::string& realPath, const void* data, uint32_t offset, uint32_t length, uint32_t max,
+                   uint32_t flags) {
     if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
     if (!data || length == 0 || max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
     const uint8_t* bytes = static_cast<const uint8_t*>(data) + offset;
     if (!WavChunksFit(bytes, length)) return FailHandle(AUDIO_ERROR_FILEFORM);
-    Mix_Chunk* chunk = nullptr;
-    std::vector<uint8_t> pending;
-    if (IsWave(bytes, length)) {
+    std::shared_ptr<Wave> wave = Shared(realPath, bytes, length);
+    if (wave) {
+      // The same bytes as a sample loaded before: checked then, converted once for both.
+    } else if (IsWave(bytes, length)) {
       // A wave file is checked now and converted to the output format when first needed: the
       // file's bytes are smaller than the converted sound, and loading stays quick.
       SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
@@ -149,17 +193,26 @@ class MixerLayer final : public IAudio {
       Uint32 len = 0;
       if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM);
       SDL_FreeWAV(buf);
-      pending.assign(bytes, bytes + length);
+      wave = std::make_shared<Wave>();
+      wave->size = length;
+      wave->hash = Fnv1a(bytes, length);
+      if (length >= kLongWave && !realPath.empty())
+        wave->path = realPath;
+      else
+        wave->bytes.assign(bytes, bytes + length);
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
       if (!rw) return FailHandle(AUDIO_ERROR_MEM);
-      chunk = LoadChunk(rw);
-      if (!chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
+      wave = std::make_shared<Wave>();
+      wave->chunk = LoadChunk(rw);
+      if (!wave->chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
+      wave->size = length;
+      wave->hash = Fnv1a(bytes, length);
     }
     AudioHandle h = nextSample_++;
     Sample& s = samples_[h];
-    s.chunk = chunk;
-    s.pending = std::move(pending);
+    const Mix_Chunk* chunk = wave->chunk;
+    s.wave = std::move(wave);
     s.info.Freq = freq_;
     s.info.Volume = 100;
     s.info.Pan = 0;
@@ -194,7 +247,6 @@ class MixerLayer final : public IAudio {
       Release(v);
       freeVoices_.push_back(v);
     }
-    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
     samples_.erase(it);
     return Ok();
   }
@@ -240,7 +292,7 @@ class MixerLayer final : public IAudio {
     Lock();
     Mix_HaltChannel(v);
     Mix_Volume(v, MixVolume(vol));
-    int played = Mix_PlayChannel(v, s->chunk, looping ? -1 : 0);
+    int played = Mix_PlayChannel(v, s->wave->chunk, looping ? -1 : 0);
     if (played >= 0) SetPan(v, p);
     Unlock();
     if (played < 0) return FailHandle(AUDIO_ERROR_UNKNOWN);
@@ -315,8 +367,7 @@ class MixerLayer final : public IAudio {
 
  private:
   struct Sample {
-    Mix_Chunk* chunk = nullptr;    // none until first needed, for a wave file
-    std::vector<uint8_t> pending;  // the wave file until converted (a long one for good)
+    std::shared_ptr<Wave> wave;
     SampleInfo info;
     std::vector<int> voices;  // mixer channels of this sample
   };
@@ -350,31 +401,71 @@ class MixerLayer final : public IAudio {
   }
 
   // Converts a checked wave file to the output format on first use, then drops the file.
-  // A long wave file (a music loop) keeps its file bytes once converted, and its converted sound is
-  // given back when another long one is converted while no voice plays it: converting again gives
-  // the same bytes, and only the long sounds in use stay converted.
+  // A long wave file (a music loop) keeps its file form once converted (its bytes, or its file to
+  // read again), and its converted sound is given back when another long one is converted while no
+  // voice plays it: converting again gives the same bytes, and only the long sounds in use stay
+  // converted.
   static constexpr size_t kLongWave = 256 * 1024;
 
+  static bool IsLong(const Wave& w) { return w.size >= kLongWave; }
+
   bool Converted(Sample& s) {
-    if (s.chunk) return true;
-    const bool isLong = s.pending.size() >= kLongWave;
-    if (isLong) ReleaseIdleLong();
-    SDL_RWops* rw = SDL_RWFromConstMem(s.pending.data(), static_cast<int>(s.pending.size()));
+    Wave& w = *s.wave;
+    if (w.chunk) {
+      s.info.Length = w.chunk->alen;  // converted for another sample of the same bytes
+      return true;
+    }
+    if (IsLong(w)) ReleaseIdleLong();
+    std::vector<uint8_t> read;
+    const std::vector<uint8_t>* bytes = &w.bytes;
+    if (!w.path.empty()) {
+      if (!ReadBytes(w.path, read)) return Fail(AUDIO_ERROR_FILEOPEN);
+      if (read.size() != w.size || Fnv1a(read.data(), read.size()) != w.hash) return Fail(AUDIO_ERROR_FILEFORM);
+      bytes = &read;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);
-    s.chunk = LoadChunk(rw);
-    if (!s.chunk) return Fail(AUDIO_ERROR_MEM);  // the file was checked at load: out of memory
-    if (!isLong) std::vector<uint8_t>().swap(s.pending);
-    s.info.Length = s.chunk->alen;
+    w.chunk = LoadChunk(rw);
+    if (!w.chunk) return Fail(AUDIO_ERROR_MEM);  // the file was checked at load: out of memory
+    if (!IsLong(w)) std::vector<uint8_t>().swap(w.bytes);
+    s.info.Length = w.chunk->alen;
     return true;
   }
 
+  // A converted long sound that no channel plays.
   void ReleaseIdleLong() {
     for (auto& [h, s] : samples_) {
-      if (!s.chunk || s.pending.size() < kLongWave) continue;
-      if (std::any_of(s.voices.begin(), s.voices.end(), [](int v) { return Mix_Playing(v) != 0; })) continue;
-      Mix_FreeChunk(s.chunk);
-      s.chunk = nullptr;
+      Wave& w = *s.wave;
+      if (!w.chunk || !IsLong(w)) continue;
+      bool playing = false;
+      for (int v = 0; v < static_cast<int>(voices_.size()) && !playing; ++v)
+        playing = Mix_Playing(v) && Mix_GetChunk(v) == w.chunk;
+      if (playing) continue;
+      Mix_FreeChunk(w.chunk);
+      w.chunk = nullptr;
     }
+  }
+
+  // A loaded wave holding the same file: the same bytes, or the same file checked to the same
+  // bytes. A wave already converted and without its file form is not matched.
+  std::shared_ptr<Wave> Shared(const std::string& realPath, const uint8_t* bytes, uint32_t length) {
+    std::shared_ptr<Wave> found;
+    uint64_t hash = 0;
+    for (auto& [h, s] : samples_) {
+      const Wave& w = *s.wave;
+      if (w.size != length) continue;
+      if (!w.bytes.empty()) {
+        if (std::memcmp(w.bytes.data(), bytes, length) != 0) continue;
+      } else if (w.path.empty() || w.path != realPath) {
+        continue;
+      } else {
+        if (!hash) hash = Fnv1a(bytes, length);
+        if (w.hash != hash) continue;
+      }
+      found = s.wave;
+      break;
+    }
+    return found;
   }
 
   Sample* FindSample(AudioHandle sample) {

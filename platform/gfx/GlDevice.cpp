@@ -411,7 +411,7 @@ class GlDevice : public DeviceBase {
     Current();
     FinishSwap();
     frameOpen_ = direct_ = false;
-    if (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight) {
+    if (fboTex_ && (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight)) {
       if (!MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight)) return ERR_NOTAVAILABLE;
     }
     pacer_.SetRefreshRate(DisplayRefreshRate(win_));
@@ -450,6 +450,7 @@ class GlDevice : public DeviceBase {
       return OK;
     }
     frameOpen_ = false;
+    EnsureTarget();
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return OK;
@@ -511,6 +512,11 @@ class GlDevice : public DeviceBase {
     // The window holds the picture from the first draw of a frame until its swap.
     const bool window = direct_ && (frameOpen_ || swapPending_);
     const uint32_t w = pp_.BackBufferWidth, h = pp_.BackBufferHeight;
+    if (!window && !fboTex_) {
+      // No off-screen frame since the target was given back: it would hold its first black.
+      std::fill(pixels.begin(), pixels.end(), HasAlpha(pp_.BackBufferFormat) ? 0u : 0xFF000000u);
+      return OK;
+    }
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
     const GLuint from = window ? 0 : fbo_;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
@@ -671,6 +677,12 @@ class GlDevice : public DeviceBase {
     for (uint32_t& b : boundTex_)
       if (b == t->glName_) b = ~0u;
     t->glName_ = 0;
+  }
+
+  void EnsureTarget() {
+    if (fboTex_) return;
+    MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight);
+    InvalidateCache();
   }
 
   bool MakeTarget(uint32_t w, uint32_t h) {
@@ -1414,6 +1426,15 @@ class GlDevice : public DeviceBase {
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
     direct_ = gl_.ClipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
               wh == static_cast<int>(pp_.BackBufferHeight);
+    // The off-screen target's storage is held only while frames need it; made again it starts
+    // black, as it did at the start.
+    if (direct_ && fboTex_) {
+      glDeleteTextures(1, &fboTex_);
+      fboTex_ = 0;
+      boundTex_[0] = boundTex_[1] = ~0u;
+    } else if (!direct_) {
+      EnsureTarget();
+    }
     // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
     BindFramebuffer(direct_ ? 0 : fbo_, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
     Viewport(static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));

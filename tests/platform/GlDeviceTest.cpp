@@ -825,6 +825,36 @@ TEST(GlTargetTest, ResizesAndResetsKeepEveryFramesPicture) {
   EXPECT_EQ(Differing(t.Read(), want), 0) << "after Reset";
 }
 
+// Frames in the window give the off-screen target's storage back; a reset to a window the picture
+// does not fit then presents and reads the target's first black until a frame is drawn, and the
+// next frame there has the whole picture.
+TEST(GlTargetTest, TheTargetGivenBackIsMadeAgainBlackForAScaledPresentAndTheNextFrame) {
+  Target ref(W, H);
+  ref.Scene();
+  const std::vector<uint32_t> want = ref.Read();
+  Target t(W, H);
+  t.Scene();
+  ASSERT_EQ(t.dev->Present(), OK);
+  t.Scene();
+  ASSERT_EQ(t.dev->Present(), OK);
+  t.win.SetBounds({0, 0, 2 * W + 7, 3 * H});
+  for (plat::Msg m; plat::PeekMessage(m, true);) {
+  }
+  PresentParams pp;
+  pp.BackBufferWidth = W;
+  pp.BackBufferHeight = H;
+  pp.BackBufferFormat = FMT_X8R8G8B8;
+  pp.Windowed = true;
+  ASSERT_EQ(t.dev->Reset(pp), OK);
+  EXPECT_EQ(Differing(t.Read(), std::vector<uint32_t>(W * H, 0xFF000000u)), 0) << "after the reset";
+  EXPECT_EQ(t.dev->Present(), OK);
+  EXPECT_EQ(Differing(t.Read(), std::vector<uint32_t>(W * H, 0xFF000000u)), 0) << "a present with nothing drawn";
+  t.Scene();
+  EXPECT_EQ(Differing(t.Read(), want), 0) << "the next frame";
+  EXPECT_EQ(t.dev->Present(), OK);
+  EXPECT_EQ(Differing(t.Read(), want), 0) << "the next frame after Present";
+}
+
 namespace {
 
 Texture* MakeTargetTexture(Device* dev, uint32_t w, uint32_t h, const std::vector<uint32_t>& texels) {

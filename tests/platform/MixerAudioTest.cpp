@@ -316,3 +316,119 @@ TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST_F(MixerAudioTest, ALongSoundFromAFileIsReadAgainWhenConvertedAgainAndOnlyIfItIsTheSameFile) {
+  // Two music loops of 7 s loaded from their files; playing the second gives back the first,
+  // which then converts from its file again.
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-long-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string wav = ToneWav(7000), other = ToneWav(7000, 22050, 0.25);
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    bool plays;
+    int32_t error;
+  } cases[] = {
+      {"the file as it was", [](const std::string&) {}, true, AUDIO_OK},
+      {"other bytes of the same size", [&](const std::string& p) { write(p, other); }, false, AUDIO_ERROR_FILEFORM},
+      {"cut short", [&](const std::string& p) { write(p, wav.substr(0, wav.size() / 2)); }, false, AUDIO_ERROR_FILEFORM},
+      {"removed", [](const std::string& p) { std::filesystem::remove(p); }, false, AUDIO_ERROR_FILEOPEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = dir + "/first.wav", second = dir + "/second.wav";
+    write(first, wav);
+    write(second, other);
+    AudioHandle m0 = a.SampleLoadFile(first, wav.data(), uint32_t(wav.size()), 1, SAMPLE_LOOP);
+    AudioHandle m1 = a.SampleLoadFile(second, other.data(), uint32_t(other.size()), 1, SAMPLE_LOOP);
+    ASSERT_NE(m0, 0u);
+    ASSERT_NE(m1, 0u);
+    AudioHandle ch = a.SamplePlay(m0, 0, kDefaultFreq, 100, 0, 1);
+    ASSERT_NE(ch, 0u);
+    ASSERT_TRUE(a.ChannelStop(ch));
+    ASSERT_NE(a.SamplePlay(m1, 0, kDefaultFreq, 100, 0, 1), 0u);
+    c.change(first);
+    AudioHandle again = a.SamplePlay(m0, 0, kDefaultFreq, 100, 0, 1);
+    EXPECT_EQ(again != 0, c.plays);
+    EXPECT_EQ(a.ErrorGetCode(), c.error);
+    SampleInfo info;
+    EXPECT_EQ(a.SampleGetInfo(m0, info), c.plays);
+    if (c.plays) {
+      EXPECT_EQ(info.Length, 44100u * 2 * 7);
+    }
+    EXPECT_TRUE(a.SampleFree(m0));
+    EXPECT_TRUE(a.SampleFree(m1));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MixerAudioTest, CopiesOfOneSoundShareItsConversionAndEachLivesOnWithoutTheOthers) {
+  // The sound depot loads up to four copies of one file; they play at once, and freeing some while
+  // another plays leaves that one playing.
+  const std::string wav = ToneWav(2000);
+  AudioHandle copies[4];
+  for (AudioHandle& h : copies) ASSERT_NE(h = Load(wav, 3, 0), 0u);
+  AudioHandle ch[4];
+  for (int i = 0; i < 4; ++i) ASSERT_NE(ch[i] = a.SamplePlay(copies[i], 0, kDefaultFreq, 100, 0, 0), 0u) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(a.ChannelIsActive(ch[i]), CHANNEL_PLAYING) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(a.SampleFree(copies[i]));
+  EXPECT_EQ(a.ChannelIsActive(ch[3]), CHANNEL_PLAYING);
+  SampleInfo info;
+  ASSERT_TRUE(a.SampleGetInfo(copies[3], info));
+  EXPECT_EQ(info.Length, 44100u * 2 * 2);
+  // A copy loaded after the others were freed still plays.
+  AudioHandle late = Load(wav, 1, 0);
+  ASSERT_NE(late, 0u);
+  EXPECT_NE(a.SamplePlay(late, 0, kDefaultFreq, 100, 0, 0), 0u);
+  EXPECT_TRUE(a.SampleFree(copies[3]));
+  EXPECT_TRUE(a.SampleFree(late));
+}
+
+TEST(MixerAudioDisk, SoundsOfTheSameSizeAreEachHeardAsTheirOwn) {
+  // A loud and a quiet tone of one length, each loaded twice: every copy plays its own file.
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-own-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  IAudio& a = MixerAudio();
+  const std::string loud = ToneWav(300, 22050, 0.5), quiet = ToneWav(300, 22050, 0.05);
+  ASSERT_EQ(loud.size(), quiet.size());
+  struct Case {
+    const char* what;
+    int play;  // which of loud, quiet, loud, quiet
+    int minPeak, maxPeak;
+  } cases[] = {{"the quiet one loaded after a loud one", 1, 1000, 2000},
+               {"the second loud copy", 2, 15000, 17000},
+               {"the second quiet copy", 3, 1000, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = dir + "/out.raw";
+    std::filesystem::remove(out);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    ASSERT_TRUE(a.Init(-1, 22050, AUDIO_INIT_MONO)) << a.ErrorGetCode();
+    AudioHandle s[4];
+    for (int i = 0; i < 4; ++i) {
+      const std::string& w = i % 2 ? quiet : loud;
+      ASSERT_NE(s[i] = a.SampleLoad(w.data(), 0, uint32_t(w.size()), 1, 0), 0u);
+    }
+    AudioHandle ch = a.SamplePlay(s[c.play], 0, kDefaultFreq, 100, 0, 0);
+    ASSERT_NE(ch, 0u);
+    ASSERT_TRUE(a.Start());
+    EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
+    a.Free();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream f(out, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string raw = ss.str();
+    int peak = 0;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+    EXPECT_GE(peak, c.minPeak);
+    EXPECT_LE(peak, c.maxPeak);
+  }
+  std::filesystem::remove_all(dir);
+}
