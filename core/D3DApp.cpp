@@ -14,7 +14,6 @@
 
 namespace selv {
 
-TD3DApplication* AppSelf = nullptr;
 plat::gfx::Object* D3D = nullptr;
 plat::gfx::Device* Device = nullptr;
 plat::gfx::Caps DeviceCaps;
@@ -31,7 +30,7 @@ constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
 constexpr size_t kMessageTextMax = 511;  // characters of an error box's text
 }  // namespace
 
-TD3DApplication::TD3DApplication() : TCurrent<AppSelf>(this) {
+TD3DApplication::TD3DApplication() : TCurrent<TD3DApplication>(AppSelf, this) {
   D3D = nullptr;
   Device = nullptr;
   // The shell's mode starts as the options ask, so it and the first device agree.

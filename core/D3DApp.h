@@ -30,9 +30,9 @@ constexpr int32_t kMaxModeSize = 8192;
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 
 class TD3DApplication;
-extern TD3DApplication* AppSelf;
+extern TD3DApplication*& AppSelf;
 
-class TD3DApplication : public TCurrent<AppSelf> {
+class TD3DApplication : public TCurrent<TD3DApplication> {
  public:
   uint32_t Adapter = 0;
   int32_t DeviceType = plat::gfx::DEVTYPE_HAL;

@@ -18,11 +18,8 @@
 namespace selv {
 
 uint8_t AppCommand = 0;
-TMyApp* MyApp = nullptr;
-TCoreLinks CoreLinks;
-TMaster* RootGroup = nullptr;
 
-TMyApp::TMyApp() : TCurrent<MyApp>(this) { TimeArray = std::make_unique<TTimeArray>(); }
+TMyApp::TMyApp() : TCurrent<TMyApp>(MyApp, this) { TimeArray = std::make_unique<TTimeArray>(); }
 
 TMyApp::~TMyApp() = default;
 

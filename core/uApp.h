@@ -15,9 +15,9 @@ class TMaster;
 extern uint8_t AppCommand;
 
 class TMyApp;
-extern TMyApp* MyApp;
+extern TMyApp*& MyApp;
 
-class TMyApp : public TD3DApplication, public TCurrent<MyApp> {
+class TMyApp : public TD3DApplication, public TCurrent<TMyApp> {
  public:
   TQpcTimer RenderTicker;
   std::unique_ptr<TTimeArray> TimeArray;

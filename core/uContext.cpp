@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/D3DApp.h"
+#include "core/uApp.h"
 #include "core/uLanguage.h"
 #include "core/uSessionSlot.h"
 #include "core/uSound.h"
@@ -30,6 +32,12 @@ constinit std::string& SoundMusDir = g_core.Value.SoundMusDir;
 constinit std::string& LogName = g_core.Value.LogName;
 constinit std::string& WorkDir = g_core.Value.WorkDir;
 constinit std::string& OptionsFile = g_core.Value.OptionsFile;
+constinit TCoreLinks& CoreLinks = g_core.Value.Links;
+constinit TD3DApplication*& AppSelf = g_core.Value.AppSelf;
+constinit TMyApp*& MyApp = g_core.Value.MyApp;
+constinit TMaster*& RootGroup = g_core.Value.RootGroup;
+constinit TLang*& Lang = g_core.Value.Lang;
+constinit TSoundDepot*& SoundDepot = g_core.Value.SoundDepot;
 
 TCoreSession& CoreSession() { return g_core.Value; }
 

@@ -82,8 +82,8 @@ struct TCoreLinks {
   TPlug<IOptionsDialog, TNoOptionsDialog> OptionsDialog;
   TPlug<IFatalExit, TProcessExit> Exit;
 };
-extern TCoreLinks CoreLinks;
+extern TCoreLinks& CoreLinks;  // the open context's
 
-extern TMaster* RootGroup;  // the root the application holds (non-owning)
+extern TMaster*& RootGroup;  // the root the application holds (non-owning)
 
 }  // namespace selv

@@ -94,7 +94,7 @@ struct TGameLinks {
   TPlug<IScreenLinks, TNoScreenLinks> Screen;
   TPlug<IBonusHooks, TNoBonusHooks> Bonus;
 };
-extern TGameLinks GameLinks;
+extern TGameLinks& GameLinks;  // the open context's
 
 inline IScreenLinks& ScreenLinks() { return GameLinks.Screen(); }
 inline IBonusHooks& BonusHooks() { return GameLinks.Bonus(); }

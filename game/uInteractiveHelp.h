@@ -117,11 +117,11 @@ struct THintLinks {
 };
 
 class TInteractiveMaster;
-extern TInteractiveMaster* InteractiveMaster;
+extern TInteractiveMaster*& InteractiveMaster;
 
 // The hint scheduler: a check of the board every 31 ticks while no bubble shows, and the entry
 // points of the event hints.
-class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<InteractiveMaster> {
+class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<TInteractiveMaster> {
  public:
   TNet* Board = nullptr;
   THintLinks Links;

@@ -9,7 +9,6 @@
 
 namespace selv {
 
-TNet* Net = nullptr;
 
 namespace {
 
@@ -37,7 +36,7 @@ TNetHints& TNet::Hints() const { return Or(hooks_.Hints); }
 TNetTools& TNet::Tools() const { return Or(hooks_.Tools); }
 TNetLevel& TNet::Level() const { return Or(hooks_.Level); }
 
-TNet::TNet() : TCurrent<Net>(this) {
+TNet::TNet() : TCurrent<TNet>(Net, this) {
   BindCounters(TNetCounterRefs{});
 }
 

@@ -44,7 +44,6 @@
 
 namespace selv {
 
-TW_Game* CurrentGame = nullptr;
 plat::CursorSystem* TW_Game::Cursors = nullptr;
 
 namespace {
@@ -104,7 +103,7 @@ TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, i
 
 // ---- construction ----
 
-TW_Game::TW_Game() : TCurrent<CurrentGame>(this) {
+TW_Game::TW_Game() : TCurrent<TW_Game>(CurrentGame, this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);

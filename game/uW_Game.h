@@ -66,9 +66,9 @@ class TArtPieces : public TMaster {
 
 class TW_Game;
 // The game screen while one exists (non-owning).
-extern TW_Game* CurrentGame;
+extern TW_Game*& CurrentGame;
 
-class TW_Game : public TW_Menu, public TCurrent<CurrentGame> {
+class TW_Game : public TW_Menu, public TCurrent<TW_Game> {
  public:
   TLevelInfo LevelInfo;
   TTexRect256 *LeftPanel = nullptr, *RightPanel = nullptr, *CountryPicture = nullptr;

@@ -29,9 +29,9 @@ class TTexLabelEx;
 
 class TW_MenuStats;
 // The last statistics panel created; none once it is gone.
-extern TW_MenuStats* StatsWindow;
+extern TW_MenuStats*& StatsWindow;
 
-class TW_MenuStats : public TW_Menu, public TCurrent<StatsWindow> {
+class TW_MenuStats : public TW_Menu, public TCurrent<TW_MenuStats> {
  public:
   // result: 1 a won level (the level blocks), 3 a game over (the totals); any other result shows
   // no blocks. onOk ends the game screen's leave state.

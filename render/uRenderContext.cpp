@@ -1,6 +1,7 @@
 #include "render/uRenderContext.h"
 
 #include "core/uSessionSlot.h"
+#include "render/uTex.h"
 
 namespace selv {
 
@@ -25,6 +26,7 @@ constinit TUVRect (&Fish1UV)[32] = g_render.Value.Fish1UV;
 constinit TUVRect (&Fish2UV)[32] = g_render.Value.Fish2UV;
 constinit TUVRect (&Fish3UV)[32] = g_render.Value.Fish3UV;
 constinit TUVRect (&SandLightUV)[16] = g_render.Value.SandLightUV;
+constinit TTexArr*& TexArr = g_render.Value.TexArr;
 
 TRenderContext::TRenderContext() {
   OpenSessionSlot(g_render.Open, "TRenderContext");

@@ -36,11 +36,11 @@ class TFish : public TTexRect {
 class TMenuBack;
 class TSandLight;
 class TMouseBubbles;
-extern TMenuBack* MenuBackground;
-extern TSandLight* SandLight;
-extern TMouseBubbles* MouseBubbles;
+extern TMenuBack*& MenuBackground;
+extern TSandLight*& SandLight;
+extern TMouseBubbles*& MouseBubbles;
 
-class TSandLight : public TMaster, public TCurrent<SandLight> {
+class TSandLight : public TMaster, public TCurrent<TSandLight> {
  public:
   TTexRect* Sprite = nullptr;
   int32_t Frame = 0, Step = 1;
@@ -53,7 +53,7 @@ class TSandLight : public TMaster, public TCurrent<SandLight> {
   void ApplyFrame();
 };
 
-class TMouseBubbles : public TMaster, public TCurrent<MouseBubbles> {
+class TMouseBubbles : public TMaster, public TCurrent<TMouseBubbles> {
  public:
   TGamePartMaster* PartMaster = nullptr;
   TMouseBubbles();
@@ -74,7 +74,7 @@ class TLogotype : public TStater {
   void OnSlideOut(TStateEvent e);
 };
 
-class TMenuBack : public TMaster, public TCurrent<MenuBackground> {
+class TMenuBack : public TMaster, public TCurrent<TMenuBack> {
  public:
   TTexRect256* Back = nullptr;
   TTexRect256* Wheel = nullptr;

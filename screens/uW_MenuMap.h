@@ -17,9 +17,9 @@ constexpr int32_t kMaxTowns = 32;
 constexpr int32_t kMapPictureX = 13, kMapPictureY = 69;  // top-left pixel of the map picture
 
 class TW_MenuMap;
-extern TW_MenuMap* MapWindow;
+extern TW_MenuMap*& MapWindow;
 
-class TW_MenuMap : public TW_Menu, public TCurrent<MapWindow> {
+class TW_MenuMap : public TW_Menu, public TCurrent<TW_MenuMap> {
  public:
   TTexRect256* BorderUp = nullptr;
   TTexRect256* BorderDown = nullptr;

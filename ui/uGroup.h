@@ -42,9 +42,9 @@ struct TScreenArgs {
 };
 
 class TGroup;
-extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
+extern TGroup*& TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
 
-class TGroup : public TMaster, public TCurrent<RootGroup>, public TCurrent<TheRoot> {
+class TGroup : public TMaster, public TCurrent<TMaster>, public TCurrent<TGroup> {
  public:
   bool DeviceObjectsRestored = false;
   uint8_t PendingScreen = 0;

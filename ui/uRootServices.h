@@ -77,7 +77,7 @@ struct TUiLinks {
   TPlug<IWindowCapture, TNoCapture> Capture;
   TPlug<IRootData, TNoRootData> Data;
 };
-extern TUiLinks UiLinks;
+extern TUiLinks& UiLinks;  // the open context's
 
 inline ICursorService& CursorService() { return UiLinks.Cursor(); }
 inline IWindowCapture& WindowCapture() { return UiLinks.Capture(); }

@@ -16,9 +16,9 @@ struct Cursor;
 namespace selv {
 
 class TVisMouse;
-extern TVisMouse* VisMouse;  // borrowed: the root owns it
+extern TVisMouse*& VisMouse;  // borrowed: the root owns it
 
-class TVisMouse : public TMaster, public ICursorService, public TCurrent<VisMouse> {
+class TVisMouse : public TMaster, public ICursorService, public TCurrent<TVisMouse> {
  public:
   TCursorKind CurrentCursor = ckNormal;
   std::array<plat::Cursor*, 3> CursorHandles{};  // none for a file that could not be loaded

@@ -14,7 +14,6 @@
 
 namespace selv {
 
-TW_ExitDialog* ExitDialog = nullptr;
 TW_Menu* LeaveDialog = nullptr;
 
 namespace {
@@ -103,7 +102,7 @@ static TW_Menu** RememberCurrentWindow() {
 }
 
 TW_ExitDialog::TW_ExitDialog()
-    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo), TCurrent<ExitDialog>(this) {
+    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo), TCurrent<TW_ExitDialog>(ExitDialog, this) {
   PreviousWindow = g_currentBeforeExitDialog;
 }
 

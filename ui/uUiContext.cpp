@@ -1,0 +1,31 @@
+#include "ui/uUiContext.h"
+
+#include "core/uSessionSlot.h"
+#include "ui/uGroup.h"
+#include "ui/uPassageEffect.h"
+#include "ui/uVisMouse.h"
+#include "ui/uW_Dialog.h"
+
+namespace selv {
+
+namespace {
+SELV_SESSION_SLOT TSessionSlot<TUiSession> g_ui;
+}  // namespace
+
+constinit TUiLinks& UiLinks = g_ui.Value.Links;
+constinit TGroup*& TheRoot = g_ui.Value.TheRoot;
+constinit TVisMouse*& VisMouse = g_ui.Value.VisMouse;
+constinit TPassageEffectWindow*& PassageEffect = g_ui.Value.PassageEffect;
+constinit TW_ExitDialog*& ExitDialog = g_ui.Value.ExitDialog;
+
+TUiContext::TUiContext() {
+  OpenSessionSlot(g_ui.Open, "TUiContext");
+  g_ui.Renew();
+}
+
+TUiContext::~TUiContext() {
+  g_ui.Renew();
+  g_ui.Open = false;
+}
+
+}  // namespace selv

@@ -1,0 +1,27 @@
+#pragma once
+#include "render/uRenderContext.h"
+#include "ui/uRootServices.h"
+
+// The window framework's session state: its late links and the current instances of its objects.
+namespace selv {
+
+class TGroup;
+class TPassageEffectWindow;
+class TVisMouse;
+class TW_ExitDialog;
+
+struct TUiSession {
+  TUiLinks Links;
+  TGroup* TheRoot = nullptr;
+  TVisMouse* VisMouse = nullptr;
+  TPassageEffectWindow* PassageEffect = nullptr;
+  TW_ExitDialog* ExitDialog = nullptr;
+};
+
+class TUiContext : public TRenderContext {
+ public:
+  TUiContext();
+  ~TUiContext();
+};
+
+}  // namespace selv
