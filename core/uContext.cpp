@@ -33,6 +33,7 @@ constinit std::string& LogName = g_core.Value.LogName;
 constinit std::string& WorkDir = g_core.Value.WorkDir;
 constinit std::string& OptionsFile = g_core.Value.OptionsFile;
 constinit TCoreLinks& CoreLinks = g_core.Value.Links;
+constinit TBasic*& CurrentWindow = g_core.Value.CurrentWindow;
 constinit TD3DApplication*& AppSelf = g_core.Value.AppSelf;
 constinit TMyApp*& MyApp = g_core.Value.MyApp;
 constinit TMaster*& RootGroup = g_core.Value.RootGroup;

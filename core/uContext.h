@@ -27,6 +27,7 @@ struct TCoreSession {
   std::string Dir, TexturesDir, FontsDir, LevelsDir, TextsDir, PlayerDataDir, GameDatFile, SoundSndDir,
       SoundMusDir, LogName, WorkDir, OptionsFile;
   TCoreLinks Links;
+  TBasic* CurrentWindow = nullptr;
   TD3DApplication* AppSelf = nullptr;
   TMyApp* MyApp = nullptr;
   TMaster* RootGroup = nullptr;

@@ -20,10 +20,12 @@ class TBonusXXMaster;
 class TChipBack;
 class THammer;
 class THeartMaster;
+class TInteractiveHelp;
 class TInteractiveMaster;
 class TNet;
 class TScores;
 class TTimer;
+class TVisNet;
 class TW_Game;
 class TW_MenuGame;
 class TW_MenuStats;
@@ -39,6 +41,7 @@ class TW_HiScores;
 class TW_History;
 class TW_Logo;
 class TW_MenuMain;
+class TW_MenuName;
 class TW_MenuMap;
 class TW_MenuOptions;
 class TW_MenuPlayer;
@@ -62,6 +65,7 @@ struct TGameSession {
   // The game screen and its objects.
   TW_Game* CurrentGame = nullptr;
   TNet* Net = nullptr;
+  TVisNet* VisNet = nullptr;
   TChipBack* ChipBack = nullptr;
   TActiveRects* ActiveRects = nullptr;
   TScores* Scores = nullptr;
@@ -72,8 +76,10 @@ struct TGameSession {
   TBonusXXMaster* BonusXXMaster = nullptr;
   TArtMaster* ArtMaster = nullptr;
   TInteractiveMaster* InteractiveMaster = nullptr;
+  TInteractiveHelp* CurrentHint = nullptr;
   TW_MenuGame* PauseMenuWindow = nullptr;
   TW_MenuStats* StatsWindow = nullptr;
+  TW_Menu* RestartDialog = nullptr;
   // The front-end screens and their objects.
   TW_Logo* LogoWindow = nullptr;
   TW_ResCreator* ResCreatorWindow = nullptr;
@@ -82,8 +88,14 @@ struct TGameSession {
   TMouseBubbles* MouseBubbles = nullptr;
   TW_MenuMain* MainMenuWindow = nullptr;
   TNameLabel* NameLabel = nullptr;
+  TW_Menu* NewGameDialog = nullptr;
+  TW_Menu* DeleteProgressDialog = nullptr;
   TW_MenuOptions* OptionsWindow = nullptr;
   TW_MenuPlayer* PlayerWindow = nullptr;
+  TW_MenuName* NewNameWindow = nullptr;
+  TW_MenuName* RenameWindow = nullptr;
+  TW_Menu* DeletePlayerDialog = nullptr;
+  TW_Menu* InvalidNameDialog = nullptr;
   TW_MenuMap* MapWindow = nullptr;
   TW_History* HistoryWindow = nullptr;
   TW_HiScores* HiScoresWindow = nullptr;

@@ -7,7 +7,6 @@
 
 namespace selv {
 
-TVisNet* VisNet = nullptr;
 
 namespace {
 

@@ -78,7 +78,7 @@ class TVisNet : public TVisual {
 };
 
 // The board's sprite batcher of the game screen (non-owning).
-extern TVisNet* VisNet;
+extern TVisNet*& VisNet;
 
 // A background tile: a Fields sheet cell under or around a board position.
 struct TBackTile {

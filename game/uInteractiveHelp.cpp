@@ -21,7 +21,6 @@
 
 namespace selv {
 
-TInteractiveHelp* CurrentHint = nullptr;
 
 namespace {
 

@@ -98,7 +98,7 @@ class TInteractiveHelp : public TStater {
 };
 
 // The bubble on screen, or none.
-extern TInteractiveHelp* CurrentHint;
+extern TInteractiveHelp*& CurrentHint;
 
 // What the scheduler asks of the game objects around it. Empty slot and piece entries are
 // answered by the bonus panel, the multiplier slots and the artefact picture while they exist;

@@ -15,11 +15,14 @@ namespace {
 // The do-nothing default of every concern.
 struct TNoHooks final : TNetSound, TNetScoring, TNetEffects, TNetAnimations, TNetFlights, TNetSprites, TNetSlices,
                         TNetFrames, TNetHints, TNetTools, TNetLevel {};
-TNoHooks noHooks;
+TNoHooks& NoHooks() {
+  static TNoHooks hooks;
+  return hooks;
+}
 
 template <class T>
 T& Or(T* hook) {
-  return hook ? *hook : static_cast<T&>(noHooks);
+  return hook ? *hook : static_cast<T&>(NoHooks());
 }
 
 }  // namespace

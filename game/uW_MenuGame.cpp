@@ -13,7 +13,6 @@
 
 namespace selv {
 
-TW_Menu* RestartDialog = nullptr;
 std::function<TW_Menu*(TW_Menu&)> TW_MenuGame::OptionsFactory;
 
 namespace {

@@ -21,7 +21,7 @@ struct TPausedLevel {
 class TW_MenuGame;
 class TW_Menu;
 extern TW_MenuGame*& PauseMenuWindow;
-extern TW_Menu* RestartDialog;
+extern TW_Menu*& RestartDialog;
 
 class TW_MenuGame : public TW_Menu, public TCurrent<TW_MenuGame> {
  public:

@@ -24,8 +24,6 @@
 
 namespace selv {
 
-TW_Menu* NewGameDialog = nullptr;
-TW_Menu* DeleteProgressDialog = nullptr;
 
 std::string MenuText(const char* key) {
   std::string t;

@@ -32,14 +32,14 @@ class TW_MenuPlayer;
 class TW_MenuName;
 extern TW_MenuMain*& MainMenuWindow;
 extern TNameLabel*& NameLabel;
-extern TW_Menu* NewGameDialog;
-extern TW_Menu* DeleteProgressDialog;
+extern TW_Menu*& NewGameDialog;
+extern TW_Menu*& DeleteProgressDialog;
 extern TW_MenuOptions*& OptionsWindow;
 extern TW_MenuPlayer*& PlayerWindow;
-extern TW_MenuName* NewNameWindow;
-extern TW_MenuName* RenameWindow;
-extern TW_Menu* DeletePlayerDialog;
-extern TW_Menu* InvalidNameDialog;
+extern TW_MenuName*& NewNameWindow;
+extern TW_MenuName*& RenameWindow;
+extern TW_Menu*& DeletePlayerDialog;
+extern TW_Menu*& InvalidNameDialog;
 
 // The three-line welcome of the current player; a left press on it opens the player window.
 class TNameLabel : public TMaster, public TCurrent<TNameLabel> {

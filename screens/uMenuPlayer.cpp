@@ -18,10 +18,6 @@
 
 namespace selv {
 
-TW_MenuName* NewNameWindow = nullptr;
-TW_MenuName* RenameWindow = nullptr;
-TW_Menu* DeletePlayerDialog = nullptr;
-TW_Menu* InvalidNameDialog = nullptr;
 
 namespace {
 

@@ -17,6 +17,7 @@ constinit TGroup*& TheRoot = g_ui.Value.TheRoot;
 constinit TVisMouse*& VisMouse = g_ui.Value.VisMouse;
 constinit TPassageEffectWindow*& PassageEffect = g_ui.Value.PassageEffect;
 constinit TW_ExitDialog*& ExitDialog = g_ui.Value.ExitDialog;
+constinit TW_Menu*& LeaveDialog = g_ui.Value.LeaveDialog;
 
 TUiContext::TUiContext() {
   OpenSessionSlot(g_ui.Open, "TUiContext");

@@ -9,6 +9,7 @@ class TGroup;
 class TPassageEffectWindow;
 class TVisMouse;
 class TW_ExitDialog;
+class TW_Menu;
 
 struct TUiSession {
   TUiLinks Links;
@@ -16,6 +17,7 @@ struct TUiSession {
   TVisMouse* VisMouse = nullptr;
   TPassageEffectWindow* PassageEffect = nullptr;
   TW_ExitDialog* ExitDialog = nullptr;
+  TW_Menu* LeaveDialog = nullptr;
 };
 
 class TUiContext : public TRenderContext {

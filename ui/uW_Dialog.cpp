@@ -14,7 +14,6 @@
 
 namespace selv {
 
-TW_Menu* LeaveDialog = nullptr;
 
 namespace {
 TBasic* g_currentBeforeExitDialog = nullptr;

@@ -33,7 +33,7 @@ class TW_Dialog : public TW_Menu {
 class TW_ExitDialog;
 class TW_Menu;
 extern TW_ExitDialog*& ExitDialog;
-extern TW_Menu* LeaveDialog;
+extern TW_Menu*& LeaveDialog;
 
 class TW_ExitDialog : public TW_Dialog, public TCurrent<TW_ExitDialog> {
  public:
