@@ -14,7 +14,7 @@ namespace selv {
 namespace {
 SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;
 // The paths of the working directory from the program's start, after the slot that holds them.
-struct TPathInit {
+const struct TPathInit {
   TPathInit() { InitAllPaths(); }
 } g_pathInit;
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/uArtMaster.h"
 #include "game/uBonusPanel.h"
 #include "game/uBonusXX.h"
+#include "game/uFlyChips.h"
 #include "game/uGameVis.h"
 #include "game/uInteractiveHelp.h"
 #include "game/uNet.h"
@@ -28,6 +29,7 @@ constinit std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountrie
 constinit std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownNames =
     g_game.Value.TownNames;
 constinit TGameLinks& GameLinks = g_game.Value.Links;
+constinit uint8_t& BlinkRunning = g_game.Value.BlinkRunning;
 constinit TW_Game*& CurrentGame = g_game.Value.CurrentGame;
 constinit TNet*& Net = g_game.Value.Net;
 constinit TVisNet*& VisNet = g_game.Value.VisNet;
@@ -46,6 +48,7 @@ constinit TW_MenuGame*& PauseMenuWindow = g_game.Value.PauseMenuWindow;
 constinit TW_MenuStats*& StatsWindow = g_game.Value.StatsWindow;
 constinit TW_Menu*& RestartDialog = g_game.Value.RestartDialog;
 // Declared by the screens' headers, which this layer cannot include.
+constinit uint8_t& HelpShown = g_game.Value.HelpShown;
 constinit TW_Logo*& LogoWindow = g_game.Value.LogoWindow;
 constinit TW_ResCreator*& ResCreatorWindow = g_game.Value.ResCreatorWindow;
 constinit TMenuBack*& MenuBackground = g_game.Value.MenuBackground;

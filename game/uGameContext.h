@@ -62,6 +62,7 @@ struct TGameSession {
   std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountries + 1> TownCoords{};
   std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1> TownNames;
   TGameLinks Links;
+  uint8_t BlinkRunning = 0;  // a blink preview is on the board
   // The game screen and its objects.
   TW_Game* CurrentGame = nullptr;
   TNet* Net = nullptr;
@@ -81,6 +82,7 @@ struct TGameSession {
   TW_MenuStats* StatsWindow = nullptr;
   TW_Menu* RestartDialog = nullptr;
   // The front-end screens and their objects.
+  uint8_t HelpShown = 0;
   TW_Logo* LogoWindow = nullptr;
   TW_ResCreator* ResCreatorWindow = nullptr;
   TMenuBack* MenuBackground = nullptr;

@@ -19,7 +19,6 @@
 
 namespace selv {
 
-uint8_t HelpShown = 0;
 
 namespace {
 enum { btStart = 0, btMenu = 1 };

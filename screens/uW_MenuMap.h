@@ -46,7 +46,7 @@ class TW_MenuMap : public TW_Menu, public TCurrent<TW_MenuMap> {
 };
 
 // Start opens the instructions only while this is 0; building the main menu clears it.
-extern uint8_t HelpShown;
+extern uint8_t& HelpShown;
 
 // The marker texture of town i for a current town: played, current (by its blink) or later.
 int32_t MarkerTexture(int32_t town, int32_t current, float totalTime);

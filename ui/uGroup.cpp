@@ -27,8 +27,6 @@
 
 namespace selv {
 
-bool ScreenTransitions = true;
-uint8_t HistoryScene = 0;
 
 namespace {
 

@@ -79,9 +79,9 @@ class TGroup : public TMaster, public TCurrent<TMaster>, public TCurrent<TGroup>
 };
 
 // Set: the switch routines capture the window and new screens fade from the capture.
-extern bool ScreenTransitions;
+extern bool& ScreenTransitions;
 // The story scene asked for last; the story window advances it and the transition effect reads it.
-extern uint8_t HistoryScene;
+extern uint8_t& HistoryScene;
 
 // The texture set a screen code needs; 0 for codes that are not screens.
 uint8_t TextureSetOfScreen(uint8_t code);

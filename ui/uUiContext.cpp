@@ -13,6 +13,8 @@ SELV_SESSION_SLOT TSessionSlot<TUiSession> g_ui;
 }  // namespace
 
 constinit TUiLinks& UiLinks = g_ui.Value.Links;
+constinit bool& ScreenTransitions = g_ui.Value.ScreenTransitions;
+constinit uint8_t& HistoryScene = g_ui.Value.HistoryScene;
 constinit TGroup*& TheRoot = g_ui.Value.TheRoot;
 constinit TVisMouse*& VisMouse = g_ui.Value.VisMouse;
 constinit TPassageEffectWindow*& PassageEffect = g_ui.Value.PassageEffect;

@@ -13,6 +13,8 @@ class TW_Menu;
 
 struct TUiSession {
   TUiLinks Links;
+  bool ScreenTransitions = true;
+  uint8_t HistoryScene = 0;
   TGroup* TheRoot = nullptr;
   TVisMouse* VisMouse = nullptr;
   TPassageEffectWindow* PassageEffect = nullptr;
