@@ -14,14 +14,18 @@
 
 namespace selv {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the graphics device and its surfaces, opened by the shell and borrowed by every draw
 plat::gfx::Object* D3D = nullptr;
 plat::gfx::Device* Device = nullptr;
 plat::gfx::Caps DeviceCaps;
 plat::gfx::Surface* DefaultRenderTarget = nullptr;
 plat::gfx::Surface* Surf1 = nullptr;
 plat::gfx::Surface* Surf2 = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the shell's quit requests, read by its message loop
 uint8_t QuitFlag = 0;
 uint8_t ForcedQuit = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 constexpr const char* kCreate = "TD3DApplication.Create_: ";

@@ -12,13 +12,14 @@
 namespace selv {
 
 namespace {
-SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;
+SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the session storage its context renews in place; the views name it
 // The paths of the working directory from the program's start, after the slot that holds them.
 const struct TPathInit {
   TPathInit() { InitAllPaths(); }
 } g_pathInit;
 }  // namespace
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 constinit TOptionsRec& Options = g_core.Value.Options;
 constinit std::string& Dir = g_core.Value.Dir;
 constinit std::string& TexturesDir = g_core.Value.TexturesDir;
@@ -39,6 +40,7 @@ constinit TMyApp*& MyApp = g_core.Value.MyApp;
 constinit TMaster*& RootGroup = g_core.Value.RootGroup;
 constinit TLang*& Lang = g_core.Value.Lang;
 constinit TSoundDepot*& SoundDepot = g_core.Value.SoundDepot;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TCoreSession& CoreSession() { return g_core.Value; }
 

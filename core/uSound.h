@@ -91,7 +91,7 @@ extern const TMusicRow MusicTable[kMusicRowCount];
 int32_t VolumePercent(float factor, float volume);
 
 class TSoundDepot;
-extern TSoundDepot*& SoundDepot;
+extern TSoundDepot*& SoundDepot;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TSoundDepot : public TBasic, public TCurrent<TSoundDepot> {
  public:

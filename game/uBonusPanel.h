@@ -26,8 +26,10 @@ struct TBonusSlot {
 class TBonusPanel;
 class THammer;
 // The game screen's panel and the hammer that follows the mouse (non-owning).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TBonusPanel*& BonusPanel;
 extern THammer*& ActiveHammer;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 class TBonusPanel : public TMaster, public TNetTools, public TCurrent<TBonusPanel> {
  public:

@@ -33,7 +33,7 @@ class TFlyCoin : public TStater {
 
 class TBonusXXMaster;
 // The multiplier slots of the game screen (non-owning).
-extern TBonusXXMaster*& BonusXXMaster;
+extern TBonusXXMaster*& BonusXXMaster;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TBonusXXMaster : public TMaster, public TCurrent<TBonusXXMaster> {
  public:

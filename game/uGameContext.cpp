@@ -16,9 +16,10 @@
 namespace selv {
 
 namespace {
-SELV_SESSION_SLOT TSessionSlot<TGameSession> g_game;
+SELV_SESSION_SLOT TSessionSlot<TGameSession> g_game;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the session storage its context renews in place; the views name it
 }  // namespace
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 constinit TGameDat& GameDat = g_game.Value.GameDat;
 constinit THiScoreRec& PendingHiScore = g_game.Value.PendingHiScore;
 constinit int32_t& CountryCount = g_game.Value.CountryCount;
@@ -73,6 +74,7 @@ constinit TWin1*& HelpPage1 = g_game.Value.HelpPage1;
 constinit TWin2*& HelpPage2 = g_game.Value.HelpPage2;
 constinit TWin3*& HelpPage3 = g_game.Value.HelpPage3;
 constinit TWin4*& HelpPage4 = g_game.Value.HelpPage4;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TGameSession& GameSession() { return g_game.Value; }
 

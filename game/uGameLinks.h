@@ -94,6 +94,7 @@ struct TGameLinks {
   TPlug<IScreenLinks, TNoScreenLinks> Screen;
   TPlug<IBonusHooks, TNoBonusHooks> Bonus;
 };
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 extern TGameLinks& GameLinks;  // the open context's
 
 inline IScreenLinks& ScreenLinks() { return GameLinks.Screen(); }

@@ -224,7 +224,7 @@ struct TNetMove {
 
 class TNet;
 // The board of the game screen (non-owning).
-extern TNet*& Net;
+extern TNet*& Net;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TNet : public TMaster, public TCurrent<TNet> {
  public:

@@ -25,9 +25,11 @@ class TScores;
 class TTimer;
 class THeartMaster;
 // The game screen's panels (non-owning).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TScores*& Scores;
 extern TTimer*& GameTimer;
 extern THeartMaster*& HeartMaster;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 class TScores : public TMaster, public TCurrent<TScores> {
  public:

@@ -44,7 +44,7 @@
 
 namespace selv {
 
-plat::CursorSystem* TW_Game::Cursors = nullptr;
+plat::CursorSystem* TW_Game::Cursors = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the system cursors main hands the game screen
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace selv {
 
-std::function<TW_Menu*(TW_Menu&)> TW_MenuGame::OptionsFactory;
+std::function<TW_Menu*(TW_Menu&)> TW_MenuGame::OptionsFactory;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the options window's factory, set by the screens layer above when it registers
 
 namespace {
 

@@ -12,8 +12,10 @@
 
 namespace selv {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the statistics of the last level and of the campaign, kept for the stats window between screens
 TLevelStats LevelStats;
 TTotalStats TotalStats;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 

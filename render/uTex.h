@@ -25,7 +25,7 @@ constexpr int32_t kTexCount = 2048;
 constexpr uint8_t tmGame = 1, tmMenu = 2, tmResCreator = 3;
 
 class TTexArr;
-extern TTexArr*& TexArr;
+extern TTexArr*& TexArr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TTexArr : public TBasic, public TCurrent<TTexArr> {
  public:

@@ -30,6 +30,7 @@ class TNameLabel;
 class TW_MenuOptions;
 class TW_MenuPlayer;
 class TW_MenuName;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TW_MenuMain*& MainMenuWindow;
 extern TNameLabel*& NameLabel;
 extern TW_Menu*& NewGameDialog;
@@ -40,6 +41,7 @@ extern TW_MenuName*& NewNameWindow;
 extern TW_MenuName*& RenameWindow;
 extern TW_Menu*& DeletePlayerDialog;
 extern TW_Menu*& InvalidNameDialog;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The three-line welcome of the current player; a left press on it opens the player window.
 class TNameLabel : public TMaster, public TCurrent<TNameLabel> {

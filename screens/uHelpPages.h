@@ -135,10 +135,12 @@ class TWin1;
 class TWin2;
 class TWin3;
 class TWin4;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TWin1*& HelpPage1;
 extern TWin2*& HelpPage2;
 extern TWin3*& HelpPage3;
 extern TWin4*& HelpPage4;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 class TWin1 : public TScriptedHelpWin, public TCurrent<TWin1> {
  public:

@@ -36,9 +36,11 @@ class TFish : public TTexRect {
 class TMenuBack;
 class TSandLight;
 class TMouseBubbles;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TMenuBack*& MenuBackground;
 extern TSandLight*& SandLight;
 extern TMouseBubbles*& MouseBubbles;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 class TSandLight : public TMaster, public TCurrent<TSandLight> {
  public:

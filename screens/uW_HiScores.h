@@ -11,7 +11,7 @@ namespace selv {
 class TTexLabelEx;
 
 class TW_HiScores;
-extern TW_HiScores*& HiScoresWindow;
+extern TW_HiScores*& HiScoresWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TW_HiScores : public TW_Menu, public TCurrent<TW_HiScores> {
  public:

@@ -14,7 +14,7 @@ enum TPassageKind : uint8_t { pkFade = 3 };
 
 class TPassageEffectWindow;
 // The running effect (the newest), or none: screens refuse input while it is set.
-extern TPassageEffectWindow*& PassageEffect;
+extern TPassageEffectWindow*& PassageEffect;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 class TPassageEffectWindow : public TMaster, public TCurrent<TPassageEffectWindow> {
  public:

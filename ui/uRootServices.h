@@ -77,6 +77,7 @@ struct TUiLinks {
   TPlug<IWindowCapture, TNoCapture> Capture;
   TPlug<IRootData, TNoRootData> Data;
 };
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 extern TUiLinks& UiLinks;  // the open context's
 
 inline ICursorService& CursorService() { return UiLinks.Cursor(); }

@@ -16,6 +16,7 @@ struct Cursor;
 namespace selv {
 
 class TVisMouse;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 extern TVisMouse*& VisMouse;  // borrowed: the root owns it
 
 class TVisMouse : public TMaster, public ICursorService, public TCurrent<TVisMouse> {

@@ -16,7 +16,7 @@ namespace selv {
 
 
 namespace {
-TBasic* g_currentBeforeExitDialog = nullptr;
+TBasic* g_currentBeforeExitDialog = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the window that had the input before the exit dialog, saved before the dialog's base is built
 
 std::string Text(const char* key) {
   std::string t;

@@ -32,8 +32,10 @@ class TW_Dialog : public TW_Menu {
 
 class TW_ExitDialog;
 class TW_Menu;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TW_ExitDialog*& ExitDialog;
 extern TW_Menu*& LeaveDialog;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 class TW_ExitDialog : public TW_Dialog, public TCurrent<TW_ExitDialog> {
  public:
