@@ -64,7 +64,7 @@ void ScreenshotAfterPresent() {
 // SELV_FRAME_LOG=<file> (bench/): the wall-clock time of the first present, then one line
 // "<presents> <monotonic seconds>" every 60 presents.
 void FrameLogAfterPresent() {
-  static FILE* out = nullptr;
+  static FILE* out = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the frame log, opened at the first present
   static bool opened = false;
   static long presents = 0;
   if (!opened) {

@@ -14,15 +14,18 @@
 
 namespace selv {
 
-TD3DApplication* AppSelf = nullptr;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the graphics device and its surfaces, opened by the shell and borrowed by every draw
 plat::gfx::Object* D3D = nullptr;
 plat::gfx::Device* Device = nullptr;
 plat::gfx::Caps DeviceCaps;
 plat::gfx::Surface* DefaultRenderTarget = nullptr;
 plat::gfx::Surface* Surf1 = nullptr;
 plat::gfx::Surface* Surf2 = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the shell's quit requests, read by its message loop
 uint8_t QuitFlag = 0;
 uint8_t ForcedQuit = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 constexpr const char* kCreate = "TD3DApplication.Create_: ";
@@ -31,7 +34,7 @@ constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
 constexpr size_t kMessageTextMax = 511;  // characters of an error box's text
 }  // namespace
 
-TD3DApplication::TD3DApplication() : TCurrent<AppSelf>(this) {
+TD3DApplication::TD3DApplication() : TCurrent<TD3DApplication>(AppSelf, this) {
   D3D = nullptr;
   Device = nullptr;
   // The shell's mode starts as the options ask, so it and the first device agree.

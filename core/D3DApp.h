@@ -30,9 +30,9 @@ constexpr int32_t kMaxModeSize = 8192;
 enum TErrorKind { MSGWARN_CONTINUE = 0, MSGERR_APPMUSTEXIT = 1 };
 
 class TD3DApplication;
-extern TD3DApplication* AppSelf;
+extern TD3DApplication*& AppSelf;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TD3DApplication : public TCurrent<AppSelf> {
+class TD3DApplication : public TCurrent<TD3DApplication> {
  public:
   uint32_t Adapter = 0;
   int32_t DeviceType = plat::gfx::DEVTYPE_HAL;
@@ -112,13 +112,17 @@ class TD3DApplication : public TCurrent<AppSelf> {
 };
 
 // Borrowed views of the running shell's device objects (none while there is no shell or device).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the graphics device and its surfaces, opened by the shell and borrowed by every draw
 extern plat::gfx::Object* D3D;
 extern plat::gfx::Device* Device;
 extern plat::gfx::Caps DeviceCaps;
 extern plat::gfx::Surface* DefaultRenderTarget;
 extern plat::gfx::Surface* Surf1;
 extern plat::gfx::Surface* Surf2;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the shell's quit requests, read by its message loop
 extern uint8_t QuitFlag;
 extern uint8_t ForcedQuit;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 }  // namespace selv

@@ -17,12 +17,9 @@
 
 namespace selv {
 
-uint8_t AppCommand = 0;
-TMyApp* MyApp = nullptr;
-TCoreLinks CoreLinks;
-TMaster* RootGroup = nullptr;
+uint8_t AppCommand = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the shell's one-byte mailbox: any screen writes it, the shell reads it after the tree update
 
-TMyApp::TMyApp() : TCurrent<MyApp>(this) { TimeArray = std::make_unique<TTimeArray>(); }
+TMyApp::TMyApp() : TCurrent<TMyApp>(MyApp, this) { TimeArray = std::make_unique<TTimeArray>(); }
 
 TMyApp::~TMyApp() = default;
 

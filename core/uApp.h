@@ -12,12 +12,12 @@ namespace selv {
 class TMaster;
 
 // One-byte mailbox: 1 quit at once, 2 toggle full screen; carried out after the next tree update.
-extern uint8_t AppCommand;
+extern uint8_t AppCommand;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the shell's one-byte mailbox: any screen writes it, the shell reads it after the tree update
 
 class TMyApp;
-extern TMyApp* MyApp;
+extern TMyApp*& MyApp;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TMyApp : public TD3DApplication, public TCurrent<MyApp> {
+class TMyApp : public TD3DApplication, public TCurrent<TMyApp> {
  public:
   TQpcTimer RenderTicker;
   std::unique_ptr<TTimeArray> TimeArray;

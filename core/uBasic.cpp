@@ -2,7 +2,6 @@
 
 namespace selv {
 
-TBasic* CurrentWindow = nullptr;
 
 TBasic::~TBasic() {
   if (CurrentWindow == this) CurrentWindow = nullptr;

@@ -37,7 +37,7 @@ class TBasic {
 };
 
 // The one object that receives keys and mouse events first (non-owning).
-extern TBasic* CurrentWindow;
+extern TBasic*& CurrentWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // Frees a scene object: runs its most derived InvalidateDeviceObjects, then deletes it.
 // Every owner frees through this routine; none is fine.

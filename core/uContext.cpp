@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/D3DApp.h"
+#include "core/uApp.h"
 #include "core/uLanguage.h"
 #include "core/uSessionSlot.h"
 #include "core/uSound.h"
@@ -10,13 +12,14 @@
 namespace selv {
 
 namespace {
-SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;
+SELV_SESSION_SLOT TSessionSlot<TCoreSession> g_core;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the session storage its context renews in place; the views name it
 // The paths of the working directory from the program's start, after the slot that holds them.
-struct TPathInit {
+const struct TPathInit {
   TPathInit() { InitAllPaths(); }
 } g_pathInit;
 }  // namespace
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 constinit TOptionsRec& Options = g_core.Value.Options;
 constinit std::string& Dir = g_core.Value.Dir;
 constinit std::string& TexturesDir = g_core.Value.TexturesDir;
@@ -30,6 +33,14 @@ constinit std::string& SoundMusDir = g_core.Value.SoundMusDir;
 constinit std::string& LogName = g_core.Value.LogName;
 constinit std::string& WorkDir = g_core.Value.WorkDir;
 constinit std::string& OptionsFile = g_core.Value.OptionsFile;
+constinit TCoreLinks& CoreLinks = g_core.Value.Links;
+constinit TBasic*& CurrentWindow = g_core.Value.CurrentWindow;
+constinit TD3DApplication*& AppSelf = g_core.Value.AppSelf;
+constinit TMyApp*& MyApp = g_core.Value.MyApp;
+constinit TMaster*& RootGroup = g_core.Value.RootGroup;
+constinit TLang*& Lang = g_core.Value.Lang;
+constinit TSoundDepot*& SoundDepot = g_core.Value.SoundDepot;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TCoreSession& CoreSession() { return g_core.Value; }
 

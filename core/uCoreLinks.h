@@ -82,8 +82,10 @@ struct TCoreLinks {
   TPlug<IOptionsDialog, TNoOptionsDialog> OptionsDialog;
   TPlug<IFatalExit, TProcessExit> Exit;
 };
-extern TCoreLinks CoreLinks;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TCoreLinks& CoreLinks;  // the open context's
 
-extern TMaster* RootGroup;  // the root the application holds (non-owning)
+extern TMaster*& RootGroup;  // the root the application holds (non-owning)
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 }  // namespace selv

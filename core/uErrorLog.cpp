@@ -14,7 +14,6 @@
 namespace selv {
 
 const char* const ApplicationTitle = "Selvanoth";
-int ViewerCodePage = 1252;
 
 std::string LogFileName() { return Dir + "\\" + LogName; }
 

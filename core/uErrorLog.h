@@ -21,7 +21,7 @@ std::string D3DErrorText(int32_t code);
 void ShowMsg(const std::string& text);
 
 extern const char* const ApplicationTitle;  // "Selvanoth"
-extern int ViewerCodePage;                  // code page of text shown in boxes (1252 unless set)
+inline constexpr int ViewerCodePage = 1252;  // code page of text shown in boxes
 
 constexpr int64_t kLogRotateSize = 204800;
 

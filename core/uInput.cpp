@@ -9,8 +9,10 @@
 
 namespace selv {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): per-frame input state of the shell, read by every screen
 TKeySet KeySet;
 TMyMouse* MyMouse = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 std::unique_ptr<TMyMouse>& MouseOwner() {

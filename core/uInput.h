@@ -30,7 +30,7 @@ class TKeySet {
   std::bitset<256> bits_;
 };
 
-extern TKeySet KeySet;
+extern TKeySet KeySet;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): per-frame input state of the shell, read by every screen
 
 bool KeySetEquals(const TKeySet& set);
 bool KeySetIntersects(const TKeySet& set);
@@ -71,7 +71,7 @@ class TMyMouse {
   bool NextFrame();
 };
 
-extern TMyMouse* MyMouse;
+extern TMyMouse* MyMouse;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): per-frame input state of the shell, read by every screen
 
 // The input interface is created with the scene and released with it; 0 on success.
 int32_t CreateInput();

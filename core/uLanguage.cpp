@@ -10,7 +10,6 @@
 
 namespace selv {
 
-TLang* Lang = nullptr;
 
 namespace {
 
@@ -33,7 +32,7 @@ TLang& LoadLanguageTable() {
   return *owner;
 }
 
-TLang::TLang() : TCurrent<Lang>(this), Texts(kLangTextCount) {
+TLang::TLang() : TCurrent<TLang>(Lang, this), Texts(kLangTextCount) {
   ReadLangCode();
   ReadLang();
 }

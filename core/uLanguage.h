@@ -17,9 +17,9 @@ constexpr int kLangTextCount = 2048;
 
 class TLang;
 // The table in use (non-owning): the last TLang made that still exists.
-extern TLang* Lang;
+extern TLang*& Lang;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TLang : public TBasic, public TCurrent<Lang> {
+class TLang : public TBasic, public TCurrent<TLang> {
  public:
   struct TKeyItem {
     std::string Key;

@@ -33,9 +33,11 @@ struct TOptionsRec {
 };
 
 // Views into the open session's state (core/uContext.h).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TOptionsRec& Options;
 extern std::string &Dir, &TexturesDir, &FontsDir, &LevelsDir, &TextsDir, &PlayerDataDir, &GameDatFile, &SoundSndDir,
     &SoundMusDir, &LogName, &WorkDir, &OptionsFile;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Builds the folder strings from the current working directory.
 void InitPaths();

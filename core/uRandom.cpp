@@ -5,7 +5,7 @@
 
 namespace selv {
 
-uint32_t RandSeed = 0;
+uint32_t RandSeed = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the program's one random generator; tests set its seed
 
 static uint32_t NextSeed() {
   RandSeed = RandSeed * 134775813u + 1u;

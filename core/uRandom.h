@@ -4,7 +4,7 @@
 // The program's one random generator: a 32-bit linear congruential generator.
 namespace selv {
 
-extern uint32_t RandSeed;
+extern uint32_t RandSeed;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the program's one random generator; tests set its seed
 
 void Randomize();                 // seed from the clock
 void SetRandSeed(uint32_t seed);

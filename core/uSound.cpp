@@ -12,7 +12,6 @@
 
 namespace selv {
 
-TSoundDepot* SoundDepot = nullptr;
 
 // The file name is the sample's name, so a row cannot pair a file with another index.
 #define SAMPLE_ROW(name, copies, interval) {#name, SampleIndex(TSample::name), copies, interval}
@@ -105,7 +104,7 @@ int32_t VolumePercent(float factor, float volume) {
 }
 
 TSoundDepot::TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio)
-    : TCurrent<SoundDepot>(this), soundVolume_(soundVolume), musicVolume_(musicVolume), audio_(audio) {
+    : TCurrent<TSoundDepot>(SoundDepot, this), soundVolume_(soundVolume), musicVolume_(musicVolume), audio_(audio) {
   if (audio_.GetVersion() != plat::kAudioVersion) {
     ShowMsg("BASS version 1.8 was not loaded");
     return;

@@ -91,9 +91,9 @@ extern const TMusicRow MusicTable[kMusicRowCount];
 int32_t VolumePercent(float factor, float volume);
 
 class TSoundDepot;
-extern TSoundDepot* SoundDepot;
+extern TSoundDepot*& SoundDepot;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TSoundDepot : public TBasic, public TCurrent<SoundDepot> {
+class TSoundDepot : public TBasic, public TCurrent<TSoundDepot> {
  public:
   // The volumes (0..1) are read at every call; the root passes those of the player data.
   TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio = plat::MixerAudio());

@@ -6,7 +6,7 @@
 
 namespace selv {
 
-int64_t QpcFrequency = 0;
+int64_t QpcFrequency = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the performance counter's frequency, read once; tests set their own
 
 static int64_t Frequency() {
   if (QpcFrequency <= 0) QpcFrequency = plat::PerformanceFrequency();

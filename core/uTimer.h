@@ -4,7 +4,7 @@
 // Performance-counter timing: the frame-stamp history and the period ticker.
 namespace selv {
 
-extern int64_t QpcFrequency;
+extern int64_t QpcFrequency;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the performance counter's frequency, read once; tests set their own
 
 struct TQpcTimer {
   int64_t LastCount = 0;

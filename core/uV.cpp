@@ -8,6 +8,7 @@
 
 namespace selv {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the screen metrics, set by ScreenMetrics for the back buffer's size
 float WorldBottom = 0, WorldTop = 0, WorldLeft = 0, WorldRight = 0;
 float WorldWidth = 0, WorldHeight = 0, HalfWorldWidth = 0, HalfWorldHeight = 0;
 float UnitsPerPixel = 0, HalfPixel = 0;
@@ -15,6 +16,7 @@ float PixelColumnX[kPixelTableSize] = {};
 float PixelRowY[kPixelTableSize] = {};
 TFloatPoint Units40Px, Units20Px;
 int32_t ScreenWidth = 0, ScreenHeight = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void ScreenMetrics() { ScreenMetrics(Options.Width, Options.Height); }
 

@@ -10,6 +10,7 @@ namespace selv {
 
 constexpr int32_t kPixelTableSize = 4096;
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the screen metrics, set by ScreenMetrics for the back buffer's size
 extern float WorldBottom, WorldTop, WorldLeft, WorldRight;
 extern float WorldWidth, WorldHeight, HalfWorldWidth, HalfWorldHeight;
 extern float UnitsPerPixel, HalfPixel;
@@ -18,12 +19,13 @@ extern float PixelColumnX[kPixelTableSize];
 // Half a pixel above the top edge of pixel row j; entries from Height on are 0.
 extern float PixelRowY[kPixelTableSize];
 extern TFloatPoint Units40Px, Units20Px;  // 40 and 20 pixels in world units, for x and y
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The size every screen is laid out for: the game's back buffer, whatever the display mode or
 // the window (the picture is scaled to fit them).
 constexpr int32_t kLayoutWidth = 800, kLayoutHeight = 600;
 // Width and height in pixels of the picture the metrics describe (the back buffer's size).
-extern int32_t ScreenWidth, ScreenHeight;
+extern int32_t ScreenWidth, ScreenHeight;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the screen metrics, set by ScreenMetrics for the back buffer's size
 
 // Fills the globals above (and Options.HalfWidth/HalfHeight) for a picture of w x h pixels.
 void ScreenMetrics(int32_t w, int32_t h);

@@ -16,7 +16,6 @@
 
 namespace selv {
 
-TArtMaster* ArtMaster = nullptr;
 
 bool TArtHooks::SavedSliceInPlace(int32_t) { return false; }
 void TArtHooks::WinLevel() {}
@@ -96,7 +95,7 @@ void TSlice::SetAlpha(float a) {
 
 // ---- TArtMaster ----
 
-TArtMaster::TArtMaster(TArtHooks* hooks) : TCurrent<ArtMaster>(this), Hooks(hooks ? hooks : &DefaultHooks) {
+TArtMaster::TArtMaster(TArtHooks* hooks) : TCurrent<TArtMaster>(ArtMaster, this), Hooks(hooks ? hooks : &DefaultHooks) {
   Country = LevelCountry(CurPlayer().Level);
   Shadow = Make<TTexRect256>(*this, OffsetX + 1, OffsetY - 1, ArtFileName(Country, "Shad"), false, 256);
   Shadow->StateBlock1 = sbBlend_T_TD;

@@ -58,9 +58,9 @@ class TSlice : public TMaster {
 enum TArtState : int32_t { asIdle = 1, asShake = 2, asFlyOff = 3 };
 
 // The last art master created (none after it is freed).
-extern TArtMaster* ArtMaster;
+extern TArtMaster*& ArtMaster;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TArtMaster : public TStater, public TCurrent<ArtMaster> {
+class TArtMaster : public TStater, public TCurrent<TArtMaster> {
  public:
   TMaskColors MaskColors;
   int32_t OffsetX = 20, OffsetY = 52;  // top-left pixel of the picture on screen

@@ -15,8 +15,6 @@
 
 namespace selv {
 
-TBonusPanel* BonusPanel = nullptr;
-THammer* ActiveHammer = nullptr;
 
 namespace {
 
@@ -67,7 +65,7 @@ bool HasArtNeighbour(const TNet& board, int32_t col, int32_t row) {
 
 // ---- TBonusPanel ----
 
-TBonusPanel::TBonusPanel() : TCurrent<BonusPanel>(this) {
+TBonusPanel::TBonusPanel() : TCurrent<TBonusPanel>(BonusPanel, this) {
   for (int32_t i = 1; i <= kSlots; ++i) {
     const TSlotPlace& p = kPlaces[i];
     TBonusSlot& s = Slots[i];
@@ -288,7 +286,7 @@ void TBonusPanel::HammerUsed() {
 
 // ---- THammer ----
 
-THammer::THammer() : TCurrent<ActiveHammer>(this) {
+THammer::THammer() : TCurrent<THammer>(ActiveHammer, this) {
   Sprite = Make<TTexRect>(*this);
   Sprite->TexIndex = txCursorHammerPassive;
   Sprite->SetupFromTexture(0, 0, true);

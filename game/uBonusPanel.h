@@ -26,10 +26,12 @@ struct TBonusSlot {
 class TBonusPanel;
 class THammer;
 // The game screen's panel and the hammer that follows the mouse (non-owning).
-extern TBonusPanel* BonusPanel;
-extern THammer* ActiveHammer;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TBonusPanel*& BonusPanel;
+extern THammer*& ActiveHammer;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TBonusPanel : public TMaster, public TNetTools, public TCurrent<BonusPanel> {
+class TBonusPanel : public TMaster, public TNetTools, public TCurrent<TBonusPanel> {
  public:
   static constexpr int32_t kSlots = 4;
   static constexpr uint16_t kKeyF1 = 112, kKeyF6 = 117;
@@ -88,7 +90,7 @@ bool HasArtNeighbour(const TNet& board, int32_t col, int32_t row);
 
 // The hammer tool: follows the mouse (the system cursor hidden meanwhile), or flies back into its
 // slot after a right click.
-class THammer : public TMaster, public TCurrent<ActiveHammer> {
+class THammer : public TMaster, public TCurrent<THammer> {
  public:
   static constexpr float kReturnTicks = 15;
 

@@ -13,7 +13,6 @@
 
 namespace selv {
 
-TBonusXXMaster* BonusXXMaster = nullptr;
 
 namespace {
 constexpr int32_t kSlotX[3] = {0, 69, 211};
@@ -48,7 +47,7 @@ void TFlyCoin::FadeState(TStateEvent e) {
 
 // ---- TBonusXXMaster ----
 
-TBonusXXMaster::TBonusXXMaster() : TCurrent<BonusXXMaster>(this) {
+TBonusXXMaster::TBonusXXMaster() : TCurrent<TBonusXXMaster>(BonusXXMaster, this) {
   CreateSlot(1, kSlotX[1], kSlotY);
   CreateSlot(2, kSlotX[2], kSlotY);
   UpdateIcons();

@@ -33,9 +33,9 @@ class TFlyCoin : public TStater {
 
 class TBonusXXMaster;
 // The multiplier slots of the game screen (non-owning).
-extern TBonusXXMaster* BonusXXMaster;
+extern TBonusXXMaster*& BonusXXMaster;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TBonusXXMaster : public TMaster, public TCurrent<BonusXXMaster> {
+class TBonusXXMaster : public TMaster, public TCurrent<TBonusXXMaster> {
  public:
   static constexpr float kFrozen = 2147483648.0f;  // ticks: never runs out
   static constexpr float kPulseTicks = 282.6f;     // the icon pulses while less is left

@@ -19,11 +19,13 @@ struct TTownCoord {
 
 // Filled by LoadCountries, never cleared within a session; arrays are 1-based (index 0 unused).
 // Views into the open session's state (game/uGameContext.h).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern int32_t& CountryCount;
 extern std::array<std::string, kMaxCountries + 1>& CountryNames;
 extern std::array<int32_t, kMaxCountries + 1>& LevelCount;
 extern std::array<std::array<TTownCoord, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownCoords;
 extern std::array<std::array<std::string, kMaxCountryLevels + 1>, kMaxCountries + 1>& TownNames;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Reads LevelsDir + "\Countries.txt" into the catalogue; false when the file is missing.
 bool LoadCountries();

@@ -15,7 +15,6 @@
 
 namespace selv {
 
-uint8_t BlinkRunning = 0;
 
 namespace {
 

@@ -16,7 +16,7 @@ class TTexRect;
 
 
 // A bonus panel preview runs (no new one starts meanwhile).
-extern uint8_t BlinkRunning;
+extern uint8_t& BlinkRunning;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // The position along a way for the board's Progress p (1 at the start, 0 at the end), as the
 // fraction of the way from the start.

@@ -76,8 +76,10 @@ struct TGameDat {
 };
 
 // Views into the open session's state (game/uGameContext.h).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TGameDat& GameDat;
 extern THiScoreRec& PendingHiScore;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The file image of a record (kGameDatSize bytes).
 std::string GameDatToImage(const TGameDat& dat);

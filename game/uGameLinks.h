@@ -94,7 +94,8 @@ struct TGameLinks {
   TPlug<IScreenLinks, TNoScreenLinks> Screen;
   TPlug<IBonusHooks, TNoBonusHooks> Bonus;
 };
-extern TGameLinks GameLinks;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
+extern TGameLinks& GameLinks;  // the open context's
 
 inline IScreenLinks& ScreenLinks() { return GameLinks.Screen(); }
 inline IBonusHooks& BonusHooks() { return GameLinks.Bonus(); }

@@ -7,9 +7,6 @@
 
 namespace selv {
 
-TVisNet* VisNet = nullptr;
-TChipBack* ChipBack = nullptr;
-TActiveRects* ActiveRects = nullptr;
 
 namespace {
 
@@ -207,7 +204,7 @@ std::vector<TBackTile> BuildBorderTiles(const TNetGrid& grid, int32_t w, int32_t
   return tiles;
 }
 
-TChipBack::TChipBack() : TCurrent<ChipBack>(this) {}
+TChipBack::TChipBack() : TCurrent<TChipBack>(ChipBack, this) {}
 
 TChipBack::~TChipBack() = default;
 
@@ -260,7 +257,7 @@ void TChipBack::DrawPrimitives() {
 
 // ---- frames ----
 
-TActiveRects::TActiveRects(const TVisNet* vis) : TCurrent<ActiveRects>(this), vis_(vis) {
+TActiveRects::TActiveRects(const TVisNet* vis) : TCurrent<TActiveRects>(ActiveRects, this), vis_(vis) {
   SelectionFrame = Make<TTexRect>(*this);
   HoverFrame = Make<TTexRect>(*this);
   for (TTexRect* f : {SelectionFrame, HoverFrame}) {

@@ -78,7 +78,7 @@ class TVisNet : public TVisual {
 };
 
 // The board's sprite batcher of the game screen (non-owning).
-extern TVisNet* VisNet;
+extern TVisNet*& VisNet;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // A background tile: a Fields sheet cell under or around a board position.
 struct TBackTile {
@@ -91,10 +91,10 @@ struct TBackTile {
 std::vector<TBackTile> BuildBorderTiles(const TNetGrid& grid, int32_t w, int32_t h);
 
 class TChipBack;
-extern TChipBack* ChipBack;
+extern TChipBack*& ChipBack;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // The tiles under and around the board in one batch that fades as a whole.
-class TChipBack : public TVisual, public TCurrent<ChipBack> {
+class TChipBack : public TVisual, public TCurrent<TChipBack> {
  public:
   std::vector<TBackTile> Tiles;
   uint32_t Color = 0;
@@ -115,10 +115,10 @@ class TChipBack : public TVisual, public TCurrent<ChipBack> {
 class TTexRect;
 
 class TActiveRects;
-extern TActiveRects* ActiveRects;
+extern TActiveRects*& ActiveRects;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // The frames under the hovered and the selected cell (the hover frame is drawn on top).
-class TActiveRects : public TMaster, public TCurrent<ActiveRects> {
+class TActiveRects : public TMaster, public TCurrent<TActiveRects> {
  public:
   TTexRect* SelectionFrame = nullptr;
   TTexRect* HoverFrame = nullptr;

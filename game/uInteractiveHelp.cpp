@@ -21,8 +21,6 @@
 
 namespace selv {
 
-TInteractiveHelp* CurrentHint = nullptr;
-TInteractiveMaster* InteractiveMaster = nullptr;
 
 namespace {
 
@@ -292,7 +290,7 @@ static void FillPanelLinks(THintLinks& l) {
   if (!l.PiecesLeft) l.PiecesLeft = [] { return ArtMaster ? ArtMaster->PiecesLeft : -1; };
 }
 
-TInteractiveMaster::TInteractiveMaster(TNet* board, THintLinks links) : TCurrent<InteractiveMaster>(this), Board(board), Links(std::move(links)) {
+TInteractiveMaster::TInteractiveMaster(TNet* board, THintLinks links) : TCurrent<TInteractiveMaster>(InteractiveMaster, this), Board(board), Links(std::move(links)) {
   FillPanelLinks(Links);
   SetStateInfo(1, 30, &TInteractiveMaster::PauseState);
   SetStateInfo(2, kOpenEnded, &TInteractiveMaster::WaitState);

@@ -98,7 +98,7 @@ class TInteractiveHelp : public TStater {
 };
 
 // The bubble on screen, or none.
-extern TInteractiveHelp* CurrentHint;
+extern TInteractiveHelp*& CurrentHint;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // What the scheduler asks of the game objects around it. Empty slot and piece entries are
 // answered by the bonus panel, the multiplier slots and the artefact picture while they exist;
@@ -117,11 +117,11 @@ struct THintLinks {
 };
 
 class TInteractiveMaster;
-extern TInteractiveMaster* InteractiveMaster;
+extern TInteractiveMaster*& InteractiveMaster;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // The hint scheduler: a check of the board every 31 ticks while no bubble shows, and the entry
 // points of the event hints.
-class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<InteractiveMaster> {
+class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<TInteractiveMaster> {
  public:
   TNet* Board = nullptr;
   THintLinks Links;

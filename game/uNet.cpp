@@ -9,18 +9,20 @@
 
 namespace selv {
 
-TNet* Net = nullptr;
 
 namespace {
 
 // The do-nothing default of every concern.
 struct TNoHooks final : TNetSound, TNetScoring, TNetEffects, TNetAnimations, TNetFlights, TNetSprites, TNetSlices,
                         TNetFrames, TNetHints, TNetTools, TNetLevel {};
-TNoHooks noHooks;
+TNoHooks& NoHooks() {
+  static TNoHooks hooks;
+  return hooks;
+}
 
 template <class T>
 T& Or(T* hook) {
-  return hook ? *hook : static_cast<T&>(noHooks);
+  return hook ? *hook : static_cast<T&>(NoHooks());
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ TNetHints& TNet::Hints() const { return Or(hooks_.Hints); }
 TNetTools& TNet::Tools() const { return Or(hooks_.Tools); }
 TNetLevel& TNet::Level() const { return Or(hooks_.Level); }
 
-TNet::TNet() : TCurrent<Net>(this) {
+TNet::TNet() : TCurrent<TNet>(Net, this) {
   BindCounters(TNetCounterRefs{});
 }
 

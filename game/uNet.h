@@ -224,9 +224,9 @@ struct TNetMove {
 
 class TNet;
 // The board of the game screen (non-owning).
-extern TNet* Net;
+extern TNet*& Net;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TNet : public TMaster, public TCurrent<Net> {
+class TNet : public TMaster, public TCurrent<TNet> {
  public:
   static constexpr int32_t kMaxMoves = 1000;
   static constexpr int32_t kMaxLoadAttempts = 100;

@@ -18,9 +18,6 @@
 
 namespace selv {
 
-TScores* Scores = nullptr;
-TTimer* GameTimer = nullptr;
-THeartMaster* HeartMaster = nullptr;
 
 namespace {
 
@@ -76,7 +73,7 @@ int32_t LivesEarned(int32_t oldScore, int32_t newScore, int32_t lifeScore) {
 
 // ---- TScores ----
 
-TScores::TScores() : TCurrent<Scores>(this) {
+TScores::TScores() : TCurrent<TScores>(Scores, this) {
   ScoreLabel = MakeLabel(this, FontGameScore, -2, 0, 0, 0, "0", sbBlend_T_T);
   PlaceLabelPx(ScoreLabel, 148, 394);
   SetScore(CurPlayer().Score);
@@ -129,7 +126,7 @@ void TScores::StepMe() {
 
 // ---- TTimer ----
 
-TTimer::TTimer() : TCurrent<GameTimer>(this) {
+TTimer::TTimer() : TCurrent<TTimer>(GameTimer, this) {
   Bar = Make<TTexRect>(*this);
   Bar->TexIndex = txGameTimer;
   Bar->StateBlock1 = sbBlend_T_T;
@@ -206,7 +203,7 @@ void TTimer::StepMe() {
 
 // ---- THeartMaster ----
 
-THeartMaster::THeartMaster() : TCurrent<HeartMaster>(this) {
+THeartMaster::THeartMaster() : TCurrent<THeartMaster>(HeartMaster, this) {
   Hearts[0] = Heart(this, 116, 425);
   Hearts[1] = Heart(this, 138, 425);
   Hearts[2] = Heart(this, 160, 425);

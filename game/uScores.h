@@ -25,11 +25,13 @@ class TScores;
 class TTimer;
 class THeartMaster;
 // The game screen's panels (non-owning).
-extern TScores* Scores;
-extern TTimer* GameTimer;
-extern THeartMaster* HeartMaster;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TScores*& Scores;
+extern TTimer*& GameTimer;
+extern THeartMaster*& HeartMaster;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TScores : public TMaster, public TCurrent<Scores> {
+class TScores : public TMaster, public TCurrent<TScores> {
  public:
   int32_t Score = 0;
   TTexLabelEx* ScoreLabel = nullptr;
@@ -53,7 +55,7 @@ class TScores : public TMaster, public TCurrent<Scores> {
   void Gain(int32_t points);
 };
 
-class TTimer : public TMaster, public TCurrent<GameTimer> {
+class TTimer : public TMaster, public TCurrent<TTimer> {
  public:
   float Remaining = 0;  // ticks
   float Total = 0;      // ticks
@@ -79,7 +81,7 @@ class TTimer : public TMaster, public TCurrent<GameTimer> {
   void StepMe() override;
 };
 
-class THeartMaster : public TMaster, public TCurrent<HeartMaster> {
+class THeartMaster : public TMaster, public TCurrent<THeartMaster> {
  public:
   int32_t Lives = 0;
   TTexRect* Hearts[3] = {nullptr, nullptr, nullptr};

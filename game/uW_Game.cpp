@@ -44,8 +44,7 @@
 
 namespace selv {
 
-TW_Game* CurrentGame = nullptr;
-plat::CursorSystem* TW_Game::Cursors = nullptr;
+plat::CursorSystem* TW_Game::Cursors = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the system cursors main hands the game screen
 
 namespace {
 
@@ -104,7 +103,7 @@ TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, i
 
 // ---- construction ----
 
-TW_Game::TW_Game() : TCurrent<CurrentGame>(this) {
+TW_Game::TW_Game() : TCurrent<TW_Game>(CurrentGame, this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);

@@ -66,9 +66,9 @@ class TArtPieces : public TMaster {
 
 class TW_Game;
 // The game screen while one exists (non-owning).
-extern TW_Game* CurrentGame;
+extern TW_Game*& CurrentGame;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_Game : public TW_Menu, public TCurrent<CurrentGame> {
+class TW_Game : public TW_Menu, public TCurrent<TW_Game> {
  public:
   TLevelInfo LevelInfo;
   TTexRect256 *LeftPanel = nullptr, *RightPanel = nullptr, *CountryPicture = nullptr;
@@ -137,7 +137,7 @@ class TW_Game : public TW_Menu, public TCurrent<CurrentGame> {
   // The hint scheduler (a child of the screen).
   TInteractiveMaster* Hints = nullptr;
   // The pointer's display counter the hammer hides and shows; none: the system's.
-  static plat::CursorSystem* Cursors;
+  static plat::CursorSystem* Cursors;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the system cursors main hands the game screen
 
  private:
   void SetupBoard();

@@ -13,9 +13,7 @@
 
 namespace selv {
 
-TW_MenuGame* PauseMenuWindow = nullptr;
-TW_Menu* RestartDialog = nullptr;
-std::function<TW_Menu*(TW_Menu&)> TW_MenuGame::OptionsFactory;
+std::function<TW_Menu*(TW_Menu&)> TW_MenuGame::OptionsFactory;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the options window's factory, set by the screens layer above when it registers
 
 namespace {
 
@@ -40,7 +38,7 @@ constexpr TMenuButton kButtons[4] = {
 
 }  // namespace
 
-TW_MenuGame::TW_MenuGame(TPausedLevel level) : TCurrent<PauseMenuWindow>(this), Level(std::move(level)) {
+TW_MenuGame::TW_MenuGame(TPausedLevel level) : TCurrent<TW_MenuGame>(PauseMenuWindow, this), Level(std::move(level)) {
   Panel = Make<TTexRect256>(*this, kPanelX, kPanelY, "\\Textures\\GameMenu_Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   CreateCaption(Text("TEXT_Title_MENU"), "", 16, 0);

@@ -20,10 +20,12 @@ struct TPausedLevel {
 
 class TW_MenuGame;
 class TW_Menu;
-extern TW_MenuGame* PauseMenuWindow;
-extern TW_Menu* RestartDialog;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TW_MenuGame*& PauseMenuWindow;
+extern TW_Menu*& RestartDialog;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TW_MenuGame : public TW_Menu, public TCurrent<PauseMenuWindow> {
+class TW_MenuGame : public TW_Menu, public TCurrent<TW_MenuGame> {
  public:
   TPausedLevel Level;
 
@@ -38,7 +40,7 @@ class TW_MenuGame : public TW_Menu, public TCurrent<PauseMenuWindow> {
   void OnDialogButtonUp(TW_Menu* dialog, int32_t index) override;
 
   // The options window, made a child of the menu (another unit registers it).
-  static std::function<TW_Menu*(TW_Menu& parent)> OptionsFactory;
+  static std::function<TW_Menu*(TW_Menu& parent)> OptionsFactory;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the options window's factory, set by the screens layer above when it registers
 };
 
 }  // namespace selv

@@ -12,9 +12,10 @@
 
 namespace selv {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the statistics of the last level and of the campaign, kept for the stats window between screens
 TLevelStats LevelStats;
 TTotalStats TotalStats;
-TW_MenuStats* StatsWindow = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 
@@ -46,7 +47,7 @@ std::string FormatPlayTime(int32_t seconds) {
 }
 
 TW_MenuStats::TW_MenuStats(uint8_t result, std::function<void()> onOk)
-    : TCurrent<StatsWindow>(this), onOk_(std::move(onOk)) {
+    : TCurrent<TW_MenuStats>(StatsWindow, this), onOk_(std::move(onOk)) {
   Panel = Make<TTexRect256>(*this, kPanelX, kPanelY, "\\Textures\\Stats\\Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   std::string title;

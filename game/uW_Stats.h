@@ -19,8 +19,10 @@ struct TTotalStats {
   int32_t Chips = 0, Chains = 0, Bonuses = 0, Slices = 0, MaxChain = 0, Time = 0, Lives = 0, Score = 0;
 };
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the statistics of the last level and of the campaign, kept for the stats window between screens
 extern TLevelStats LevelStats;
 extern TTotalStats TotalStats;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // "mm:ss" below an hour, "hh:mm:ss" from an hour on.
 std::string FormatPlayTime(int32_t seconds);
@@ -29,9 +31,9 @@ class TTexLabelEx;
 
 class TW_MenuStats;
 // The last statistics panel created; none once it is gone.
-extern TW_MenuStats* StatsWindow;
+extern TW_MenuStats*& StatsWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_MenuStats : public TW_Menu, public TCurrent<StatsWindow> {
+class TW_MenuStats : public TW_Menu, public TCurrent<TW_MenuStats> {
  public:
   // result: 1 a won level (the level blocks), 3 a game over (the totals); any other result shows
   // no blocks. onOk ends the game screen's leave state.

@@ -7,7 +7,7 @@ namespace selv {
 
 namespace gfx = plat::gfx;
 
-TStateBlockDepot* StateBlockDepot = nullptr;
+TStateBlockDepot* StateBlockDepot = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the device's state blocks, made and freed with the device objects
 
 const int32_t kRecordedBlocks[19] = {11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34};
 

@@ -22,7 +22,7 @@ class TStateBlockDepot : public TBasic {
 };
 
 // The one depot, set by the root.
-extern TStateBlockDepot* StateBlockDepot;
+extern TStateBlockDepot* StateBlockDepot;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the device's state blocks, made and freed with the device objects
 
 // The indices that get recorded, in recording order.
 extern const int32_t kRecordedBlocks[19];

@@ -9,9 +9,10 @@ namespace selv {
 
 namespace gfx = plat::gfx;
 
-gfx::Texture* LastTexture = nullptr;
+gfx::Texture* LastTexture = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the texture loaded last, held until the next load
 
 namespace {
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the texture loaded last, held until the next load
 gfx::Handle<gfx::Texture> g_lastTexture;  // the reference LastTexture views
 
 void CacheTexture(gfx::Texture* texture) {

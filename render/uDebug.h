@@ -13,7 +13,7 @@ using HRESULT = int32_t;
 
 // The texture last bound through ST, none at start; one cache for all stages. A view of the
 // cache's own counted reference.
-extern plat::gfx::Texture* LastTexture;
+extern plat::gfx::Texture* LastTexture;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the texture loaded last, held until the next load
 
 HRESULT SRS(uint32_t state, uint32_t value);
 HRESULT STSS(uint32_t stage, uint32_t type, uint32_t value);

@@ -1,13 +1,15 @@
 #include "render/uRenderContext.h"
 
 #include "core/uSessionSlot.h"
+#include "render/uTex.h"
 
 namespace selv {
 
 namespace {
-SELV_SESSION_SLOT TSessionSlot<TRenderSession> g_render;
+SELV_SESSION_SLOT TSessionSlot<TRenderSession> g_render;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the session storage its context renews in place; the views name it
 }  // namespace
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 constinit TUVRect (&ParticleUV)[kParticleUVMax] = g_render.Value.ParticleUV;
 constinit int32_t& ParticleUVCount = g_render.Value.ParticleUVCount;
 constinit TUVRect (&ChipUV)[37] = g_render.Value.ChipUV;
@@ -25,6 +27,8 @@ constinit TUVRect (&Fish1UV)[32] = g_render.Value.Fish1UV;
 constinit TUVRect (&Fish2UV)[32] = g_render.Value.Fish2UV;
 constinit TUVRect (&Fish3UV)[32] = g_render.Value.Fish3UV;
 constinit TUVRect (&SandLightUV)[16] = g_render.Value.SandLightUV;
+constinit TTexArr*& TexArr = g_render.Value.TexArr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TRenderContext::TRenderContext() {
   OpenSessionSlot(g_render.Open, "TRenderContext");

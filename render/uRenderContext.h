@@ -2,8 +2,11 @@
 #include "core/uContext.h"
 #include "render/uTexUV.h"
 
-// The render layer's session state: the UV tables that the texture sets fill.
+// The render layer's session state: the UV tables that the texture sets fill, and the current
+// texture array.
 namespace selv {
+
+class TTexArr;
 
 struct TRenderSession {
   TUVRect ParticleUV[kParticleUVMax]{};
@@ -23,6 +26,7 @@ struct TRenderSession {
   TUVRect Fish2UV[32]{};
   TUVRect Fish3UV[32]{};
   TUVRect SandLightUV[16]{};
+  TTexArr* TexArr = nullptr;
 };
 
 class TRenderContext : public TCoreContext {

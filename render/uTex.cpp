@@ -8,7 +8,6 @@
 
 namespace selv {
 
-TTexArr* TexArr = nullptr;
 
 namespace {
 
@@ -85,7 +84,7 @@ std::vector<TTexSetEntry> TextureSetFiles(uint8_t mode) {
   return {};
 }
 
-TTexArr::TTexArr(uint8_t mode) : TCurrent<TexArr>(this), Mode(mode) {
+TTexArr::TTexArr(uint8_t mode) : TCurrent<TTexArr>(TexArr, this), Mode(mode) {
   SetNoiseAmplitude(8);
 }
 

@@ -25,9 +25,9 @@ constexpr int32_t kTexCount = 2048;
 constexpr uint8_t tmGame = 1, tmMenu = 2, tmResCreator = 3;
 
 class TTexArr;
-extern TTexArr* TexArr;
+extern TTexArr*& TexArr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TTexArr : public TBasic, public TCurrent<TexArr> {
+class TTexArr : public TBasic, public TCurrent<TTexArr> {
  public:
   uint8_t Mode = 0;  // 1 game, 2 menu, 3 resource builder; any other loads nothing
   TTexRec Tex[kTexCount];

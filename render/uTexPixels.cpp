@@ -10,7 +10,7 @@
 
 namespace selv {
 
-int32_t NoiseAmplitude = 0;
+int32_t NoiseAmplitude = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the noise the texture loader adds, set for the display format
 
 std::string TgaReadResultText(TgaReadResult r) {
   switch (r) {

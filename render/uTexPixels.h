@@ -9,6 +9,7 @@
 // the 16-bit conversion with its noise, and power-of-two texture sizes.
 namespace selv {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the noise the texture loader adds, set for the display format
 extern int32_t NoiseAmplitude;  // 0 at start
 
 enum class TgaReadResult { Ok, Missing, Short, BadDepth, Unsupported };

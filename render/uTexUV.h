@@ -53,6 +53,7 @@ struct TUVRect {
 constexpr int32_t kParticleUVMax = 256;
 
 // Views into the open session's state (render/uRenderContext.h).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
 extern TUVRect (&ParticleUV)[kParticleUVMax];
 extern int32_t& ParticleUVCount;
 extern TUVRect (&ChipUV)[37];   // entries 1..36; 0 stays zero
@@ -70,6 +71,7 @@ extern TUVRect (&Fish1UV)[32];
 extern TUVRect (&Fish2UV)[32];
 extern TUVRect (&Fish3UV)[32];
 extern TUVRect (&SandLightUV)[16];
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // (x / texWidth, y / texHeight, (x + width) / texWidth, (y + height) / texHeight).
 void PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t texWidth, int32_t texHeight,

@@ -12,7 +12,7 @@ namespace selv {
 
 namespace {
 
-uint64_t g_captureSerial = 0;
+uint64_t g_captureSerial = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): counts the window captures of the run; CaptureSerial() reads it
 
 bool Fail(const std::string& tgaFile, const std::string& why) noexcept {
   LogLine("CaptureWindowToTga: " + why + " \"" + tgaFile + "\"");

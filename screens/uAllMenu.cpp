@@ -24,11 +24,6 @@
 
 namespace selv {
 
-TW_MenuMain* MainMenuWindow = nullptr;
-TNameLabel* NameLabel = nullptr;
-TW_Menu* NewGameDialog = nullptr;
-TW_Menu* DeleteProgressDialog = nullptr;
-TW_MenuOptions* OptionsWindow = nullptr;
 
 std::string MenuText(const char* key) {
   std::string t;
@@ -86,7 +81,7 @@ void TMainMenuButtonMaster::ApplyBigFont(TButtonState state) {
 
 // ---- TNameLabel ----
 
-TNameLabel::TNameLabel() : TCurrent<NameLabel>(this) {
+TNameLabel::TNameLabel() : TCurrent<TNameLabel>(NameLabel, this) {
   WelcomeLine = WelcomeLabel(*this, FontWelcome, -2, 18, MenuText("TEXT_WelcomeToTheKorvelin"));
   NameLine = WelcomeLabel(*this, FontPlayer2, 1, 37, LowerCase1251(CurPlayer().Name));
   HintLine = WelcomeLabel(*this, FontWelcome, -2, 68, MenuText("TEXT_IfThisIsNotYouClickHere"));
@@ -111,7 +106,7 @@ void TNameLabel::UpdateCursor() {
 
 // ---- TW_MenuMain ----
 
-TW_MenuMain::TW_MenuMain() : TCurrent<MainMenuWindow>(this) {
+TW_MenuMain::TW_MenuMain() : TCurrent<TW_MenuMain>(MainMenuWindow, this) {
   HelpShown = 0;
   MenuBack = Make<TMenuBack>(*this);
   Panel = Make<TTexRect256>(*this, 230, 110, "\\Textures\\MainMenu_Panel.tga", false, 128);
@@ -236,7 +231,7 @@ namespace {
 constexpr int32_t kOptionsX = 183, kOptionsY = 30;
 }
 
-TW_MenuOptions::TW_MenuOptions() : TCurrent<OptionsWindow>(this) {
+TW_MenuOptions::TW_MenuOptions() : TCurrent<TW_MenuOptions>(OptionsWindow, this) {
   Panel = Make<TTexRect256>(*this, kOptionsX, kOptionsY, "\\Textures\\Options_Panel.tga", false, 128);
   Panel->StateBlock1 = sbBlend_T_T;
   CreateCaption(MenuText("TEXT_Title_OPTIONS"), "", 16, 0);

@@ -30,19 +30,21 @@ class TNameLabel;
 class TW_MenuOptions;
 class TW_MenuPlayer;
 class TW_MenuName;
-extern TW_MenuMain* MainMenuWindow;
-extern TNameLabel* NameLabel;
-extern TW_Menu* NewGameDialog;
-extern TW_Menu* DeleteProgressDialog;
-extern TW_MenuOptions* OptionsWindow;
-extern TW_MenuPlayer* PlayerWindow;
-extern TW_MenuName* NewNameWindow;
-extern TW_MenuName* RenameWindow;
-extern TW_Menu* DeletePlayerDialog;
-extern TW_Menu* InvalidNameDialog;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TW_MenuMain*& MainMenuWindow;
+extern TNameLabel*& NameLabel;
+extern TW_Menu*& NewGameDialog;
+extern TW_Menu*& DeleteProgressDialog;
+extern TW_MenuOptions*& OptionsWindow;
+extern TW_MenuPlayer*& PlayerWindow;
+extern TW_MenuName*& NewNameWindow;
+extern TW_MenuName*& RenameWindow;
+extern TW_Menu*& DeletePlayerDialog;
+extern TW_Menu*& InvalidNameDialog;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The three-line welcome of the current player; a left press on it opens the player window.
-class TNameLabel : public TMaster, public TCurrent<NameLabel> {
+class TNameLabel : public TMaster, public TCurrent<TNameLabel> {
  public:
   TTexLabelEx* WelcomeLine = nullptr;
   TTexLabelEx* NameLine = nullptr;
@@ -56,7 +58,7 @@ class TNameLabel : public TMaster, public TCurrent<NameLabel> {
   void StepMe() override { UpdateCursor(); }
 };
 
-class TW_MenuMain : public TW_Menu, public TCurrent<MainMenuWindow> {
+class TW_MenuMain : public TW_Menu, public TCurrent<TW_MenuMain> {
  public:
   TMenuBack* MenuBack = nullptr;
 
@@ -74,7 +76,7 @@ class TW_MenuMain : public TW_Menu, public TCurrent<MainMenuWindow> {
   void UpdateNameLabel();
 };
 
-class TW_MenuOptions : public TW_Menu, public TCurrent<OptionsWindow> {
+class TW_MenuOptions : public TW_Menu, public TCurrent<TW_MenuOptions> {
  public:
   uint8_t SavedFullScreen = 0, SavedShowHelp = 0, SavedDragNDrop = 0;
   float SavedMusicVolume = 0, SavedSoundVolume = 0;
@@ -97,7 +99,7 @@ class TW_MenuOptions : public TW_Menu, public TCurrent<OptionsWindow> {
 
 class TW_MenuName;
 
-class TW_MenuPlayer : public TW_Menu, public TCurrent<PlayerWindow> {
+class TW_MenuPlayer : public TW_Menu, public TCurrent<TW_MenuPlayer> {
  public:
   int32_t Selected = -1;
   std::array<TPixelRect, 5> SlotRects{};  // pixel boxes of the slots

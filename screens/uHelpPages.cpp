@@ -15,10 +15,6 @@
 
 namespace selv {
 
-TWin1* HelpPage1 = nullptr;
-TWin2* HelpPage2 = nullptr;
-TWin3* HelpPage3 = nullptr;
-TWin4* HelpPage4 = nullptr;
 
 namespace {
 
@@ -288,7 +284,7 @@ void TScriptedHelpWin::Action2State(TStateEvent e) {
 
 // ---- TWin1 ----
 
-TWin1::TWin1() : TScriptedHelpWin(kGeometry[0], HelpText("TEXT_Help_Win1"), kScripts[0], kCursorPaths[0]), TCurrent<HelpPage1>(this) {
+TWin1::TWin1() : TScriptedHelpWin(kGeometry[0], HelpText("TEXT_Help_Win1"), kScripts[0], kCursorPaths[0]), TCurrent<TWin1>(HelpPage1, this) {
   SetStateInfo(hsStartDelay, 100, &TWin1::StartDelayState);
   SetState(hsStartDelay);
 }
@@ -311,7 +307,7 @@ void TWin1::PauseState(TStateEvent e) {
 
 // ---- TWin2 ----
 
-TWin2::TWin2() : TScriptedHelpWin(kGeometry[1], HelpText("TEXT_Help_Win2"), kScripts[1], kCursorPaths[1]), TCurrent<HelpPage2>(this) {
+TWin2::TWin2() : TScriptedHelpWin(kGeometry[1], HelpText("TEXT_Help_Win2"), kScripts[1], kCursorPaths[1]), TCurrent<TWin2>(HelpPage2, this) {
   SetStateInfo(hsFadeIn, 110, &TWin2::FadeInState);
   SetStateInfo(hsCursorMove, 60, &TWin2::CursorMoveState);
   SetStateInfo(hsAction1, 40, &TWin2::Action1State);
@@ -329,7 +325,7 @@ void TWin2::PauseState(TStateEvent e) {
 
 // ---- TWin3 ----
 
-TWin3::TWin3() : TScriptedHelpWin(kGeometry[2], HelpText("TEXT_Help_Win3"), kScripts[2], kCursorPaths[2]), TCurrent<HelpPage3>(this) {
+TWin3::TWin3() : TScriptedHelpWin(kGeometry[2], HelpText("TEXT_Help_Win3"), kScripts[2], kCursorPaths[2]), TCurrent<TWin3>(HelpPage3, this) {
   PageText->CentreY += Px(6);
   Vase = Make<TTexRect256>(*this, 16, 311, "\\Textures\\Help\\Vase.tga", false, 128);
   Vase->StateBlock1 = sbBlend_T_T;
@@ -406,7 +402,7 @@ void TWin3::PauseState(TStateEvent e) {
 
 // ---- TWin4 ----
 
-TWin4::TWin4() : TCustomHelpWin(kGeometry[3], HelpText("TEXT_Help_Win4")), TCurrent<HelpPage4>(this) {
+TWin4::TWin4() : TCustomHelpWin(kGeometry[3], HelpText("TEXT_Help_Win4")), TCurrent<TWin4>(HelpPage4, this) {
   Bonuses = Make<TTexRect256>(*this, 473, 383, "\\Textures\\Help\\Bonuses.tga", false, 128);
   Bonuses->StateBlock1 = sbBlend_T_T;
   MoveToEnd(Cover);

@@ -135,12 +135,14 @@ class TWin1;
 class TWin2;
 class TWin3;
 class TWin4;
-extern TWin1* HelpPage1;
-extern TWin2* HelpPage2;
-extern TWin3* HelpPage3;
-extern TWin4* HelpPage4;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TWin1*& HelpPage1;
+extern TWin2*& HelpPage2;
+extern TWin3*& HelpPage3;
+extern TWin4*& HelpPage4;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TWin1 : public TScriptedHelpWin, public TCurrent<HelpPage1> {
+class TWin1 : public TScriptedHelpWin, public TCurrent<TWin1> {
  public:
   TWin1();
   ~TWin1() override;
@@ -148,14 +150,14 @@ class TWin1 : public TScriptedHelpWin, public TCurrent<HelpPage1> {
   void PauseState(TStateEvent e) override;
 };
 
-class TWin2 : public TScriptedHelpWin, public TCurrent<HelpPage2> {
+class TWin2 : public TScriptedHelpWin, public TCurrent<TWin2> {
  public:
   TWin2();
   ~TWin2() override;
   void PauseState(TStateEvent e) override;
 };
 
-class TWin3 : public TScriptedHelpWin, public TCurrent<HelpPage3> {
+class TWin3 : public TScriptedHelpWin, public TCurrent<TWin3> {
  public:
   TTexRect256* Vase = nullptr;
   TTexRect256* Slice = nullptr;     // the art piece
@@ -179,7 +181,7 @@ class TWin3 : public TScriptedHelpWin, public TCurrent<HelpPage3> {
   void MoveSlice(const TFloatPoint& p);
 };
 
-class TWin4 : public TCustomHelpWin, public TCurrent<HelpPage4> {
+class TWin4 : public TCustomHelpWin, public TCurrent<TWin4> {
  public:
   TTexRect256* Bonuses = nullptr;
   TWin4();

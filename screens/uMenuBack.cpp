@@ -15,9 +15,6 @@
 
 namespace selv {
 
-TMenuBack* MenuBackground = nullptr;
-TSandLight* SandLight = nullptr;
-TMouseBubbles* MouseBubbles = nullptr;
 
 namespace {
 
@@ -121,7 +118,7 @@ void TFish::Draw() {
 
 // ---- TSandLight ----
 
-TSandLight::TSandLight() : TCurrent<SandLight>(this) {
+TSandLight::TSandLight() : TCurrent<TSandLight>(SandLight, this) {
   Sprite = Make<TTexRect>(*this);
   Sprite->TexIndex = txSandLight;
   Sprite->SetRect(368, 268, 432, 332);  // 64 x 64 pixels about the screen centre
@@ -160,7 +157,7 @@ void TSandLight::StepMe() {
 
 // ---- TMouseBubbles ----
 
-TMouseBubbles::TMouseBubbles() : TCurrent<MouseBubbles>(this) {
+TMouseBubbles::TMouseBubbles() : TCurrent<TMouseBubbles>(MouseBubbles, this) {
   PartMaster = Make<TGamePartMaster>(*this);
 }
 
@@ -210,7 +207,7 @@ void TLogotype::OnSlideOut(TStateEvent e) {
 
 // ---- TMenuBack ----
 
-TMenuBack::TMenuBack() : TCurrent<MenuBackground>(this) {
+TMenuBack::TMenuBack() : TCurrent<TMenuBack>(MenuBackground, this) {
   SetRandSeed(static_cast<uint32_t>(Options.CONST_MenuRandSeed));
   Back = Picture(*this, 0, 0, "Textures\\MenuBack\\Back.tga", 256, sbColor_T);
   AddFish(*this, 0, 14);

@@ -36,11 +36,13 @@ class TFish : public TTexRect {
 class TMenuBack;
 class TSandLight;
 class TMouseBubbles;
-extern TMenuBack* MenuBackground;
-extern TSandLight* SandLight;
-extern TMouseBubbles* MouseBubbles;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TMenuBack*& MenuBackground;
+extern TSandLight*& SandLight;
+extern TMouseBubbles*& MouseBubbles;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TSandLight : public TMaster, public TCurrent<SandLight> {
+class TSandLight : public TMaster, public TCurrent<TSandLight> {
  public:
   TTexRect* Sprite = nullptr;
   int32_t Frame = 0, Step = 1;
@@ -53,7 +55,7 @@ class TSandLight : public TMaster, public TCurrent<SandLight> {
   void ApplyFrame();
 };
 
-class TMouseBubbles : public TMaster, public TCurrent<MouseBubbles> {
+class TMouseBubbles : public TMaster, public TCurrent<TMouseBubbles> {
  public:
   TGamePartMaster* PartMaster = nullptr;
   TMouseBubbles();
@@ -74,7 +76,7 @@ class TLogotype : public TStater {
   void OnSlideOut(TStateEvent e);
 };
 
-class TMenuBack : public TMaster, public TCurrent<MenuBackground> {
+class TMenuBack : public TMaster, public TCurrent<TMenuBack> {
  public:
   TTexRect256* Back = nullptr;
   TTexRect256* Wheel = nullptr;

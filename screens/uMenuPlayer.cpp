@@ -18,11 +18,6 @@
 
 namespace selv {
 
-TW_MenuPlayer* PlayerWindow = nullptr;
-TW_MenuName* NewNameWindow = nullptr;
-TW_MenuName* RenameWindow = nullptr;
-TW_Menu* DeletePlayerDialog = nullptr;
-TW_Menu* InvalidNameDialog = nullptr;
 
 namespace {
 
@@ -55,7 +50,7 @@ void AttentionBox(TW_Menu& owner, TW_Menu** result, const char* subtitleKey, TDi
 
 // ---- TW_MenuPlayer ----
 
-TW_MenuPlayer::TW_MenuPlayer(bool fromStart) : TCurrent<PlayerWindow>(this) {
+TW_MenuPlayer::TW_MenuPlayer(bool fromStart) : TCurrent<TW_MenuPlayer>(PlayerWindow, this) {
   RememberedPlayer = GameDat.CurrentPlayer;
   FromStart = fromStart;
   Panel = Make<TTexRect256>(*this, kPlayerX, kPlayerY, "\\Textures\\Player_Panel.tga", false, 128);

@@ -25,7 +25,6 @@
 
 namespace selv {
 
-TW_Artefacts* ArtefactsWindow = nullptr;
 
 namespace {
 
@@ -58,7 +57,7 @@ TTexRect256* Frame(TW_Artefacts& w, int32_t x, int32_t y, const char* file) {
 
 }  // namespace
 
-TW_Artefacts::TW_Artefacts() : TCurrent<ArtefactsWindow>(this) {
+TW_Artefacts::TW_Artefacts() : TCurrent<TW_Artefacts>(ArtefactsWindow, this) {
   WonLevel = CurPlayer().Level - 1;
   {
     TWonLevelScope scope(WonLevel);

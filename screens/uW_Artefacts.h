@@ -34,9 +34,9 @@ struct TArtRow {
 };
 
 class TW_Artefacts;
-extern TW_Artefacts* ArtefactsWindow;
+extern TW_Artefacts*& ArtefactsWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_Artefacts : public TW_Menu, public TCurrent<ArtefactsWindow> {
+class TW_Artefacts : public TW_Menu, public TCurrent<TW_Artefacts> {
  public:
   TTexRect256* Back = nullptr;
   TTexRect256* FrameUp = nullptr;

@@ -15,7 +15,6 @@
 
 namespace selv {
 
-TW_Help* HelpWindow = nullptr;
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string Text(const char* key) {
 
 }  // namespace
 
-TW_Help::TW_Help(uint8_t mode) : TCurrent<HelpWindow>(this), Mode(mode) {
+TW_Help::TW_Help(uint8_t mode) : TCurrent<TW_Help>(HelpWindow, this), Mode(mode) {
   HelpShown = 1;
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\Help_Panel.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;

@@ -13,9 +13,9 @@ class TCheckBox;
 class TTexRect256;
 
 class TW_Help;
-extern TW_Help* HelpWindow;
+extern TW_Help*& HelpWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_Help : public TW_Menu, public TCurrent<HelpWindow> {
+class TW_Help : public TW_Menu, public TCurrent<TW_Help> {
  public:
   uint8_t Mode = 0;
   TCheckBox* HelpCheckBox = nullptr;  // mode 1 only

@@ -19,7 +19,6 @@
 
 namespace selv {
 
-TW_HiScores* HiScoresWindow = nullptr;
 
 namespace {
 constexpr int32_t kColumns[5] = {48, 120, 292, 467, 640};
@@ -38,7 +37,7 @@ std::string TwoDigits(int32_t n) {
 
 int32_t HiScoreRowTop(int32_t i) { return RoundHalfEven(135 + (i - 1) * 35.6); }
 
-TW_HiScores::TW_HiScores(uint8_t mode) : TCurrent<HiScoresWindow>(this), Mode(mode) {
+TW_HiScores::TW_HiScores(uint8_t mode) : TCurrent<TW_HiScores>(HiScoresWindow, this), Mode(mode) {
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\HiScores_Panel.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;
   CreateCaption(ScreenText("TEXT_Title_HiScores"), "", 16, 0);

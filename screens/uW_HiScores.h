@@ -11,9 +11,9 @@ namespace selv {
 class TTexLabelEx;
 
 class TW_HiScores;
-extern TW_HiScores* HiScoresWindow;
+extern TW_HiScores*& HiScoresWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_HiScores : public TW_Menu, public TCurrent<HiScoresWindow> {
+class TW_HiScores : public TW_Menu, public TCurrent<TW_HiScores> {
  public:
   uint8_t Mode = 0;  // 0 view (Ok: main menu), 1 new result (Ok: the campaign goes on)
   int32_t NewRow = 0;  // the row AddHiScore gave the pending result, 0 in view mode

@@ -20,7 +20,6 @@
 
 namespace selv {
 
-TW_History* HistoryWindow = nullptr;
 
 const TStoryScene kStoryTable[kStoryScenes] = {
     {hsTwoPictures, "Small_Sun.tga", "Small_Lion.tga", "TEXT_History_scPreHistory1_1", "TEXT_History_scPreHistory1_2"},
@@ -88,7 +87,7 @@ std::vector<std::string> StoryLines(const std::string& text) {
   return lines;
 }
 
-TW_History::TW_History(uint8_t scene) : TCurrent<HistoryWindow>(this) {
+TW_History::TW_History(uint8_t scene) : TCurrent<TW_History>(HistoryWindow, this) {
   HistoryScene = scene;
   Panel = Make<TTexRect256>(*this, 0, 0, "\\Textures\\History\\Back.tga", false, 128);
   Panel->StateBlock1 = sbColor_T;

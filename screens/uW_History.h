@@ -33,9 +33,9 @@ extern const TStoryScene kStoryTable[kStoryScenes];
 std::vector<std::string> StoryLines(const std::string& text);
 
 class TW_History;
-extern TW_History* HistoryWindow;
+extern TW_History*& HistoryWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_History : public TW_Menu, public TCurrent<HistoryWindow> {
+class TW_History : public TW_Menu, public TCurrent<TW_History> {
  public:
   TTexRect256* Border1 = nullptr;
   TTexRect256* Picture1 = nullptr;

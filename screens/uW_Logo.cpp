@@ -9,13 +9,12 @@
 
 namespace selv {
 
-TW_Logo* LogoWindow = nullptr;
 
 namespace {
 constexpr int32_t kGlintTexture = 84;
 }
 
-TW_Logo::TW_Logo() : TCurrent<LogoWindow>(this) {
+TW_Logo::TW_Logo() : TCurrent<TW_Logo>(LogoWindow, this) {
   Logo = Make<TTexRect256>(*this, 0, 0, "\\Textures\\Logo\\Logo.tga", false, 128);
   Logo->StateBlock1 = sbColor_T;
   Cover = Make<TColorRect>(*this);

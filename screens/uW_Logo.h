@@ -11,9 +11,9 @@ class TTexRect;
 class TTexRect256;
 
 class TW_Logo;
-extern TW_Logo* LogoWindow;
+extern TW_Logo*& LogoWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_Logo : public TW_Menu, public TCurrent<LogoWindow> {
+class TW_Logo : public TW_Menu, public TCurrent<TW_Logo> {
  public:
   TColorRect* Cover = nullptr;
   TTexRect256* Logo = nullptr;

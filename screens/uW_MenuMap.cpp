@@ -19,8 +19,6 @@
 
 namespace selv {
 
-TW_MenuMap* MapWindow = nullptr;
-uint8_t HelpShown = 0;
 
 namespace {
 enum { btStart = 0, btMenu = 1 };
@@ -38,7 +36,7 @@ int32_t MarkerTexture(int32_t town, int32_t current, float totalTime) {
   return RoundHalfEven(totalTime / 20.0) % 2 != 0 ? txMapMarkCurrent : txMapMarkDone;
 }
 
-TW_MenuMap::TW_MenuMap() : TCurrent<MapWindow>(this) {
+TW_MenuMap::TW_MenuMap() : TCurrent<TW_MenuMap>(MapWindow, this) {
   const int32_t level = CurPlayer().Level;
   int32_t country = 0;
   SplitLevel(level, country, CurrentIndex);

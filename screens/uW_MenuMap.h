@@ -17,9 +17,9 @@ constexpr int32_t kMaxTowns = 32;
 constexpr int32_t kMapPictureX = 13, kMapPictureY = 69;  // top-left pixel of the map picture
 
 class TW_MenuMap;
-extern TW_MenuMap* MapWindow;
+extern TW_MenuMap*& MapWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_MenuMap : public TW_Menu, public TCurrent<MapWindow> {
+class TW_MenuMap : public TW_Menu, public TCurrent<TW_MenuMap> {
  public:
   TTexRect256* BorderUp = nullptr;
   TTexRect256* BorderDown = nullptr;
@@ -46,7 +46,7 @@ class TW_MenuMap : public TW_Menu, public TCurrent<MapWindow> {
 };
 
 // Start opens the instructions only while this is 0; building the main menu clears it.
-extern uint8_t HelpShown;
+extern uint8_t& HelpShown;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
 // The marker texture of town i for a current town: played, current (by its blink) or later.
 int32_t MarkerTexture(int32_t town, int32_t current, float totalTime);

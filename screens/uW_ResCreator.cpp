@@ -20,7 +20,6 @@
 
 namespace selv {
 
-TW_ResCreator* ResCreatorWindow = nullptr;
 
 namespace {
 
@@ -66,7 +65,7 @@ std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines)
   return names;
 }
 
-TW_ResCreator::TW_ResCreator() : TCurrent<ResCreatorWindow>(this) {
+TW_ResCreator::TW_ResCreator() : TCurrent<TW_ResCreator>(ResCreatorWindow, this) {
   const std::string tga = TexturesDir + "\\ResCreator\\Background.tga";
   try {
     JpgToTgaIfMissing(TexturesDir + "\\ResCreator\\Background.jpg", tga);

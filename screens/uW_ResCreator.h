@@ -22,9 +22,9 @@ class TTexRect256;
 std::vector<std::string> ParseTextureList(const std::vector<std::string>& lines);
 
 class TW_ResCreator;
-extern TW_ResCreator* ResCreatorWindow;
+extern TW_ResCreator*& ResCreatorWindow;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TW_ResCreator : public TW_Menu, public TCurrent<ResCreatorWindow> {
+class TW_ResCreator : public TW_Menu, public TCurrent<TW_ResCreator> {
  public:
   TColorRect* FadeRect = nullptr;
   TTexRect256* Background = nullptr;

@@ -7,7 +7,7 @@ namespace selv {
 
 enum TCursorKind : uint8_t { ckNormal = 0, ckHover = 1, ckPressed = 2 };
 
-extern TCursorKind RequestedCursor;
+extern TCursorKind RequestedCursor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the cursor asked for this frame, read by the cursor object after the screens have updated
 
 // The last call in a frame wins.
 inline void RequestCursor(TCursorKind kind) { RequestedCursor = kind; }

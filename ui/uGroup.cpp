@@ -27,9 +27,6 @@
 
 namespace selv {
 
-TGroup* TheRoot = nullptr;
-bool ScreenTransitions = true;
-uint8_t HistoryScene = 0;
 
 namespace {
 
@@ -77,8 +74,6 @@ bool AnyScreen(const TGroup& root, F visit) {
 
 }  // namespace
 
-TUiLinks UiLinks;
-
 void TBackBufferCapture::CaptureWindow(const std::string& file) { CaptureWindowToTga(file); }
 
 uint8_t TextureSetOfScreen(uint8_t code) {
@@ -94,14 +89,14 @@ uint8_t TextureSetOfScreen(uint8_t code) {
 void RegisterScreen(uint8_t code, TScreenFactory factory) { Factories()[code] = std::move(factory); }
 void ClearScreenFactories() { Factories().clear(); }
 
-TGroup::TGroup() : TCurrent<RootGroup>(this), TCurrent<TheRoot>(this) {
+TGroup::TGroup() : TCurrent<TMaster>(RootGroup, this), TCurrent<TGroup>(TheRoot, this) {
   LoadLanguageTable();
   for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
   FontMenuSubtitle = FontMenuStdButtons;
   Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
   StateBlockDepot = Make<TStateBlockDepot>(*this);
   StateBlockDepot->RestoreDeviceObjects();
-  CoreSession().SoundDepot = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
+  CoreSession().SoundDepotOwner = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
@@ -119,7 +114,7 @@ TGroup::~TGroup() {
   // The fonts were children: no global may name them once they are gone.
   for (const auto& f : kFonts) *f.Font = nullptr;
   FontMenuSubtitle = nullptr;
-  CoreSession().SoundDepot.reset();
+  CoreSession().SoundDepotOwner.reset();
   RootData().Save();
 }
 

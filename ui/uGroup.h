@@ -42,9 +42,10 @@ struct TScreenArgs {
 };
 
 class TGroup;
-extern TGroup* TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
+extern TGroup*& TheRoot;  // the root as its own class (RootGroup holds it as a TMaster)
 
-class TGroup : public TMaster, public TCurrent<RootGroup>, public TCurrent<TheRoot> {
+class TGroup : public TMaster, public TCurrent<TMaster>, public TCurrent<TGroup> {
  public:
   bool DeviceObjectsRestored = false;
   uint8_t PendingScreen = 0;
@@ -79,9 +80,11 @@ class TGroup : public TMaster, public TCurrent<RootGroup>, public TCurrent<TheRo
 };
 
 // Set: the switch routines capture the window and new screens fade from the capture.
-extern bool ScreenTransitions;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern bool& ScreenTransitions;
 // The story scene asked for last; the story window advances it and the transition effect reads it.
-extern uint8_t HistoryScene;
+extern uint8_t& HistoryScene;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The texture set a screen code needs; 0 for codes that are not screens.
 uint8_t TextureSetOfScreen(uint8_t code);

@@ -10,9 +10,8 @@
 
 namespace selv {
 
-TPassageEffectWindow* PassageEffect = nullptr;
 
-TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) : TCurrent<PassageEffect>(this) {
+TPassageEffectWindow::TPassageEffectWindow(uint8_t kind) : TCurrent<TPassageEffectWindow>(PassageEffect, this) {
   Start(kind);
 }
 

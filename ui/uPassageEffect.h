@@ -14,9 +14,9 @@ enum TPassageKind : uint8_t { pkFade = 3 };
 
 class TPassageEffectWindow;
 // The running effect (the newest), or none: screens refuse input while it is set.
-extern TPassageEffectWindow* PassageEffect;
+extern TPassageEffectWindow*& PassageEffect;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
 
-class TPassageEffectWindow : public TMaster, public TCurrent<PassageEffect> {
+class TPassageEffectWindow : public TMaster, public TCurrent<TPassageEffectWindow> {
  public:
   uint8_t Kind = 0;
   TTexRect256* Image = nullptr;  // the capture, a child

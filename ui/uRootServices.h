@@ -77,7 +77,8 @@ struct TUiLinks {
   TPlug<IWindowCapture, TNoCapture> Capture;
   TPlug<IRootData, TNoRootData> Data;
 };
-extern TUiLinks UiLinks;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
+extern TUiLinks& UiLinks;  // the open context's
 
 inline ICursorService& CursorService() { return UiLinks.Cursor(); }
 inline IWindowCapture& WindowCapture() { return UiLinks.Capture(); }

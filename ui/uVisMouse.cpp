@@ -8,7 +8,6 @@
 
 namespace selv {
 
-TVisMouse* VisMouse = nullptr;
 
 namespace {
 const char* const kCursorFiles[3] = {"\\Cursor_1.xcr", "\\Cursor_2.xcr", "\\Cursor_3.xcr"};
@@ -16,7 +15,7 @@ const char* const kCursorFiles[3] = {"\\Cursor_1.xcr", "\\Cursor_2.xcr", "\\Curs
 
 TVisMouse::TVisMouse() : TVisMouse(plat::SystemCursors()) {}
 
-TVisMouse::TVisMouse(plat::CursorSystem& system) : TCurrent<VisMouse>(this), System(system) {
+TVisMouse::TVisMouse(plat::CursorSystem& system) : TCurrent<TVisMouse>(VisMouse, this), System(system) {
   HandleMouse();
   bool failed = false;
   for (size_t i = 0; i < CursorHandles.size() && System.Available(); ++i) {

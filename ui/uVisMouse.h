@@ -16,9 +16,10 @@ struct Cursor;
 namespace selv {
 
 class TVisMouse;
-extern TVisMouse* VisMouse;  // borrowed: the root owns it
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the named view into the open context
+extern TVisMouse*& VisMouse;  // borrowed: the root owns it
 
-class TVisMouse : public TMaster, public ICursorService, public TCurrent<VisMouse> {
+class TVisMouse : public TMaster, public ICursorService, public TCurrent<TVisMouse> {
  public:
   TCursorKind CurrentCursor = ckNormal;
   std::array<plat::Cursor*, 3> CursorHandles{};  // none for a file that could not be loaded

@@ -14,11 +14,9 @@
 
 namespace selv {
 
-TW_ExitDialog* ExitDialog = nullptr;
-TW_Menu* LeaveDialog = nullptr;
 
 namespace {
-TBasic* g_currentBeforeExitDialog = nullptr;
+TBasic* g_currentBeforeExitDialog = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the window that had the input before the exit dialog, saved before the dialog's base is built
 
 std::string Text(const char* key) {
   std::string t;
@@ -103,7 +101,7 @@ static TW_Menu** RememberCurrentWindow() {
 }
 
 TW_ExitDialog::TW_ExitDialog()
-    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo), TCurrent<ExitDialog>(this) {
+    : TW_Dialog(RememberCurrentWindow(), Text("TEXT_Title_EXITPROGRAM"), Text("TEXT_Subtitle_ExitProgram"), dkYesNo), TCurrent<TW_ExitDialog>(ExitDialog, this) {
   PreviousWindow = g_currentBeforeExitDialog;
 }
 

@@ -32,10 +32,12 @@ class TW_Dialog : public TW_Menu {
 
 class TW_ExitDialog;
 class TW_Menu;
-extern TW_ExitDialog* ExitDialog;
-extern TW_Menu* LeaveDialog;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the named views into the open context
+extern TW_ExitDialog*& ExitDialog;
+extern TW_Menu*& LeaveDialog;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-class TW_ExitDialog : public TW_Dialog, public TCurrent<ExitDialog> {
+class TW_ExitDialog : public TW_Dialog, public TCurrent<TW_ExitDialog> {
  public:
   TBasic* PreviousWindow = nullptr;
   TW_ExitDialog();

@@ -77,7 +77,7 @@ int Sx(int v) { return static_cast<int>(v * kScaleX + 0.5); }  // NOLINT(bugpron
 int Sy(int v) { return static_cast<int>(v * kScaleY + 0.5); }  // NOLINT(bugprone-incorrect-roundings): layout sizes are never negative
 
 class GtkForm;
-GtkForm* g_current = nullptr;
+GtkForm* g_current = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the dialog's one open form, for the test hooks that press its controls
 
 struct ControlSlot {
   GtkForm* form = nullptr;

@@ -1072,6 +1072,7 @@ class GlDevice : public DeviceBase {
   // fragment's alpha is 0, or about the pixels that sample a texel of alpha above 0 (with the
   // filter's reach) when the stage's alpha is 0 wherever the texture's is. Only flat triangles
   // (one w over each) are looked at; anything else reaches everywhere.
+  // NOLINTNEXTLINE(readability-function-size): one chain of checks read top to bottom, each falling back to a full draw
   Reach ChangedPixels(PrimitiveType type, bool rhw, uint32_t start, uint32_t count, uint32_t stride,
                       uint32_t diffuseOff, uint32_t texOff, PixelBox& box) {
     using P = CoverPoint;

@@ -2,7 +2,7 @@
 
 namespace plat::gfx {
 
-MemoryDevice* MemoryDevice::Last = nullptr;
+MemoryDevice* MemoryDevice::Last = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the memory device made last, for tests that reach it through the shell
 
 MemoryDevice::MemoryDevice(const PresentParams& pp) : DeviceBase(pp) {
   tracing_ = true;

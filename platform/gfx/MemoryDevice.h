@@ -32,7 +32,7 @@ class MemoryDevice : public DeviceBase {
   void SetPitchPadding(uint32_t bytes) { pitchPadding_ = bytes; }
 
   // The most recently created memory device that is still alive, or none.
-  static MemoryDevice* Last;
+  static MemoryDevice* Last;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the memory device made last, for tests that reach it through the shell
 
  protected:
   HRESULT Trace(const char* call, const std::string& args) override;

@@ -15,14 +15,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the process environment, declared by the C library
 
 namespace plat {
 
 namespace {
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the test hooks of the message boxes and the clock, and the hooked clock's frequency
 MessageBoxHook g_boxHook;
 ClockHook g_clock;
 int64_t g_clockFreq = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }

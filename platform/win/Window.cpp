@@ -20,11 +20,13 @@
 namespace plat {
 
 namespace {
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the state of the one message loop: posted messages, the main window, the video subsystem, the end signal
 std::deque<Msg> g_posted;
 Window* g_main = nullptr;
 bool g_videoUp = false;
 volatile std::sig_atomic_t g_endSignal = 0;
 bool g_endDelivered = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void OnEndSignal(int) { g_endSignal = 1; }
 }  // namespace
@@ -477,8 +479,10 @@ struct ScriptEvent {
   std::string kind;
   int a = 0, b = 0;
 };
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a whole-program test's scripted input, loaded once and read frame by frame
 std::multimap<int32_t, ScriptEvent> g_script;
 bool g_scriptLoaded = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 }  // namespace
 
 void ScriptFrame(int32_t frame) {

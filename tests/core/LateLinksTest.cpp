@@ -19,12 +19,12 @@ struct TScreen;
 TScreen* CurrentScreen = nullptr;
 TBase* CurrentBase = nullptr;  // a slot of the base's type, filled by the derived class
 
-struct TScreen : TBase, TCurrent<CurrentScreen>, TCurrent<CurrentBase> {
-  explicit TScreen(int32_t tag) : TCurrent<CurrentScreen>(this), TCurrent<CurrentBase>(this) {
+struct TScreen : TBase, TCurrent<TScreen>, TCurrent<TBase> {
+  explicit TScreen(int32_t tag) : TCurrent<TScreen>(CurrentScreen, this), TCurrent<TBase>(CurrentBase, this) {
     Tag = tag;
     seenInBody = CurrentScreen;
   }
-  void Release() { TCurrent<CurrentScreen>::LeaveCurrent(); }
+  void Release() { TCurrent<TScreen>::LeaveCurrent(); }
   TScreen* seenInBody = nullptr;
 };
 

@@ -1,7 +1,0 @@
-#include "game/uGameLinks.h"
-
-namespace selv {
-
-TGameLinks GameLinks;
-
-}  // namespace selv
