@@ -25,8 +25,10 @@ shift $((OPTIND - 1))
 BUILD=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
 
 if [ ! -f "$BUILD/build.ninja" ]; then
+  # -O1, as libFuzzer advises: it builds faster than -O2 and runs nearly as fast.
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DSELV_FUZZ=ON -DSELV_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo ${FUZZ_CMAKE_ARGS:-}
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" ${FUZZ_CMAKE_ARGS:-}
 fi
 # SELV_DATAGEN names a data generator already built (CI reuses the plain build's).
 if [ -n "${SELV_DATAGEN:-}" ]; then
