@@ -42,6 +42,37 @@ bool Within(int ms, const std::function<bool()>& pred) {
   return pred();
 }
 
+// Plays through SDL's disk driver into the file out: play() loads and starts what is to be heard and
+// answers its channel. Answers the bytes written (16-bit mono at 22050 Hz) once the channel stopped.
+std::string PlayedOnDisk(IAudio& a, const std::string& out, const std::function<AudioHandle()>& play) {
+  std::filesystem::remove(out);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  if (a.Init(-1, 22050, AUDIO_INIT_MONO)) {
+    const AudioHandle ch = play();
+    EXPECT_NE(ch, 0u);
+    EXPECT_TRUE(a.Start());
+    EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
+    a.Free();
+  } else {
+    ADD_FAILURE() << "Init: " << a.ErrorGetCode();
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream f(out, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The largest magnitude of the 16-bit samples.
+int Peak(const std::string& raw) {
+  int peak = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2)
+    peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+  return peak;
+}
+
 class MixerAudioTest : public ::testing::Test {
  protected:
   IAudio& a = MixerAudio();
@@ -286,29 +317,13 @@ TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
   // volume 100 is heard; volume 0 writes silence only
   for (int volume : {100, 0}) {
     SCOPED_TRACE(volume);
-    std::string out = dir + "/out" + std::to_string(volume) + ".raw";
-    std::filesystem::remove(out);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    ASSERT_TRUE(a.Init(-1, 22050, AUDIO_INIT_MONO)) << a.ErrorGetCode();
-    AudioHandle s = a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), 1, 0);
-    ASSERT_NE(s, 0u);
-    AudioHandle ch = a.SamplePlay(s, 0, kDefaultFreq, volume, 0, 0);
-    ASSERT_NE(ch, 0u);
-    ASSERT_TRUE(a.Start());
-    EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
-    a.Free();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("SDL_DISKAUDIOFILE");
-
-    std::ifstream f(out, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string raw = ss.str();
+    const std::string raw = PlayedOnDisk(a, dir + "/out" + std::to_string(volume) + ".raw", [&] {
+      const AudioHandle s = a.SampleLoad(wav.data(), 0, uint32_t(wav.size()), 1, 0);
+      EXPECT_NE(s, 0u);
+      return s ? a.SamplePlay(s, 0, kDefaultFreq, volume, 0, 0) : AudioHandle(0);
+    });
     ASSERT_GE(raw.size(), size_t(22050 * 2 * 3 / 10));  // at least the tone's length
-    int peak = 0;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2)
-      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+    const int peak = Peak(raw);
     if (volume == 100)
       EXPECT_GT(peak, 8000);
     else
@@ -403,30 +418,15 @@ TEST(MixerAudioDisk, SoundsOfTheSameSizeAreEachHeardAsTheirOwn) {
                {"the second quiet copy", 3, 1000, 2000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string out = dir + "/out.raw";
-    std::filesystem::remove(out);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    ASSERT_TRUE(a.Init(-1, 22050, AUDIO_INIT_MONO)) << a.ErrorGetCode();
-    AudioHandle s[4];
-    for (int i = 0; i < 4; ++i) {
-      const std::string& w = i % 2 ? quiet : loud;
-      ASSERT_NE(s[i] = a.SampleLoad(w.data(), 0, uint32_t(w.size()), 1, 0), 0u);
-    }
-    AudioHandle ch = a.SamplePlay(s[c.play], 0, kDefaultFreq, 100, 0, 0);
-    ASSERT_NE(ch, 0u);
-    ASSERT_TRUE(a.Start());
-    EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
-    a.Free();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream f(out, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string raw = ss.str();
-    int peak = 0;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2)
-      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+    const int peak = Peak(PlayedOnDisk(a, dir + "/out.raw", [&] {
+      AudioHandle s[4];
+      for (int i = 0; i < 4; ++i) {
+        const std::string& w = i % 2 ? quiet : loud;
+        s[i] = a.SampleLoad(w.data(), 0, uint32_t(w.size()), 1, 0);
+        EXPECT_NE(s[i], 0u);
+      }
+      return a.SamplePlay(s[c.play], 0, kDefaultFreq, 100, 0, 0);
+    }));
     EXPECT_GE(peak, c.minPeak);
     EXPECT_LE(peak, c.maxPeak);
   }
