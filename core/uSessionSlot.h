@@ -17,6 +17,9 @@
 
 namespace selv {
 
+// Marks a layer's slot as held; a second context of the same layer ends the program.
+void OpenSessionSlot(bool& open, const char* layer);
+
 template <class T>
 class TSessionSlot {
  public:
@@ -32,13 +35,21 @@ class TSessionSlot {
     ::new (&Value) T();
   }
 
+  // A context takes the slot with a fresh T and gives it back with another, so nothing it set
+  // outlives it.
+  void Take(const char* layer) {
+    OpenSessionSlot(Open, layer);
+    Renew();
+  }
+  void GiveBack() {
+    Renew();
+    Open = false;
+  }
+
   union {
     T Value;
   };
   bool Open = false;  // a context holds the slot
 };
-
-// Marks a layer's slot as held; a second context of the same layer ends the program.
-void OpenSessionSlot(bool& open, const char* layer);
 
 }  // namespace selv

@@ -79,13 +79,11 @@ constinit TWin4*& HelpPage4 = g_game.Value.HelpPage4;
 TGameSession& GameSession() { return g_game.Value; }
 
 TGameContext::TGameContext() {
-  OpenSessionSlot(g_game.Open, "TGameContext");
-  g_game.Renew();
+  g_game.Take("TGameContext");
 }
 
 TGameContext::~TGameContext() {
-  g_game.Renew();
-  g_game.Open = false;
+  g_game.GiveBack();
 }
 
 }  // namespace selv

@@ -31,13 +31,11 @@ constinit TTexArr*& TexArr = g_render.Value.TexArr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TRenderContext::TRenderContext() {
-  OpenSessionSlot(g_render.Open, "TRenderContext");
-  g_render.Renew();
+  g_render.Take("TRenderContext");
 }
 
 TRenderContext::~TRenderContext() {
-  g_render.Renew();
-  g_render.Open = false;
+  g_render.GiveBack();
 }
 
 }  // namespace selv

@@ -24,13 +24,11 @@ constinit TW_Menu*& LeaveDialog = g_ui.Value.LeaveDialog;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TUiContext::TUiContext() {
-  OpenSessionSlot(g_ui.Open, "TUiContext");
-  g_ui.Renew();
+  g_ui.Take("TUiContext");
 }
 
 TUiContext::~TUiContext() {
-  g_ui.Renew();
-  g_ui.Open = false;
+  g_ui.GiveBack();
 }
 
 }  // namespace selv
