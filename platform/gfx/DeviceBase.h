@@ -61,6 +61,8 @@ class TextureImpl : public Texture {
   uint8_t glPacking_ = 0;  // how the GL back-end holds the texture's pixels (its own enumeration)
   // Sampler parameters last given to the GL texture object (filters and addressing are stage state).
   int32_t glMin_ = -1, glMag_ = -1, glWrapS_ = -1, glWrapT_ = -1, glMaxLevel_ = -1;
+  uint64_t glFrame_ = 0;    // the GL back-end's last frame that drew with the texture
+  uint64_t glVersion_ = 0;  // grows with every change of the pixels GL holds
   uint64_t Bytes() const;
 };
 
@@ -80,6 +82,7 @@ class VertexBufferImpl : public VertexBuffer {
   // hold (the particles') takes memory only for those it has held.
   std::vector<uint8_t> bits_;
   bool locked_ = false;
+  uint64_t glFrame_ = 0;  // the GL back-end's last frame that drew from the buffer
 };
 
 // One recorded pair of a state block.

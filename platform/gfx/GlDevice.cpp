@@ -8,11 +8,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/DeviceBase.h"
+#include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/Pacer.h"
 
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
@@ -22,7 +25,11 @@
 // drawn straight into the window's back buffer when the window is the back buffer's size (its
 // origin turned to the top-left corner, so rows land as in the off-screen target); otherwise into
 // an off-screen framebuffer that Present scales into the window. Only the GL state that differs
-// from what was last sent is sent.
+// from what was last sent is sent. A frame's commands are held until Present, which draws them
+// only within the boxes of the picture where they differ from the last frame's, over the last
+// frame's picture: in the off-screen target, or in the window's back buffer where a swap is seen
+// to keep it (a software renderer's swap copies it into the window). A frame that changes most of
+// the picture is drawn whole.
 namespace plat::gfx {
 
 namespace {
@@ -345,6 +352,8 @@ class GlDevice : public DeviceBase {
     pace_ = Pacer::Enabled();
     bool swapWaits = SDL_GL_SetSwapInterval(pace_ ? 1 : 0) == 0;
     pacer_ = Pacer(DisplayRefreshRate(win_), swapWaits);
+    const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
+    wholeFrames_ = whole && std::strcmp(whole, "1") == 0;
     if (!MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
     glDisable(GL_DITHER);
     if (gl_.depthClamp) glEnable(GL_DEPTH_CLAMP);
@@ -363,16 +372,43 @@ class GlDevice : public DeviceBase {
     // Polygons are never drawn with a depth test (there is no depth buffer).
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_FOG);
+    backBufferKept_ = BackBufferKept();
     InvalidateCache();
     return true;
   }
 
+  // Whether the window's back buffer keeps its pixels through a swap, as where the swap copies
+  // it into the window (a software renderer's): looked for only there, and seen through two swaps
+  // of two near-black clears, each read back afterwards.
+  bool BackBufferKept() {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!r || !(std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast"))) return false;
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(win_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return false;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    bool kept = true;
+    for (int k = 1; k <= 2 && kept; ++k) {
+      glClearColor(0, 0, static_cast<float>(k) / 255.0f, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      SDL_GL_SwapWindow(win_);
+      uint8_t px[4] = {};
+      glReadPixels(ww / 2, wh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      kept = px[0] == 0 && px[1] == 0 && px[2] == k;
+    }
+    glClearColor(0, 0, 0, 0);
+    return kept;
+  }
+
   void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
+    if (vb->glFrame_ == frame_) DrawHeldNow();  // its bytes are about to change under held draws
     VbState& st = vbs_[vb];
     st.dirtyLo = std::min(st.dirtyLo, offset);
     st.dirtyHi = std::max(st.dirtyHi, end);
   }
   void VertexBufferDestroyed(VertexBufferImpl* vb) override {
+    if (vb->glFrame_ == frame_) DrawHeldNow();
     auto it = vbs_.find(vb);
     if (it == vbs_.end()) return;
     if (it->second.name) {
@@ -387,6 +423,8 @@ class GlDevice : public DeviceBase {
   // memory released (the context survives resets and mode switches, so nothing is lost).
   void TextureUnlocked(TextureImpl* t, uint32_t level) override {
     Current();
+    if (t->glFrame_ == frame_) DrawHeldNow();  // held draws show the texture as it was
+    t->glVersion_ = ++versions_;
     TextureImpl::Level& lv = t->levels_[level];
     BindOn(t, 0);  // between draws unit 0 is the active one
     UploadLevel(t, level, lv.bits.data());
@@ -403,15 +441,25 @@ class GlDevice : public DeviceBase {
   }
   void TextureDestroyed(TextureImpl* t) override {
     Current();
+    if (t->glFrame_ == frame_) DrawHeldNow();
     DeleteName(t);
   }
 
  protected:
   HRESULT DoReset(const PresentParams& pp) override {
     Current();
+    DrawHeldNow();
     FinishSwap();
-    frameOpen_ = direct_ = false;
+    frameOpen_ = direct_ = windowHolds_ = false;
+    last_.clear();
+    // A target that does not hold the last picture is given back, to be made again black.
+    if (fboTex_ && !kept_) {
+      glDeleteTextures(1, &fboTex_);
+      fboTex_ = 0;
+      boundTex_[0] = boundTex_[1] = ~0u;
+    }
     if (fboTex_ && (pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight)) {
+      kept_ = false;
       if (!MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight)) return ERR_NOTAVAILABLE;
     }
     pacer_.SetRefreshRate(DisplayRefreshRate(win_));
@@ -422,7 +470,18 @@ class GlDevice : public DeviceBase {
   HRESULT DoClear(uint32_t flags, uint32_t color) override {
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
-    StartFrame();
+    OpenFrame();
+    const uint32_t key[2] = {1, color};
+    now_.push_back({HashBytes(0, key, sizeof key), WholePicture()});
+    if (holding_) {
+      held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, WholePicture()});
+      return OK;
+    }
+    IssueClear(color);
+    return OK;
+  }
+
+  void IssueClear(uint32_t color) {
     ColorMask(0xF);
     Scissor(nullptr);
     const GLfloat c[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
@@ -432,7 +491,6 @@ class GlDevice : public DeviceBase {
       std::memcpy(cache_.clearColor, c, sizeof c);
     }
     glClear(GL_COLOR_BUFFER_BIT);
-    return OK;
   }
 
   // A frame drawn into the window waits for its swap until the next frame starts, so that until
@@ -440,6 +498,12 @@ class GlDevice : public DeviceBase {
   // into the window (aspect kept, black bars) and shown at once.
   HRESULT DoPresent() override {
     Current();
+    if (frameOpen_) {
+      if (holding_) DrawHeldFrame();
+      last_.swap(now_);
+      kept_ = !direct_;
+      windowHolds_ = direct_ && backBufferKept_;
+    }
     if (direct_) {
       // Nothing drawn since the last present: the window's back buffer is shown again, so every
       // present swaps (and waits for the display) once.
@@ -509,6 +573,7 @@ class GlDevice : public DeviceBase {
 
   HRESULT DoReadBack(std::vector<uint32_t>& pixels) override {
     Current();
+    DrawHeldNow();
     // The window holds the picture from the first draw of a frame until its swap.
     const bool window = direct_ && (frameOpen_ || swapPending_);
     const uint32_t w = pp_.BackBufferWidth, h = pp_.BackBufferHeight;
@@ -537,7 +602,21 @@ class GlDevice : public DeviceBase {
 
   HRESULT DoDraw(PrimitiveType type, uint32_t start, uint32_t count) override {
     Current();
-    StartFrame();
+    OpenFrame();
+    const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
+    const uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
+    now_.push_back({DrawSignature(type, start, count, stride), DrawBox(type, rhw, start, count, stride)});
+    if (holding_) {
+      for (TextureImpl* t : textures_)
+        if (t) t->glFrame_ = frame_;
+      stream_->glFrame_ = frame_;
+      held_.push_back({false, 0, TakeSnap(), type, start, count, now_.back().box});
+      return OK;
+    }
+    return IssueDraw(type, start, count);
+  }
+
+  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count) {
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
     if (applied_ != stateSerial_ || appliedRhw_ != rhw) {
       ApplyStates(rhw);
@@ -681,6 +760,7 @@ class GlDevice : public DeviceBase {
 
   void EnsureTarget() {
     if (fboTex_) return;
+    kept_ = false;
     MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight);
     InvalidateCache();
   }
@@ -1368,6 +1448,15 @@ class GlDevice : public DeviceBase {
 
   // The scissor test, on for a box of picture pixels or off. The window's rows run bottom up.
   void Scissor(const PixelBox* box) {
+    PixelBox cut;
+    if (clipOn_) {
+      // Within the box being drawn again; nothing when they do not meet.
+      cut = box ? PixelBox{std::max(box->x0, clip_.x0), std::max(box->y0, clip_.y0), std::min(box->x1, clip_.x1),
+                           std::min(box->y1, clip_.y1)}
+                : clip_;
+      if (cut.x0 > cut.x1 || cut.y0 > cut.y1) cut = {0, 0, -1, -1};
+      box = &cut;
+    }
     const int32_t on = box ? 1 : 0;
     if (cache_.scissorOn != on) {
       if (on)
@@ -1417,29 +1506,277 @@ class GlDevice : public DeviceBase {
 
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
 
-  // The first clear or draw after a present shows the frame still waiting for its swap and picks
-  // this frame's target: the window itself when it is the back buffer's size and can hold every
-  // channel the back buffer has, else the off-screen target.
-  void StartFrame() {
+  // The first clear or draw after a present shows the frame still waiting for its swap; its
+  // commands are then held (or, without holding, drawn as they come into the target Choose picks).
+  void OpenFrame() {
     if (frameOpen_) return;
     FinishSwap();
+    frameOpen_ = true;
+    ++frame_;
+    now_.clear();
+    held_.clear();
+    snaps_.clear();
+    lightSnaps_.clear();
+    holding_ = true;
+  }
+
+  // Whether a frame can go straight into the window: it is the back buffer's size and can hold
+  // every channel the back buffer has.
+  bool WindowFits() {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
-    direct_ = gl_.ClipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
-              wh == static_cast<int>(pp_.BackBufferHeight);
-    // The off-screen target's storage is held only while frames need it; made again it starts
-    // black, as it did at the start.
-    if (direct_ && fboTex_) {
-      glDeleteTextures(1, &fboTex_);
-      fboTex_ = 0;
-      boundTex_[0] = boundTex_[1] = ~0u;
-    } else if (!direct_) {
+    return gl_.ClipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
+           wh == static_cast<int>(pp_.BackBufferHeight);
+  }
+
+  // This frame's target: the window, or the off-screen target. The target's storage is held
+  // only while frames need it; made again it starts black, as it did at the start.
+  void ChooseTarget(bool window) {
+    direct_ = window;
+    if (direct_) {
+      if (fboTex_) {
+        glDeleteTextures(1, &fboTex_);
+        fboTex_ = 0;
+        kept_ = false;
+        boundTex_[0] = boundTex_[1] = ~0u;
+      }
+    } else {
+      windowHolds_ = false;
       EnsureTarget();
     }
     // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
     BindFramebuffer(direct_ ? 0 : fbo_, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
     Viewport(static_cast<GLsizei>(pp_.BackBufferWidth), static_cast<GLsizei>(pp_.BackBufferHeight));
-    frameOpen_ = true;
+  }
+
+  // ---- held frames
+
+  DamageBox WholePicture() const {
+    return {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
+  }
+
+  // The held commands drawn now, whole, into the target of the last frame; the rest of the frame
+  // is drawn as it comes. For anything that reads the picture or changes what a held draw uses.
+  void DrawHeldNow() {
+    if (!holding_ || !frameOpen_) return;
+    Current();
+    holding_ = false;
+    ChooseTarget(WindowFits());
+    Replay(nullptr);
+    stats_ = {direct_, true, 0, static_cast<uint64_t>(WholePicture().Area())};
+  }
+
+  // At Present: the boxes where this frame differs from the last one are drawn over the last
+  // one's picture, in the window when it fits and keeps it, else in the off-screen target. A frame
+  // that differs over most of the picture (or follows nothing known) is drawn whole.
+  void DrawHeldFrame() {
+    holding_ = false;
+    const DamageBox all = WholePicture();
+    std::vector<DamageBox> boxes;
+    int64_t area = all.Area();
+    const bool known = !last_.empty();
+    if (known) {
+      boxes = MergeBoxes(UnsharedBoxes(last_, now_), kMostBoxes, all.Area() / 128);  // a join may add 1/128 of the picture
+      area = 0;
+      for (const DamageBox& b : boxes) area += b.Area();
+    }
+    const bool small = known && area * 10 <= all.Area() * 6 && !wholeFrames_;
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(win_, &ww, &wh);
+    const bool fits = WindowFits();
+    // The window's back buffer is made anew when the window's size changes.
+    const bool holds = fits && windowHolds_ && ww == heldW_ && wh == heldH_;
+    heldW_ = ww, heldH_ = wh;
+    ChooseTarget(fits);  // a target made again holds nothing of the last frame
+    if (!small || !(fits ? holds : kept_)) {
+      Replay(nullptr);
+      stats_ = {fits, true, 0, static_cast<uint64_t>(all.Area())};
+      return;
+    }
+    Replay(&boxes);
+    stats_ = {fits, false, static_cast<int>(boxes.size()), static_cast<uint64_t>(area)};
+  }
+
+  // The device's state a held draw was made under; a snapshot is shared by the draws between two
+  // changes of it.
+  struct Snap {
+    uint32_t rs[kRenderStateCount];
+    uint32_t tss[kStageCount][kStageStateCount];
+    TextureImpl* textures[kStageCount];
+    VertexBufferImpl* stream;
+    uint32_t stride, fvf;
+    Matrix world, view, projection;
+    Material material;
+    uint64_t serial;
+    size_t lights;  // in lightSnaps_
+  };
+  struct LightSnap {
+    uint64_t serial;
+    std::map<uint32_t, Light> lights;
+    std::set<uint32_t> on;
+  };
+  struct Held {
+    bool clear;
+    uint32_t color;
+    size_t snap;
+    PrimitiveType type;
+    uint32_t start, count;
+    DamageBox box;
+  };
+
+  void Capture(Snap& s) {
+    std::memcpy(s.rs, rs_, sizeof rs_);
+    std::memcpy(s.tss, tss_, sizeof tss_);
+    std::copy(std::begin(textures_), std::end(textures_), s.textures);
+    s.stream = stream_;
+    s.stride = stride_;
+    s.fvf = fvf_;
+    s.world = world_;
+    s.view = view_;
+    s.projection = projection_;
+    s.material = material_;
+    s.serial = stateSerial_;
+    if (lightSnaps_.empty() || lightSnaps_.back().serial != lightSerial_)
+      lightSnaps_.push_back({lightSerial_, lights_, lightsOn_});
+    s.lights = lightSnaps_.size() - 1;
+  }
+
+  size_t TakeSnap() {
+    if (!snaps_.empty()) {
+      const Snap& l = snaps_.back();
+      if (l.serial == stateSerial_ && l.stream == stream_ && l.stride == stride_ &&
+          std::equal(std::begin(textures_), std::end(textures_), l.textures))
+        return snaps_.size() - 1;
+    }
+    snaps_.emplace_back();
+    Capture(snaps_.back());
+    return snaps_.size() - 1;
+  }
+
+  void Restore(const Snap& s) {
+    std::memcpy(rs_, s.rs, sizeof rs_);
+    std::memcpy(tss_, s.tss, sizeof tss_);
+    std::copy(std::begin(s.textures), std::end(s.textures), textures_);
+    stream_ = s.stream;
+    stride_ = s.stride;
+    fvf_ = s.fvf;
+    world_ = s.world;
+    view_ = s.view;
+    projection_ = s.projection;
+    material_ = s.material;
+    const LightSnap& l = lightSnaps_[s.lights];
+    if (l.serial != lightSerial_) {
+      lights_ = l.lights;
+      lightsOn_ = l.on;
+      lightSerial_ = l.serial;
+    }
+    ++stateSerial_;  // every restore is applied anew
+  }
+
+  // Draws the held commands, whole or only within each box, and returns to the device's state.
+  void Replay(const std::vector<DamageBox>* boxes) {
+    if (held_.empty()) return;
+    Snap live;
+    Capture(live);
+    size_t restored = ~size_t{0};
+    auto run = [&](const Held& h) {
+      if (h.clear) {
+        IssueClear(h.color);
+        return;
+      }
+      if (h.snap != restored) {
+        Restore(snaps_[h.snap]);
+        restored = h.snap;
+      }
+      IssueDraw(h.type, h.start, h.count);
+    };
+    if (!boxes) {
+      for (const Held& h : held_) run(h);
+    } else {
+      for (const DamageBox& b : *boxes) {
+        clip_ = {b.x0, b.y0, b.x1, b.y1};
+        clipOn_ = true;
+        for (const Held& h : held_)
+          if (!h.box.Empty() && h.box.x0 <= b.x1 && b.x0 <= h.box.x1 && h.box.y0 <= b.y1 && b.y0 <= h.box.y1) run(h);
+      }
+      clipOn_ = false;
+    }
+    Restore(live);
+    held_.clear();
+  }
+
+  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
+  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count, uint32_t stride) {
+    if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
+      uint64_t h = HashBytes(2, rs_, sizeof rs_);
+      h = HashBytes(h, tss_, sizeof tss_);
+      const Matrix* ms[3] = {&world_, &view_, &projection_};
+      for (const Matrix* m : ms) h = HashBytes(h, m->m, sizeof m->m);
+      h = HashBytes(h, &material_, sizeof material_);
+      for (uint32_t i : lightsOn_) {
+        h = HashBytes(h, &i, sizeof i);
+        const auto it = lights_.find(i);
+        if (it != lights_.end()) h = HashBytes(h, &it->second, sizeof(Light));
+      }
+      stateHash_ = h;
+      hashedSerial_ = stateSerial_;
+      hashedLights_ = lightSerial_;
+    }
+    const uint64_t args[4] = {static_cast<uint64_t>(type), count, stride, fvf_};
+    uint64_t h = HashBytes(stateHash_, args, sizeof args);
+    for (const TextureImpl* t : textures_) {
+      const uint64_t id[2] = {t ? t->serial_ : 0, t ? t->glVersion_ : 0};
+      h = HashBytes(h, id, sizeof id);
+    }
+    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(start) * stride, static_cast<size_t>(count) * stride);
+  }
+
+  // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
+  // and lines), within the pixels whose texels can change anything; the whole picture for a
+  // vertex behind the eye.
+  DamageBox DrawBox(PrimitiveType type, bool rhw, uint32_t start, uint32_t count, uint32_t stride) {
+    const DamageBox all = WholePicture();
+    const uint8_t* mem = stream_->bits_.data() + static_cast<size_t>(start) * stride;
+    const Matrix m = rhw ? Matrix{} : WorldViewProjection();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (uint32_t i = 0; i < count; ++i) {
+      CoverPoint p{};
+      if (!PicturePoint(rhw, m, mem + static_cast<size_t>(i) * stride, 0, p)) return all;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    int margin = 1;
+    const bool points = type == PT_POINTLIST || rs_[RS_FILLMODE] == FILL_POINT;
+    if (points || type == PT_LINELIST || type == PT_LINESTRIP || rs_[RS_FILLMODE] == FILL_WIREFRAME) margin = 2;
+    if (points) {
+      float size = 1;
+      std::memcpy(&size, &rs_[RS_POINTSIZE], 4);
+      if (!(size >= 0 && size < 4096)) return all;
+      margin += static_cast<int>(std::ceil(size / 2));
+    }
+    DamageBox box{std::max(all.x0, static_cast<int>(std::ceil(x0)) - margin),
+                  std::max(all.y0, static_cast<int>(std::ceil(y0)) - margin),
+                  std::min(all.x1, static_cast<int>(std::floor(x1)) + margin),
+                  std::min(all.y1, static_cast<int>(std::floor(y1)) + margin)};
+    if (box.Empty()) return {};
+    PixelBox reach;
+    const uint32_t texOff = TexCoordOffset(rhw);
+    const uint32_t diffuseOff = (rhw ? 16 : 12) + ((fvf_ & FVF_NORMAL) ? 12 : 0);
+    switch (ChangedPixels(type, rhw, start, count, stride, diffuseOff, texOff, reach)) {
+      case Reach::kNone: return {};
+      case Reach::kBox:
+        box = {std::max(box.x0, reach.x0), std::max(box.y0, reach.y0), std::min(box.x1, reach.x1), std::min(box.y1, reach.y1)};
+        return box.Empty() ? DamageBox{} : box;
+      case Reach::kAll: break;
+    }
+    return box;
+  }
+
+  uint32_t TexCoordOffset(bool rhw) const {
+    uint32_t off = rhw ? 16 : 12;
+    if (fvf_ & FVF_NORMAL) off += 12;
+    if (fvf_ & FVF_DIFFUSE) off += 4;
+    if (fvf_ & FVF_SPECULAR) off += 4;
+    return off;
   }
 
   void Swap() {
@@ -1859,6 +2196,26 @@ class GlDevice : public DeviceBase {
   std::vector<uint8_t> colors_;
   bool pace_ = true;
   Pacer pacer_;
+  // Held frames.
+  static constexpr size_t kMostBoxes = 12;
+  uint64_t frame_ = 1, versions_ = 0;
+  bool holding_ = false;         // this frame's commands are held, not yet drawn
+  bool kept_ = false;            // the off-screen target holds the picture of last_
+  bool backBufferKept_ = false;  // a swap keeps the window's back buffer
+  bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
+  int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
+  bool wholeFrames_ = false;     // held frames are drawn whole (for comparison)
+  std::vector<FrameCommand> last_, now_;
+  std::vector<Held> held_;
+  std::vector<Snap> snaps_;
+  std::vector<LightSnap> lightSnaps_;
+  PixelBox clip_{0, 0, -1, -1};
+  bool clipOn_ = false;
+  uint64_t stateHash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;
+  GlFrameStats stats_;
+
+ public:
+  const GlFrameStats& Stats() const { return stats_; }
 };
 
 // ---------------------------------------------------------------- object
@@ -1963,6 +2320,11 @@ class GlObject : public ObjectBase {
 };
 
 }  // namespace
+
+GlFrameStats LastFrameStats(Device* device) {
+  auto* d = dynamic_cast<GlDevice*>(device);
+  return d ? d->Stats() : GlFrameStats{};
+}
 
 Object* CreateGlObject() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;

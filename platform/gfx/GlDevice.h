@@ -7,4 +7,16 @@ namespace plat::gfx {
 // Starts SDL video when needed; none when it cannot start.
 Object* CreateGlObject();
 
+// What the last present of a GL device drew: frames are held until Present, which draws only
+// the boxes of the picture that differ from the frame before. Setting SELV_GL_WHOLE_FRAMES=1
+// before a device is made draws every frame whole (in the same target), for comparison.
+struct GlFrameStats {
+  bool window = false;      // drawn straight into the window, else into the off-screen target
+  bool whole = false;       // every command was drawn over the whole picture
+  int boxes = 0;            // boxes drawn when not whole
+  uint64_t pixels = 0;      // picture pixels the boxes (or the whole frame) hold
+};
+// The figures of a device made by CreateGlObject's object; zeros for any other device.
+GlFrameStats LastFrameStats(Device* device);
+
 }  // namespace plat::gfx

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceBase.h"
+#include "platform/gfx/GlDevice.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
 
@@ -1142,5 +1143,117 @@ TEST(GlTargetTest, DrawsSplitAtTheirSolidTexelsGiveTheBlendedPixels) {
       tex->Release();
       pass->Release();
     }
+  }
+}
+
+// Frames are held until Present and drawn only where they differ from the last one. Frame after
+// frame they show what whole frames show: a sprite that moves, a turned quad that turns every
+// other frame, a texture whose pixels change under the same draw (before its draw in the frame,
+// and after it), a vertex buffer written again after a draw of the frame, a read-back in the middle
+// of a frame, a frame like the last; in a window of the picture's size and in a larger one.
+TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
+  constexpr int kFrames = 8;
+  auto frame = [](Target& t, Texture* back, Texture* sprite, VertexBuffer* shared, int k,
+                  std::vector<uint32_t>* midway) {
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+    d->SetTransform(TS_WORLD, IdentityMatrix());
+    d->Clear(CLEAR_TARGET, 0xFF102030u, 0, 0);
+    d->BeginScene();
+    d->SetTexture(0, back);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    t.Draw(0x144, Quad(0, 0, W, H, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+    // The sprite's texture changes at frames 2 and 5, before it is drawn.
+    if (k == 2 || k == 5) {
+      LockedRect lr;
+      sprite->LockRect(0, lr);
+      for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(lr.Bits)[i] = 0x80000000u | (0x3050F0u * (k + i));
+      sprite->UnlockRect(0);
+    }
+    d->SetTexture(0, sprite);
+    d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    const float x = 3.0f + 5.0f * static_cast<float>(std::min(k, 5));  // still from frame 5 on
+    t.Draw(0x144, Quad(x, 30, x + 8, 38, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+    t.Draw(0x144, Quad(40, 4, 48, 12, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+    // ... and at frame 4 after it was drawn: the draw of this frame shows it as it was.
+    if (k == 4) {
+      LockedRect lr;
+      sprite->LockRect(0, lr);
+      for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(lr.Bits)[i] = 0xC0FF2000u + static_cast<uint32_t>(i);
+      sprite->UnlockRect(0);
+    }
+    if (midway && k == 5) *midway = t.Read();
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    d->SetTransform(TS_WORLD, Rotation(0.3f * static_cast<float>(k / 2), 0.5f, 0.4f));
+    std::vector<Vtx> turned = Quad(24, 20, 34, 28, true, 0xC000FF80u);
+    t.Draw(0x042, turned, PT_TRIANGLESTRIP, 2);
+    d->SetTransform(TS_WORLD, IdentityMatrix());
+    // One buffer drawn from twice in frame 3, written again between; once in every other frame.
+    for (int pass = k == 3 ? 0 : 1; pass < 2; ++pass) {
+      const float y = pass ? 14.0f : 2.0f;
+      const std::vector<uint8_t> bytes = Pack(0x044, Quad(2, y, 12, y + 6, false, pass ? 0xFF00FF00u : 0xFFFF00FFu));
+      uint8_t* p = nullptr;
+      ASSERT_EQ(shared->Lock(0, 0, p), OK);
+      std::memcpy(p, bytes.data(), bytes.size());
+      shared->Unlock();
+      d->SetStreamSource(0, shared, static_cast<uint32_t>(bytes.size() / 4));
+      d->SetVertexShader(0x044);
+      d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2);
+    }
+    d->EndScene();
+  };
+  std::vector<uint32_t> backTexels(64 * 64);
+  for (uint32_t i = 0; i < backTexels.size(); ++i) backTexels[i] = 0xFF000000u | (i * 0x010305u);
+  for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
+    std::vector<std::vector<uint32_t>> shown[2], midway(2);
+    std::vector<GlFrameStats> stats;
+    for (int whole = 1; whole >= 0; --whole) {
+      if (whole) setenv("SELV_GL_WHOLE_FRAMES", "1", 1);
+      Target t(size.first, size.second);
+      unsetenv("SELV_GL_WHOLE_FRAMES");
+      Texture* back = MakeTargetTexture(t.dev, 64, 64, backTexels);
+      Texture* sprite = MakeTargetTexture(t.dev, 4, 4, std::vector<uint32_t>(16, 0x80FFC040u));
+      VertexBuffer* shared = nullptr;
+      ASSERT_EQ(t.dev->CreateVertexBuffer(4 * 28, 0, 0x044, POOL_MANAGED, shared), OK);
+      for (int k = 0; k < kFrames; ++k) {
+        frame(t, back, sprite, shared, k, &midway[whole]);
+        ASSERT_EQ(t.dev->Present(), OK);
+        shown[whole].push_back(t.Read());
+        if (!whole) stats.push_back(LastFrameStats(t.dev));
+      }
+      shared->Release();
+      back->Release();
+      sprite->Release();
+    }
+    const std::string where = std::to_string(size.first) + "x" + std::to_string(size.second);
+    EXPECT_EQ(Differing(midway[0], midway[1]), 0) << where << ", read in the middle of frame 5";
+    // Frame 3's first draw from the shared buffer shows what the buffer held then.
+    EXPECT_EQ(shown[0][3][4 * W + 5], 0xFFFF00FFu) << where;
+    for (int k = 0; k < kFrames; ++k) {
+      EXPECT_EQ(Differing(shown[0][k], shown[1][k]), 0) << where << ", frame " << k;
+      if (k > 0 && k < 6) {
+        EXPECT_GT(Differing(shown[1][k], shown[1][k - 1]), 0) << where << ", frame " << k;
+      }
+    }
+    // The frames that changed a few sprites were drawn only about them (frame 1 differs from the
+    // first in the state the first left behind); frame 7 is frame 6 again.
+    EXPECT_EQ(stats[1].window, size.first == W) << where;
+    for (int k : {2, 6, 7}) {
+      EXPECT_FALSE(stats[static_cast<size_t>(k)].whole) << where << ", frame " << k;
+      EXPECT_LT(stats[static_cast<size_t>(k)].pixels, static_cast<uint64_t>(W * H / 2)) << where << ", frame " << k;
+    }
+    EXPECT_EQ(stats[7].pixels, 0u) << where;
   }
 }

@@ -1,0 +1,123 @@
+#include "platform/gfx/FrameDamage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace plat::gfx {
+
+namespace {
+
+// How far ahead in `before` a command of `now` is looked for: a match further on would leave
+// every command between unshared.
+constexpr size_t kLookAhead = 64;
+
+DamageBox Union(const DamageBox& a, const DamageBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool Overlap(const DamageBox& a, const DamageBox& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// What joining two boxes adds to the pixels covered (overlapping boxes always join).
+int64_t JoinCost(const DamageBox& a, const DamageBox& b) {
+  if (Overlap(a, b)) return std::numeric_limits<int64_t>::min();
+  return Union(a, b).Area() - a.Area() - b.Area();
+}
+
+}  // namespace
+
+std::vector<DamageBox> UnsharedBoxes(const std::vector<FrameCommand>& before, const std::vector<FrameCommand>& now) {
+  std::vector<DamageBox> out;
+  size_t lo = 0, hiB = before.size(), hiN = now.size();
+  while (lo < hiB && lo < hiN && before[lo].signature == now[lo].signature) ++lo;
+  while (hiB > lo && hiN > lo && before[hiB - 1].signature == now[hiN - 1].signature) --hiB, --hiN;
+  auto add = [&](const DamageBox& b) {
+    if (!b.Empty()) out.push_back(b);
+  };
+  // Where each signature of the middle of `before` stands, in order.
+  std::unordered_map<uint64_t, std::vector<size_t>> at;
+  for (size_t i = lo; i < hiB; ++i) at[before[i].signature].push_back(i);
+  std::unordered_map<uint64_t, size_t> next;  // the first entry of `at` not yet passed
+  size_t b = lo;
+  for (size_t n = lo; n < hiN; ++n) {
+    auto it = at.find(now[n].signature);
+    size_t match = hiB;
+    if (it != at.end()) {
+      size_t& k = next[now[n].signature];
+      while (k < it->second.size() && it->second[k] < b) ++k;
+      if (k < it->second.size() && it->second[k] - b <= kLookAhead) match = it->second[k];
+    }
+    if (match == hiB) {
+      add(now[n].box);
+      continue;
+    }
+    for (; b < match; ++b) add(before[b].box);
+    b = match + 1;
+  }
+  for (; b < hiB; ++b) add(before[b].box);
+  return out;
+}
+
+std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int64_t slack) {
+  std::vector<DamageBox> out;
+  for (DamageBox box : boxes) {
+    if (box.Empty()) continue;
+    // Joined with every box it overlaps or lies cheaply beside, until none is left.
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (JoinCost(out[i], box) <= slack) {
+          box = Union(out[i], box);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+          joined = true;
+          break;
+        }
+      }
+    }
+    out.push_back(box);
+  }
+  most = std::max<size_t>(most, 1);
+  while (out.size() > most) {
+    size_t bi = 0, bj = 1;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (size_t i = 0; i < out.size(); ++i)
+      for (size_t j = i + 1; j < out.size(); ++j) {
+        const int64_t c = JoinCost(out[i], out[j]);
+        if (c < best) best = c, bi = i, bj = j;
+      }
+    out[bi] = Union(out[bi], out[bj]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+    // The joined box may now overlap others.
+    for (size_t i = 0; i < out.size(); ++i)
+      for (size_t j = i + 1; j < out.size(); ++j)
+        if (Overlap(out[i], out[j])) {
+          out[i] = Union(out[i], out[j]);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          j = i;
+        }
+  }
+  return out;
+}
+
+uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  auto mix = [&](uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  for (; size >= 8; p += 8, size -= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    mix(v);
+  }
+  uint64_t tail = size;
+  for (size_t i = 0; i < size; ++i) tail = tail << 8 | p[i];
+  mix(tail);
+  return h;
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,96 @@
+#include "platform/gfx/FrameDamage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace plat::gfx;
+
+namespace {
+
+FrameCommand Cmd(uint64_t sig, int x0, int y0, int x1, int y1) { return {sig, {x0, y0, x1, y1}}; }
+
+// Whether every pixel of `box` lies in one of `boxes`.
+bool Covered(const std::vector<DamageBox>& boxes, const DamageBox& box) {
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x) {
+      bool in = false;
+      for (const DamageBox& b : boxes) in = in || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
+      if (!in) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// The commands left out of the match, for lists of a background, a few sprites and a top layer.
+TEST(FrameDamage, CommandsTheTwoFramesDoNotShareInOrderGiveTheirBoxes) {
+  const FrameCommand back = Cmd(1, 0, 0, 99, 99), a = Cmd(2, 10, 10, 19, 19), b = Cmd(3, 40, 40, 49, 49),
+                     c = Cmd(4, 70, 70, 79, 79), top = Cmd(5, 0, 0, 99, 9), moved = Cmd(6, 12, 10, 21, 19),
+                     none = {7, {}};
+  struct Case {
+    const char* name;
+    std::vector<FrameCommand> before, now;
+    std::vector<DamageBox> want;  // in any order
+  } cases[] = {
+      {"the same frame", {back, a, b, c, top}, {back, a, b, c, top}, {}},
+      {"a sprite moved", {back, a, b, c, top}, {back, moved, b, c, top}, {a.box, moved.box}},
+      {"a sprite added in the middle", {back, a, c, top}, {back, a, b, c, top}, {b.box}},
+      {"a sprite gone", {back, a, b, c, top}, {back, a, c, top}, {b.box}},
+      {"two sprites change places in the order", {back, a, b, top}, {back, b, a, top}, {a.box, a.box}},
+      {"a command that changes no pixel", {back, a, top}, {back, a, none, top}, {}},
+      {"nothing before", {}, {back, a}, {back.box, a.box}},
+      {"the background changed", {back, a}, {Cmd(8, 0, 0, 99, 99), a}, {back.box, back.box}},
+  };
+  for (const Case& k : cases) {
+    std::vector<DamageBox> got = UnsharedBoxes(k.before, k.now);
+    ASSERT_EQ(got.size(), k.want.size()) << k.name;
+    for (const DamageBox& w : k.want) {
+      bool found = false;
+      for (const DamageBox& g : got) found = found || (g.x0 == w.x0 && g.y0 == w.y0 && g.x1 == w.x1 && g.y1 == w.y1);
+      EXPECT_TRUE(found) << k.name << ": [" << w.x0 << "," << w.y0 << " " << w.x1 << "," << w.y1 << "]";
+    }
+  }
+}
+
+// A long list where one command far along changed: only its box, however long the list.
+TEST(FrameDamage, OneChangeInALongListIsFoundAlone) {
+  std::vector<FrameCommand> before, now;
+  for (int i = 0; i < 400; ++i) before.push_back(Cmd(1000 + i, i % 50 * 16, i / 50 * 16, i % 50 * 16 + 15, i / 50 * 16 + 15));
+  now = before;
+  now[217].signature = 9;
+  now.erase(now.begin() + 300);
+  const std::vector<DamageBox> got = UnsharedBoxes(before, now);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(Covered(got, before[217].box));
+  EXPECT_TRUE(Covered(got, before[300].box));
+}
+
+// Merged boxes cover every pixel of the boxes given, overlapping ones become one, and there are
+// never more than asked for.
+TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
+  struct Case {
+    const char* name;
+    std::vector<DamageBox> boxes;
+    size_t most, want;
+  } cases[] = {
+      {"apart", {{0, 0, 9, 9}, {200, 200, 209, 209}}, 8, 2},
+      {"overlapping", {{0, 0, 49, 49}, {40, 40, 89, 89}, {85, 85, 99, 99}}, 8, 1},
+      {"side by side", {{0, 0, 49, 49}, {50, 0, 99, 49}}, 8, 1},
+      {"more than allowed", {{0, 0, 9, 9}, {300, 0, 309, 9}, {0, 300, 9, 309}, {300, 300, 309, 309}, {600, 600, 609, 609}}, 2, 2},
+      {"empty ones", {{5, 5, 4, 4}, {0, 0, 9, 9}}, 8, 1},
+  };
+  for (const Case& k : cases) {
+    const std::vector<DamageBox> got = MergeBoxes(k.boxes, k.most, 4096);
+    EXPECT_EQ(got.size(), k.want) << k.name;
+    for (const DamageBox& b : k.boxes) {
+      if (!b.Empty()) {
+        EXPECT_TRUE(Covered(got, b)) << k.name;
+      }
+    }
+    for (size_t i = 0; i < got.size(); ++i)
+      for (size_t j = i + 1; j < got.size(); ++j)
+        EXPECT_FALSE(got[i].x0 <= got[j].x1 && got[j].x0 <= got[i].x1 && got[i].y0 <= got[j].y1 && got[j].y0 <= got[i].y1)
+            << k.name << ": merged boxes overlap";
+  }
+}
