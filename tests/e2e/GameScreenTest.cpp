@@ -318,3 +318,48 @@ TEST(GameScreenWindow, TheWidestLevelTitleStaysBesideTheLeftPanel) {
 }
 
 }  // namespace
+
+// The game screen drawn only where each frame changes shows, frame by frame, what it shows drawn
+// whole: the same swap, shots before it, during the fall and after it, compared byte for byte.
+TEST(GameScreenWindow, FramesDrawnWhereTheyChangedShowWhatWholeFramesShow) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  const Move mv = FirstMove();
+  const int frames[] = {30, 60, 80, 150};
+  std::vector<TTgaImage> shots[2];
+  for (int whole = 0; whole < 2; ++whole) {
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::create_directories(d.Path() + "/PlayerData");
+    WriteSeenPlayer();
+    std::ostringstream script;
+    script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
+           << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
+           << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
+           << "200 keydown 17\n200 keydown 88\n";
+    d.Write("input.txt", script.str());
+    std::string list;
+    for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f) + ":" + d.Path() + "/f" + std::to_string(f) + ".tga";
+    auto env = Env(d.Path(), list);
+    if (whole) env["SELV_GL_WHOLE_FRAMES"] = "1";
+    auto r = e2e::RunGame(d.Path(), env, 120);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    for (int f : frames) {
+      TTgaImage img;
+      LoadTga(d.Path() + "/f" + std::to_string(f) + ".tga", img, 1);
+      ASSERT_EQ(img.Width, 800) << "frame " << f;
+      shots[whole].push_back(img);
+    }
+  }
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    int differing = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) differing += shots[0][i].At(x, y) != shots[1][i].At(x, y);
+    EXPECT_EQ(differing, 0) << "frame " << frames[i];
+  }
+  // The shots differ from each other: the board moved between them.
+  int moved = 0;
+  for (int y = 100; y < 400; ++y)
+    for (int x = 380; x < 710; ++x) moved += shots[0][1].At(x, y) != shots[0][2].At(x, y);
+  EXPECT_GT(moved, 1000);
+}
