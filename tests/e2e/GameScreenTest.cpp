@@ -96,20 +96,25 @@ void KeepShot(const std::string& from, const std::string& name) {
   std::filesystem::copy_file(from, dir / name, std::filesystem::copy_options::overwrite_existing);
 }
 
-TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
-  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
-  const Move mv = FirstMove();
-  testsupport::TempDataDir d;
+// A data folder with that player and an input script: a click skips the intro; the swap: press and
+// release on one cell, then on its neighbour; then the quit hot key.
+void WriteSwapFolder(testsupport::TempDataDir& d, const Move& mv) {
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
   WriteSeenPlayer();
-  // A click skips the intro; the swap: press and release on one cell, then on its neighbour.
   std::ostringstream script;
   script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
          << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
          << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
          << "200 keydown 17\n200 keydown 88\n";
   d.Write("input.txt", script.str());
+}
+
+TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  const Move mv = FirstMove();
+  testsupport::TempDataDir d;
+  WriteSwapFolder(d, mv);
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "80:" + d.Path() + "/shot.tga"), 120);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
@@ -328,15 +333,7 @@ TEST(GameScreenWindow, FramesDrawnWhereTheyChangedShowWhatWholeFramesShow) {
   std::vector<TTgaImage> shots[2];
   for (int whole = 0; whole < 2; ++whole) {
     testsupport::TempDataDir d;
-    e2e::CopySampleData(d.Path());
-    std::filesystem::create_directories(d.Path() + "/PlayerData");
-    WriteSeenPlayer();
-    std::ostringstream script;
-    script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
-           << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
-           << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
-           << "200 keydown 17\n200 keydown 88\n";
-    d.Write("input.txt", script.str());
+    WriteSwapFolder(d, mv);
     std::string list;
     for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f) + ":" + d.Path() + "/f" + std::to_string(f) + ".tga";
     auto env = Env(d.Path(), list);
