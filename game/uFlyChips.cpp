@@ -216,14 +216,15 @@ TDragNDropChip::TDragNDropChip(TNet& net, int32_t col, int32_t row) : net_(net) 
   Centre(net, col, row, HomeX, HomeY);
   X = HomeX;
   Y = HomeY;
-  if (CellKind == CellChip || CellKind == CellBonus) {
+  // A bonus of no named kind has no picture, so it carries no sprite either.
+  if (CellKind == CellChip || (CellKind == CellBonus && CellValue >= 1 && CellValue <= kBonusKinds)) {
     Sprite = CellSprite(this, net, col, row, TNet::kCellPixels, sbBlend_T_T);
     if (CellKind == CellChip) {
       Sprite->TexIndex = txChips;
       Sprite->SetUVRect(CellValue >= 1 && CellValue <= 36 ? ChipUV[CellValue] : TUVRect{});
     } else {
       Sprite->TexIndex = txBonuses;
-      Sprite->SetUVRect(CellValue >= 1 && CellValue <= 36 ? BonusUV[CellValue - 1] : TUVRect{});
+      Sprite->SetUVRect(BonusUV[CellValue - 1]);
     }
     Sprite->UploadVertices();
   }

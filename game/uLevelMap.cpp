@@ -137,7 +137,8 @@ class TMapReader {
     }
     cell.Lock = lock;
     if (kind != CellWall && style_ >= 0) cell.Style = style_;
-    const bool checked = kind == CellArt || kind == CellBonus || (kind == CellChip && (lock > 0 || randomChip));
+    // A bonus takes any number: one that names no kind leaves the board with no flight.
+    const bool checked = kind == CellArt || (kind == CellChip && (lock > 0 || randomChip));
     if (checked && !CellInRange(cell) && cellError_.empty())
       cellError_ = "Bad value in cell " + IntToText(col) + "," + IntToText(row);
   }

@@ -83,20 +83,10 @@ bool TNet::LoadLevel() {
     for (int pass = 0; pass < 2; ++pass)
       if (!ReadMapFile(mapPath_, *info_, Grid, mapStyle_, true)) return false;
     TNetMove move;
-    if (FindMoves(true, move) >= 2 && !UnlockedLineStands()) return true;
+    if (FindMoves(true, move) >= 2) return true;
   }
   LogLine("TNet.LoadLevel: Fewer than two moves after " + std::to_string(kMaxLoadAttempts) + " attempts in \"" +
           mapPath_ + "\"");
-  return false;
-}
-
-bool TNet::UnlockedLineStands() const {
-  for (int32_t row = 1; row <= H(); ++row)
-    for (int32_t col = 1; col <= W(); ++col) {
-      int32_t weight;
-      const TNetCell& c = Grid.At(col, row);
-      if (c.Kind == CellChip && c.Lock == 0 && HasLine(Grid, col, row, weight)) return true;
-    }
   return false;
 }
 

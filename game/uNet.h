@@ -258,10 +258,9 @@ class TNet : public TMaster, public TCurrent<TNet> {
 
   // ClearGrid, then LoadLevel.
   bool Setup();
-  // Reads the map twice per attempt (random colours that make no line) until the board offers
-  // at least two moves and no unlocked chip stands in a line (the bounded colour draw may leave
-  // one). Stops with a log line on a file the reader refuses or after kMaxLoadAttempts
-  // attempts; false then.
+  // Reads the map twice per attempt (random colours that avoid lines) until the board offers at
+  // least two moves. A line the colour draw could not avoid stays until the first cascade. Stops
+  // with a log line on a file the reader refuses or after kMaxLoadAttempts attempts; false then.
   bool LoadLevel();
   // A saved board replaces the grid (the header stays as read from the map file). False, and
   // the grid unchanged, when the image holds values out of range.
@@ -282,8 +281,6 @@ class TNet : public TMaster, public TCurrent<TNet> {
   static bool IsNeighbour(TCellPos a, TCellPos b) { return IsNeighbour(a.Col, a.Row, b.Col, b.Row); }
 
   // Rules.
-  // A line through an unlocked chip.
-  bool UnlockedLineStands() const;
   // The heaviest line of the board in reading order (rows from the top, each from the left; the
   // first of equal weights wins): its weight and centre, or 0.
   int32_t FindHeaviestLine(int32_t& col, int32_t& row) const;

@@ -48,7 +48,6 @@ bool CellInRange(const TNetCell& c) {
   switch (c.Kind) {
     case CellChip: return c.Value >= 1 && c.Value <= kMaxChipColor;
     case CellArt: return c.Value >= 1 && c.Value <= kMaxArtPiece;
-    case CellBonus: return c.Value >= 1 && c.Value <= kMaxBonusValue;
     default: return true;
   }
 }

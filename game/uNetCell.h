@@ -31,7 +31,7 @@ enum TBonusKind : int32_t {
 constexpr int32_t kGridSize = 32;
 constexpr int32_t kMaxChipColor = 12;   // the chip sheet holds twelve colours
 constexpr int32_t kMaxArtPiece = 128;
-constexpr int32_t kMaxBonusValue = BonusAngryChip;
+constexpr int32_t kBonusKinds = BonusAngryChip;  // a bonus of another value leaves with no flight, undrawn
 constexpr int32_t kMaxLevelColors = 32;
 constexpr int32_t kCellImageSize = 24;
 constexpr int32_t kGridImageSize = kGridSize * kGridSize * kCellImageSize;  // 24,576
@@ -76,8 +76,8 @@ void WriteCellImage(const TNetCell& cell, uint8_t* out24);
 // Fly is set to none.
 TNetCell ReadCellImage(const uint8_t* in24);
 void GridToImage(const TNetGrid& grid, TGridImage& image);
-// False (grid untouched) when a cell of the image holds a kind, lock, highlight, colour, piece or
-// bonus out of range.
+// False (grid untouched) when a cell of the image holds a kind, lock, highlight, colour or piece
+// out of range (a bonus may hold any value).
 bool ImageToGrid(const TGridImage& image, TNetGrid& grid);
 // The checks of ImageToGrid for one cell.
 bool CellInRange(const TNetCell& cell);

@@ -305,7 +305,10 @@ void TNet::CellPosition(int32_t col, int32_t row, const TNetCell& c, float x, fl
                         float sliceAlpha) {
   switch (c.Kind) {
     case CellChip: Sprites().AddChipSprite(col, row, c.Value, c.Lock, x, y, alpha); break;
-    case CellBonus: Sprites().AddBonusSprite(col, row, c.Value, x, y, alpha); break;
+    case CellBonus:
+      // The bonus sheet draws the named kinds; any other value is drawn as nothing, as walls are.
+      if (c.Value >= 1 && c.Value <= kBonusKinds) Sprites().AddBonusSprite(col, row, c.Value, x, y, alpha);
+      break;
     case CellArt: Slices().MoveSlice(col, row, c.Value, x, y, sliceAlpha); break;
     default: break;
   }

@@ -1,6 +1,7 @@
 #include "render/uTGA.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -84,10 +85,19 @@ void DecodeTgaHeader(const uint8_t in[kTgaHeaderSize], TTgaHeader& h) {
   h.ImageDescriptor = in[17];
 }
 
+bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header) {
+  FILE* f = std::fopen(ResolvePath(fileName).c_str(), "rb");
+  if (!f) return false;
+  std::setvbuf(f, nullptr, _IONBF, 0);  // the header's bytes, not a buffer's worth of the pixels
+  uint8_t bytes[kTgaHeaderSize];
+  const bool ok = std::fread(bytes, 1, kTgaHeaderSize, f) == static_cast<size_t>(kTgaHeaderSize);
+  std::fclose(f);
+  if (ok) DecodeTgaHeader(bytes, header);
+  return ok;
+}
+
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header) {
-  std::string bytes = ReadFileOrThrow(fileName);
-  if (bytes.size() < static_cast<size_t>(kTgaHeaderSize)) throw ETgaIOError("short file " + fileName);
-  DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
+  if (!ReadTgaHeaderIfAny(fileName, header)) throw ETgaIOError("cannot read the header of " + fileName);
 }
 
 bool IsPlainTga(const TTgaHeader& h) { return h.ImageType == 2 && h.IdLength == 0 && h.ColorMapType == 0; }
@@ -97,7 +107,10 @@ int32_t ImageSize(const TTgaHeader& image) {
 }
 
 void LoadTga(const std::string& fileName, TTgaImage& image, uint8_t mode) {
-  if (mode > 1) throw std::invalid_argument("LoadTga mode");
+  if (mode > 1) {
+    LogLine("uTGA.LoadTga: Bad mode " + std::to_string(mode) + " for " + fileName);
+    return;
+  }
   std::string bytes = ReadFileOrThrow(fileName);
   if (bytes.size() < static_cast<size_t>(kTgaHeaderSize)) throw ETgaIOError("short file " + fileName);
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -126,7 +139,10 @@ void LoadTga(const std::string& fileName, TTgaImage& image, uint8_t mode) {
 }
 
 std::string TgaFileBytes(const TTgaImage& image, uint8_t mode) {
-  if (mode > 1) throw std::invalid_argument("SaveTga mode");
+  if (mode > 1) {
+    LogLine("uTGA.SaveTga: Bad mode " + std::to_string(mode));
+    return std::string();
+  }
   std::string out(kTgaHeaderSize, '\0');
   EncodeTgaHeader(image, reinterpret_cast<uint8_t*>(out.data()));
   size_t rowBytes = static_cast<size_t>(image.Width) * 4;
@@ -148,6 +164,10 @@ std::string TgaFileBytes(const TTgaImage& image, uint8_t mode) {
 }
 
 void SaveTga(const std::string& fileName, const TTgaImage& image, uint8_t mode) {
+  if (mode > 1) {
+    LogLine("uTGA.SaveTga: Bad mode " + std::to_string(mode) + " for " + fileName);
+    return;
+  }
   WriteFileOrThrow(fileName, TgaFileBytes(image, mode));
 }
 

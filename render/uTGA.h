@@ -46,15 +46,17 @@ bool IsPlainTga(const TTgaHeader& h);
 
 // Reads only the first 18 bytes; throws ETgaIOError.
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header);
+// The same; false, and the header untouched, when the file is missing or shorter than a header.
+bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header);
 // mode 0 keeps the file's row order (bottom row first), mode 1 turns it top-down. Only type 2
 // with no ID field and no colour map, at 32 or 24 bits, is read (24-bit pixels get alpha 255 and
 // the image becomes 32-bit); anything else throws ETgaIOError and logs the file name.
-// A mode other than 0 or 1 throws std::invalid_argument.
+// A mode other than 0 or 1 reads nothing: a log line, the image unchanged.
 void LoadTga(const std::string& fileName, TTgaImage& image, uint8_t mode);
 // Header, pixels (mode 0 as in memory, mode 1 rows back to bottom-up) and the footer, through a
-// temporary file renamed over the old one.
+// temporary file renamed over the old one. Another mode writes nothing: a log line.
 void SaveTga(const std::string& fileName, const TTgaImage& image, uint8_t mode);
-// The whole file as bytes (what SaveTga writes).
+// The whole file as bytes (what SaveTga writes); empty, with a log line, for another mode.
 std::string TgaFileBytes(const TTgaImage& image, uint8_t mode);
 
 void FreeImage(TTgaImage& image);

@@ -1,6 +1,7 @@
 #include "render/uVisualTiles.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/uDeviceCaps.h"
 #include "core/uErrorLog.h"
@@ -32,27 +33,28 @@ TTexRect256::TTexRect256(int32_t x, int32_t y, const std::string& fileName, bool
 TTexRect256::~TTexRect256() { ReleaseTiles(); }
 
 void TTexRect256::SetRectCount() {
-  std::string bytes;
-  bool ok = ReadWholeFile(OpenName, bytes) && bytes.size() >= static_cast<size_t>(kTgaHeaderSize);
+  // Only the header is read here; the pixels are read once, by FillTiles.
+  TTgaHeader head;
+  const bool ok = ReadTgaHeaderIfAny(OpenName, head);
   const std::string lower = LowerCase1251(OpenName);
   const bool tga = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
-  TTgaHeader head;
   if (ok) {
-    DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), head);
     ImageWidth = head.Width;
     ImageHeight = head.Height;
   }
   if (!ok || !tga || head.PixelDepth != 32) LogAndTell("TTexRect256.SetRectCount: QueryFileFormat failed");
   // A missing file or another pixel depth gives a picture without tiles.
   if (!ok || head.PixelDepth != 32 || TileSize <= 0) ImageWidth = ImageHeight = 0;
-  // The header is checked against the file before any tile is made: a size the file cannot hold
-  // would make tiles by the hundred thousand, each failing to fill.
+  // The header is checked against the file's size before any tile is made: a size the file
+  // cannot hold would make tiles by the hundred thousand, each failing to fill.
   TgaReadResult fault = TgaReadResult::Ok;
   if (ImageWidth > 0 && ImageHeight > 0) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(ResolvePath(OpenName), error);
+    const int64_t size = error ? -1 : static_cast<int64_t>(bytes);
     if (!IsPlainTga(head))
       fault = TgaReadResult::Unsupported;
-    else if (bytes.size() - static_cast<size_t>(kTgaHeaderSize) <
-             static_cast<size_t>(ImageWidth) * static_cast<size_t>(ImageHeight) * 4)
+    else if (size - kTgaHeaderSize < static_cast<int64_t>(ImageWidth) * ImageHeight * 4)
       fault = TgaReadResult::Short;
   }
   if (fault != TgaReadResult::Ok) {

@@ -111,23 +111,49 @@ TEST(Options, SaveIsByteExactAndRoundTrips) {
   Options.Width = 1024;
   Options.Height = 768;
   Options.Format = FMT_X8R8G8B8;
+  Options.RefreshRate = 75;
+  Options.WindowBorder = 1;
+  Options.VSync = 0;
   Options.SoundEnabled = 1;
+  Options.WaitGPU = 1;
   Options.AdvancedOpt = 1;
+  Options.SpiralType = -2;
+  Options.SpiralCount = 12;
   Options.BlendMode = 2;
   Options.CONST_BlickX = 99;
   SaveOptions();
-  std::string text = d.Read("Options.txt");
-  EXPECT_EQ(text.substr(0, 49), "Preset               -3\r\nWindowed             1\r\n");
-  EXPECT_NE(text.find("Width                1024\r\n"), std::string::npos);
-  EXPECT_NE(text.find("Format               X8R8G8B8\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("CONST_"), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+  // Every key padded to 20 characters, a blank, the value; no CONST_ line.
+  EXPECT_EQ(d.Read("Options.txt"),
+            "Preset               -3\r\n"
+            "Windowed             1\r\n"
+            "Width                1024\r\n"
+            "Height               768\r\n"
+            "Format               X8R8G8B8\r\n"
+            "RefreshRate          75\r\n"
+            "WindowBorder         1\r\n"
+            "VSync                0\r\n"
+            "SoundEnabled         1\r\n"
+            "WaitGPU              1\r\n"
+            "AdvancedOpt          1\r\n"
+            "SpiralType           -2\r\n"
+            "SpiralCount          12\r\n"
+            "BlendMode            2\r\n");
   TOptionsRec saved = Options;
   Options = TOptionsRec{};
   ASSERT_TRUE(LoadOptions());
   EXPECT_EQ(Options.Preset, saved.Preset);
+  EXPECT_EQ(Options.Windowed, 1);
+  EXPECT_EQ(Options.Width, 1024);
+  EXPECT_EQ(Options.Height, 768);
   EXPECT_EQ(Options.Format, saved.Format);
+  EXPECT_EQ(Options.RefreshRate, 75);
+  EXPECT_EQ(Options.WindowBorder, 1);
+  EXPECT_EQ(Options.VSync, 0);
+  EXPECT_EQ(Options.SoundEnabled, 1);
+  EXPECT_EQ(Options.WaitGPU, 1);
   EXPECT_EQ(Options.AdvancedOpt, 1);
+  EXPECT_EQ(Options.SpiralType, -2);
+  EXPECT_EQ(Options.SpiralCount, 12);
   EXPECT_EQ(Options.BlendMode, 2);
   EXPECT_EQ(Options.CONST_BlickX, 0);
 }

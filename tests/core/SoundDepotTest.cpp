@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -351,4 +354,63 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   EXPECT_EQ(plat::MixerAudio().ChannelIsActive(music), plat::CHANNEL_STOPPED);
   depot.reset();
   EXPECT_FALSE(plat::MixerAudio().Free());  // the depot released the layer
+}
+
+namespace {
+
+// A 16-bit mono PCM WAV of a 440 Hz tone at half the full scale, 22050 Hz.
+std::string HalfScaleTone(int ms) {
+  const int n = 22050 * ms / 1000;
+  std::string pcm;
+  for (int i = 0; i < n; ++i) {
+    auto s = int16_t(std::lround(16383 * std::sin(2 * M_PI * 440.0 * i / 22050)));
+    pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
+  }
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+         u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+}
+
+}  // namespace
+
+// The depot's sound volume scales what reaches the output: played through SDL's disk driver, a
+// sample at 0.5 and at 0.25 peaks at that share of the same sample at 1.
+TEST_F(SoundDepotTest, SoundVolumeScalesTheSamplesHeard) {
+  dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\n");
+  dir.Write("Sound/Snd/Button1.wav", HalfScaleTone(250));
+  dir.Write("Sound/Mus/descr.txt", "");
+  const std::string out = dir.Path() + "/out.raw";
+  auto peakAt = [&](float volume) {
+    std::filesystem::remove(out);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    soundVolume = volume;
+    depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+    EXPECT_EQ(Options.SoundEnabled, 1) << Log();
+    depot->PlaySample(TSample::Button1);
+    const plat::AudioHandle ch = depot->Slots[SampleIndex(TSample::Button1)].Channels[0];
+    EXPECT_NE(ch, 0u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (plat::MixerAudio().ChannelIsActive(ch) != plat::CHANNEL_STOPPED && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(plat::MixerAudio().ChannelIsActive(ch), plat::CHANNEL_STOPPED);
+    depot.reset();  // closes the device: the file is whole
+    testsupport::RestoreEnv("SDL_AUDIODRIVER");
+    testsupport::RestoreEnv("SDL_DISKAUDIOFILE");
+    std::ifstream f(out, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int peak = 0;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)))));
+    return peak;
+  };
+  const int full = peakAt(1.0f);
+  ASSERT_GT(full, 15000);  // the tone's own peak, about 16383
+  for (float volume : {0.5f, 0.25f}) {
+    SCOPED_TRACE(volume);
+    const int peak = peakAt(volume);
+    std::printf("peak at %.2f: %d of %d\n", volume, peak, full);
+    EXPECT_NEAR(peak / double(full), volume, 0.01 * volume);
+  }
 }

@@ -105,6 +105,22 @@ TEST(LevelMap, CellLetters) {
   }
 }
 
+// A bonus takes whatever number its cell holds, in a game too; only the named kinds have flights.
+TEST(LevelMap, BonusesOfAnyValueLoad) {
+  TempDataDir d;
+  for (bool game : {false, true}) {
+    SCOPED_TRACE(game);
+    Read r = ReadText(d, kHeader + "Field 5x1\nB  0B  9B 12b999B -5\n", 2, game);
+    ASSERT_TRUE(r.ok) << d.Read("Error.log");
+    const int32_t want[5] = {0, 9, 12, 999, -5};
+    for (int c = 1; c <= 5; ++c) {
+      EXPECT_EQ(r.grid.At(c, 1).Kind, CellBonus) << c;
+      EXPECT_EQ(r.grid.At(c, 1).Value, want[c - 1]) << c;
+    }
+  }
+  EXPECT_FALSE(d.Exists("Error.log"));
+}
+
 TEST(LevelMap, RereadChangesOnlyTheNamedCells) {
   TempDataDir d;
   d.Write("m.map", kHeader + "Field 2x2\nC  1W  0\nx  2A  3\n");
@@ -148,9 +164,6 @@ TEST(LevelMap, BadFilesAreRefusedAndLeaveHeaderAndGrid) {
       {"missing colour word", "ColorCount 3\nColors 1 2\nField 1x1\nC  1\n", "Bad colour list"},
       {"locked colour 0", kHeader + "Field 2x1\nC  1X  0\n", "Bad value in cell 2,1"},
       {"art piece 129", kHeader + "Field 1x2\nC  1\nA129\n", "Bad value in cell 1,2"},
-      {"bonus 0", kHeader + "Field 1x1\nB  0\n", "Bad value in cell 1,1"},
-      {"bonus 9", kHeader + "Field 2x1\nB  8B  9\n", "Bad value in cell 2,1"},
-      {"bonus 12", kHeader + "Field 1x1\nB 12\n", "Bad value in cell 1,1"},
       {"time 0", "Time 0\nColorCount 1\nColors 1\nField 1x1\nC  1\n", "Bad time 0"},
       {"negative time", "Time -5\nColorCount 1\nColors 1\nField 1x1\nC  1\n", "Bad time -5"},
       {"no field", kHeader, "No field"},

@@ -116,8 +116,6 @@ TEST(NetLoad, HopelessOrBadLevelsStopWithALogLine) {
       // three chips that may never make a line can never make a move either
       {"too small", Map("ColorCount 3\nColors 1 2 3\n", 3, {"C  0C  0C  0"}),
        "TNet.LoadLevel: Fewer than two moves after 100 attempts"},
-      {"one colour", Map("ColorCount 1\nColors 5\n", 3, {"C  0C  0C  0", "C  0C  0C  0"}),
-       "TNet.LoadLevel: Fewer than two moves after 100 attempts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +129,61 @@ TEST(NetLoad, HopelessOrBadLevelsStopWithALogLine) {
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;  // said once, not once per attempt
   }
+}
+
+// Two moves are enough: a line no colour could avoid stays for the first cascade.
+TEST(NetLoad, OneColourLevelLoadsAtTheFirstAttempt) {
+  TempDataDir d;
+  d.Write("m.map", Map("ColorCount 1\nColors 5\n", 3, {"C  0C  0C  0", "C  0C  0C  0"}));
+  SetRandSeed(1);
+  TNet net;
+  net.SetLevelFile("m.map", 1);
+  ASSERT_TRUE(net.Setup()) << d.Read("Error.log");
+  EXPECT_EQ(BoardText(net), "5 5 5 / 5 5 5");
+  TNetMove m;
+  EXPECT_EQ(net.FindMoves(true, m), 7);
+  EXPECT_FALSE(d.Exists("Error.log")) << d.Read("Error.log");
+}
+
+namespace {
+
+class BonusSprites : public TNetSprites {
+ public:
+  std::vector<std::string> Bonuses;
+  void ClearSprites() override { Bonuses.clear(); }
+  void AddBonusSprite(int32_t col, int32_t row, int32_t kind, float, float, float) override {
+    Bonuses.push_back(At(col, row) + " " + std::to_string(kind));
+  }
+};
+
+class Sprites : public Recorder, public BonusSprites {};
+
+}  // namespace
+
+// Bonuses that name no kind load from the file, are drawn as nothing and leave the board with
+// LevelBonuses + 1 and no flight.
+TEST(NetLoad, BonusesOfNoKindLoadAndLeaveWithoutAFlight) {
+  TempDataDir d;
+  d.Write("m.map", Map("ColorCount 4\nColors 2 4 6 8\n", 4,
+                       {"C  0C  0C  0C  0", "C  0C  0C  0C  0", "C  0C  0C  0C  0", "B  0B  9B  3C  0"}));
+  SetRandSeed(2);
+  TNet net;
+  Sprites rec;
+  net.SetHooks(HooksOf(rec));
+  net.SetLevelFile("m.map", 1);
+  ASSERT_TRUE(net.Setup()) << d.Read("Error.log");
+  EXPECT_EQ(net.Grid.At(1, 4).Value, 0);
+  EXPECT_EQ(net.Grid.At(2, 4).Value, 9);
+  net.RebuildSprites();
+  EXPECT_EQ(rec.Bonuses, std::vector<std::string>{"3,4 3"});
+  net.FallAndRefill();
+  EXPECT_EQ(*net.Counters().LevelBonuses, 3);
+  std::vector<std::string> flights;
+  for (const std::string& l : rec.Log)
+    if (l.rfind("fall", 0) != 0 && l.rfind("sample", 0) != 0) flights.push_back(l);
+  EXPECT_EQ(flights, std::vector<std::string>{"tool 3,4 3"});
+  for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(net.Grid.At(c, 4).Kind, CellChip) << c;
+  EXPECT_FALSE(d.Exists("Error.log")) << d.Read("Error.log");
 }
 
 TEST(NetLoad, PropertyOverManySeeds) {

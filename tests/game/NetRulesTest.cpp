@@ -365,9 +365,14 @@ TEST(NetRules, SavedBoardRoundTrip) {
   SetBoard(other, {"1 1 1", "1 1 1"});
   ASSERT_TRUE(other.ResumeBoard(image));
   EXPECT_EQ(BoardText(other), "1 2X A4 / W - B8");
-  image[CellImageOffset(3, 2) + 4] = 40;  // bonus kind 40
+  // A bonus of any value resumes; a chip colour the sheet does not hold is refused.
+  image[CellImageOffset(3, 2) + 4] = 40;
+  ASSERT_TRUE(other.ResumeBoard(image));
+  EXPECT_EQ(BoardText(other), "1 2X A4 / W - B40");
+  EXPECT_FALSE(d.Exists("Error.log"));
+  image[CellImageOffset(1, 1) + 4] = 40;
   EXPECT_FALSE(other.ResumeBoard(image));
-  EXPECT_EQ(BoardText(other), "1 2X A4 / W - B8");
+  EXPECT_EQ(BoardText(other), "1 2X A4 / W - B40");
   EXPECT_NE(d.Read("Error.log").find("TNet.ResumeBoard: Bad saved board"), std::string::npos);
 }
 

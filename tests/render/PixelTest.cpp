@@ -220,6 +220,28 @@ TEST_F(GlPixels, LabelsPutTheirGlyphsOnThePixelGrid) {
   ExpectPicture(px, 292, 214, 8, 10, 0, 0);   // "A", one line height below
 }
 
+// A page whose sides are not powers of two sits in a larger texture: glyphs still show their own
+// texels, since their coordinates are fractions of the texture.
+TEST_F(GlPixels, GlyphsOfAPageOfAnySizeShowTheirTexels) {
+  TItfData d;
+  d.Charset = "AB";
+  d.LineHeight = 12;
+  d.Glyphs[0] = {37, 3, 8, 10, 1, 0};
+  d.Glyphs[1] = {83, 21, 8, 10, 1, 0};
+  env.Dir.Write("Fonts/Odd.itf", WriteItf(d));
+  env.Dir.Write("Fonts/Odd.tga", TgaBytes(100, 40, CoordPixels(100, 40)));
+  TTexArr table(0);
+  TIndexedTextureFont font(FontsDir + "\\Odd.itf");
+  ASSERT_EQ(font.ImageWidth, 100);
+  ASSERT_GT(font.TexWidth, 100);
+  TTexLabel line(&font, 0, "AB");
+  line.SetPosPx(100, 100);
+  auto px = Frame({{&line, Look::Texture}});
+  ExpectBox(px, 100, 101, 115, 110);
+  ExpectPicture(px, 100, 101, 8, 10, 37, 3);
+  ExpectPicture(px, 108, 101, 8, 10, 83, 21);
+}
+
 TEST_F(GlPixels, DeviceResetInTheMiddleGivesTheSameFrame) {
   env.Dir.Write("c.tga", TgaBytes(32, 32, CoordPixels(32, 32)));
   env.Dir.Write("p.tga", TgaBytes(150, 100, CoordPixels(150, 100)));

@@ -119,9 +119,14 @@ TEST(Tga, MissingShortAndUnsupportedFilesFail) {
   }
   EXPECT_NE(tmp.Read("Error.log").find("uTGA.LoadTga: Unsupported image file Rle.tga\r\n"), std::string::npos);
   tmp.Write("Ok.tga", Header(2, 1, 1, 32) + std::string(4, '\0'));
-  EXPECT_THROW(LoadTga("Ok.tga", img, 2), std::invalid_argument);
-  EXPECT_THROW(SaveTga("Out.tga", Make(1, 1, {0}), 2), std::invalid_argument);
+  // Another mode reads and writes nothing and says so.
+  TTgaImage kept = Make(1, 1, {0x12345678u});
+  LoadTga("Ok.tga", kept, 2);
+  EXPECT_EQ(kept.At(0, 0), 0x12345678u);
+  SaveTga("Out.tga", Make(1, 1, {0}), 2);
   EXPECT_FALSE(tmp.Exists("Out.tga"));
+  EXPECT_NE(tmp.Read("Error.log").find("uTGA.LoadTga: Bad mode 2 for Ok.tga\r\n"), std::string::npos);
+  EXPECT_NE(tmp.Read("Error.log").find("uTGA.SaveTga: Bad mode 2 for Out.tga\r\n"), std::string::npos);
 
   EXPECT_THROW(CreateImage(img, 65536, 1), std::out_of_range);
   EXPECT_THROW(CreateImage(img, 2049, 2048), std::out_of_range);

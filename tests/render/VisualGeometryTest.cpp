@@ -333,6 +333,37 @@ TEST(TiledPicture, AHeaderTheFileCannotHoldIsOneLineAndMakesNoTile) {
   EXPECT_EQ(env.Log(), "");
 }
 
+namespace {
+
+// Bytes this process has read through read() and its kin so far.
+int64_t BytesRead() {
+  std::FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return -1;
+  char line[128];
+  long long n = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "rchar: %lld", &n) == 1) break;
+  std::fclose(f);
+  return n;
+}
+
+}  // namespace
+
+// The header is checked against the file's size; the pixels are read once, into the tiles.
+TEST(TiledPicture, ReadsItsPixelsOnce) {
+  RenderEnv env;
+  const std::string bytes = TgaBytes(300, 200, std::vector<uint32_t>(300 * 200, 0xFF336699u));
+  env.Dir.Write("Textures/Back.tga", bytes);
+  const int64_t before = BytesRead();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  TTexRect256 t(0, 0, "\\Textures\\Back.tga", false, 128);
+  const int64_t read = BytesRead() - before;
+  EXPECT_EQ(t.TileCount, 6);
+  EXPECT_GE(read, static_cast<int64_t>(bytes.size()));
+  EXPECT_LT(read, static_cast<int64_t>(bytes.size()) + 4096) << "the file was read more than once";
+  EXPECT_EQ(env.Log(), "");
+}
+
 TEST(ColorRect, EdgesOnThePixelGrid) {
   RenderEnv env;
   TColorRect r;
