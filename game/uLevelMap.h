@@ -22,8 +22,8 @@ namespace selv {
 // randomFill the unlocked chips get random colours of the level that make no line with the
 // chips already in the grid. A file that is missing, ends inside its field rows, gives a field
 // outside 1..32 x 1..32, a Time below 1, a colour count outside 1..32, a colour outside 1..12, or
-// a locked chip, art piece or bonus (kinds 1..8) with a number out of range is refused with a log
-// line: false, and info and grid are left as they were.
+// a locked chip or art piece with a number out of range is refused with a log line: false, and
+// info and grid are left as they were. A bonus takes any number.
 bool ReadMapFile(const std::string& path, TLevelInfo& info, TNetGrid& grid, int32_t style, bool randomFill);
 
 // The map file and the cell style of a global level number (through the catalogue).
