@@ -119,10 +119,14 @@ TGroup::~TGroup() {
 }
 
 void TGroup::SyncFullScreen() {
-  if (RootData().FullScreen() == WindowedState) {
-    if (AppSelf) AppSelf->ToggleFullscreenIfReady(true);
+  if (RootData().FullScreen() != WindowedState) return;
+  if (!AppSelf) {
     WindowedState = !WindowedState;
+    return;
   }
+  AppSelf->ToggleFullscreenIfReady(true);
+  // A display mode the device refused leaves the game in the window.
+  WindowedState = AppSelf->Windowed != 0;
 }
 
 void TGroup::LoadTextureSet(uint8_t set) {

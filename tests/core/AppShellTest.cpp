@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/uApp.h"
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
@@ -241,13 +243,55 @@ TEST_F(AppShell, WindowMessagesSetTheShellsStateAndTheSound) {
   app->Active = -1;
 }
 
-TEST_F(AppShell, FailedSwitchToFullScreenFallsBackToTheWindow) {
-  Start();
-  dev->FailCall("Reset", gfx::ERR_FAIL, 1);
-  EXPECT_EQ(app->ToggleFullscreen(), gfx::ERR_FAIL);
-  EXPECT_EQ(app->Windowed, -1);
-  EXPECT_EQ(app->Ready, -1);  // the game stays usable
-  EXPECT_TRUE(app->PresentParams.Windowed);
+struct RecordingExit final : IFatalExit {
+  std::vector<int> codes;
+  void FatalExit(int code) override { codes.push_back(code); }
+};
+
+// A full-screen mode the device refuses leaves the game in the window, with a line naming the
+// mode; only a window that cannot be had back ends the game, through the hot key's fatal box.
+TEST_F(AppShell, ARefusedFullScreenModeFallsBackToTheWindowAndOnlyAFailedFallbackIsFatal) {
+  struct Case {
+    const char* what;
+    int32_t width;   // of the full-screen mode
+    int failResets;  // Reset calls the device fails
+    bool fatal;
+  } cases[] = {{"the device refuses the mode", 320, 1, false},
+               {"no display has the mode", 9000, 0, false},
+               {"the window is refused too", 320, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingExit exit;
+    TPlugIn<IFatalExit> plug(CoreLinks.Exit, exit);
+    boxes.clear();
+    std::remove((dir.Path() + "/Error.log").c_str());
+    Options.Width = c.width;
+    Start();
+    app->Active = -1;
+    if (c.failResets) dev->FailCall("Reset", gfx::ERR_FAIL, c.failResets);
+    app->ToggleFullscreenIfReady(false);  // as Ctrl+Enter does
+    const std::string log = dir.Read("Error.log");
+    const std::string mode = std::to_string(c.width) + "x240 X8R8G8B8";
+    if (c.fatal) {
+      EXPECT_EQ(exit.codes, std::vector<int>{1});
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("Could not reset the Direct3D device."), std::string::npos);
+      EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    } else {
+      EXPECT_TRUE(exit.codes.empty());
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(app->Windowed, -1);
+      EXPECT_EQ(app->Ready, -1);  // the game stays usable
+      EXPECT_TRUE(app->PresentParams.Windowed);
+      const std::string line = "TD3DApplication.ToggleFullscreen: Full screen of " + mode + " refused (";
+      ASSERT_NE(log.find(line), std::string::npos) << log;
+      EXPECT_EQ(log.find(line), log.rfind(line)) << "one line";
+      EXPECT_NE(log.find("); the game goes on in the window\r\n"), std::string::npos) << log;
+    }
+    app->Close();
+    delete app;
+    app = nullptr;
+  }
 }
 
 TEST_F(AppShell, FullScreenOptionsStartFullScreenAndTheShellAgrees) {
