@@ -1,10 +1,12 @@
 // Rendering, device reset, mode switches and the window procedure of the application framework.
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
+#include "core/uFormats.h"
 #include "core/uInput.h"
 #include "core/uMaster.h"
 #include "core/uOptions.h"
 #include "core/uCoreLinks.h"
+#include "core/uUtils.h"
 
 namespace selv {
 
@@ -56,15 +58,19 @@ HRESULT TD3DApplication::ToggleFullscreen() {
   HRESULT r = Windowed || FullscreenModeFits() ? Resize3DEnvironment() : plat::gfx::ERR_INVALIDCALL;
   if (r < 0) {
     if (Windowed) return ForceWindowed();
-    // Going full screen failed: return to the window so the game stays usable.
+    // Going full screen failed: return to the window so the game stays usable. Only a window
+    // that cannot be had back is a failure.
+    const std::string refused = IntToText(FullscreenWidth) + "x" + IntToText(FullscreenHeight) + " " +
+                                FormatName(PresentParams.BackBufferFormat);
     Windowed = -1;
     AdjustWindowForChange();
     SetPresentMode(true);
-    if (Resize3DEnvironment() >= 0) {
-      if (WindowHandle) WindowHandle->SetBounds(WindowBounds);
-      Ready = -1;
-    }
-    return plat::gfx::ERR_FAIL;
+    if (Resize3DEnvironment() < 0) return plat::gfx::ERR_FAIL;
+    if (WindowHandle) WindowHandle->SetBounds(WindowBounds);
+    Ready = -1;
+    LogLine("TD3DApplication.ToggleFullscreen: Full screen of " + refused + " refused (" + D3DErrorText(r) +
+            "); the game goes on in the window");
+    return 0;
   }
   if (Windowed && WindowHandle) WindowHandle->SetBounds(WindowBounds);
   Ready = -1;

@@ -28,8 +28,11 @@ void LogStartup() {
   if (FileExists(log) && FileSize64(log) > kLogRotateSize) DeleteFileGame(log);
   std::vector<std::string> lines(5, std::string(64, '*'));
   std::string opt = Dir + "\\Options.txt";
+  // Read as it stands: the options reader names a byte-order mark once, in its place below.
+  std::string optBytes;
   std::vector<std::string> optLines;
-  if (FileExists(opt) && ReadTextLines(opt, optLines)) {
+  if (FileExists(opt) && ReadWholeFile(opt, optBytes)) {
+    optLines = SplitTextLines(optBytes);
     lines.push_back("****-----------------------Options.txt----------------------****");
     lines.insert(lines.end(), optLines.begin(), optLines.end());
     lines.push_back("****--------------------------------------------------------****");

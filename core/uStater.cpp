@@ -1,6 +1,7 @@
 #include "core/uStater.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "core/uErrorLog.h"
 #include "core/uTime.h"
@@ -15,7 +16,11 @@ void TStater::SetStateInfo(int32_t s, float period, TStateEventProc proc) {
 
 void TStater::SetState(int32_t s) {
   if (!EndEventEnabled) return;
-  if (s < 0 || s > 255) throw std::out_of_range("TStater.SetState: state out of range");
+  if (s < 0 || s > 255) {
+    // No such state: reported, and the running state goes on.
+    LogAndTell("TStater.SetState: State=" + std::to_string(s) + " is out of range");
+    return;
+  }
   if (State != 0 && Progress > 0 && CurEventProc) {
     EndEventEnabled = false;
     CurEventProc(seEnd);
@@ -35,8 +40,8 @@ void TStater::SetState(int32_t s) {
   }
   // A state without period or procedure runs no events and never ends by time.
   Speed = info.StatePeriod != 0 ? 1.0f / info.StatePeriod : 0.0f;
-  CurEventProc = info.EventProc;
-  if (s != 0 && usable) CurEventProc(seStart);
+  CurEventProc = usable ? info.EventProc : TStateEventProc{};
+  if (CurEventProc) CurEventProc(seStart);
 }
 
 void TStater::Step() {

@@ -36,6 +36,8 @@ class TStater : public TMaster {
     T* self = static_cast<T*>(this);
     SetStateInfo(s, period, [self, proc](TStateEvent e) { (self->*proc)(e); });
   }
+  // A state outside 0..255 is reported and ignored; one without a period or a procedure is
+  // reported, entered, and runs no events.
   virtual void SetState(int32_t s);
   void Step();
   void Update() override;

@@ -209,7 +209,14 @@ void TW_Game::SetupBoard() {
   Board->BindCounters(refs);
   Board->SetHooks(hooks_->All());
   Board->SetLevel(p.Level);
-  if (!Board->Setup()) LogLine("TW_Game.Create: Level " + IntToText(p.Level) + " could not be read");
+  if (!Board->Setup()) {
+    // The level was read before the screen was made; a board that holds a layout gave up drawing.
+    if (LevelInfo.Width > 0)
+      LogLine("TW_Game.Create: Level " + IntToText(p.Level) +
+              ": the board gave up drawing a layout with two moves; the last layout drawn is played");
+    else
+      LogLine("TW_Game.Create: Level " + IntToText(p.Level) + " could not be read");
+  }
   resumed_ = false;
   if (p.SavedGame) {
     TGridImage image;

@@ -20,6 +20,10 @@ namespace {
 const char* const kStateError = "TButtonMaster.SetButtonState error: incorrect Value";
 const char* const kActiveError = "TButtonMaster.SetButtonActive error: incorrect ButtonState";
 const char* const kPressedError = "TButtonMaster.SetButtonPressed error: incorrect ButtonState";
+// An index that names no button: the call is refused.
+const char* const kStateIndexError = "TButtonMaster.SetButtonState error: incorrect Index";
+const char* const kActiveIndexError = "TButtonMaster.SetButtonActive error: incorrect Index";
+const char* const kPressedIndexError = "TButtonMaster.SetButtonPressed error: incorrect Index";
 }  // namespace
 
 TButtonMaster::TButtonMaster(int32_t originX, int32_t originY) : OriginX(originX), OriginY(originY) {}
@@ -115,7 +119,7 @@ void TButtonMaster::UpdateButtonLook(int32_t index, TButtonState state) {
 }
 
 void TButtonMaster::SetButtonState(int32_t index, TButtonState state) {
-  if (!CheckIndex(index, kStateError)) return;
+  if (!CheckIndex(index, kStateIndexError)) return;
   if (state > bsDisabled) {
     LogAndTell(kStateError);
     return;
@@ -127,7 +131,7 @@ void TButtonMaster::SetButtonState(int32_t index, TButtonState state) {
 }
 
 void TButtonMaster::SetButtonActive(int32_t index) {
-  if (!CheckIndex(index, kActiveError)) return;
+  if (!CheckIndex(index, kActiveIndexError)) return;
   if (Buttons[index].State == bsDisabled) LogAndTell(kActiveError);
   if (HasActiveButton()) SetButtonState(ActiveIndex, bsNormal);
   SetButtonState(index, bsActive);
@@ -135,7 +139,7 @@ void TButtonMaster::SetButtonActive(int32_t index) {
 }
 
 void TButtonMaster::SetButtonPressed(int32_t index) {
-  if (!CheckIndex(index, kPressedError)) return;
+  if (!CheckIndex(index, kPressedIndexError)) return;
   if (Buttons[index].State == bsDisabled) {
     // A disabled button never reaches the window.
     LogAndTell(kPressedError);

@@ -119,10 +119,14 @@ TGroup::~TGroup() {
 }
 
 void TGroup::SyncFullScreen() {
-  if (RootData().FullScreen() == WindowedState) {
-    if (AppSelf) AppSelf->ToggleFullscreenIfReady(true);
+  if (RootData().FullScreen() != WindowedState) return;
+  if (!AppSelf) {
     WindowedState = !WindowedState;
+    return;
   }
+  AppSelf->ToggleFullscreenIfReady(true);
+  // A display mode the device refused leaves the game in the window.
+  WindowedState = AppSelf->Windowed != 0;
 }
 
 void TGroup::LoadTextureSet(uint8_t set) {
@@ -148,12 +152,23 @@ void TGroup::CreateScreen(uint8_t code) {
     auto it = Factories().find(code);
     if (it != Factories().end() && it->second) {
       it->second(*this, PendingArgs);
+      KeepExitDialogOnTop();
     } else {
       LogLine("TGroup.CreateScreen: No window for screen code " + IntToText(code));
     }
   }
   PendingScreen = 0;
   PendingArgs = {};
+}
+
+void TGroup::KeepExitDialogOnTop() {
+  // A screen that opens under the exit dialog (a press that ended while the dialog was opening)
+  // goes beneath it: the dialog stays drawn on top and current, and gives the input to the new
+  // screen when it closes.
+  if (!ExitDialog || !Contains(ExitDialog)) return;
+  if (CurrentWindow && CurrentWindow != ExitDialog) ExitDialog->PreviousWindow = CurrentWindow;
+  MoveToEnd(ExitDialog);
+  CurrentWindow = ExitDialog;
 }
 
 bool TGroup::ScreenClosesAtOnce() const {

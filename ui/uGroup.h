@@ -68,6 +68,8 @@ class TGroup : public TMaster, public TCurrent<TMaster>, public TCurrent<TGroup>
   void SyncFullScreen();
   // Creates the window of a screen code through its factory, with PendingArgs.
   void CreateScreen(uint8_t code);
+  // An exit dialog of the root moves over the screen just made and keeps the input.
+  void KeepExitDialogOnTop();
   // The close requests and the running level, asked of the screens among the children.
   bool ScreenClosesAtOnce() const;
   bool ScreenTakesCloseRequest();

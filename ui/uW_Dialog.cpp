@@ -78,8 +78,9 @@ void TW_Dialog::CreateControls() {
 bool TW_Dialog::HandleKey(uint16_t key) {
   if (!ButtonMaster) return false;
   if (ButtonMaster->HandleKey(key)) return true;
-  // Exactly Esc answers the box with its Cancel, No or only Ok button; a choice of two games has none.
-  if (ButtonMaster->Busy || !KeySetEquals({plat::VK_ESCAPE})) return false;
+  // Exactly Esc answers the box with its Cancel, No or only Ok button, also while a press runs;
+  // a choice of two games has none.
+  if (!KeySetEquals({plat::VK_ESCAPE})) return false;
   int32_t cancel = Kind == dkOk ? 0 : (Kind == dkYesNo || Kind == dkOkCancel) ? 1 : -1;
   if (cancel < 0) return false;
   ButtonMaster->SetButtonPressed(cancel);

@@ -307,11 +307,13 @@ bool TranslateSdlEvent(const void* evp, Msg& out) {
       }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      // Alt and Alt combinations are system keys the game does not see.
-      if (e.key.keysym.mod & KMOD_ALT) return false;
+      // Alt and Alt combinations are system keys the game does not see. A release always comes
+      // through, so a key let go while Alt is held leaves the key set.
+      const bool down = e.type == SDL_KEYDOWN;
+      if (down && (e.key.keysym.mod & KMOD_ALT)) return false;
       uint32_t vk = ScancodeToVirtualKey(e.key.keysym.scancode, (e.key.keysym.mod & KMOD_NUM) != 0);
-      if (vk == 0 || vk == VK_MENU) return false;
-      out = {e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, 0};
+      if (vk == 0 || (down && vk == VK_MENU)) return false;
+      out = {down ? WM_KEYDOWN : WM_KEYUP, vk, 0};
       return true;
     }
     case SDL_MOUSEMOTION: {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/uApp.h"
 #include "core/uErrorLog.h"
 #include "core/uInput.h"
@@ -39,7 +41,8 @@ struct TestShell final : IShellRoot {
   bool CloseAtOnce() override { return false; }
   bool GameCloseRequest() override { return gameTakesClose; }
   void OpenExitDialog() override { ++dialogs; }
-  void SoundActivate(bool) override {}
+  std::vector<bool> sound;  // each SoundActivate call: true resumes, false pauses
+  void SoundActivate(bool on) override { sound.push_back(on); }
   TPlugIn<IShellRoot> plug{CoreLinks.Shell, *this};
 };
 
@@ -160,13 +163,135 @@ TEST_F(AppShell, HotKeysCompareTheWholeKeySet) {
   app->Active = -1;
 }
 
-TEST_F(AppShell, FailedSwitchToFullScreenFallsBackToTheWindow) {
+// Through SDL's own queue and the window's procedure: a key let go while Alt is held (as a
+// desktop's Ctrl+Alt shortcut leaves it) is released, so X or Return alone is a plain key after it.
+TEST_F(AppShell, AKeyReleasedWhileAltIsHeldLeavesTheKeySet) {
   Start();
-  dev->FailCall("Reset", gfx::ERR_FAIL, 1);
-  EXPECT_EQ(app->ToggleFullscreen(), gfx::ERR_FAIL);
-  EXPECT_EQ(app->Windowed, -1);
-  EXPECT_EQ(app->Ready, -1);  // the game stays usable
-  EXPECT_TRUE(app->PresentParams.Windowed);
+  ASSERT_NE(app->WindowHandle, nullptr);
+  auto pump = [] {
+    plat::Msg m;
+    while (plat::PeekMessage(m, true)) plat::DispatchMessage(m);
+  };
+  auto tap = [&](int sc) {
+    plat::PushSdlKey(sc, true);
+    plat::PushSdlKey(sc, false);
+    pump();
+  };
+  pump();
+  for (int sc : {plat::SC_LCTRL, plat::SC_LSHIFT, plat::SC_A}) {
+    SCOPED_TRACE(sc);
+    KeySet.Clear();
+    AppCommand = 0;
+    app->Active = -1;
+    const int32_t windowed = app->Windowed;
+    plat::PushSdlKey(sc, true);
+    plat::PushSdlKey(plat::SC_LALT, true, /*alt=*/true);
+    plat::PushSdlKey(sc, false, /*alt=*/true);
+    plat::PushSdlKey(plat::SC_LALT, false, /*alt=*/true);
+    pump();
+    EXPECT_TRUE(KeySet.Empty());
+    tap(plat::SC_X);
+    tap(plat::SC_RETURN);
+    EXPECT_EQ(AppCommand, 0) << "X alone quit the program";
+    EXPECT_EQ(app->Windowed, windowed) << "Return alone switched the display mode";
+  }
+  // A key pressed with Alt held stays the system's.
+  KeySet.Clear();
+  plat::PushSdlKey(plat::SC_X, true, /*alt=*/true);
+  pump();
+  EXPECT_TRUE(KeySet.Empty());
+}
+
+// What the window procedure does on activation, deactivation, minimise, restore and key-up.
+TEST_F(AppShell, WindowMessagesSetTheShellsStateAndTheSound) {
+  Start();
+  struct Case {
+    const char* what;
+    plat::Msg msg;
+    int32_t active, activated;
+    std::vector<bool> sound;
+    bool timingReset, keysCleared;
+  } cases[] = {
+      {"activation", {plat::WM_ACTIVATEAPP, 1, 0}, -1, 1, {true}, true, true},
+      {"deactivation", {plat::WM_ACTIVATEAPP, 0, 0}, -1, 0, {false}, false, false},
+      {"minimise", {plat::WM_SIZE, plat::SIZE_MINIMIZED, 0}, 0, 1, {}, false, false},
+      {"restore", {plat::WM_SIZE, plat::SIZE_RESTORED, 0}, -1, 1, {}, false, false},
+      {"key-up of the one key", {plat::WM_KEYUP, 'A', 0}, -1, 1, {}, false, false},
+      {"key-up of a key not held", {plat::WM_KEYUP, 255, 0}, -1, 1, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->Active = -1;
+    app->AppActivated = 1;
+    shell.sound.clear();
+    KeySet.Clear();
+    KeySet.Include('A');
+    KeySet.Include(plat::VK_SHIFT);
+    app->FrameMove();
+    app->FrameMove();
+    ASSERT_GE(app->TimeArray->Count, 2);
+    EXPECT_EQ(app->MsgProc(c.msg), 0);
+    EXPECT_EQ(app->Active, c.active);
+    EXPECT_EQ(app->AppActivated, c.activated);
+    EXPECT_EQ(shell.sound, c.sound);
+    EXPECT_EQ(app->TimeArray->Count == 0, c.timingReset);
+    const bool keyUpOfA = c.msg.message == plat::WM_KEYUP && c.msg.wParam == 'A';
+    EXPECT_EQ(KeySet.Contains('A'), !c.keysCleared && !keyUpOfA);
+    EXPECT_EQ(KeySet.Contains(plat::VK_SHIFT), !c.keysCleared);
+  }
+  KeySet.Clear();
+  app->Active = -1;
+}
+
+struct RecordingExit final : IFatalExit {
+  std::vector<int> codes;
+  void FatalExit(int code) override { codes.push_back(code); }
+};
+
+// A full-screen mode the device refuses leaves the game in the window, with a line naming the
+// mode; only a window that cannot be had back ends the game, through the hot key's fatal box.
+TEST_F(AppShell, ARefusedFullScreenModeFallsBackToTheWindowAndOnlyAFailedFallbackIsFatal) {
+  struct Case {
+    const char* what;
+    int32_t width;   // of the full-screen mode
+    int failResets;  // Reset calls the device fails
+    bool fatal;
+  } cases[] = {{"the device refuses the mode", 320, 1, false},
+               {"no display has the mode", 9000, 0, false},
+               {"the window is refused too", 320, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingExit exit;
+    TPlugIn<IFatalExit> plug(CoreLinks.Exit, exit);
+    boxes.clear();
+    std::remove((dir.Path() + "/Error.log").c_str());
+    Options.Width = c.width;
+    Start();
+    app->Active = -1;
+    if (c.failResets) dev->FailCall("Reset", gfx::ERR_FAIL, c.failResets);
+    app->ToggleFullscreenIfReady(false);  // as Ctrl+Enter does
+    const std::string log = dir.Read("Error.log");
+    const std::string mode = std::to_string(c.width) + "x240 X8R8G8B8";
+    if (c.fatal) {
+      EXPECT_EQ(exit.codes, std::vector<int>{1});
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("Could not reset the Direct3D device."), std::string::npos);
+      EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    } else {
+      EXPECT_TRUE(exit.codes.empty());
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(app->Windowed, -1);
+      EXPECT_EQ(app->Ready, -1);  // the game stays usable
+      EXPECT_TRUE(app->PresentParams.Windowed);
+      const std::string line = "TD3DApplication.ToggleFullscreen: Full screen of " + mode + " refused (";
+      ASSERT_NE(log.find(line), std::string::npos) << log;
+      EXPECT_EQ(log.find(line), log.rfind(line)) << "one line";
+      EXPECT_NE(log.find("); the game goes on in the window\r\n"), std::string::npos) << log;
+    }
+    app->Close();
+    delete app;
+    app = nullptr;
+  }
 }
 
 TEST_F(AppShell, FullScreenOptionsStartFullScreenAndTheShellAgrees) {

@@ -103,6 +103,24 @@ TEST(Options, AByteOrderMarkBeforeTheFirstKeyIsOneLineNamingTheFile) {
   EXPECT_EQ(d.Read("Error.log").find("Plain.txt"), std::string::npos);
 }
 
+// At start the banner copies the file as it stands; the mark is named once, by the options reader.
+TEST(Options, AtStartAByteOrderMarkIsNamedOnceAfterTheBanner) {
+  TempDataDir d;
+  testsupport::Override keep(Options);
+  d.Write("Options.txt", "\xEF\xBB\xBFWindowed 1\r\nWidth 640\r\nHeight 480\r\n");
+  LogStartup();
+  ASSERT_TRUE(LoadOptions());
+  const std::string stars(64, '*');
+  std::string banner;
+  for (int i = 0; i < 5; ++i) banner += stars + "\r\n";
+  EXPECT_EQ(d.Read("Error.log"),
+            banner + "****-----------------------Options.txt----------------------****\r\n"
+                     "\xEF\xBB\xBFWindowed 1\r\nWidth 640\r\nHeight 480\r\n"
+                     "****--------------------------------------------------------****\r\n\r\n"
+                     "uPaths.ReadTextLines: a UTF-8 byte-order mark stands before the first key \"" +
+                OptionsFile + "\"\r\n");
+}
+
 TEST(Options, SaveIsByteExactAndRoundTrips) {
   TempDataDir d;
   testsupport::Override keep(Options, TOptionsRec{});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,44 @@ TEST(Stater, ChildrenFreezeOutsideStateZeroWhenAsked) {
   EXPECT_EQ(r.steps, 1);
 }
 
-TEST(Stater, EnteringAnEmptyStateIsLogged) {
+// A state without a period or a procedure, or one past the table, is reported; it runs no events,
+// and a state past the table leaves the running one as it was.
+TEST(Stater, EnteringAnEmptyOrUnknownStateIsLoggedAndRunsNoEvents) {
   testsupport::TempDataDir d;
+  testsupport::Override keep(TimeFactor, 1.0f);
   setenv("SELV_HEADLESS_BOXES", "1", 1);
   setenv("SELV_VIEWER_SOCKET", (d.Path() + "/none").c_str(), 1);
-  Recorder r;
-  r.SetState(5);
-  r.Update();
-  EXPECT_EQ(d.Read("Error.log"),
-            "TStater.SetState: StatesInfo[State].StatePeriod=0\r\nTStater.SetState: StatesInfo[State].EventProc=nil\r\n");
+  struct Case {
+    const char* what;
+    int32_t state;
+    const char* log;
+    int32_t stateAfter;
+  } cases[] = {
+      {"nothing registered", 5,
+       "TStater.SetState: StatesInfo[State].StatePeriod=0\r\nTStater.SetState: StatesInfo[State].EventProc=nil\r\n", 5},
+      {"a procedure without a period", 6, "TStater.SetState: StatesInfo[State].StatePeriod=0\r\n", 6},
+      {"a period without a procedure", 7, "TStater.SetState: StatesInfo[State].EventProc=nil\r\n", 7},
+      {"past the table", 256, "TStater.SetState: State=256 is out of range\r\n", 1},
+      {"below the table", -1, "TStater.SetState: State=-1 is out of range\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((d.Path() + "/Error.log").c_str());
+    Recorder r;
+    r.SetStateInfo(1, 1000, [&](TStateEvent e) { r.Proc("long", e); });
+    r.SetStateInfo(6, 0, [&](TStateEvent e) { r.Proc("no period", e); });
+    r.SetStateInfo(7, 3, nullptr);
+    r.SetState(1);
+    r.log.clear();
+    r.SetState(c.state);
+    for (int i = 0; i < 5; ++i) r.Update();
+    EXPECT_EQ(d.Read("Error.log"), c.log);
+    EXPECT_EQ(r.State, c.stateAfter);
+    if (c.stateAfter == 1)
+      EXPECT_EQ(r.log, std::vector<std::string>(5, "long:tick")) << "the running state goes on";
+    else
+      EXPECT_EQ(r.log, std::vector<std::string>{"long:end"}) << "only the state left hears of it";
+  }
   testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
   testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
 }

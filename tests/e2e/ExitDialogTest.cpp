@@ -18,7 +18,8 @@ TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
   std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
                                             {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
                                             {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
-                                            {"SELV_SCREENSHOT", "38:" + d.Path() + "/shot.tga"},
+                                            {"SELV_SCREENSHOT", "38:" + d.Path() + "/shot.tga,80:" + d.Path() +
+                                                                    "/afterNo.tga,105:" + d.Path() + "/again.tga"},
                                             {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
   auto r = e2e::RunGame(d.Path(), env, 90);
   ASSERT_FALSE(r.timedOut) << "the program did not end: No or Yes was not taken";
@@ -46,6 +47,20 @@ TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
     gold += c[0] > 180 && c[2] < 120;
   }
   EXPECT_GT(gold, 20) << "no title letters";
+
+  // No kept the program running: it drew frames after the answer, and the second close opened a
+  // fresh dialog (a close while one is open opens none), its Yes active again. With nothing under
+  // the dialog the root does not clear its frames, so the last picture of the first dialog stays.
+  ASSERT_TRUE(std::filesystem::exists(d.Path() + "/afterNo.tga")) << "the program ended on the first answer";
+  ASSERT_TRUE(std::filesystem::exists(d.Path() + "/again.tga")) << "the program ended on the first answer";
+  auto activeCaptions = [](const e2e::Shot& s) {
+    return std::array<bool, 2>{s.Count(290, 370, 365, 395, e2e::Gold) > 50, s.Count(440, 500, 365, 395, e2e::Gold) > 50};
+  };
+  EXPECT_EQ(activeCaptions(e2e::Shot(d.Path() + "/shot.tga")), (std::array<bool, 2>{true, false}));
+  EXPECT_EQ(activeCaptions(e2e::Shot(d.Path() + "/afterNo.tga")), (std::array<bool, 2>{false, true}))
+      << "the answer was not No";
+  EXPECT_EQ(activeCaptions(e2e::Shot(d.Path() + "/again.tga")), (std::array<bool, 2>{true, false}))
+      << "the second close opened no dialog";
   if (const char* keep = std::getenv("SELV_KEEP_SHOT"))
     std::filesystem::copy_file(d.Path() + "/shot.tga", keep, std::filesystem::copy_options::overwrite_existing);
 }

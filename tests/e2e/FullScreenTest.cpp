@@ -66,3 +66,36 @@ TEST(FullScreen, WithoutAWindowManagerTheStartUpSwitchCoversTheDisplay) {
   EXPECT_EQ(win.x, 640 - 400);
   EXPECT_EQ(win.y, 512 - 300);
 }
+
+// A display mode no display has, with the player's full-screen wish on (a fresh player data
+// record): the start-up switch is refused, the game goes on in the window and says which mode.
+TEST(FullScreen, AModeTheDeviceRefusesKeepsTheGameInTheWindow) {
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::remove((d.Path() + "/PlayerData/Game.dat").c_str());
+  d.Write("Options.txt",
+          "Windowed             1\r\nWidth                9000\r\nHeight               9000\r\n"
+          "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
+  d.Write("input.txt", "32 close\n");  // the builder closes at once
+  const std::string dir = d.Path();
+  auto r = e2e::RunGame(dir,
+                        {{"SELV_HEADLESS_BOXES", "1"},
+                         {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+                         {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+                         {"SELV_SCREENSHOT", "30:" + dir + "/builder.tga"},
+                         {"SDL_AUDIODRIVER", "dummy"}},
+                        90, std::string(), "1024x768x24");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::vector<std::string> log = e2e::ReadLines(dir + "/Error.log");
+  int refused = 0;
+  for (const std::string& l : log) {
+    refused += l.rfind("TD3DApplication.ToggleFullscreen: Full screen of 9000x9000 X8R8G8B8 refused (", 0) == 0;
+    EXPECT_EQ(l.find("Could not reset"), std::string::npos) << l;
+  }
+  EXPECT_EQ(refused, 1);
+  // The builder's bar, begun in gold.
+  e2e::Shot shot(dir + "/builder.tga");
+  ASSERT_EQ(shot.img.Width, 800);
+  EXPECT_GT(shot.Count(195, 605, 531, 531, e2e::Gold), 0);
+}

@@ -41,18 +41,26 @@ TEST(Startup, LogsTheStartBlockAndQuitsOnCtrlX) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
 
-  auto log = e2e::ReadLines(d.Path() + "/Error.log");
-  ASSERT_GT(log.size(), 20u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(log[i], std::string(64, '*'));
-  EXPECT_EQ(log[5], "****-----------------------Options.txt----------------------****");
-  EXPECT_EQ(log[6], "Windowed             1");
-
-  // The shell's own lines in order, the adapter block between the first two groups.
-  std::vector<std::string> expect = {
-      "TD3DApplication.Create_: ----->>start",
-      "TD3DApplication.Create_: Interface creation succeeded",
-      "//----------- START Adapter information -----------//",
-      "//------------- END Adapter information -----------//",
+  // The start block line for line: the banner with the options file, the shell's lines around the
+  // adapter report (its own test checks its contents) and the root's construction, and nothing else.
+  const std::vector<std::string> log = e2e::ReadLines(d.Path() + "/Error.log");
+  std::vector<std::string> banner(5, std::string(64, '*'));
+  banner.push_back("****-----------------------Options.txt----------------------****");
+  for (const char* l : {"Windowed             1", "Width                800", "Height               600",
+                        "Format               X8R8G8B8", "SoundEnabled         0", "WaitGPU              1"})
+    banner.push_back(l);
+  banner.push_back("****--------------------------------------------------------****");
+  banner.push_back("");
+  banner.push_back("TD3DApplication.Create_: ----->>start");
+  banner.push_back("TD3DApplication.Create_: Interface creation succeeded");
+  banner.push_back("");
+  banner.push_back("//----------- START Adapter information -----------//");
+  ASSERT_GT(log.size(), banner.size());
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(banner.size())), banner);
+  const auto adapterEnd = std::find(log.begin(), log.end(), "//------------- END Adapter information -----------//");
+  ASSERT_NE(adapterEnd, log.end());
+  const std::vector<std::string> shell = {
+      "",
       "TD3DApplication.Create_: Build device list succeeded",
       "TD3DApplication.Create_: CreateWindow succeeded",
       "TD3DApplication.Create_: Save window properties succeeded",
@@ -66,18 +74,19 @@ TEST(Startup, LogsTheStartBlockAndQuitsOnCtrlX) {
       "TD3DApplication.Initialize3DEnvironment: <<-----end",
       "TD3DApplication.Create_: Initialize3DEnvironment succeeded",
   };
-  size_t at = 0;
-  for (const std::string& e : expect) {
-    auto it = std::find(log.begin() + static_cast<long>(at), log.end(), e);
-    ASSERT_NE(it, log.end()) << "missing or out of order: " << e;
-    at = static_cast<size_t>(it - log.begin()) + 1;
-  }
-  auto it = std::find(log.begin(), log.end(), "TD3DApplication.Create_: OneTimeSceneInit succeeded");
-  ASSERT_NE(it, log.end());
-  ASSERT_NE(it + 1, log.end());
-  EXPECT_EQ(*(it + 1), "TD3DApplication.Create_: <<-----end");
-  ASSERT_NE(it + 2, log.end());
-  EXPECT_EQ(*(it + 2), "");
+  const auto shellAt = adapterEnd + 1;
+  ASSERT_GE(log.end() - shellAt, static_cast<long>(shell.size()));
+  EXPECT_EQ(std::vector<std::string>(shellAt, shellAt + static_cast<long>(shell.size())), shell);
+  // The root's construction: none of the shell's lines among them, then the block's end.
+  const auto rootAt = shellAt + static_cast<long>(shell.size());
+  const auto sceneInit = std::find(rootAt, log.end(), "TD3DApplication.Create_: OneTimeSceneInit succeeded");
+  ASSERT_NE(sceneInit, log.end());
+  for (auto it = rootAt; it != sceneInit; ++it) EXPECT_NE(it->rfind("TD3DApplication.", 0), 0u) << *it;
+  ASSERT_GE(log.end() - sceneInit, 3);
+  EXPECT_EQ(std::vector<std::string>(sceneInit + 1, sceneInit + 3),
+            (std::vector<std::string>{"TD3DApplication.Create_: <<-----end", ""}));
+  for (auto it = sceneInit + 3; it != log.end(); ++it)
+    EXPECT_EQ(it->find("TD3DApplication.Create_"), std::string::npos) << "a stray line after the block: " << *it;
   EXPECT_FALSE(d.Exists("opened.txt"));
   // The reset walk ran for the start-up switch to the player's full-screen preference and for
   // each Ctrl+Enter.

@@ -347,6 +347,30 @@ namespace {
 
 // Every level's title on the intro label lies between the left panel (to x 298) and the right
 // edge of the layout.
+// A level that reads but whose board never draws two moves is played with the last layout drawn,
+// and the log says so rather than that it could not be read.
+TEST_F(GameScreen, ABoardThatGivesUpDrawingIsLoggedAsSuch) {
+  namespace fs = std::filesystem;
+  World w;
+  fs::remove(w.dir.Path() + "/Levels");
+  fs::copy(testworld::SampleData() / "Levels", w.dir.Path() + "/Levels", fs::copy_options::recursive);
+  World::WritePlayer();
+  LoadCountries();
+  // Three chips in a row can never be swapped into a line.
+  std::ofstream(ResolvePath(LevelFileName(1)), std::ios::binary | std::ios::trunc)
+      << "Time 100\r\nColorCount 3\r\nColors 1 2 3\r\nField 3x1\r\nC  0C  0C  0\r\n";
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame != nullptr; }, 5));
+  EXPECT_EQ(CurrentGame->LevelInfo.Width, 3);
+  const std::string log = w.dir.Read("Error.log");
+  EXPECT_NE(log.find("TW_Game.Create: Level 1: the board gave up drawing a layout with two moves; the last layout "
+                     "drawn is played"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("could not be read"), std::string::npos) << log;
+  w.Stop();
+}
+
 TEST_F(GameScreen, EveryLevelTitleFitsBesideTheLeftPanel) {
   World w;
   World::WritePlayer();

@@ -282,9 +282,9 @@ TEST_F(ButtonGroup, BadIndicesAndStatesAreReportedAndRefused) {
   group_->SetButtonState(127, bsDisabled);
   group_->SetButtonState(1, static_cast<TButtonState>(4));
   EXPECT_EQ(env_.Log(),
-            "TButtonMaster.SetButtonActive error: incorrect ButtonState\r\n"
-            "TButtonMaster.SetButtonPressed error: incorrect ButtonState\r\n"
-            "TButtonMaster.SetButtonState error: incorrect Value\r\n"
+            "TButtonMaster.SetButtonActive error: incorrect Index\r\n"
+            "TButtonMaster.SetButtonPressed error: incorrect Index\r\n"
+            "TButtonMaster.SetButtonState error: incorrect Index\r\n"
             "TButtonMaster.SetButtonState error: incorrect Value\r\n");
   EXPECT_EQ(group_->ActiveIndex, 2);
   EXPECT_FALSE(group_->Busy);

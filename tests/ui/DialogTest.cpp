@@ -2,8 +2,12 @@
 
 #include "core/uApp.h"
 #include "core/uInput.h"
+#include "core/uLanguage.h"
 #include "core/uCoreLinks.h"
 #include "core/uTime.h"
+#include "render/uTexLabels.h"
+#include "render/uVisual.h"
+#include "render/uVisualTiles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uGroup.h"
@@ -79,15 +83,46 @@ TEST_F(Dialogs, BoxAnswersItsOwnerAndClearsTheVariableAfterwards) {
 }
 
 TEST_F(Dialogs, ButtonLayoutByKind) {
+  // Captions of their own, so that a button showing another's text is seen.
+  std::string table;
+  for (const char* key : {"TEXT_Ok", "TEXT_Yes", "TEXT_No", "TEXT_Cancel", "TEXT_Continue", "TEXT_NewGame"})
+    table += std::string("$$>") + key + "\nEng: \"<" + key + ">\"\n$$<\n";
+  dir.Write("Texts/Language.txt", "Eng\r\n");
+  dir.Write("Texts/TextResourses.txt", table);
+  LoadLanguageTable();
+  struct Place {
+    const char* caption;  // nullptr: no such button
+    int32_t x, y, w, h, texture;
+  };
   struct Case {
     TDialogKind kind;
-    int32_t buttons;
-  } cases[] = {{dkOk, 1}, {dkYesNo, 2}, {dkOkCancel, 2}, {dkContinueNewGame, 2}};
+    Place b0, b1;
+  } cases[] = {
+      {dkOk, {"<TEXT_Ok>", 134, 182, 132, 46, 49}, {nullptr, 0, 0, 0, 0, 0}},
+      {dkYesNo, {"<TEXT_Yes>", 64, 182, 132, 46, 49}, {"<TEXT_No>", 204, 182, 132, 46, 49}},
+      {dkOkCancel, {"<TEXT_Ok>", 64, 182, 132, 46, 49}, {"<TEXT_Cancel>", 204, 182, 132, 46, 49}},
+      {dkContinueNewGame, {"<TEXT_Continue>", 41, 182, 158, 52, 46}, {"<TEXT_NewGame>", 201, 182, 158, 52, 46}},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
     auto* box = Make<TW_Dialog>(*screen, nullptr, "", "", c.kind);
-    EXPECT_EQ(box->ButtonMaster->ButtonCount, c.buttons);
-    EXPECT_EQ(box->ButtonMaster->ActiveIndex, 0);
+    const TButtonMaster& g = *box->ButtonMaster;
+    EXPECT_EQ(g.ButtonCount, c.b1.caption ? 2 : 1);
+    EXPECT_EQ(g.ActiveIndex, 0);
     EXPECT_EQ(box->TitleLabel, nullptr);
+    for (int32_t i = 0; i < g.ButtonCount; ++i) {
+      const Place& p = i == 0 ? c.b0 : c.b1;
+      const TButtonRec& b = g.Buttons[i];
+      ASSERT_NE(b.Sprite, nullptr);
+      EXPECT_EQ(b.Rect.X - box->Panel->X, p.x) << i;
+      EXPECT_EQ(b.Rect.Y - box->Panel->Y, p.y) << i;
+      EXPECT_EQ(b.Rect.Width, p.w) << i;
+      EXPECT_EQ(b.Rect.Height, p.h) << i;
+      EXPECT_EQ(b.TextureBase, p.texture) << i;
+      EXPECT_EQ(b.Sprite->TexIndex, p.texture) << i;
+      ASSERT_NE(b.CaptionLabel, nullptr);
+      EXPECT_EQ(b.CaptionLabel->Text, p.caption) << i;
+    }
     screen->RemoveChild(box, false);
   }
   auto* ok = Make<TW_Dialog>(*screen, nullptr, "t", "", dkOk);
@@ -133,6 +168,32 @@ TEST_F(Dialogs, EscAnswersWithCancelNoOrOk) {
   Press(root, 27);  // Esc in the exit dialog is No
   EXPECT_EQ(ExitDialog, nullptr);
   EXPECT_EQ(AppCommand, 0);
+}
+
+// Esc while the press of Enter still runs answers the box as Esc alone does, once.
+TEST_F(Dialogs, EscDuringThePressOfEnterAnswersWithCancelNoOrOk) {
+  struct Case {
+    TDialogKind kind;
+    int32_t answer;
+  } cases[] = {{dkOk, 0}, {dkYesNo, 1}, {dkOkCancel, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    screen->answers.clear();
+    Make<TW_Dialog>(*screen, &screen->Box, "t", "", c.kind);
+    Press(root, 13, 3);  // Enter: the first button's press runs for 8 ticks
+    EXPECT_TRUE(screen->answers.empty());
+    Press(root, 27);
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(screen->answers[0].second, c.answer);
+    EXPECT_EQ(screen->Box, nullptr);
+  }
+  OpenExitDialog();
+  Press(root, 13, 3);  // Yes pressed ...
+  Press(root, 27);     // ... and Esc turns it into No: the program goes on
+  EXPECT_EQ(ExitDialog, nullptr);
+  EXPECT_EQ(AppCommand, 0);
+  EXPECT_EQ(ForcedQuit, 0);
+  EXPECT_EQ(CurrentWindow, screen);
 }
 
 TEST_F(Dialogs, CloseRoutingOpensOneExitDialog) {

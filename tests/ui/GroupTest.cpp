@@ -4,12 +4,15 @@
 
 #include "core/uApp.h"
 #include "platform/gfx/MemoryDevice.h"
+#include "core/uInput.h"
 #include "core/uOptions.h"
 #include "core/uCoreLinks.h"
 #include "core/uSound.h"
+#include "core/uTime.h"
 #include "render/uTex.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/RootFixture.h"
+#include "ui/uButtonMaster.h"
 #include "ui/uFonts.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
@@ -32,6 +35,26 @@ struct TW_Answering : TW_Fake {
   bool ClosesAtOnce() const override { return atOnce; }
   bool TakeCloseRequest() override { return takes; }
   void SaveRunningLevel() override { ++*saves; }
+};
+
+// A screen that counts the keys it is given.
+struct TW_KeyCounter : TW_Fake {
+  int keys = 0;
+  explicit TW_KeyCounter(uint8_t code) : TW_Fake(code) {}
+  bool HandleKey(uint16_t) override { return ++keys, true; }
+};
+
+// A menu with one button whose press, when it ends, leaves for the high scores.
+struct TW_OneButtonMenu : TW_Fake {
+  TW_OneButtonMenu() : TW_Fake(scMainMenu) {
+    ButtonMaster = Make<TButtonMaster>(*this, 0, 0);
+    ButtonMaster->SetStandardLooks(-2);
+    ButtonMaster->CreateButton(0, 10, 10, 100, 40, 49, "High scores");
+  }
+  void OnButtonUp(TButtonMaster*, int32_t) override {
+    SwitchToHiScores(0);
+    Dead = true;
+  }
 };
 
 struct TRecordingCapture : IWindowCapture {
@@ -171,6 +194,52 @@ TEST_F(Root, CloseRequestsTheRunningLevelAndTheMouseGoToThePluggedUnits) {
   }
   root->HandleMouse();
   EXPECT_EQ(cursor.calls, 1);
+}
+
+// A press on a menu button and a close of the window in the same instant: the press ends while
+// the exit dialog is open and its screen opens under the dialog.
+TEST_F(Root, AScreenMadeWhileTheExitDialogIsOpenOpensUnderIt) {
+  testsupport::Override keepTime(TimeFactor, 1.0f);
+  TRootShell shell;
+  RegisterScreen(scHiScores, [](TGroup& r, const TScreenArgs&) { return Make<TW_KeyCounter>(r, scHiScores); });
+  root->Update();
+  auto* menu = Make<TW_OneButtonMenu>(*root);
+  menu->ButtonMaster->SetButtonPressed(0);  // an 8-tick press
+  CoreLinks.Shell().OpenExitDialog();       // the close request
+  TW_ExitDialog* dialog = ExitDialog;
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 12; ++i) root->Update();
+  auto* scores = dynamic_cast<TW_KeyCounter*>(LastScreen());
+  ASSERT_NE(scores, nullptr);
+  ASSERT_EQ(ExitDialog, dialog);
+  EXPECT_EQ(CurrentWindow, dialog);
+  bool dialogAfterScores = false;
+  for (TBasic* c = scores->Next; c; c = c->Next) dialogAfterScores |= c == dialog;
+  EXPECT_TRUE(dialogAfterScores) << "the dialog is drawn under the new screen";
+
+  // The keys answer the dialog, not the screen under it: Right, Enter is No.
+  auto press = [&](uint16_t key) {
+    KeySet.Clear();
+    KeySet.Include(key);
+    EXPECT_TRUE(root->HandleKey(key));
+    KeySet.Clear();
+    for (int i = 0; i < 12; ++i) root->Update();
+  };
+  press(39);
+  press(13);
+  EXPECT_EQ(ExitDialog, nullptr);
+  EXPECT_EQ(AppCommand, 0);
+  EXPECT_EQ(scores->keys, 0);
+  EXPECT_EQ(CurrentWindow, scores) << "No hands the input to the new screen";
+  press(13);
+  EXPECT_EQ(scores->keys, 1);
+  const int32_t windows = Windows();
+  // A later close opens the dialog again, over the screen.
+  CoreLinks.Shell().OpenExitDialog();
+  ASSERT_NE(ExitDialog, nullptr);
+  EXPECT_EQ(CurrentWindow, ExitDialog);
+  EXPECT_EQ(Windows(), windows + 1);
+  EXPECT_EQ(root->LastChild, ExitDialog);
 }
 
 TEST_F(Root, AnUnknownCodeIsLoggedAndDoesNotLockTheKeyboard) {
