@@ -25,7 +25,7 @@ void Put16(uint8_t* p, uint16_t v) {
 
 std::string ReadFileOrThrow(const std::string& fileName) {
   std::string bytes;
-  if (!ReadWholeFile(fileName, bytes)) throw ETgaIOError("cannot read " + fileName);
+  if (!ReadWholeFile(fileName, bytes, kPictureFileLimit)) throw ETgaIOError("cannot read " + fileName);
   return bytes;
 }
 

@@ -33,7 +33,7 @@ TTexRect256::~TTexRect256() { ReleaseTiles(); }
 
 void TTexRect256::SetRectCount() {
   std::string bytes;
-  bool ok = ReadWholeFile(OpenName, bytes) && bytes.size() >= static_cast<size_t>(kTgaHeaderSize);
+  bool ok = ReadWholeFile(OpenName, bytes, kPictureFileLimit) && bytes.size() >= static_cast<size_t>(kTgaHeaderSize);
   const std::string lower = LowerCase1251(OpenName);
   const bool tga = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
   TTgaHeader head;
