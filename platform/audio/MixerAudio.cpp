@@ -336,9 +336,10 @@ class MixerLayer final : public IAudio {
     if (start != 0) return FailHandle(AUDIO_ERROR_POSITION);
     int vol = volume == kDefaultVolume ? s->info.Volume : ClampInt(volume, 0, 100);
     bool looping = loop == kLoopDefault ? (s->info.Flags & SAMPLE_LOOP) != 0 : loop != 0;
-    // One long wave streams at a time; another played while it plays is converted as before.
+    // One long wave streams at a time; another played while it plays is converted as before. So is
+    // one whose file looks changed (its bytes are checked then) or that the stream cannot read.
     if (s->wave->streamed && (!stream_.music || stream_.sample == sample || !Mix_PlayingMusic()))
-      return PlayStream(sample, *s, vol, looping);
+      if (AudioHandle h = PlayStream(sample, *s, vol, looping)) return h;
     if (!Converted(*s)) return 0;
     int v = -1;
     for (int c : s->voices)
@@ -549,6 +550,9 @@ class MixerLayer final : public IAudio {
       if (!ReadBytes(w.path, read)) return Fail(AUDIO_ERROR_FILEOPEN);
       if (read.size() != w.size || Fnv1a(read.data(), read.size()) != w.hash) return Fail(AUDIO_ERROR_FILEFORM);
       bytes = &read;
+      // The same bytes under a new time of change (a copy, a touch): streamed again from now on.
+      struct stat st;
+      if (w.streamed && ::stat(w.path.c_str(), &st) == 0) w.stamp = StampOf(st);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);

@@ -142,8 +142,8 @@ bool WaitForChild(pid_t pid, int& status, std::string& why) {
   ::sigprocmask(SIG_BLOCK, &endSet, &old);
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   int endedFor = -1;  // ms since the child was asked to end
-  bool done = false, ok = true;
-  while (!done) {
+  bool ok = true;
+  for (;;) {
     const pid_t w = ::waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
     if (w < 0 && errno != EINTR) {

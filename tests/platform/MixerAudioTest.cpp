@@ -335,8 +335,9 @@ TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
 
 TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile) {
   // Two music loops of 7 s loaded from their files. Each plays from its file, one at a time; a
-  // file changed or gone since the load is refused at the play, without blocking on a FIFO. A
-  // second loop started while the first still plays is converted from its file instead.
+  // second loop started while the first still plays is converted from its file instead. A file
+  // that looks changed since the load is checked against its bytes: refused when they changed or
+  // it is gone, without blocking on a FIFO, played when only its time changed.
   std::string dir = (std::filesystem::temp_directory_path() / "selv-long-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   const std::string wav = ToneWav(7000), other = ToneWav(7000, 22050, 0.25);
@@ -354,6 +355,7 @@ TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile)
     int32_t error;
   } cases[] = {
       {"the file as it was", [](const std::string&) {}, true, AUDIO_OK},
+      {"the same bytes a second later", [&](const std::string& p) { later(p); }, true, AUDIO_OK},
       {"other bytes of the same size", [&](const std::string& p) { write(p, other), later(p); }, false, AUDIO_ERROR_FILEFORM},
       {"cut short", [&](const std::string& p) { write(p, wav.substr(0, wav.size() / 2)); }, false, AUDIO_ERROR_FILEFORM},
       {"removed", [](const std::string& p) { std::filesystem::remove(p); }, false, AUDIO_ERROR_FILEOPEN},
