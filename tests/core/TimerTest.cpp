@@ -15,6 +15,9 @@ struct FrameClock {
   int64_t now = 1000000;
   TMyApp app;
   testsupport::Override<float> keepFactor{TimeFactor, 1.0f};
+  testsupport::Override<float> keepSquare{TimeFactorSq, 1.0f};
+  testsupport::Override<float> keepTotal{TotalTime};
+  testsupport::Override<int32_t> keepFrames{FrameCounter};
   FrameClock() {
     QpcFrequency = 1000000;
     plat::SetClockHook([this] { return now; }, 1000000);
