@@ -147,7 +147,11 @@ int main(int argc, char** argv) {
   // The session: options and paths, the language table, the sound depot, the texture tables, the
   // player data and the country catalogue, ended when main returns.
   selv::TGameContext context;
-  if (argc == 2 && std::string(argv[1]) == selv::kStartupDialogArg) return StartupDialogMain();
+  if (argc == 2 && std::string(argv[1]) == selv::kStartupDialogArg) {
+    // The dialog's process ends at once on an end signal, saving nothing; the game sees it end.
+    plat::LeaveEndSignalsToTheSystem();
+    return StartupDialogMain();
+  }
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();
   // Blocks of 128 KB and more (pictures, converted sounds, the driver's texture storage) are mapped

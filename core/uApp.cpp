@@ -13,6 +13,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/win/Sys.h"
+#include "platform/win/Window.h"
 #include "platform/gfx/Device.h"
 
 namespace selv {
@@ -104,13 +105,19 @@ HRESULT TMyApp::FrameMove() {
   MouseNextFrame();
   ExecuteAppCommand();
   TimeArray->Mark();
-  float a = TimeArray->AverageInterval(3);
   // Test-only: whole-program scripts that count frames can hold the factor at one tick a frame.
   static const bool fixedFactor = [] {
     const char* v = std::getenv("SELV_FIXED_TIME_FACTOR");
     return v && *v && std::string(v) != "0";
   }();
-  TimeFactor = fixedFactor ? 1.0f : NextTimeFactor(TimeFactor, a);
+  if (TimeArray->AverageInterval(2) > kFrameStallSeconds) {
+    // The machine stood still since the last frame: timing restarts at this frame and the factor
+    // stays as it stood, so a machine slower than the limit at every frame does not grind to a halt.
+    ResetTiming();
+    TimeArray->Mark();
+  } else {
+    TimeFactor = fixedFactor ? 1.0f : NextTimeFactor(TimeFactor, TimeArray->AverageInterval(3));
+  }
   TimeFactorSq = TimeFactor * TimeFactor;
   plat::ScriptFrame(FrameCounter);
   return 0;
@@ -159,8 +166,13 @@ static bool RunGame() {
 int ProgramMain() {
   LogStartup();
   if (!LoadOptions()) {
-    LogLine("Project: No options file \"" + OptionsFile + "\"");
+    if (!ReadRefused(OptionsFile)) LogLine("Project: No options file \"" + OptionsFile + "\"");
     CoreLinks.OptionsDialog().RunOptionsDialog();
+    // An end signal while the dialog ran: the game ends before it starts, writing nothing.
+    if (plat::EndSignalled()) {
+      LogLine("Project: The game ends before it starts (an end signal)");
+      return 0;
+    }
   }
   if (Options.Width <= 0 || Options.Height <= 0) FallbackScreenSize();
   // The options name the window or display mode; the picture is always the layout's size.

@@ -44,7 +44,7 @@ void TLang::ReadLangCode() {
   std::vector<std::string> lines;
   if (!FileExists(path) || !ReadTextLines(path, lines)) {
     // Without a language file the game starts in English instead of failing.
-    LogAndTell("uLanguage.ReadLangCode: Language file doesn't exists \"" + path + "\"");
+    if (!ReadRefused(path)) LogAndTell("uLanguage.ReadLangCode: Language file doesn't exists \"" + path + "\"");
     LangCode = "Eng";
   } else {
     LangCode = lines.empty() ? std::string() : lines[0];
@@ -57,7 +57,7 @@ void TLang::ReadLang() {
   std::string path = TextsDir + "\\TextResourses.txt";
   std::vector<std::string> lines;
   if (!FileExists(path) || !ReadTextLines(path, lines)) {
-    LogAndTell("uLanguage.ReadLang: Language file doesn't exists \"" + path + "\"");
+    if (!ReadRefused(path)) LogAndTell("uLanguage.ReadLang: Language file doesn't exists \"" + path + "\"");
     return;
   }
   ParseTable(lines);

@@ -43,7 +43,10 @@ void InitAllPaths() {
 bool LoadOptions() {
   if (!FileExists(OptionsFile)) return false;
   std::vector<std::string> lines;
-  if (!ReadTextLines(OptionsFile, lines)) throw std::runtime_error("Options.txt: read error");
+  if (!ReadTextLines(OptionsFile, lines)) {
+    if (ReadRefused(OptionsFile)) return false;  // named in the log; taken as missing
+    throw std::runtime_error("Options.txt: read error");
+  }
   TOptionsRec& o = Options;
   o.Windowed = 1;
   o.Width = 1024;

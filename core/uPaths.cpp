@@ -1,14 +1,17 @@
 #include "core/uPaths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/uErrorLog.h"
@@ -126,13 +129,114 @@ bool CreateDirGame(const std::string& gamePath, std::string& why) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& gamePath, std::string& bytes) {
-  std::ifstream f(ResolvePath(gamePath), std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  bytes = ss.str();
-  return !f.bad();
+namespace {
+
+// The real paths refused so far: each is logged once, however often it is read.
+std::set<std::string>& RefusedPaths() {
+  static std::set<std::string> refused;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the files already named in the log
+  return refused;
+}
+
+void Refuse(const std::string& gamePath, const std::string& real, const std::string& why) {
+  if (RefusedPaths().insert(real).second) LogLine("uPaths.ReadWholeFile: \"" + gamePath + "\" " + why + "; it is not read");
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a data file for reading without blocking; -1 (and the refusal logged) when it is not there,
+// is not a regular file or holds more than limit bytes. size := its size from the file system.
+int OpenChecked(const std::string& gamePath, const std::string& real, size_t limit, uint64_t& size) {
+  // Not blocking: a FIFO or a device opens at once and is refused below.
+  const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Refuse(gamePath, real, "is not a regular file");
+    return -1;
+  }
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    Refuse(gamePath, real, "is not a regular file");
+    ok = false;
+  } else if (ok && static_cast<uint64_t>(st.st_size) > limit) {
+    Refuse(gamePath, real, "is larger than " + std::to_string(limit) + " bytes");
+    ok = false;
+  }
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+// Reads up to n bytes; the count read, or -1 on an error.
+ssize_t ReadUpTo(int fd, char* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, out + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit) {
+  const std::string real = ResolvePath(gamePath);
+  uint64_t size = 0;
+  const int fd = OpenChecked(gamePath, real, limit, size);
+  if (fd < 0) return false;
+  // Up to one byte past the limit, so that a file that grew since fstat is refused too.
+  std::string out(static_cast<size_t>(size) + 1, '\0');
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == out.size()) {
+      if (out.size() > limit) break;
+      out.resize(std::min(out.size() * 2, limit + 1));
+    }
+    const ssize_t n = ReadUpTo(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    got += static_cast<size_t>(n);
+    if (got < out.size()) break;  // the end of the file
+  }
+  if (ok && got > limit) {
+    Refuse(gamePath, real, "is larger than " + std::to_string(limit) + " bytes");
+    ok = false;
+  }
+  if (ok) {
+    out.resize(got);
+    bytes = std::move(out);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limit, uint64_t& fileSize) {
+  const std::string real = ResolvePath(gamePath);
+  const int fd = OpenChecked(gamePath, real, limit, fileSize);
+  if (fd < 0) return false;
+  const bool ok = ReadUpTo(fd, head, n) == static_cast<ssize_t>(n);
+  ::close(fd);
+  return ok;
+}
+
+bool ReadRefused(const std::string& gamePath) {
+  const std::string real = ResolvePath(gamePath);
+  if (RefusedPaths().count(real) != 0) return true;
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+  Refuse(gamePath, real, "is not a regular file");
+  return true;
 }
 
 bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
@@ -204,9 +308,9 @@ void NoteByteOrderMark(const std::string& bytes, const std::string& who, const s
     LogLine(who + ": a UTF-8 byte-order mark stands before the first key \"" + gamePath + "\"");
 }
 
-bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines) {
+bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines, size_t limit) {
   std::string bytes;
-  if (!ReadWholeFile(gamePath, bytes)) return false;
+  if (!ReadWholeFile(gamePath, bytes, limit)) return false;
   NoteByteOrderMark(bytes, "uPaths.ReadTextLines", gamePath);
   lines = SplitTextLines(bytes);
   return true;

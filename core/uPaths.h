@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,24 @@ bool CreateDirGame(const std::string& gamePath);  // creates missing parents too
 // The same; on failure why := what failed, the real path and the system's reason.
 bool CreateDirGame(const std::string& gamePath, std::string& why);
 
-// Reads a whole file; false when it cannot be opened.
-[[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes);
+// The largest file of each kind the game reads.
+constexpr size_t kTextFileLimit = 4u << 20;  // texts, lists, descriptors, levels, fonts, cursors, player data
+// The largest legal picture: 2048 x 2048 at 32 bits in run-length packets of one pixel (20 MB),
+// with its header and colour map.
+constexpr size_t kPictureFileLimit = 21u << 20;
+constexpr size_t kSoundFileLimit = 64u << 20;  // a wave of about six minutes at 44.1 kHz stereo
+
+// Reads a whole file; false when it cannot be opened or read. Opening never blocks. A file that is
+// there but is not a regular file (a folder, a FIFO, a device), or holds more than limit bytes, is
+// refused: false, and one log line naming it, the first time it is refused.
+[[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit = kTextFileLimit);
+// Reads the first n bytes of a file, checked and refused as ReadWholeFile does; false when the file is
+// shorter. fileSize := its size from the file system.
+[[nodiscard]] bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limit, uint64_t& fileSize);
+// True when the file is refused as above: a read of it was, or it is there but is not a regular
+// file (a reader that looked with FileExists first). Its one log line is written by then, so the
+// reader's own missing-file line is left out.
+bool ReadRefused(const std::string& gamePath);
 // Writes a file through a temporary file in the same folder renamed over the old one.
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
 // The same; on failure why := the step that failed, the real path and the system's reason
@@ -33,7 +51,8 @@ bool CreateDirGame(const std::string& gamePath, std::string& why);
 void NoteByteOrderMark(const std::string& bytes, const std::string& who, const std::string& gamePath);
 // Reads a text file as lines of bytes, with a trailing CR stripped from each line; a byte-order
 // mark is noted as above.
-[[nodiscard]] bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines);
+[[nodiscard]] bool ReadTextLines(const std::string& gamePath, std::vector<std::string>& lines,
+                                 size_t limit = kTextFileLimit);
 // The same split of bytes already read.
 std::vector<std::string> SplitTextLines(const std::string& bytes);
 

@@ -138,7 +138,8 @@ void TSoundDepot::InitSamples() {
   if (!Options.SoundEnabled) return;
   std::string list = SoundSndDir + "\\descr.txt";
   std::vector<std::string> words;
-  if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitSamples: File not exists: \"" + list + "\"");
+  if (!ReadFileList(list, words) && !ReadRefused(list))
+    LogLine("TSoundDepot.InitSamples: File not exists: \"" + list + "\"");
   std::vector<std::string> bare;
   for (const std::string& w : words) bare.push_back(WithoutExtension(w));
   int32_t unlisted = 0;
@@ -153,7 +154,7 @@ void TSoundDepot::InitSamples() {
     SampleFiles[r] = words[i];
     InitSample(SoundSndDir + "\\" + words[i], row.Index, row.Copies, row.Interval);
   }
-  if (unlisted > 0 && FileExists(list))
+  if (unlisted > 0 && FileExists(list) && !ReadRefused(list))
     LogLine("TSoundDepot.InitSamples: " + IntToText(unlisted) + " samples not listed in \"" + list + "\"");
 }
 
@@ -162,13 +163,13 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   TSampleSlot* s = Slot(index);
   if (!s) return;
   if (!FileExists(path)) {
-    LogLine("TSoundDepot.InitSample : file doesn't exists \"" + path + "\"");
+    if (!ReadRefused(path)) LogLine("TSoundDepot.InitSample : file doesn't exists \"" + path + "\"");
     return;
   }
   try {
-    if (!ReadWholeFile(path, s->Data)) {
+    if (!ReadWholeFile(path, s->Data, kSoundFileLimit)) {
       // An unreadable file is reported and its slot stays empty.
-      LogLine("TSoundDepot.InitSample : can't read file \"" + path + "\"");
+      if (!ReadRefused(path)) LogLine("TSoundDepot.InitSample : can't read file \"" + path + "\"");
       return;
     }
   } catch (const std::bad_alloc&) {
@@ -182,6 +183,7 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   s->NextCopy = copies - 1;
   s->LastPlayFrame = -interval;
   s->MinInterval = interval;
+  s->Path = path;
   const std::string realPath = ResolvePath(path);
   for (int i = 0; i < copies; ++i) {
     s->Samples[i] =
@@ -201,12 +203,13 @@ void TSoundDepot::InitMusics() {
   if (!Options.SoundEnabled) return;
   std::string list = SoundMusDir + "\\descr.txt";
   std::vector<std::string> words;
-  if (!ReadFileList(list, words)) LogLine("TSoundDepot.InitMusics: File not exists: \"" + list + "\"");
+  if (!ReadFileList(list, words) && !ReadRefused(list))
+    LogLine("TSoundDepot.InitMusics: File not exists: \"" + list + "\"");
   std::vector<std::string> bare;
   for (const std::string& w : words) bare.push_back(WithoutExtension(w));
   // The list is read whole; a name it gives that is not there says the list is damaged.
   for (const std::string& w : words)
-    if (!FileExists(SoundMusDir + "\\" + w))
+    if (!FileExists(SoundMusDir + "\\" + w) && !ReadRefused(SoundMusDir + "\\" + w))
       LogLine("TSoundDepot.InitMusics: Listed file doesn't exist \"" + SoundMusDir + "\\" + w + "\" in \"" + list + "\"");
   for (const TMusicRow& row : MusicTable) {
     if (std::string(row.Name) == "None") continue;
@@ -222,8 +225,9 @@ void TSoundDepot::InitMusics() {
 
 void TSoundDepot::InitMusic(const std::string& path, int32_t index) {
   if (index < 0 || index >= kMusicSlotCount) return;
-  Musics[index] = audio_.MusicLoad(ResolvePath(path), 0, 0, plat::MUSIC_RAMP);
-  if (!Musics[index]) LogLine("TSoundDepot.InitMusic error: can't load music from \"" + path + "\"");
+  // Only a regular file is handed over: opening a FIFO would block.
+  Musics[index] = FileExists(path) ? audio_.MusicLoad(ResolvePath(path), 0, 0, plat::MUSIC_RAMP) : 0;
+  if (!Musics[index] && !ReadRefused(path)) LogLine("TSoundDepot.InitMusic error: can't load music from \"" + path + "\"");
 }
 
 void TSoundDepot::FreeSamples() {
@@ -297,6 +301,12 @@ void TSoundDepot::PlayMusic(int32_t index, uint8_t mode, bool loop) {
   }
   MusicChannel = audio_.SamplePlay(MusicSample, 0, plat::kDefaultFreq, volume, 0, loop ? plat::kLoopDefault : 0);
   CurrentMusic = index;
+  // A track that was loaded but no longer plays (its file changed or went away) is named once.
+  if (!MusicChannel && MusicSample && !s->PlayFailLogged) {
+    s->PlayFailLogged = true;
+    const std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
+    LogLine("TSoundDepot.PlayMusic: can't play file \"" + s->Path + "\"" + (why.empty() ? "" : ": " + why));
+  }
 }
 
 void TSoundDepot::StopMusic() {

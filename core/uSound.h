@@ -25,6 +25,8 @@ struct TSampleSlot {
   int32_t NextCopy = 0;
   int32_t LastPlayFrame = 0;
   int32_t MinInterval = 0;  // frames between two plays
+  std::string Path;          // the file loaded, for the log
+  bool PlayFailLogged = false;
 };
 
 // Sample indices, named as the sound files they play. Music_Menu and later are music tracks.

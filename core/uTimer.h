@@ -25,6 +25,10 @@ class TTimeArray {
   float AverageInterval(int32_t n) const;
 };
 
+// A gap between two frames longer than this is a machine that stood still (stopped, suspended),
+// never a real frame: timing restarts there as on activation, so the gap costs no game time.
+constexpr float kFrameStallSeconds = 0.5f;
+
 // The smoothed frame length: factor += (a x 60 - factor) x 0.12, a in seconds.
 float NextTimeFactor(float factor, float averageInterval);
 

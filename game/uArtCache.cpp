@@ -83,7 +83,7 @@ bool ReadMaskColors(int32_t country, TMaskColors& colors) {
   const std::string path = ArtColorsFile(country);
   std::string text;
   if (!FileExists(path) || !ReadWholeFile(path, text)) {
-    LogAndTell("TArtMaster.ReadMaskColors: file '" + path + "' doesn't exists");
+    if (!ReadRefused(path)) LogAndTell("TArtMaster.ReadMaskColors: file '" + path + "' doesn't exists");
     return false;
   }
   ParseMaskColors(text, colors, path);
@@ -105,7 +105,7 @@ bool ReadCoords(int32_t country, int32_t piece, int32_t& x1, int32_t& y1) {
   std::string text;
   const std::string path = PieceFile(country, piece, "Coords.txt");
   if (ReadWholeFile(path, text) && ParseCoords(text, x1, y1)) return true;
-  LogAndTell("TArtMaster.ReadCoords: no coordinates in '" + path + "'");
+  if (!ReadRefused(path)) LogAndTell("TArtMaster.ReadCoords: no coordinates in '" + path + "'");
   return false;
 }
 

@@ -32,7 +32,7 @@ bool LoadCountries() {
   const std::string path = LevelsDir + "\\Countries.txt";
   std::vector<std::string> lines;
   if (!FileExists(path) || !ReadTextLines(path, lines)) {
-    CatalogueError("File not found \"" + path + "\"");
+    if (!ReadRefused(path)) CatalogueError("File not found \"" + path + "\"");
     return false;
   }
   std::array<bool, kMaxCountries + 1> hadTowns{};

@@ -257,13 +257,14 @@ void LoadGameDat() {
   RefusedInPlace() = false;
   ToldSaveFailed() = false;
   if (!FileExists(GameDatFile)) {
+    (void)ReadRefused(GameDatFile);  // a folder or a FIFO in its place is named
     DefaultGameDat();
     return;
   }
   std::string image;
   std::vector<std::string> notes;
   if (!ReadWholeFile(GameDatFile, image) || !ImageToGameDat(image, GameDat, &notes)) {
-    LogAndTell("uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"");
+    if (!ReadRefused(GameDatFile)) LogAndTell("uGameDat.LoadGameDat: Bad data file, defaults used \"" + GameDatFile + "\"");
     DefaultGameDat();
     KeepRefusedFile();
     return;

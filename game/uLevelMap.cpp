@@ -20,7 +20,7 @@ class TMapReader {
 
   bool Run() {
     std::vector<std::string> lines;
-    if (!FileExists(path_) || !ReadTextLines(path_, lines)) return Refuse("File not found");
+    if (!FileExists(path_) || !ReadTextLines(path_, lines)) return ReadRefused(path_) ? false : Refuse("File not found");
     bool hadField = false;
     size_t i = 0;
     std::string key, rest;

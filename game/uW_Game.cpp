@@ -789,7 +789,7 @@ bool LevelCanStart(int32_t level) {
   auto grid = std::make_unique<TNetGrid>();
   if (ReadLevelMap(level, info, *grid, false)) return true;
   const std::string file = LevelFileName(level);
-  LogLine("TW_Game.Create: Level " + IntToText(level) + " could not be read from \"" + file + "\"");
+  if (!ReadRefused(file)) LogLine("TW_Game.Create: Level " + IntToText(level) + " could not be read from \"" + file + "\"");
   ShowMsg("The level file \"" + ResolvePath(file) + "\" could not be read.");
   return false;
 }

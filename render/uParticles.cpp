@@ -107,12 +107,12 @@ TParticles::TParticles() {
 
 void TParticles::LoadFromFile(const std::string& path) {
   if (!FileExists(path)) {
-    LogAndTell("TParticles.LoadFromFile: File not exists \"" + path + "\"");
+    if (!ReadRefused(path)) LogAndTell("TParticles.LoadFromFile: File not exists \"" + path + "\"");
     return;
   }
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    LogAndTell("TParticles.LoadFromFile: File not read \"" + path + "\"");
+    if (!ReadRefused(path)) LogAndTell("TParticles.LoadFromFile: File not read \"" + path + "\"");
     return;
   }
   LoadFromText(bytes, path);

@@ -26,7 +26,7 @@ void Put16(uint8_t* p, uint16_t v) {
 
 std::string ReadFileOrThrow(const std::string& fileName) {
   std::string bytes;
-  if (!ReadWholeFile(fileName, bytes)) throw ETgaIOError("cannot read " + fileName);
+  if (!ReadWholeFile(fileName, bytes, kPictureFileLimit)) throw ETgaIOError("cannot read " + fileName);
   return bytes;
 }
 
@@ -86,14 +86,16 @@ void DecodeTgaHeader(const uint8_t in[kTgaHeaderSize], TTgaHeader& h) {
 }
 
 bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header) {
-  FILE* f = std::fopen(ResolvePath(fileName).c_str(), "rb");
-  if (!f) return false;
-  std::setvbuf(f, nullptr, _IONBF, 0);  // the header's bytes, not a buffer's worth of the pixels
-  uint8_t bytes[kTgaHeaderSize];
-  const bool ok = std::fread(bytes, 1, kTgaHeaderSize, f) == static_cast<size_t>(kTgaHeaderSize);
-  std::fclose(f);
-  if (ok) DecodeTgaHeader(bytes, header);
-  return ok;
+  uint64_t size = 0;
+  return ReadTgaHeaderIfAny(fileName, header, size);
+}
+
+bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header, uint64_t& fileSize) {
+  // The header's bytes only, not a buffer's worth of the pixels.
+  char bytes[kTgaHeaderSize];
+  if (!ReadFileHead(fileName, bytes, sizeof bytes, kPictureFileLimit, fileSize)) return false;
+  DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes), header);
+  return true;
 }
 
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header) {

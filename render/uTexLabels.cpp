@@ -69,7 +69,8 @@ int32_t TIndexedTextureFont::RestoreDeviceObjects() {
   TItfData d;
   if (!ReadWholeFile(FileName, bytes) || !ParseItf(bytes, d)) {
     // A missing or short glyph table gives an empty font: every character is skipped.
-    LogAndTell("TIndexedTextureFont.RestoreDeviceObjects: Cann't read font \"" + FileName + "\"");
+    if (!ReadRefused(FileName))
+      LogAndTell("TIndexedTextureFont.RestoreDeviceObjects: Cann't read font \"" + FileName + "\"");
     Charset.clear();
     return 0;
   }

@@ -27,7 +27,7 @@ TgaReadResult ReadTgaPixels(const std::string& fileName, int32_t& width, int32_t
                             TFormat format) {
   const std::string name = FileExists(fileName) ? fileName : Dir + fileName;
   std::string bytes;
-  if (!ReadWholeFile(name, bytes)) return TgaReadResult::Missing;
+  if (!ReadWholeFile(name, bytes, kPictureFileLimit)) return TgaReadResult::Missing;
   if (bytes.size() < 18) return TgaReadResult::Short;
   TTgaHeader head;
   DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), head);

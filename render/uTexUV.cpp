@@ -89,7 +89,7 @@ void FillUVTablesFor(int32_t texIndex) {
 void LoadUVFromFile(const std::string& fileName, TUVRect* table, int32_t& count, int32_t maxCount) {
   std::vector<std::string> lines;
   if (!FileExists(fileName) || !ReadTextLines(fileName, lines)) {
-    LogAndTell("TTexArr.LoadUVFromFile: File not exists \"" + fileName + "\"");
+    if (!ReadRefused(fileName)) LogAndTell("TTexArr.LoadUVFromFile: File not exists \"" + fileName + "\"");
     return;
   }
   int32_t n = 0;

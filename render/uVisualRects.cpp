@@ -104,7 +104,7 @@ int32_t SumClamped(int32_t a, int32_t b) {
 void TTexMultiRect::ReadDscr(const std::string& fileName) {
   std::vector<std::string> lines;
   if (!FileExists(fileName) || !ReadTextLines(fileName, lines)) {
-    LogAndTell("TTexMultiRect.ReadDscr: File not exists \"" + fileName + "\"");
+    if (!ReadRefused(fileName)) LogAndTell("TTexMultiRect.ReadDscr: File not exists \"" + fileName + "\"");
     return;
   }
   enum { None, Head, Body } section = None;

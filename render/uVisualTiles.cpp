@@ -1,7 +1,6 @@
 #include "render/uVisualTiles.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "core/uDeviceCaps.h"
 #include "core/uErrorLog.h"
@@ -35,7 +34,8 @@ TTexRect256::~TTexRect256() { ReleaseTiles(); }
 void TTexRect256::SetRectCount() {
   // Only the header is read here; the pixels are read once, by FillTiles.
   TTgaHeader head;
-  const bool ok = ReadTgaHeaderIfAny(OpenName, head);
+  uint64_t fileSize = 0;
+  const bool ok = ReadTgaHeaderIfAny(OpenName, head, fileSize);
   const std::string lower = LowerCase1251(OpenName);
   const bool tga = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
   if (ok) {
@@ -49,9 +49,7 @@ void TTexRect256::SetRectCount() {
   // cannot hold would make tiles by the hundred thousand, each failing to fill.
   TgaReadResult fault = TgaReadResult::Ok;
   if (ImageWidth > 0 && ImageHeight > 0) {
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(ResolvePath(OpenName), error);
-    const int64_t size = error ? -1 : static_cast<int64_t>(bytes);
+    const auto size = static_cast<int64_t>(fileSize);
     if (!IsPlainTga(head))
       fault = TgaReadResult::Unsupported;
     else if (size - kTgaHeaderSize < static_cast<int64_t>(ImageWidth) * ImageHeight * 4)

@@ -1,5 +1,6 @@
 #include "screens/uSettings.h"
 
+#include <csignal>
 #include <exception>
 
 #include "core/uErrorLog.h"
@@ -8,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/gfx/VideoMemory.h"
 #include "platform/win/Sys.h"
+#include "platform/win/Window.h"
 
 namespace selv {
 
@@ -429,7 +431,16 @@ const char* const kStartupDialogArg = "--startup-dialog";
 void RunStartupDialogProcess() {
   const plat::ChildEnd end = plat::RunOwnBinary(kStartupDialogArg);
   const std::string defaults = "; the options take their defaults";
-  if (!end.started)
+  const bool endSignal = end.signalled && (end.status == SIGTERM || end.status == SIGINT || end.status == SIGHUP);
+  if (plat::EndSignalled()) {
+    // The game was asked to end while the dialog ran; the dialog was ended with it.
+    LogLine("Project: The game was asked to end during the start-up dialog; the options were not read");
+  } else if (end.started && endSignal) {
+    // An end signal to the dialog's process ends the game too, as Ctrl+C in a terminal ends both.
+    LogLine("Project: The start-up dialog ended by signal " + IntToText(end.status) + " (" +
+            plat::SignalName(end.status) + "); the game ends too");
+    plat::NoteEndSignal();
+  } else if (!end.started)
     LogLine("Project: The start-up dialog could not be started (" + end.why + ")" + defaults);
   else if (end.signalled)
     LogLine("Project: The start-up dialog ended by signal " + IntToText(end.status) + " (" +

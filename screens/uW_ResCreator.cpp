@@ -118,7 +118,13 @@ void TW_ResCreator::UpdateBar() {
 bool TW_ResCreator::RebuildTgaFromJpg() {
   const std::string list = TexturesDir + "\\tga2jpgANDmask.txt";
   std::vector<std::string> lines;
-  if (!ReadTextLines(list, lines)) return FailOnce(list, "TW_ResCreator.RebuildTgaFromJpg: file '" + list + "' doesn't exists");
+  if (!ReadTextLines(list, lines)) {
+    if (ReadRefused(list)) {
+      Failed.insert(list);  // named in the log already
+      return false;
+    }
+    return FailOnce(list, "TW_ResCreator.RebuildTgaFromJpg: file '" + list + "' doesn't exists");
+  }
   for (const std::string& name : ParseTextureList(lines)) {
     const std::string base = TexturesDir + "\\" + WithoutExt(name);
     if (Failed.count(base) || FileExists(base + ".tga")) continue;

@@ -20,13 +20,16 @@ TVisMouse::TVisMouse(plat::CursorSystem& system) : TCurrent<TVisMouse>(VisMouse,
   bool failed = false;
   for (size_t i = 0; i < CursorHandles.size() && System.Available(); ++i) {
     const std::string file = TexturesDir + kCursorFiles[i];
-    CursorHandles[i] = System.Load(ResolvePath(file));
-    // What the file holds, for the log: why it was refused, or what it reads past.
+    // What the file holds, for the log: why it was refused, or what it reads past. A file that is
+    // not a regular file, or too large, is named once and never handed to the cursor system.
     std::string bytes, why, note;
     plat::CursorImage image;
-    if (ReadWholeFile(file, bytes)) plat::ParseCursorFile(bytes, image, &why, &note);
+    const bool read = ReadWholeFile(file, bytes);
+    const bool refused = !read && ReadRefused(file);
+    CursorHandles[i] = refused ? nullptr : System.Load(ResolvePath(file));
+    if (read) plat::ParseCursorFile(bytes, image, &why, &note);
     if (!CursorHandles[i]) {
-      LogLine("TVisMouse.Create: Can't load cursor from file '" + file + "'" + (why.empty() ? "" : ": " + why));
+      if (!refused) LogLine("TVisMouse.Create: Can't load cursor from file '" + file + "'" + (why.empty() ? "" : ": " + why));
       failed = true;
     } else if (!note.empty()) {
       LogLine("TVisMouse.Create: " + note + " '" + file + "'");

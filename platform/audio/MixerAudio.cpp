@@ -1,13 +1,18 @@
 // The audio layer on SDL2_mixer. Each sample owns `Max` mixer channels grouped under its own tag;
 // a playback takes a free one, or with SAMPLE_OVER_LONGEST the group's oldest. No mixer callback
-// is registered: whether a channel still plays is asked with Mix_Playing.
+// is registered: whether a channel still plays is asked with Mix_Playing. A long wave loaded from a
+// file (a music loop) is streamed from its file by the mixer's music stream, which reads and
+// converts it on the audio thread: starting it reads only its header.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,11 +76,46 @@ uint64_t Fnv1a(const uint8_t* p, size_t n) {
   return h;
 }
 
+// What says a file is still the one loaded: the same file, size and time of change.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+// Opens a regular file without blocking on it (a FIFO put in its place); -1 otherwise.
+int OpenRegular(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
+  struct stat st;
+  const int fd = OpenRegular(path, st);
+  if (fd < 0) return false;
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return got == static_cast<size_t>(st.st_size);
 }
 
 // One sound's data, shared by the samples loaded from the same bytes (the copies the sound depot
@@ -88,6 +128,10 @@ struct Wave {
   std::string path;
   size_t size = 0;
   uint64_t hash = 0;
+  // A long wave whose file held its bytes at load is streamed from that file while it is the same.
+  bool streamed = false;
+  FileStamp stamp;
+  uint32_t streamLength = 0;  // the length it converts to at the output rate, reckoned from its header
   Wave() = default;
   Wave(const Wave&) = delete;
   Wave& operator=(const Wave&) = delete;
@@ -127,6 +171,7 @@ class MixerLayer final : public IAudio {
     Uint16 fmt = 0;
     Mix_QuerySpec(&f, &fmt, &ch);
     freq_ = static_cast<uint32_t>(f);
+    outFrame_ = static_cast<uint32_t>(SDL_AUDIO_BITSIZE(fmt) / 8 * ch);
     Mix_AllocateChannels(0);
     Mix_ChannelFinished(nullptr);
     inited_ = true;
@@ -137,6 +182,7 @@ class MixerLayer final : public IAudio {
   bool Free() override {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     Mix_HaltChannel(-1);
+    StopStream();
     for (auto& [h, m] : musics_) Mix_FreeMusic(m.music);
     samples_.clear();
     musics_.clear();
@@ -196,10 +242,19 @@ class MixerLayer final : public IAudio {
       wave = std::make_shared<Wave>();
       wave->size = length;
       wave->hash = Fnv1a(bytes, length);
-      if (length >= kLongWave && !realPath.empty())
+      if (length >= kLongWave && !realPath.empty()) {
         wave->path = realPath;
-      else
+        struct stat st;
+        if (::stat(realPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == length) {
+          wave->streamed = true;
+          wave->stamp = StampOf(st);
+          const uint32_t frameIn = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+          const uint64_t frames = frameIn ? len / frameIn : 0;
+          wave->streamLength = static_cast<uint32_t>(spec.freq > 0 ? frames * freq_ / spec.freq * outFrame_ : 0);
+        }
+      } else {
         wave->bytes.assign(bytes, bytes + length);
+      }
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
       if (!rw) return FailHandle(AUDIO_ERROR_MEM);
@@ -241,6 +296,7 @@ class MixerLayer final : public IAudio {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     auto it = samples_.find(sample);
     if (it == samples_.end()) return Fail(AUDIO_ERROR_HANDLE);
+    if (stream_.sample == sample) StopStream();
     for (int v : it->second.voices) {
       Mix_HaltChannel(v);
       Mix_GroupChannel(v, -1);
@@ -254,7 +310,11 @@ class MixerLayer final : public IAudio {
   bool SampleGetInfo(AudioHandle sample, SampleInfo& info) override {
     Sample* s = FindSample(sample);
     if (!s) return false;
-    if (!Converted(*s)) return false;
+    if (s->wave->streamed && !s->wave->chunk) {
+      s->info.Length = s->wave->streamLength;
+    } else if (!Converted(*s)) {
+      return false;
+    }
     info = s->info;
     return Ok();
   }
@@ -274,6 +334,12 @@ class MixerLayer final : public IAudio {
     Sample* s = FindSample(sample);
     if (!s) return 0;
     if (start != 0) return FailHandle(AUDIO_ERROR_POSITION);
+    int vol = volume == kDefaultVolume ? s->info.Volume : ClampInt(volume, 0, 100);
+    bool looping = loop == kLoopDefault ? (s->info.Flags & SAMPLE_LOOP) != 0 : loop != 0;
+    // One long wave streams at a time; another played while it plays is converted as before. So is
+    // one whose file looks changed (its bytes are checked then) or that the stream cannot read.
+    if (s->wave->streamed && (!stream_.music || stream_.sample == sample || !Mix_PlayingMusic()))
+      if (AudioHandle h = PlayStream(sample, *s, vol, looping)) return h;
     if (!Converted(*s)) return 0;
     int v = -1;
     for (int c : s->voices)
@@ -286,9 +352,7 @@ class MixerLayer final : public IAudio {
       v = Mix_GroupOldest(Tag(sample));
       if (v < 0) v = s->voices.front();
     }
-    int vol = volume == kDefaultVolume ? s->info.Volume : ClampInt(volume, 0, 100);
     int p = pan == kDefaultPan ? s->info.Pan : ClampInt(pan, -100, 100);
-    bool looping = loop == kLoopDefault ? (s->info.Flags & SAMPLE_LOOP) != 0 : loop != 0;
     Lock();
     Mix_HaltChannel(v);
     Mix_Volume(v, MixVolume(vol));
@@ -305,6 +369,10 @@ class MixerLayer final : public IAudio {
   }
 
   bool ChannelStop(AudioHandle channel) override {
+    if (IsStream(channel)) {
+      StopStream();
+      return Ok();
+    }
     int v = FindVoice(channel);
     if (v < 0) return false;
     Mix_HaltChannel(v);
@@ -312,6 +380,11 @@ class MixerLayer final : public IAudio {
   }
 
   int32_t ChannelIsActive(AudioHandle channel) override {
+    if (IsStream(channel)) {
+      Ok();
+      if (!Mix_PlayingMusic()) return CHANNEL_STOPPED;
+      return Mix_PausedMusic() ? CHANNEL_PAUSED : CHANNEL_PLAYING;
+    }
     int v = FindVoice(channel);
     if (v < 0) return CHANNEL_STOPPED;
     Ok();
@@ -320,6 +393,11 @@ class MixerLayer final : public IAudio {
   }
 
   bool ChannelSetAttributes(AudioHandle channel, int32_t /*freq*/, int32_t volume, int32_t pan) override {
+    if (IsStream(channel)) {
+      // The stream has no pan: a music loop plays centred.
+      if (volume != kDefaultVolume) Mix_VolumeMusic(MixVolume(ClampInt(volume, 0, 100)));
+      return Ok();
+    }
     int v = FindVoice(channel);
     if (v < 0) return false;
     if (volume != kDefaultVolume) Mix_Volume(v, MixVolume(ClampInt(volume, 0, 100)));
@@ -379,6 +457,56 @@ class MixerLayer final : public IAudio {
     int32_t volume = 100;
   };
 
+  // The long wave that streams: its music, the sample it plays and the playback's handle.
+  struct Stream {
+    Mix_Music* music = nullptr;
+    AudioHandle sample = 0;
+    AudioHandle channel = 0;
+  };
+
+  bool IsStream(AudioHandle channel) const { return inited_ && channel != 0 && stream_.channel == channel; }
+
+  void StopStream() {
+    if (!stream_.music) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(stream_.music);
+    stream_ = Stream{};
+  }
+
+  // Starts the long wave's file on the music stream, if the file is still the one loaded. Only its
+  // header is read here; its sound is read and converted as it plays.
+  AudioHandle PlayStream(AudioHandle sample, Sample& s, int volume, bool looping) {
+    const Wave& w = *s.wave;
+    struct stat st;
+    const int fd = OpenRegular(w.path, st);
+    if (fd < 0) return FailHandle(AUDIO_ERROR_FILEOPEN);
+    if (!(StampOf(st) == w.stamp)) {
+      ::close(fd);
+      return FailHandle(AUDIO_ERROR_FILEFORM);
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+      ::close(fd);
+      return FailHandle(AUDIO_ERROR_MEM);
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+      std::fclose(f);
+      return FailHandle(AUDIO_ERROR_MEM);
+    }
+    Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
+    if (!m) return FailHandle(AUDIO_ERROR_FILEFORM);
+    StopStream();
+    Mix_VolumeMusic(MixVolume(volume));
+    if (Mix_PlayMusic(m, looping ? -1 : 0) != 0) {
+      Mix_FreeMusic(m);
+      return FailHandle(AUDIO_ERROR_UNKNOWN);
+    }
+    stream_ = Stream{m, sample, NextChannelHandle()};
+    Ok();
+    return stream_.channel;
+  }
+
   static int Tag(AudioHandle sample) { return static_cast<int>(sample & 0x7FFFFFFF); }
   static int MixVolume(int v100) { return v100 * MIX_MAX_VOLUME / 100; }
 
@@ -422,6 +550,9 @@ class MixerLayer final : public IAudio {
       if (!ReadBytes(w.path, read)) return Fail(AUDIO_ERROR_FILEOPEN);
       if (read.size() != w.size || Fnv1a(read.data(), read.size()) != w.hash) return Fail(AUDIO_ERROR_FILEFORM);
       bytes = &read;
+      // The same bytes under a new time of change (a copy, a touch): streamed again from now on.
+      struct stat st;
+      if (w.streamed && ::stat(w.path.c_str(), &st) == 0) w.stamp = StampOf(st);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);
@@ -505,8 +636,10 @@ class MixerLayer final : public IAudio {
       SDL_PauseAudioDevice(dev_, hold ? 1 : 0);
     } else if (hold) {
       Mix_Pause(-1);
+      Mix_PauseMusic();
     } else {
       Mix_Resume(-1);
+      Mix_ResumeMusic();
     }
   }
 
@@ -520,7 +653,9 @@ class MixerLayer final : public IAudio {
   bool inited_ = false;
   SDL_AudioDeviceID dev_ = 0;
   uint32_t freq_ = 0;
+  uint32_t outFrame_ = 0;  // bytes of one output frame
   int32_t error_ = AUDIO_OK;
+  Stream stream_;
   std::map<AudioHandle, Sample> samples_;
   std::map<AudioHandle, Music> musics_;
   std::vector<Voice> voices_;

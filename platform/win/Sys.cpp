@@ -1,8 +1,14 @@
 #include "platform/win/Sys.h"
 
+#include "platform/win/Window.h"
+
 #include <SDL.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,22 +116,98 @@ static bool Spawn(const std::vector<std::string>& argv, bool wait) {
   return true;
 }
 
+namespace {
+
+// The child's side of RunOwnBinary, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecOwnBinary(char* const* args, pid_t parent, int errorPipe) {
+  // The child never outlives the game: it is killed when the game ends, however the game ends, and
+  // a game already gone before this line is not waited for.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+  ::execve("/proc/self/exe", args, environ);
+  const int e = errno;
+  (void)!::write(errorPipe, &e, sizeof e);
+  ::_exit(127);
+}
+
+// Waits for the child; an end signal to this process ends the child as well: SIGTERM, then SIGKILL
+// when it is still there after kEndGraceMs. The end signals are blocked except inside the wait, so
+// none is lost between the check and the wait.
+constexpr int kEndGraceMs = 500;
+
+bool WaitForChild(pid_t pid, int& status, std::string& why) {
+  sigset_t endSet, old;
+  sigemptyset(&endSet);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endSet, s);
+  ::sigprocmask(SIG_BLOCK, &endSet, &old);
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  int endedFor = -1;  // ms since the child was asked to end
+  bool ok = true;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) {
+      why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (EndSignalled()) {
+      if (endedFor < 0) {
+        ::kill(pid, SIGTERM);
+        endedFor = 0;
+      } else if (endedFor >= kEndGraceMs) {
+        ::kill(pid, SIGKILL);
+      }
+    }
+    // Without a process descriptor (an old kernel) the wait wakes every 20 ms to look again.
+    pollfd p{pidfd, POLLIN, 0};
+    const int stepMs = endedFor >= 0 || pidfd < 0 ? 20 : -1;
+    const timespec step{0, stepMs * 1000000L};
+    ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, stepMs < 0 ? nullptr : &step, &old);
+    if (endedFor >= 0) endedFor += 20;
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+}  // namespace
+
 ChildEnd RunOwnBinary(const std::string& arg) {
   ChildEnd end;
-  std::string self = "/proc/self/exe", name = "selvanoth";
+  std::string name = "selvanoth";
   char* args[] = {name.data(), const_cast<char*>(arg.c_str()), nullptr};
-  pid_t pid;
-  int rc = posix_spawn(&pid, self.c_str(), nullptr, nullptr, args, environ);
-  if (rc != 0) {
-    end.why = std::strerror(rc);
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    end.why = std::strerror(errno);
+    return end;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecOwnBinary(args, parent, errorPipe[1]);
+  const int forkError = errno;
+  ::close(errorPipe[1]);
+  if (pid < 0) {
+    ::close(errorPipe[0]);
+    end.why = std::strerror(forkError);
+    return end;
+  }
+  // The pipe closes at the exec; an errno on it says the exec failed.
+  int execError = 0;
+  ssize_t got;
+  while ((got = ::read(errorPipe[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
+  ::close(errorPipe[0]);
+  int st = 0;
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    end.why = std::strerror(execError);
     return end;
   }
   end.started = true;
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0) {
-    if (errno == EINTR) continue;
+  if (!WaitForChild(pid, st, end.why)) {
     end.started = false;
-    end.why = std::strerror(errno);
     return end;
   }
   end.signalled = WIFSIGNALED(st);

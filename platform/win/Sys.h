@@ -31,7 +31,9 @@ void SleepMs(uint32_t ms);
 // Starts a program found on PATH with one optional argument; no shell is involved.
 bool StartProgram(const std::string& program, const std::string& arg = std::string());
 // Runs this program's own binary (/proc/self/exe) with one fixed argument and the same
-// environment, and waits for it to end. No shell is involved.
+// environment, and waits for it to end. No shell is involved. The child is killed when this process
+// ends, however it ends; an end signal (EndSignalled) while waiting ends the child: SIGTERM, and
+// SIGKILL half a second later.
 struct ChildEnd {
   bool started = false;   // false: why says what failed
   bool signalled = false; // ended by a signal (a crash, or killed)

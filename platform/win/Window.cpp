@@ -41,6 +41,13 @@ void CatchEndSignals() {
 
 bool EndSignalled() { return g_endSignal != 0; }
 
+void NoteEndSignal() { g_endSignal = 1; }
+
+void LeaveEndSignalsToTheSystem() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+}
+
 bool InitVideo() {
   if (g_videoUp) return true;
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");

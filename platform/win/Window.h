@@ -124,6 +124,11 @@ Window* MainWindow();
 // Call before the video system starts, so that SDL keeps its own handlers out.
 void CatchEndSignals();
 bool EndSignalled();
+// Takes an end signal that another process met for this one's (the start-up dialog's process).
+void NoteEndSignal();
+// A helper process (the start-up dialog's): SIGTERM, SIGINT and SIGHUP end it at once, and the
+// video and audio systems install no handlers of their own for them. Call before either starts.
+void LeaveEndSignalsToTheSystem();
 
 // Queue: posted messages come before translated SDL events.
 bool PeekMessage(Msg& m, bool remove);

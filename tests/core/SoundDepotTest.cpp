@@ -414,3 +414,41 @@ TEST_F(SoundDepotTest, SoundVolumeScalesTheSamplesHeard) {
     EXPECT_NEAR(peak / double(full), volume, 0.01 * volume);
   }
 }
+
+// A music loop streams from its file: one that can no longer be read (removed since the start) is
+// named in one log line, however often it is asked for, and the other tracks still play.
+TEST_F(SoundDepotTest, AMusicLoopThatCanNoLongerBeReadIsNamedOnce) {
+  auto wav = [](int ms) {
+    int n = 22050 * ms / 1000;
+    std::string pcm;
+    for (int i = 0; i < n; ++i) {
+      auto s = int16_t(std::lround(8000 * std::sin(i * 0.1)));
+      pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
+    }
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+           u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+  };
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  dir.Write("Sound/Snd/descr.txt", "Music_Map.wav\r\nMusic_Menu.wav\r\n");
+  dir.Write("Sound/Snd/Music_Map.wav", wav(7000));
+  dir.Write("Sound/Snd/Music_Menu.wav", wav(7000));
+  dir.Write("Sound/Mus/descr.txt", "");
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+  ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+  std::filesystem::remove(dir.Path() + "/Sound/Snd/Music_Menu.wav");
+  const std::string file = SoundSndDir + "\\Music_Menu.wav";
+  for (int round = 0; round < 2; ++round) {
+    depot->PlayMusic(TSample::Music_Map, 1, true);
+    EXPECT_NE(depot->MusicChannel, 0u);
+    EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->MusicChannel), plat::CHANNEL_PLAYING);
+    depot->PlayMusic(TSample::Music_Menu, 1, true);
+    EXPECT_EQ(depot->MusicChannel, 0u);
+  }
+  const std::string log = Log();
+  const std::string line = "TSoundDepot.PlayMusic: can't play file \"" + file + "\": ";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  depot.reset();
+}

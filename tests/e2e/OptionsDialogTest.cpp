@@ -133,7 +133,9 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
       return false;
     });
     auto start = std::find(log.begin(), log.end(), "TD3DApplication.Create_: ----->>start");
-    ASSERT_NE(ended, log.end());
+    std::string all;
+    for (const std::string& l : log) all += l + "\n";
+    ASSERT_NE(ended, log.end()) << all;
     ASSERT_NE(start, log.end());
     EXPECT_LT(ended, start);
     EXPECT_NE(ended->find("); the options take their defaults"), std::string::npos) << *ended;
@@ -148,5 +150,54 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
     EXPECT_EQ(after.PlayerCount, 1);
     EXPECT_EQ(after.Players[1].Name, "keeper");
     EXPECT_EQ(after.Players[1].Level, 5);
+  }
+}
+
+// The dialog never outlives the game, and an end signal while it is open ends both at once without
+// an options file: SIGTERM to the game, Ctrl+C in a terminal (SIGINT to both processes at once), and
+// the game killed outright.
+TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTwoSeconds) {
+  struct Case {
+    const char* what;
+    const char* kill;      // the probe's kill line
+    const char* logLine;   // the game's last word, or nullptr when it cannot have one
+  } cases[] = {
+      {"SIGTERM to the game", "kill -TERM $GAME_PID",
+       "Project: The game was asked to end during the start-up dialog; the options were not read"},
+      {"SIGINT to both", "kill -INT $GAME_PID $child", nullptr},
+      {"SIGTERM to the dialog", "kill -TERM $child",
+       "Project: The start-up dialog ended by signal 15 (Terminated); the game ends too"},
+      {"SIGKILL to the game", "kill -KILL $GAME_PID", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::filesystem::remove(d.Path() + "/Options.txt");
+    // A process that has ended is gone, or a zombie no one has reaped yet.
+    const std::string probe =
+        "gone() { [ ! -e /proc/$1 ] || grep -q ') Z' /proc/$1/stat; }\n"
+        "child=''\n"
+        "while [ -z \"$child\" ]; do kill -0 $GAME_PID 2>/dev/null || exit 0\n"
+        "  child=$(pgrep -P $GAME_PID -f startup-dialog); sleep 0.05; done\n"
+        "until xwininfo -root -tree | grep -q 'Vandrimor Options'; do kill -0 $child 2>/dev/null || exit 0; sleep 0.05; done\n"
+        "sleep 0.3\n" +
+        std::string(c.kill) +
+        "\n"
+        "n=0; until gone $GAME_PID && gone $child || [ $n -ge 40 ]; do sleep 0.05; n=$((n+1)); done\n"
+        "{ gone $GAME_PID && echo game gone || echo game runs; gone $child && echo dialog gone || echo dialog runs; } > ended\n";
+    std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
+                                              {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    auto r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(e2e::ReadLines(d.Path() + "/ended"), (std::vector<std::string>{"game gone", "dialog gone"}));
+    EXPECT_FALSE(d.Exists("Options.txt"));
+    auto log = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_FALSE(HasLine(log, "TD3DApplication.Create_: ----->>start")) << "the game window was not made";
+    if (c.logLine) {
+      EXPECT_TRUE(HasLine(log, c.logLine));
+      EXPECT_EQ(r.exitStatus, 0);
+    }
   }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
+#include "core/uPaths.h"
 #include "core/uRandom.h"
 #include "game/uLevelMap.h"
 #include "game/uNetCell.h"
@@ -320,4 +322,28 @@ TEST(LevelMap, RandomColorAvoidsTheExcludedColour) {
   EXPECT_EQ(PickRandomColor(info, 6), 6);
   info.ColorCount = 0;
   EXPECT_EQ(PickRandomColor(info, 0), 0);
+}
+
+// A level file that is a FIFO, a folder or far too large is not read, does not block, and is named
+// in one log line: the reader's refusal, not a second "File not found" besides.
+TEST(LevelMap, ALevelThatIsNotARegularFileOrTooLargeIsNamedOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDataDir&)> make;
+  } cases[] = {
+      {"a FIFO", [](const TempDataDir& d) { ::mkfifo((d.Path() + "/m.map").c_str(), 0644); }},
+      {"a folder", [](const TempDataDir& d) { d.Write("m.map/inside", "x"); }},
+      {"too large", [](const TempDataDir& d) { d.Write("m.map", kHeader + std::string(kTextFileLimit, '1')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataDir d;
+    c.make(d);
+    Read r;
+    EXPECT_FALSE(ReadMapFile("m.map", r.info, r.grid, 1, false));
+    EXPECT_FALSE(ReadMapFile("m.map", r.info, r.grid, 1, false));
+    const std::string log = d.Read("Error.log");
+    EXPECT_EQ(log.find("m.map"), log.rfind("m.map")) << log;
+    EXPECT_NE(log.find("m.map"), std::string::npos);
+  }
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "platform/audio/Audio.h"
 
@@ -332,14 +333,20 @@ TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(MixerAudioTest, ALongSoundFromAFileIsReadAgainWhenConvertedAgainAndOnlyIfItIsTheSameFile) {
-  // Two music loops of 7 s loaded from their files; playing the second gives back the first,
-  // which then converts from its file again.
+TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile) {
+  // Two music loops of 7 s loaded from their files. Each plays from its file, one at a time; a
+  // second loop started while the first still plays is converted from its file instead. A file
+  // that looks changed since the load is checked against its bytes: refused when they changed or
+  // it is gone, without blocking on a FIFO, played when only its time changed.
   std::string dir = (std::filesystem::temp_directory_path() / "selv-long-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   const std::string wav = ToneWav(7000), other = ToneWav(7000, 22050, 0.25);
   auto write = [](const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  // A change is made a second later than the load: the file's time of change tells it.
+  auto later = [](const std::string& p) {
+    std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(1));
   };
   struct Case {
     const char* what;
@@ -348,35 +355,77 @@ TEST_F(MixerAudioTest, ALongSoundFromAFileIsReadAgainWhenConvertedAgainAndOnlyIf
     int32_t error;
   } cases[] = {
       {"the file as it was", [](const std::string&) {}, true, AUDIO_OK},
-      {"other bytes of the same size", [&](const std::string& p) { write(p, other); }, false, AUDIO_ERROR_FILEFORM},
+      {"the same bytes a second later", [&](const std::string& p) { later(p); }, true, AUDIO_OK},
+      {"other bytes of the same size", [&](const std::string& p) { write(p, other), later(p); }, false, AUDIO_ERROR_FILEFORM},
       {"cut short", [&](const std::string& p) { write(p, wav.substr(0, wav.size() / 2)); }, false, AUDIO_ERROR_FILEFORM},
       {"removed", [](const std::string& p) { std::filesystem::remove(p); }, false, AUDIO_ERROR_FILEOPEN},
+      {"a FIFO in its place", [](const std::string& p) { std::filesystem::remove(p), ::mkfifo(p.c_str(), 0644); }, false,
+       AUDIO_ERROR_FILEOPEN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string first = dir + "/first.wav", second = dir + "/second.wav";
+    std::filesystem::remove(first);
     write(first, wav);
     write(second, other);
     AudioHandle m0 = a.SampleLoadFile(first, wav.data(), uint32_t(wav.size()), 1, SAMPLE_LOOP);
     AudioHandle m1 = a.SampleLoadFile(second, other.data(), uint32_t(other.size()), 1, SAMPLE_LOOP);
     ASSERT_NE(m0, 0u);
     ASSERT_NE(m1, 0u);
+    SampleInfo info;
+    ASSERT_TRUE(a.SampleGetInfo(m0, info));
+    EXPECT_EQ(info.Length, 44100u * 2 * 7) << "reckoned from the header, at the output rate";
     AudioHandle ch = a.SamplePlay(m0, 0, kDefaultFreq, 100, 0, 1);
     ASSERT_NE(ch, 0u);
+    EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
+    EXPECT_TRUE(a.ChannelSetAttributes(ch, kDefaultFreq, 40, kDefaultPan));
+    // The second loop while the first streams: converted, and both play.
+    AudioHandle ch1 = a.SamplePlay(m1, 0, kDefaultFreq, 100, 0, 1);
+    ASSERT_NE(ch1, 0u);
+    EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
+    EXPECT_EQ(a.ChannelIsActive(ch1), CHANNEL_PLAYING);
     ASSERT_TRUE(a.ChannelStop(ch));
-    ASSERT_NE(a.SamplePlay(m1, 0, kDefaultFreq, 100, 0, 1), 0u);
+    EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_STOPPED);
     c.change(first);
+    const auto before = std::chrono::steady_clock::now();
     AudioHandle again = a.SamplePlay(m0, 0, kDefaultFreq, 100, 0, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_EQ(again != 0, c.plays);
     EXPECT_EQ(a.ErrorGetCode(), c.error);
-    SampleInfo info;
-    EXPECT_EQ(a.SampleGetInfo(m0, info), c.plays);
     if (c.plays) {
-      EXPECT_EQ(info.Length, 44100u * 2 * 7);
+      EXPECT_EQ(a.ChannelIsActive(again), CHANNEL_PLAYING);
     }
     EXPECT_TRUE(a.SampleFree(m0));
+    if (again) {
+      EXPECT_EQ(a.ChannelIsActive(again), CHANNEL_STOPPED) << "freeing the sample ends its stream";
+    }
     EXPECT_TRUE(a.SampleFree(m1));
   }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MixerAudioDisk, AStreamedLongSoundReachesTheOutputAtItsVolume) {
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-stream-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  IAudio& a = MixerAudio();
+  const std::string wav = ToneWav(6000), file = dir + "/loop.wav";
+  std::ofstream(file, std::ios::binary) << wav;
+  setenv("SDL_DISKAUDIODELAY", "0", 1);  // the disk driver writes as fast as it can
+  for (int volume : {100, 0}) {
+    SCOPED_TRACE(volume);
+    const std::string raw = PlayedOnDisk(a, dir + "/out.raw", [&] {
+      const AudioHandle s = a.SampleLoadFile(file, wav.data(), uint32_t(wav.size()), 1, 0);
+      EXPECT_NE(s, 0u);
+      return s ? a.SamplePlay(s, 0, kDefaultFreq, volume, 0, 0) : AudioHandle(0);
+    });
+    ASSERT_GE(raw.size(), size_t(22050 * 2 * 6));  // at least the tone's length
+    if (volume == 100) {
+      EXPECT_GT(Peak(raw), 8000);
+    } else {
+      EXPECT_EQ(Peak(raw), 0);
+    }
+  }
+  unsetenv("SDL_DISKAUDIODELAY");
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The longest frame at each screen change of a player's road, as Mesa's frame-time dump sees it:
+# builder -> logo -> main menu -> map -> instructions -> game, with sound on (the dummy output
+# driver still mixes) and paced presents, on the folder a player has after a first start (a
+# preparation run builds the pictures and makes a player). Each screen marks its opening through
+# the screen script; the frames that end within a quarter of a second of a mark are that
+# change's, and the longest of them is printed with the median frame of the whole run.
+# DEBUG=1 lists every frame above 30 ms with its time, and the marks.
+# Usage: bench/screen_changes.sh [build-dir]
+# Environment: RUNS (default 3), SCREEN (default 800x600x24).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+RUNS=${RUNS:-3}
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+cp -r "$DATA_SRC" "$WORK/data"
+mkdir -p "$WORK/data/PlayerData"
+printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         1\r\nWaitGPU              1\r\n' \
+  > "$WORK/data/Options.txt"
+
+start_x() {
+  rm -f "$WORK/display"
+  exec 3> "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XPID=$!
+  exec 3>&-
+  PIDS+=("$XPID")
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  DISP=$(head -n1 "$WORK/display")
+}
+stop_x() { kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; }
+
+# run_game <script> <log> [env...]: the game on the data folder until it ends (3 minutes at most).
+run_game() {
+  local script=$1 log=$2; shift 2
+  start_x
+  (cd "$WORK/data" && exec env DISPLAY=":$DISP" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
+     SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_SCREEN_SCRIPT="$script" "$@" "$APP") >"$log" 2>&1 &
+  local gpid=$!
+  PIDS+=("$gpid")
+  for _ in $(seq 1800); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$gpid" 2>/dev/null; then echo "the run did not end within 3 minutes" >&2; kill -KILL "$gpid"; fi
+  wait "$gpid" 2>/dev/null || true
+  stop_x
+}
+
+# The builder's bar pressed until it takes the press, the logo, Start on the main menu, the name
+# "bench", the story, then the map left through the exit dialog, which saves the player.
+prepare() {
+  local s="$WORK/prepare.txt"
+  : > "$s"
+  for f in 320 520 720 920; do
+    printf '9 1 %d mousemove 400 531\n9 1 %d lbuttondown\n9 1 %d lbuttonup\n' "$f" $((f + 2)) $((f + 30)) >> "$s"
+  done
+  printf '11 1 110 mousemove 384 222\n11 1 120 click 384 222\n' >> "$s"
+  local f=40
+  for k in 66 69 78 67 72; do printf '13 1 %d keydown %d\n13 1 %d keyup %d\n' $f $k $((f + 1)) $k >> "$s"; f=$((f + 5)); done
+  printf '13 1 95 mousemove 305 335\n13 1 100 click 305 335\n' >> "$s"
+  printf '6 1 80 click 716 567\n6 1 140 click 716 567\n6 1 200 click 716 567\n' >> "$s"
+  printf '15 1 70 close\n15 1 110 keydown 13\n15 1 111 keyup 13\n' >> "$s"
+  run_game "$s" "$WORK/prepare.log"
+  [ -s "$WORK/data/PlayerData/Game.dat" ] || { echo "the preparation run saved no player" >&2; tail -5 "$WORK/prepare.log" >&2; exit 1; }
+  cp -r "$WORK/data" "$WORK/prepared"
+}
+
+# Screens by code: builder 9, logo 10, main menu 11, map 15, instructions 3, game 4.
+ROAD="9 10 11 15 3 4"
+name_of() { case $1 in 9) echo builder;; 10) echo logo;; 11) echo "main menu";; 15) echo map;; 3) echo instructions;; 4) echo game;; esac; }
+
+measure() {
+  local run=$1
+  local s="$WORK/road.txt" hud="$WORK/hud-$1"
+  # Every run starts from the prepared folder: the run before it played into a level.
+  rm -rf "$hud" "$WORK"/open-*.dat "$WORK/frames.txt" "$WORK/data"
+  cp -r "$WORK/prepared" "$WORK/data"
+  mkdir -p "$hud"
+  : > "$s"
+  for c in $ROAD; do echo "$c 1 0 dat $WORK/open-$c.dat" >> "$s"; done
+  printf '9 1 20 mousemove 400 531\n9 1 22 lbuttondown\n9 1 50 lbuttonup\n' >> "$s"
+  printf '9 1 120 mousemove 400 531\n9 1 122 lbuttondown\n9 1 150 lbuttonup\n' >> "$s"
+  printf '11 1 80 mousemove 384 222\n11 1 90 click 384 222\n11 1 130 keydown 13\n11 1 131 keyup 13\n' >> "$s"
+  printf '15 1 80 click 716 567\n3 1 100 click 716 567\n4 1 20 click 700 560\n' >> "$s"
+  printf '4 1 200 keydown 17\n4 1 200 keydown 88\n' >> "$s"
+  run_game "$s" "$WORK/run-$run.log" SELV_FRAME_LOG="$WORK/frames.txt" GALLIUM_HUD=frametime GALLIUM_HUD_VISIBLE=false \
+    GALLIUM_HUD_PERIOD=0 GALLIUM_HUD_DUMP_DIR="$hud"
+  local first
+  first=$(awk '$1 == "first" { print $2 }' "$WORK/frames.txt")
+  local marks=""
+  for c in $ROAD; do
+    [ -f "$WORK/open-$c.dat" ] || { echo "run $run: the $(name_of "$c") did not open" >&2; tail -3 "$WORK/run-$run.log" >&2; return 1; }
+    marks="$marks $c:$(stat -c %.9Y "$WORK/open-$c.dat")"
+  done
+  # The device swaps twice at its start (two near-black frames that tell whether a swap keeps the
+  # back buffer) before the game's first present; the frame log stamps that present. Frame i of
+  # the dump ends at it plus the frame times after it.
+  awk -v first="$first" -v marks="$marks" -v run="$run" -v skip="${SWAPS_BEFORE_FIRST:-2}" '
+    { t[NR] = $1; if (NR > skip + 1) end += $1 / 1000; at[NR] = first + end }
+    END {
+      if (ENVIRON["DEBUG"] != "") { for (i = 1; i <= NR; ++i) if (t[i] > 30) printf "frame %d at %.3f: %.1f ms\n", i, at[i], t[i] > "/dev/stderr"; print marks > "/dev/stderr" }
+      n = split(marks, m, " ")
+      for (k = 1; k <= n; ++k) {
+        split(m[k], p, ":"); longest = 0
+        for (i = skip + 1; i <= NR; ++i) if (at[i] >= p[2] - 0.25 && at[i] <= p[2] + 0.25 && t[i] > longest) longest = t[i]
+        printf "%s %s %.1f\n", run, p[1], longest
+      }
+    }' "$hud/frametime_(ms)" >> "$WORK/results"
+  sort -n "$hud/frametime_(ms)" | awk -v run="$run" '{ t[NR] = $1 } END { printf "%s median %.1f\n", run, t[int((NR + 1) / 2)] }' \
+    >> "$WORK/results"
+}
+
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+prepare
+for r in $(seq "$RUNS"); do measure "$r"; done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "longest frame at each change, ms (one column a run):"
+for c in $ROAD median; do
+  if [ "$c" = median ]; then label="median frame of the run"; elif [ "$c" = 9 ]; then label="first frames (builder)"; else label="-> $(name_of "$c")"; fi
+  printf '  %-26s' "$label"
+  awk -v c="$c" '$2 == c { printf " %7s", $3 }' "$WORK/results"
+  echo
+done
