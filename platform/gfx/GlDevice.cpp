@@ -16,6 +16,7 @@
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/GlApi.h"
 #include "platform/gfx/Pacer.h"
 
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
@@ -33,109 +34,6 @@
 namespace plat::gfx {
 
 namespace {
-
-#ifndef GL_DEPTH_CLAMP
-#define GL_DEPTH_CLAMP 0x864F
-#endif
-#ifndef GL_FIRST_VERTEX_CONVENTION
-#define GL_FIRST_VERTEX_CONVENTION 0x8E4D
-#endif
-#ifndef GL_RGB565
-#define GL_RGB565 0x8D62
-#endif
-#ifndef GL_LOWER_LEFT
-#define GL_LOWER_LEFT 0x8CA1
-#endif
-#ifndef GL_UPPER_LEFT
-#define GL_UPPER_LEFT 0x8CA2
-#endif
-#ifndef GL_NEGATIVE_ONE_TO_ONE
-#define GL_NEGATIVE_ONE_TO_ONE 0x935E
-#endif
-#ifndef GL_ARRAY_BUFFER
-#define GL_ARRAY_BUFFER 0x8892
-#endif
-#ifndef GL_STREAM_DRAW
-#define GL_STREAM_DRAW 0x88E0
-#endif
-#ifndef GL_TEXTURE_SWIZZLE_R
-#define GL_TEXTURE_SWIZZLE_R 0x8E42
-#define GL_TEXTURE_SWIZZLE_G 0x8E43
-#define GL_TEXTURE_SWIZZLE_B 0x8E44
-#endif
-
-using FnEnum = void(APIENTRY*)(GLenum);
-using FnGen = void(APIENTRY*)(GLsizei, GLuint*);
-using FnDel = void(APIENTRY*)(GLsizei, const GLuint*);
-using FnBind = void(APIENTRY*)(GLenum, GLuint);
-using FnFbTex = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint, GLint);
-using FnStatus = GLenum(APIENTRY*)(GLenum);
-using FnClip = void(APIENTRY*)(GLenum, GLenum);
-using FnBufData = void(APIENTRY*)(GLenum, std::ptrdiff_t, const void*, GLenum);
-using FnBufSub = void(APIENTRY*)(GLenum, std::ptrdiff_t, std::ptrdiff_t, const void*);
-
-struct GlFns {
-  FnEnum ActiveTexture = nullptr;
-  FnEnum ClientActiveTexture = nullptr;
-  FnEnum BlendEquation = nullptr;
-  FnGen GenFramebuffers = nullptr;
-  FnBind BindFramebuffer = nullptr;
-  FnFbTex FramebufferTexture2D = nullptr;
-  FnStatus CheckFramebufferStatus = nullptr;
-  FnDel DeleteFramebuffers = nullptr;
-  FnEnum ProvokingVertex = nullptr;
-  FnClip ClipControl = nullptr;  // none: every frame goes through the off-screen target
-  FnGen GenBuffers = nullptr;
-  FnBind BindBuffer = nullptr;
-  FnBufData BufferData = nullptr;
-  FnBufSub BufferSubData = nullptr;
-  FnDel DeleteBuffers = nullptr;
-  bool bgraColors = false, depthClamp = false, rgb565 = false, swizzle = false;
-
-  bool Load() {
-    auto get = [](const char* a, const char* b) {
-      void* p = SDL_GL_GetProcAddress(a);
-      return p ? p : SDL_GL_GetProcAddress(b);
-    };
-    ActiveTexture = reinterpret_cast<FnEnum>(get("glActiveTexture", "glActiveTextureARB"));
-    ClientActiveTexture =
-        reinterpret_cast<FnEnum>(get("glClientActiveTexture", "glClientActiveTextureARB"));
-    BlendEquation = reinterpret_cast<FnEnum>(get("glBlendEquation", "glBlendEquationEXT"));
-    GenFramebuffers = reinterpret_cast<FnGen>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
-    BindFramebuffer = reinterpret_cast<FnBind>(get("glBindFramebuffer", "glBindFramebufferEXT"));
-    FramebufferTexture2D =
-        reinterpret_cast<FnFbTex>(get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
-    CheckFramebufferStatus = reinterpret_cast<FnStatus>(
-        get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
-    DeleteFramebuffers =
-        reinterpret_cast<FnDel>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
-    ProvokingVertex = reinterpret_cast<FnEnum>(get("glProvokingVertex", "glProvokingVertexEXT"));
-    ClipControl = reinterpret_cast<FnClip>(get("glClipControl", "glClipControlARB"));
-    GenBuffers = reinterpret_cast<FnGen>(get("glGenBuffers", "glGenBuffersARB"));
-    BindBuffer = reinterpret_cast<FnBind>(get("glBindBuffer", "glBindBufferARB"));
-    BufferData = reinterpret_cast<FnBufData>(get("glBufferData", "glBufferDataARB"));
-    BufferSubData = reinterpret_cast<FnBufSub>(get("glBufferSubData", "glBufferSubDataARB"));
-    DeleteBuffers = reinterpret_cast<FnDel>(get("glDeleteBuffers", "glDeleteBuffersARB"));
-    int major = 0, minor = 0;
-    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (ver) std::sscanf(ver, "%d.%d", &major, &minor);
-    int v = major * 10 + minor;
-    bgraColors = v >= 32 || SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
-                 SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
-    depthClamp = v >= 32 || SDL_GL_ExtensionSupported("GL_ARB_depth_clamp");
-    rgb565 = v >= 41 || SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility");
-    swizzle = v >= 33 || SDL_GL_ExtensionSupported("GL_ARB_texture_swizzle") ||
-              SDL_GL_ExtensionSupported("GL_EXT_texture_swizzle");
-    if (v < 32 && !SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") &&
-        !SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
-      ProvokingVertex = nullptr;
-    if (v < 45 && !SDL_GL_ExtensionSupported("GL_ARB_clip_control")) ClipControl = nullptr;
-    if (v < 15 && !SDL_GL_ExtensionSupported("GL_ARB_vertex_buffer_object")) GenBuffers = nullptr;
-    if (!GenBuffers || !BindBuffer || !BufferData || !BufferSubData || !DeleteBuffers) GenBuffers = nullptr;
-    return ActiveTexture && ClientActiveTexture && GenFramebuffers && BindFramebuffer && FramebufferTexture2D &&
-           CheckFramebufferStatus && DeleteFramebuffers;
-  }
-};
 
 GLenum GlBlend(uint32_t b) {
   switch (b) {
@@ -334,14 +232,15 @@ void Unpack(Packing p, const std::vector<uint8_t>& in, uint32_t w, uint32_t h, i
 
 class GlDevice : public DeviceBase {
  public:
-  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlFns& fns)
+  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& fns)
       : DeviceBase(pp), win_(win), ctx_(ctx), gl_(fns), pacer_(0, true) {}
   ~GlDevice() override {
+    countLog_.Ended(gl_.Counts());
     Current();
     for (TextureImpl* t : liveTextures_) DeleteName(t);
     for (VertexBufferImpl* v : liveBuffers_) VertexBufferDestroyed(v);
     if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
-    if (fboTex_) glDeleteTextures(1, &fboTex_);
+    if (fboTex_) gl_.DeleteTextures(1, &fboTex_);
     SDL_GL_DeleteContext(ctx_);
   }
 
@@ -355,23 +254,23 @@ class GlDevice : public DeviceBase {
     const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
     wholeFrames_ = whole && std::strcmp(whole, "1") == 0;
     if (!MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
-    glDisable(GL_DITHER);
-    if (gl_.depthClamp) glEnable(GL_DEPTH_CLAMP);
-    if (gl_.ProvokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glFrontFace(GL_CW);  // counter-clockwise on the screen is clockwise in the flipped back buffer
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.Disable(GL_DITHER);
+    if (gl_.depthClamp) gl_.Enable(GL_DEPTH_CLAMP);
+    if (gl_.provokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    gl_.FrontFace(GL_CW);  // counter-clockwise on the screen is clockwise in the flipped back buffer
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int u = 1; u >= 0; --u) {
       gl_.ActiveTexture(GL_TEXTURE0 + u);
-      glMatrixMode(GL_TEXTURE);
-      glLoadIdentity();
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      gl_.MatrixMode(GL_TEXTURE);
+      gl_.LoadIdentity();
+      gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     }
-    glMatrixMode(GL_MODELVIEW);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    gl_.MatrixMode(GL_MODELVIEW);
+    gl_.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
     // Polygons are never drawn with a depth test (there is no depth buffer).
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_FOG);
     backBufferKept_ = BackBufferKept();
     InvalidateCache();
     return true;
@@ -381,23 +280,23 @@ class GlDevice : public DeviceBase {
   // it into the window (a software renderer's): looked for only there, and seen through two swaps
   // of two near-black clears, each read back afterwards.
   bool BackBufferKept() {
-    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* r = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
     if (!r || !(std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast"))) return false;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return false;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Disable(GL_SCISSOR_TEST);
     bool kept = true;
     for (int k = 1; k <= 2 && kept; ++k) {
-      glClearColor(0, 0, static_cast<float>(k) / 255.0f, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
+      gl_.ClearColor(0, 0, static_cast<float>(k) / 255.0f, 1);
+      gl_.Clear(GL_COLOR_BUFFER_BIT);
       SDL_GL_SwapWindow(win_);
       uint8_t px[4] = {};
-      glReadPixels(ww / 2, wh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      gl_.ReadPixels(ww / 2, wh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
       kept = px[0] == 0 && px[1] == 0 && px[2] == k;
     }
-    glClearColor(0, 0, 0, 0);
+    gl_.ClearColor(0, 0, 0, 0);
     return kept;
   }
 
@@ -454,7 +353,7 @@ class GlDevice : public DeviceBase {
     last_.clear();
     // A target that does not hold the last picture is given back, to be made again black.
     if (fboTex_ && !kept_) {
-      glDeleteTextures(1, &fboTex_);
+      gl_.DeleteTextures(1, &fboTex_);
       fboTex_ = 0;
       boundTex_[0] = boundTex_[1] = ~0u;
     }
@@ -487,16 +386,21 @@ class GlDevice : public DeviceBase {
     const GLfloat c[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                           (color >> 24) / 255.0f};
     if (std::memcmp(c, cache_.clearColor, sizeof c) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
-      glClearColor(c[0], c[1], c[2], c[3]);
+      gl_.ClearColor(c[0], c[1], c[2], c[3]);
       std::memcpy(cache_.clearColor, c, sizeof c);
     }
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
   }
 
   // A frame drawn into the window waits for its swap until the next frame starts, so that until
   // then the window's back buffer still holds it for a read-back. An off-screen frame is scaled
   // into the window (aspect kept, black bars) and shown at once.
   HRESULT DoPresent() override {
+    const HRESULT r = PresentFrame();
+    countLog_.Presented(gl_.Counts());
+    return r;
+  }
+  HRESULT PresentFrame() {
     Current();
     if (frameOpen_) {
       if (holding_) DrawHeldFrame();
@@ -510,7 +414,7 @@ class GlDevice : public DeviceBase {
       if (!frameOpen_) FinishSwap();
       frameOpen_ = false;
       swapPending_ = true;
-      glFlush();  // the renderer works on it while the next frame is prepared
+      gl_.Flush();  // the renderer works on it while the next frame is prepared
       return OK;
     }
     frameOpen_ = false;
@@ -520,51 +424,51 @@ class GlDevice : public DeviceBase {
     if (ww <= 0 || wh <= 0) return OK;
     BindFramebuffer(0, GL_LOWER_LEFT);
     Scissor(nullptr);
-    glViewport(0, 0, ww, wh);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_.Viewport(0, 0, ww, wh);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
     const double bw = pp_.BackBufferWidth, bh = pp_.BackBufferHeight;
     const double scale = std::fmin(ww / bw, wh / bh);
     int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
     dw = dw < 1 ? 1 : dw;
     dh = dh < 1 ? 1 : dh;
-    glViewport((ww - dw) / 2, (wh - dh) / 2, dw, dh);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl_.Viewport((ww - dw) / 2, (wh - dh) / 2, dw, dh);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_ALPHA_TEST);
+    gl_.Disable(GL_LIGHTING);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     gl_.ActiveTexture(GL_TEXTURE1);
-    glDisable(GL_TEXTURE_2D);
+    gl_.Disable(GL_TEXTURE_2D);
     gl_.ActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fboTex_);
+    gl_.Enable(GL_TEXTURE_2D);
+    gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
     GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (gl_.GenBuffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, -1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 1);
-    glEnd();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl_.MatrixMode(GL_PROJECTION);
+    gl_.LoadIdentity();
+    gl_.MatrixMode(GL_MODELVIEW);
+    gl_.LoadIdentity();
+    if (gl_.buffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl_.DisableClientState(GL_VERTEX_ARRAY);
+    gl_.DisableClientState(GL_NORMAL_ARRAY);
+    gl_.DisableClientState(GL_COLOR_ARRAY);
+    gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl_.Color4f(1, 1, 1, 1);
+    gl_.Begin(GL_TRIANGLE_STRIP);
+    gl_.TexCoord2f(0, 1);
+    gl_.Vertex2f(-1, -1);
+    gl_.TexCoord2f(1, 1);
+    gl_.Vertex2f(1, -1);
+    gl_.TexCoord2f(0, 0);
+    gl_.Vertex2f(-1, 1);
+    gl_.TexCoord2f(1, 0);
+    gl_.Vertex2f(1, 1);
+    gl_.End();
+    gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     Swap();
     // Everything above went past the cache.
     InvalidateCache();
@@ -585,7 +489,7 @@ class GlDevice : public DeviceBase {
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
     const GLuint from = window ? 0 : fbo_;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
-    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    gl_.ReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  rows.data());
     if (cache_.framebuffer != from && cache_.framebuffer != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, cache_.framebuffer);
     const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
@@ -648,7 +552,7 @@ class GlDevice : public DeviceBase {
     // screen-space vertices and colours in another byte order go through memory.
     const uint8_t* mem = stream_->bits_.data() + static_cast<size_t>(start) * stride;
     GLint first = 0;
-    if (!rhw && bgra && gl_.GenBuffers) {
+    if (!rhw && bgra && gl_.buffers) {
       const GLuint name = SendBuffer(stream_);
       first = static_cast<GLint>(start);
       if (cache_.pointerBuffer == name && cache_.pointerStride == stride && cache_.pointerFvf == fvf_) {
@@ -679,20 +583,20 @@ class GlDevice : public DeviceBase {
         scratch_[4 * i + 2] = v[2] * w;
         scratch_[4 * i + 3] = w;
       }
-      glVertexPointer(4, GL_FLOAT, 0, scratch_.data());
+      gl_.VertexPointer(4, GL_FLOAT, 0, scratch_.data());
     } else {
-      glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), at(0));
+      gl_.VertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), at(0));
     }
     ClientState(cache_.vertexArray, GL_VERTEX_ARRAY, true);
     if (hasNormal) {
-      glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), at(normalOff));
+      gl_.NormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), at(normalOff));
     } else if (cache_.normalArray != 0) {
-      glNormal3f(0, 0, 0);
+      gl_.Normal3f(0, 0, 0);
     }
     ClientState(cache_.normalArray, GL_NORMAL_ARRAY, hasNormal);
     if (hasDiffuse) {
       if (gl_.bgraColors) {
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), at(diffuseOff));
+        gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), at(diffuseOff));
       } else {
         colors_.resize(static_cast<size_t>(count) * 4);
         for (uint32_t i = 0; i < count; ++i) {
@@ -702,17 +606,17 @@ class GlDevice : public DeviceBase {
           colors_[4 * i + 2] = c[0];
           colors_[4 * i + 3] = c[3];
         }
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
+        gl_.ColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
       }
     } else if (cache_.colorArray != 0) {
-      glColor4f(1, 1, 1, 1);  // no diffuse in the vertex: opaque white
+      gl_.Color4f(1, 1, 1, 1);  // no diffuse in the vertex: opaque white
     }
     ClientState(cache_.colorArray, GL_COLOR_ARRAY, hasDiffuse);
     if (cache_.clientUnit != 0) {
       gl_.ClientActiveTexture(GL_TEXTURE0);
       cache_.clientUnit = 0;
     }
-    if (hasTex) glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), at(texOff));
+    if (hasTex) gl_.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), at(texOff));
     ClientState(cache_.texArray, GL_TEXTURE_COORD_ARRAY, hasTex);
     DrawPieces(type, first, count);
     return OK;
@@ -733,7 +637,7 @@ class GlDevice : public DeviceBase {
     }
   }
 
-  static void DrawArrays(PrimitiveType type, GLint first, uint32_t count) {
+  void DrawArrays(PrimitiveType type, GLint first, uint32_t count) {
     GLenum mode = GL_TRIANGLES;
     switch (type) {
       case PT_POINTLIST: mode = GL_POINTS; break;
@@ -743,7 +647,7 @@ class GlDevice : public DeviceBase {
       case PT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
       case PT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
     }
-    glDrawArrays(mode, first, static_cast<GLsizei>(count));
+    gl_.DrawArrays(mode, first, static_cast<GLsizei>(count));
   }
 
  private:
@@ -752,7 +656,7 @@ class GlDevice : public DeviceBase {
   }
 
   void DeleteName(TextureImpl* t) {
-    if (t->glName_) glDeleteTextures(1, &t->glName_);
+    if (t->glName_) gl_.DeleteTextures(1, &t->glName_);
     for (uint32_t& b : boundTex_)
       if (b == t->glName_) b = ~0u;
     t->glName_ = 0;
@@ -767,24 +671,24 @@ class GlDevice : public DeviceBase {
 
   bool MakeTarget(uint32_t w, uint32_t h) {
     if (!fbo_) gl_.GenFramebuffers(1, &fbo_);
-    if (fboTex_) glDeleteTextures(1, &fboTex_);
-    glGenTextures(1, &fboTex_);
-    glBindTexture(GL_TEXTURE_2D, fboTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+    if (fboTex_) gl_.DeleteTextures(1, &fboTex_);
+    gl_.GenTextures(1, &fboTex_);
+    gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboTex_, 0);
     bool ok = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Viewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    gl_.Disable(GL_SCISSOR_TEST);
     cache_.scissorOn = 0;
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_.ClearColor(0, 0, 0, 0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
     boundTex_[0] = boundTex_[1] = ~0u;
     return ok;
   }
@@ -807,13 +711,13 @@ class GlDevice : public DeviceBase {
   // Binds the texture on a unit (names it first) and leaves that unit active.
   void BindOn(TextureImpl* t, uint32_t unit) {
     if (!t->glName_) {
-      glGenTextures(1, &t->glName_);
+      gl_.GenTextures(1, &t->glName_);
       t->glMin_ = t->glMag_ = t->glWrapS_ = t->glWrapT_ = t->glMaxLevel_ = -1;
       t->glPacking_ = kAsFormat;
     }
     ActiveUnit(unit);
     if (boundTex_[unit] != t->glName_) {
-      glBindTexture(GL_TEXTURE_2D, t->glName_);
+      gl_.BindTexture(GL_TEXTURE_2D, t->glName_);
       boundTex_[unit] = t->glName_;
     }
   }
@@ -824,16 +728,16 @@ class GlDevice : public DeviceBase {
     const Packing p = static_cast<Packing>(t->glPacking_);
     if (p == kWhiteAlpha || p == kGrey || p == kGreyOpaque) {
       std::vector<uint8_t> packed(static_cast<size_t>(lv.width) * lv.height * PackedFormatOf(p).bytes);
-      glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).format, GL_UNSIGNED_BYTE,
+      gl_.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).format, GL_UNSIGNED_BYTE,
                     packed.data());
       Unpack(p, packed, lv.width, lv.height, lv.pitch, t->format_ == FMT_X8R8G8B8, out);
       return;
     }
     GlTexFormat f = GlFormatOf(t->format_);
     int bpp = FormatPixelBytes(t->format_);
-    glPixelStorei(GL_PACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
-    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    gl_.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
   }
 
   // Level 0 of a 32-bit texture is packed when its pixels allow it (the game writes only that
@@ -866,9 +770,9 @@ class GlDevice : public DeviceBase {
     }
     if (gl_.swizzle && (was == kWhiteAlpha || p == kWhiteAlpha)) {
       const GLint one = p == kWhiteAlpha ? GL_ONE : GL_RED;
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, one);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, p == kWhiteAlpha ? GL_ONE : GL_GREEN);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, p == kWhiteAlpha ? GL_ONE : GL_BLUE);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, one);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, p == kWhiteAlpha ? GL_ONE : GL_GREEN);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, p == kWhiteAlpha ? GL_ONE : GL_BLUE);
     }
     t->glPacking_ = p;
   }
@@ -879,7 +783,7 @@ class GlDevice : public DeviceBase {
     if (p == kWhiteAlpha || p == kGrey || p == kGreyOpaque) {
       std::vector<uint8_t> packed;
       Pack(p, pixels, lv.width, lv.height, lv.pitch, packed);
-      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).internal,
+      gl_.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).internal,
                    static_cast<GLsizei>(lv.width), static_cast<GLsizei>(lv.height), 0, PackedFormatOf(p).format,
                    GL_UNSIGNED_BYTE, packed.data());
       return;
@@ -887,10 +791,10 @@ class GlDevice : public DeviceBase {
     GlTexFormat f = GlFormatOf(t->format_);
     if (p == kFourBits) f.internal = GL_RGBA4;  // the driver's 8-to-4-bit rounding is exact here
     int bpp = FormatPixelBytes(t->format_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(lv.width),
+    gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, bpp ? lv.pitch / bpp : 0);
+    gl_.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(lv.width),
                  static_cast<GLsizei>(lv.height), 0, f.format, f.type, pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 
   // One level into the bound texture; no pixels stand for zeros.
@@ -1044,7 +948,7 @@ class GlDevice : public DeviceBase {
   bool ApplyBlendAndAlphaTest(bool rhw, uint32_t start, uint32_t count) {
     bool blend = rs_[RS_ALPHABLENDENABLE] != 0;
     bool test = rs_[RS_ALPHATESTENABLE] != 0;
-    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.BlendEquation;
+    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.blendEquation;
     if (blend && add && rs_[RS_SRCBLEND] == BLEND_ONE && rs_[RS_DESTBLEND] == BLEND_ZERO) blend = false;
     const bool over = blend && add && rs_[RS_SRCBLEND] == BLEND_SRCALPHA && rs_[RS_DESTBLEND] == BLEND_INVSRCALPHA;
     if ((over || test) && (!blend || over) && PassesAlphaOne() && FragmentAlphaOne(rhw, start, count)) {
@@ -1086,7 +990,7 @@ class GlDevice : public DeviceBase {
       }
     }
     if (!rs_[RS_ALPHABLENDENABLE]) return false;
-    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.BlendEquation;
+    const bool add = rs_[RS_BLENDOP] == BLENDOP_ADD || !gl_.blendEquation;
     return add && rs_[RS_SRCBLEND] == BLEND_SRCALPHA &&
            (rs_[RS_DESTBLEND] == BLEND_INVSRCALPHA || rs_[RS_DESTBLEND] == BLEND_ONE);
   }
@@ -1460,9 +1364,9 @@ class GlDevice : public DeviceBase {
     const int32_t on = box ? 1 : 0;
     if (cache_.scissorOn != on) {
       if (on)
-        glEnable(GL_SCISSOR_TEST);
+        gl_.Enable(GL_SCISSOR_TEST);
       else
-        glDisable(GL_SCISSOR_TEST);
+        gl_.Disable(GL_SCISSOR_TEST);
       cache_.scissorOn = on;
     }
     if (!box) return;
@@ -1470,7 +1374,7 @@ class GlDevice : public DeviceBase {
     const GLint r[4] = {box->x0, direct_ ? static_cast<GLint>(pp_.BackBufferHeight) - 1 - box->y1 : box->y0,
                         box->x1 - box->x0 + 1, h};
     if (std::memcmp(r, cache_.scissor, sizeof r) == 0) return;
-    glScissor(r[0], r[1], r[2], r[3]);
+    gl_.Scissor(r[0], r[1], r[2], r[3]);
     std::memcpy(cache_.scissor, r, sizeof r);
   }
 
@@ -1489,16 +1393,16 @@ class GlDevice : public DeviceBase {
     if (maxLevel > 0 && s[TSS_MIPFILTER] >= TEXF_LINEAR) minf = lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     GLint magf = s[TSS_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     GLint ws = GlWrap(s[TSS_ADDRESSU]), wt = GlWrap(s[TSS_ADDRESSV]);
-    if (t->glMaxLevel_ != maxLevel) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->glMaxLevel_ = maxLevel);
-    if (t->glMin_ != minf) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->glMin_ = minf);
-    if (t->glMag_ != magf) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->glMag_ = magf);
-    if (t->glWrapS_ != ws) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->glWrapS_ = ws);
-    if (t->glWrapT_ != wt) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->glWrapT_ = wt);
+    if (t->glMaxLevel_ != maxLevel) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->glMaxLevel_ = maxLevel);
+    if (t->glMin_ != minf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->glMin_ = minf);
+    if (t->glMag_ != magf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->glMag_ = magf);
+    if (t->glWrapS_ != ws) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->glWrapS_ = ws);
+    if (t->glWrapT_ != wt) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->glWrapT_ = wt);
     if (ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER) {
       uint32_t c = s[TSS_BORDERCOLOR];
       GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
                         (c >> 24) / 255.0f};
-      glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
+      gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
     }
   }
 
@@ -1525,7 +1429,7 @@ class GlDevice : public DeviceBase {
   bool WindowFits() {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(win_, &ww, &wh);
-    return gl_.ClipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
+    return gl_.clipControl && !HasAlpha(pp_.BackBufferFormat) && ww == static_cast<int>(pp_.BackBufferWidth) &&
            wh == static_cast<int>(pp_.BackBufferHeight);
   }
 
@@ -1535,7 +1439,7 @@ class GlDevice : public DeviceBase {
     direct_ = window;
     if (direct_) {
       if (fboTex_) {
-        glDeleteTextures(1, &fboTex_);
+        gl_.DeleteTextures(1, &fboTex_);
         fboTex_ = 0;
         kept_ = false;
         boundTex_[0] = boundTex_[1] = ~0u;
@@ -1795,14 +1699,14 @@ class GlDevice : public DeviceBase {
       gl_.BindFramebuffer(GL_FRAMEBUFFER, fb);
       cache_.framebuffer = fb;
     }
-    if (gl_.ClipControl && cache_.clipOrigin != origin) {
+    if (gl_.clipControl && cache_.clipOrigin != origin) {
       gl_.ClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
       cache_.clipOrigin = origin;
     }
   }
   void Viewport(GLsizei w, GLsizei h) {
     if (cache_.viewportW == w && cache_.viewportH == h) return;
-    glViewport(0, 0, w, h);
+    gl_.Viewport(0, 0, w, h);
     cache_.viewportW = w;
     cache_.viewportH = h;
   }
@@ -1859,9 +1763,9 @@ class GlDevice : public DeviceBase {
   void Enable(int cap, bool on) {
     if (cache_.caps[cap] == (on ? 1 : 0)) return;
     if (on)
-      glEnable(CapName(cap));
+      gl_.Enable(CapName(cap));
     else
-      glDisable(CapName(cap));
+      gl_.Disable(CapName(cap));
     cache_.caps[cap] = on ? 1 : 0;
   }
   template <class T, class F>
@@ -1878,19 +1782,19 @@ class GlDevice : public DeviceBase {
   void ClientState(int32_t& slot, GLenum array, bool on) {
     if (slot == (on ? 1 : 0)) return;
     if (on)
-      glEnableClientState(array);
+      gl_.EnableClientState(array);
     else
-      glDisableClientState(array);
+      gl_.DisableClientState(array);
     slot = on ? 1 : 0;
   }
   void ColorMask(uint32_t cw) {
     Send(cache_.colorMask, static_cast<int32_t>(cw & 0xF), [&] {
-      glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
+      gl_.ColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
                   cw & 8 ? GL_TRUE : GL_FALSE);
     });
   }
   void ArrayBuffer(GLuint name) {
-    if (!gl_.GenBuffers) return;
+    if (!gl_.buffers) return;
     Send(cache_.arrayBuffer, name, [&] { gl_.BindBuffer(GL_ARRAY_BUFFER, name); });
   }
 
@@ -1948,8 +1852,8 @@ class GlDevice : public DeviceBase {
     uint32_t tf = rs_[RS_TEXTUREFACTOR];
     GLfloat tfc[4] = {((tf >> 16) & 0xFF) / 255.0f, ((tf >> 8) & 0xFF) / 255.0f, (tf & 0xFF) / 255.0f,
                       (tf >> 24) / 255.0f};
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, tfc);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    gl_.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, tfc);
+    gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     for (int pass = 0; pass < 2; ++pass) {
       bool alpha = pass == 1;
       uint32_t op = s[alpha ? TSS_ALPHAOP : TSS_COLOROP];
@@ -1978,19 +1882,19 @@ class GlDevice : public DeviceBase {
       GlArg(a1, alpha, src0, op0);
       GlArg(a2, alpha, src1, op1);
       if (alpha) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(combine));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, static_cast<GLint>(src0));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, static_cast<GLint>(op0));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, static_cast<GLint>(src1));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, static_cast<GLint>(op1));
-        glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, scale);
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(combine));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, static_cast<GLint>(src0));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, static_cast<GLint>(op0));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, static_cast<GLint>(src1));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, static_cast<GLint>(op1));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, scale);
       } else {
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(combine));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, static_cast<GLint>(src0));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, static_cast<GLint>(op0));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, static_cast<GLint>(src1));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, static_cast<GLint>(op1));
-        glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, scale);
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(combine));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, static_cast<GLint>(src0));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, static_cast<GLint>(op0));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, static_cast<GLint>(src1));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, static_cast<GLint>(op1));
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, scale);
       }
     }
   }
@@ -2021,14 +1925,14 @@ class GlDevice : public DeviceBase {
         M[c * 4 + r] = v;
       }
     if (!cache_.projectionKnown || std::memcmp(M, cache_.projection, sizeof M) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
-      glMatrixMode(GL_PROJECTION);
-      glLoadMatrixf(M);
-      glMatrixMode(GL_MODELVIEW);
+      gl_.MatrixMode(GL_PROJECTION);
+      gl_.LoadMatrixf(M);
+      gl_.MatrixMode(GL_MODELVIEW);
       std::memcpy(cache_.projection, M, sizeof M);
       cache_.projectionKnown = true;
     }
     if (rhw) {
-      if (cache_.modelRhw != 1) glLoadIdentity();
+      if (cache_.modelRhw != 1) gl_.LoadIdentity();
       cache_.modelRhw = 1;
       return;
     }
@@ -2038,12 +1942,12 @@ class GlDevice : public DeviceBase {
     cache_.modelRhw = 0;
     cache_.view = view_;
     cache_.world = world_;
-    glLoadMatrixf(&view_.m[0][0]);
+    gl_.LoadMatrixf(&view_.m[0][0]);
     if (!lightsKept) {
       cache_.lightSerial = lightSerial_;
       PlaceLights();
     }
-    glMultMatrixf(&world_.m[0][0]);
+    gl_.MultMatrixf(&world_.m[0][0]);
   }
 
   // Lights are given in world space: placed while the modelview holds only the view.
@@ -2057,29 +1961,29 @@ class GlDevice : public DeviceBase {
       GLfloat d[4] = {L.Diffuse.r, L.Diffuse.g, L.Diffuse.b, L.Diffuse.a};
       GLfloat s[4] = {L.Specular.r, L.Specular.g, L.Specular.b, L.Specular.a};
       GLfloat a[4] = {L.Ambient.r, L.Ambient.g, L.Ambient.b, L.Ambient.a};
-      glLightfv(g, GL_DIFFUSE, d);
-      glLightfv(g, GL_SPECULAR, s);
-      glLightfv(g, GL_AMBIENT, a);
+      gl_.Lightfv(g, GL_DIFFUSE, d);
+      gl_.Lightfv(g, GL_SPECULAR, s);
+      gl_.Lightfv(g, GL_AMBIENT, a);
       if (L.Type == LIGHT_DIRECTIONAL) {
         GLfloat p[4] = {-L.Direction.x, -L.Direction.y, -L.Direction.z, 0};
-        glLightfv(g, GL_POSITION, p);
-        glLightf(g, GL_SPOT_CUTOFF, 180);
-        glLightf(g, GL_CONSTANT_ATTENUATION, 1);
-        glLightf(g, GL_LINEAR_ATTENUATION, 0);
-        glLightf(g, GL_QUADRATIC_ATTENUATION, 0);
+        gl_.Lightfv(g, GL_POSITION, p);
+        gl_.Lightf(g, GL_SPOT_CUTOFF, 180);
+        gl_.Lightf(g, GL_CONSTANT_ATTENUATION, 1);
+        gl_.Lightf(g, GL_LINEAR_ATTENUATION, 0);
+        gl_.Lightf(g, GL_QUADRATIC_ATTENUATION, 0);
       } else {
         GLfloat p[4] = {L.Position.x, L.Position.y, L.Position.z, 1};
-        glLightfv(g, GL_POSITION, p);
-        glLightf(g, GL_CONSTANT_ATTENUATION, L.Attenuation0);
-        glLightf(g, GL_LINEAR_ATTENUATION, L.Attenuation1);
-        glLightf(g, GL_QUADRATIC_ATTENUATION, L.Attenuation2);
+        gl_.Lightfv(g, GL_POSITION, p);
+        gl_.Lightf(g, GL_CONSTANT_ATTENUATION, L.Attenuation0);
+        gl_.Lightf(g, GL_LINEAR_ATTENUATION, L.Attenuation1);
+        gl_.Lightf(g, GL_QUADRATIC_ATTENUATION, L.Attenuation2);
         if (L.Type == LIGHT_SPOT) {
           GLfloat dir[3] = {L.Direction.x, L.Direction.y, L.Direction.z};
-          glLightfv(g, GL_SPOT_DIRECTION, dir);
-          glLightf(g, GL_SPOT_CUTOFF, std::fmin(90.0f, L.Phi * 0.5f * 57.29578f));
-          glLightf(g, GL_SPOT_EXPONENT, std::fmin(128.0f, L.Falloff));
+          gl_.Lightfv(g, GL_SPOT_DIRECTION, dir);
+          gl_.Lightf(g, GL_SPOT_CUTOFF, std::fmin(90.0f, L.Phi * 0.5f * 57.29578f));
+          gl_.Lightf(g, GL_SPOT_EXPONENT, std::fmin(128.0f, L.Falloff));
         } else {
-          glLightf(g, GL_SPOT_CUTOFF, 180);
+          gl_.Lightf(g, GL_SPOT_CUTOFF, 180);
         }
       }
     }
@@ -2089,17 +1993,17 @@ class GlDevice : public DeviceBase {
   // Sends the device's states that differ from what GL holds.
   void ApplyStates(bool rhw) {
     Send(cache_.depthMask, static_cast<int32_t>(rs_[RS_ZWRITEENABLE] ? 1 : 0),
-         [&] { glDepthMask(rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
+         [&] { gl_.DepthMask(rs_[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
     const uint32_t fill = rs_[RS_FILLMODE];
     const GLenum poly = fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL;
-    Send(cache_.polygonMode, static_cast<int32_t>(poly), [&] { glPolygonMode(GL_FRONT_AND_BACK, poly); });
+    Send(cache_.polygonMode, static_cast<int32_t>(poly), [&] { gl_.PolygonMode(GL_FRONT_AND_BACK, poly); });
     const GLenum shade = rs_[RS_SHADEMODE] == SHADE_FLAT ? GL_FLAT : GL_SMOOTH;
-    Send(cache_.shadeModel, static_cast<int32_t>(shade), [&] { glShadeModel(shade); });
+    Send(cache_.shadeModel, static_cast<int32_t>(shade), [&] { gl_.ShadeModel(shade); });
     if (rs_[RS_ALPHATESTENABLE]) {
       const GLenum func = GlCmp(rs_[RS_ALPHAFUNC]);
       const float ref = static_cast<float>(rs_[RS_ALPHAREF] & 0xFF) / 255.0f;
       if (cache_.alphaFunc != static_cast<int32_t>(func) || cache_.alphaRef != ref) {
-        glAlphaFunc(func, ref);
+        gl_.AlphaFunc(func, ref);
         cache_.alphaFunc = static_cast<int32_t>(func);
         cache_.alphaRef = ref;
       }
@@ -2107,11 +2011,11 @@ class GlDevice : public DeviceBase {
     if (rs_[RS_ALPHABLENDENABLE]) {
       const GLenum src = GlBlend(rs_[RS_SRCBLEND]), dst = GlBlend(rs_[RS_DESTBLEND]);
       if (cache_.blendSrc != static_cast<int32_t>(src) || cache_.blendDst != static_cast<int32_t>(dst)) {
-        glBlendFunc(src, dst);
+        gl_.BlendFunc(src, dst);
         cache_.blendSrc = static_cast<int32_t>(src);
         cache_.blendDst = static_cast<int32_t>(dst);
       }
-      if (gl_.BlendEquation) {
+      if (gl_.blendEquation) {
         GLenum eq = GL_FUNC_ADD;
         switch (rs_[RS_BLENDOP]) {
           case BLENDOP_SUBTRACT: eq = GL_FUNC_SUBTRACT; break;
@@ -2128,14 +2032,14 @@ class GlDevice : public DeviceBase {
     Enable(kCull, cull == CULL_CW || cull == CULL_CCW);
     if (cull == CULL_CW || cull == CULL_CCW) {
       const GLenum face = cull == CULL_CW ? GL_BACK : GL_FRONT;
-      Send(cache_.cullFace, static_cast<int32_t>(face), [&] { glCullFace(face); });
+      Send(cache_.cullFace, static_cast<int32_t>(face), [&] { gl_.CullFace(face); });
     }
     ColorMask(rs_[RS_COLORWRITEENABLE]);
     float ps;
     std::memcpy(&ps, &rs_[RS_POINTSIZE], 4);
     ps = ps >= 1 && ps <= 64 ? ps : 1.0f;
     if (cache_.pointSize != ps) {
-      glPointSize(ps);
+      gl_.PointSize(ps);
       cache_.pointSize = ps;
     }
 
@@ -2146,7 +2050,7 @@ class GlDevice : public DeviceBase {
       GLfloat a[4] = {((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
                       (amb >> 24) / 255.0f};
       if (std::memcmp(a, cache_.ambient, sizeof a) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
+        gl_.LightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
         std::memcpy(cache_.ambient, a, sizeof a);
       }
       const Material& m = material_;
@@ -2157,17 +2061,17 @@ class GlDevice : public DeviceBase {
         GLfloat me[4] = {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a};
         // The colour-material binding overrides the diffuse material while on: set it off first.
         Enable(kColorMaterial, false);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, md);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ma);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, ms);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, me);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, m.Power));
+        gl_.Materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, md);
+        gl_.Materialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ma);
+        gl_.Materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, ms);
+        gl_.Materialfv(GL_FRONT_AND_BACK, GL_EMISSION, me);
+        gl_.Materialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, m.Power));
         cache_.material = m;
         cache_.materialKnown = true;
       }
       // The vertex colour stands for the diffuse material when the vertex has one.
       const bool colorMaterial = rs_[RS_COLORVERTEX] && (fvf_ & FVF_DIFFUSE);
-      if (colorMaterial && cache_.caps[kColorMaterial] != 1) glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+      if (colorMaterial && cache_.caps[kColorMaterial] != 1) gl_.ColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
       Enable(kColorMaterial, colorMaterial);
       if (colorMaterial) cache_.materialKnown = false;  // the vertices' colours overwrite the diffuse material
     } else {
@@ -2180,7 +2084,8 @@ class GlDevice : public DeviceBase {
 
   SDL_Window* win_;
   SDL_GLContext ctx_;
-  GlFns gl_;
+  GlApi gl_;
+  GlCountLog countLog_;
   GLuint fbo_ = 0, fboTex_ = 0;
   uint64_t applied_ = 0;
   bool appliedRhw_ = false;
@@ -2243,7 +2148,7 @@ class GlObject : public ObjectBase {
     SDL_GLContext ctx = MakeContext(win);
     if (!ctx) return ERR_NOTAVAILABLE;
     SDL_GL_MakeCurrent(win, ctx);
-    GlFns fns;
+    GlApi fns;
     if (!fns.Load()) {
       SDL_GL_DeleteContext(ctx);
       return ERR_NOTAVAILABLE;
