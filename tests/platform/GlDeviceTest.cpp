@@ -12,6 +12,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/GlDevice.h"
+#include "platform/gfx/GlTextures.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
 
@@ -538,7 +539,7 @@ TEST_F(GlDeviceTest, ThirtyTwoBitPicturesHeldInASmallerFormatDrawAndReadBackTheS
     for (uint32_t i = 0; i < 16; ++i) texels[i] = c.first + i * c.step;
     Texture* t = MakeTexture(4, 4, c.f, texels);
     auto* impl = static_cast<TextureImpl*>(t);
-    glBindTexture(GL_TEXTURE_2D, impl->glName_);
+    glBindTexture(GL_TEXTURE_2D, GlOf(impl).name);
     GLint internal = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
     EXPECT_EQ(internal, c.f == FMT_X8R8G8B8 && c.internal == GL_RGBA8 ? GL_RGB8 : c.internal) << c.what;
