@@ -28,6 +28,11 @@ bool GlApi::Load() {
   bufferData_ = reinterpret_cast<FnBufData>(get("glBufferData", "glBufferDataARB"));
   bufferSubData_ = reinterpret_cast<FnBufSub>(get("glBufferSubData", "glBufferSubDataARB"));
   deleteBuffers_ = reinterpret_cast<FnDel>(get("glDeleteBuffers", "glDeleteBuffersARB"));
+  genSamplers_ = reinterpret_cast<FnGen>(get("glGenSamplers", "glGenSamplersARB"));
+  deleteSamplers_ = reinterpret_cast<FnDel>(get("glDeleteSamplers", "glDeleteSamplersARB"));
+  bindSampler_ = reinterpret_cast<FnBindSampler>(get("glBindSampler", "glBindSamplerARB"));
+  samplerParameteri_ = reinterpret_cast<FnSamplerI>(get("glSamplerParameteri", "glSamplerParameteriARB"));
+  samplerParameterfv_ = reinterpret_cast<FnSamplerF>(get("glSamplerParameterfv", "glSamplerParameterfvARB"));
   int major = 0, minor = 0;
   const char* ver = reinterpret_cast<const char*>(::glGetString(GL_VERSION));
   if (ver) std::sscanf(ver, "%d.%d", &major, &minor);
@@ -44,6 +49,8 @@ bool GlApi::Load() {
   clipControl = clipControl_ && (v >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"));
   buffers = genBuffers_ && bindBuffer_ && bufferData_ && bufferSubData_ && deleteBuffers_ &&
             (v >= 15 || SDL_GL_ExtensionSupported("GL_ARB_vertex_buffer_object"));
+  samplers = genSamplers_ && deleteSamplers_ && bindSampler_ && samplerParameteri_ && samplerParameterfv_ &&
+             (v >= 33 || SDL_GL_ExtensionSupported("GL_ARB_sampler_objects"));
   return activeTexture_ && clientActiveTexture_ && genFramebuffers_ && bindFramebuffer_ && framebufferTexture2D_ &&
          checkFramebufferStatus_ && deleteFramebuffers_;
 }

@@ -54,6 +54,7 @@ class GlApi {
   bool blendEquation = false, provokingVertex = false;
   bool clipControl = false;  // none: every frame goes through the off-screen target
   bool buffers = false;      // vertex buffer objects
+  bool samplers = false;     // sampler objects
 
   const GlCounts& Counts() const { return counts_; }
 
@@ -149,6 +150,15 @@ class GlApi {
   void BufferSubData(GLenum target, std::ptrdiff_t offset, std::ptrdiff_t size, const void* data) {
     ++counts_.calls, bufferSubData_(target, offset, size, data);
   }
+  void GenSamplers(GLsizei n, GLuint* names) { ++counts_.calls, genSamplers_(n, names); }
+  void DeleteSamplers(GLsizei n, const GLuint* names) { ++counts_.calls, deleteSamplers_(n, names); }
+  void BindSampler(GLuint unit, GLuint sampler) { ++counts_.calls, bindSampler_(unit, sampler); }
+  void SamplerParameteri(GLuint sampler, GLenum name, GLint value) {
+    ++counts_.calls, samplerParameteri_(sampler, name, value);
+  }
+  void SamplerParameterfv(GLuint sampler, GLenum name, const GLfloat* value) {
+    ++counts_.calls, samplerParameterfv_(sampler, name, value);
+  }
 
  private:
   using FnEnum = void(APIENTRY*)(GLenum);
@@ -160,6 +170,9 @@ class GlApi {
   using FnClip = void(APIENTRY*)(GLenum, GLenum);
   using FnBufData = void(APIENTRY*)(GLenum, std::ptrdiff_t, const void*, GLenum);
   using FnBufSub = void(APIENTRY*)(GLenum, std::ptrdiff_t, std::ptrdiff_t, const void*);
+  using FnBindSampler = void(APIENTRY*)(GLuint, GLuint);
+  using FnSamplerI = void(APIENTRY*)(GLuint, GLenum, GLint);
+  using FnSamplerF = void(APIENTRY*)(GLuint, GLenum, const GLfloat*);
 
   FnEnum activeTexture_ = nullptr, clientActiveTexture_ = nullptr, blendEquation_ = nullptr,
          provokingVertex_ = nullptr;
@@ -174,6 +187,11 @@ class GlApi {
   FnBind bindBuffer_ = nullptr;
   FnBufData bufferData_ = nullptr;
   FnBufSub bufferSubData_ = nullptr;
+  FnGen genSamplers_ = nullptr;
+  FnDel deleteSamplers_ = nullptr;
+  FnBindSampler bindSampler_ = nullptr;
+  FnSamplerI samplerParameteri_ = nullptr;
+  FnSamplerF samplerParameterfv_ = nullptr;
   GlCounts counts_;
 };
 

@@ -39,6 +39,7 @@ class GlDevice : public DeviceBase {
     Current();
     for (TextureImpl* t : liveTextures_) glTextures_.DeleteName(t);
     for (VertexBufferImpl* v : liveBuffers_) VertexBufferDestroyed(v);
+    glTextures_.Release();
     targets_.Release();
     SDL_GL_DeleteContext(ctx_);
   }
@@ -289,6 +290,7 @@ class GlDevice : public DeviceBase {
         cache_.ActiveUnit(s);
         cache_.Enable(cap, true);
         glTextures_.Prepare(textures_[s], s, tss_[s]);
+        cache_.ApplyCombiner(tss_[s], rs_[RS_TEXTUREFACTOR], s);
       } else if (!cache_.Known(cap, false)) {
         cache_.ActiveUnit(s);
         cache_.Enable(cap, false);
@@ -337,7 +339,10 @@ class GlDevice : public DeviceBase {
       box = &cut;
     }
     if (!box) {
-      cache_.Scissor(nullptr);
+      // The whole picture is the whole target: a test already on keeps on over all of it, one
+      // call where turning it off and on again would take two.
+      const GLint all[4] = {0, 0, static_cast<GLint>(pp_.BackBufferWidth), static_cast<GLint>(pp_.BackBufferHeight)};
+      cache_.Scissor(cache_.ScissorOn() ? all : nullptr);
       return;
     }
     const GLint r[4] = {box->x0,

@@ -155,6 +155,7 @@ void GlStateCache::Invalidate() {
   modelRhw_ = -1;
   lightSerial_ = ~0ull;
   ForgetBindings();
+  sampler_[0] = sampler_[1] = ~0u;
 }
 
 void GlStateCache::Enable(int cap, bool on) {
@@ -261,14 +262,18 @@ void GlStateCache::BindTexture(uint32_t unit, GLuint name) {
   bound_[unit] = name;
 }
 
+void GlStateCache::BindSampler(uint32_t unit, GLuint sampler) {
+  if (sampler_[unit] == sampler) return;
+  gl_.BindSampler(unit, sampler);
+  sampler_[unit] = sampler;
+}
+
 void GlStateCache::ForgetTexture(GLuint name) {
   for (GLuint& b : bound_)
     if (b == name) b = ~0u;
 }
 
-void GlStateCache::ApplyCombiner(const DeviceStates& st, uint32_t stage) {
-  const uint32_t* s = st.tss[stage];
-  const uint32_t tf = st.rs[RS_TEXTUREFACTOR];
+void GlStateCache::ApplyCombiner(const uint32_t* s, uint32_t tf, uint32_t stage) {
   const uint32_t key[7] = {s[TSS_COLOROP], s[TSS_ALPHAOP], s[TSS_COLORARG1], s[TSS_COLORARG2],
                            s[TSS_ALPHAARG1], s[TSS_ALPHAARG2], tf};
   if (combinerKnown_[stage] && std::memcmp(key, combiner_[stage], sizeof key) == 0) return;
@@ -335,12 +340,21 @@ void GlStateCache::ApplyTransforms(const DeviceStates& st, bool rhw) {
   modelRhw_ = 0;
   view_ = view;
   world_ = world;
-  gl_.LoadMatrixf(&view.m[0][0]);
+  // The modelview (view times world, as GL multiplies them: column-major, each element summed
+  // in the same order) is loaded whole, one call a change; lights are placed under the view alone.
+  const float* a = &view.m[0][0];
+  const float* b = &world.m[0][0];
+  GLfloat mv[16];
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row)
+      mv[col * 4 + row] = a[row] * b[col * 4] + a[4 + row] * b[col * 4 + 1] + a[8 + row] * b[col * 4 + 2] +
+                          a[12 + row] * b[col * 4 + 3];
   if (!lightsKept) {
+    gl_.LoadMatrixf(a);
     lightSerial_ = st.lightSerial;
     PlaceLights(st);
   }
-  gl_.MultMatrixf(&world.m[0][0]);
+  gl_.LoadMatrixf(mv);
 }
 
 // Lights are given in world space: placed while the modelview holds only the view.
@@ -473,8 +487,6 @@ void GlStateCache::ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw
     Enable(kColorMaterial, false);
   }
   ApplyTransforms(st, rhw);
-  for (uint32_t s = 0; s < kStageCount; ++s) ApplyCombiner(st, s);
-  ActiveUnit(0);
 }
 
 }  // namespace plat::gfx

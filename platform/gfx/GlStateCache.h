@@ -54,20 +54,25 @@ class GlStateCache {
   // A scissor rectangle in GL's window coordinates, or none: the test off.
   void Scissor(const GLint* rect);
   void ScissorSentOff() { scissorOn_ = 0; }  // disabled past the cache
+  bool ScissorOn() const { return scissorOn_ == 1; }
   void ClearColor(uint32_t color);
   // The texture on a unit (which is made active).
   void BindTexture(uint32_t unit, GLuint name);
   void ForgetTexture(GLuint name);  // deleted, or the unit's binding changed behind the cache
   void ForgetBindings() { bound_[0] = bound_[1] = ~0u; }
+  // The sampler object on a unit.
+  void BindSampler(uint32_t unit, GLuint sampler);
 
   // Sends the device's states that differ from what GL holds; rhw: screen-space vertices. The
   // device's states of a serial are sent once (for each kind of vertices) until it changes.
   void ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw);
 
+  // The stage's colour and alpha operations as its unit's texture environment. Only a unit that
+  // samples needs them: a disabled unit passes the colour on whatever they are.
+  void ApplyCombiner(const uint32_t* stageStates, uint32_t textureFactor, uint32_t stage);
   static constexpr int kEnvValues = 13;  // a unit's texture-environment values
 
  private:
-  void ApplyCombiner(const DeviceStates& st, uint32_t stage);
   void ApplyTransforms(const DeviceStates& st, bool rhw);
   void PlaceLights(const DeviceStates& st);
 
@@ -98,6 +103,7 @@ class GlStateCache {
   Matrix view_, world_;
   uint64_t lightSerial_;
   GLuint bound_[kStageCount];
+  GLuint sampler_[kStageCount];
 };
 
 }  // namespace plat::gfx

@@ -164,6 +164,7 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h) {
   gl_.ActiveTexture(GL_TEXTURE0);
   gl_.Enable(GL_TEXTURE_2D);
   gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
+  if (gl_.samplers) gl_.BindSampler(0, 0);  // the target's own filter, not a stage's
   const GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -158,17 +158,46 @@ void GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
   GLint magf = s[TSS_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
   GLint ws = GlWrap(s[TSS_ADDRESSU]), wt = GlWrap(s[TSS_ADDRESSV]);
   if (g.maxLevel != maxLevel) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, g.maxLevel = maxLevel);
+  const bool border = ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER;
+  if (gl_.samplers) {
+    cache_.BindSampler(stage, SamplerFor({minf, magf, ws, wt, border ? s[TSS_BORDERCOLOR] : 0u}));
+    return;
+  }
   if (g.min != minf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g.min = minf);
   if (g.mag != magf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g.mag = magf);
   if (g.wrapS != ws) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, g.wrapS = ws);
   if (g.wrapT != wt) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, g.wrapT = wt);
-  if ((ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER) && g.border != s[TSS_BORDERCOLOR]) {
+  if (border && g.border != s[TSS_BORDERCOLOR]) {
     const uint32_t c = s[TSS_BORDERCOLOR];
     g.border = c;
-    GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                      (c >> 24) / 255.0f};
+    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                            (c >> 24) / 255.0f};
     gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
   }
+}
+
+GLuint GlTextures::SamplerFor(const SamplerKey& key) {
+  for (const auto& [k, name] : samplers_)
+    if (k == key) return name;
+  GLuint name = 0;
+  gl_.GenSamplers(1, &name);
+  gl_.SamplerParameteri(name, GL_TEXTURE_MIN_FILTER, key.min);
+  gl_.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, key.mag);
+  gl_.SamplerParameteri(name, GL_TEXTURE_WRAP_S, key.wrapS);
+  gl_.SamplerParameteri(name, GL_TEXTURE_WRAP_T, key.wrapT);
+  if (key.wrapS == GL_CLAMP_TO_BORDER || key.wrapT == GL_CLAMP_TO_BORDER) {
+    const uint32_t c = key.border;
+    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                            (c >> 24) / 255.0f};
+    gl_.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, col);
+  }
+  samplers_.push_back({key, name});
+  return name;
+}
+
+void GlTextures::Release() {
+  for (const auto& [k, name] : samplers_) gl_.DeleteSamplers(1, &name);
+  samplers_.clear();
 }
 
 CoverTexture GlTextures::Cover(TextureImpl* t) {

@@ -46,6 +46,8 @@ class GlTextures {
   void Prepare(TextureImpl* t, uint32_t stage, const uint32_t* stageStates);
   // What coverage needs to know of the texture.
   static CoverTexture Cover(TextureImpl* t);
+  // Deletes the sampler objects; with the context current, before it goes.
+  void Release();
 
  private:
   struct TexFormat {
@@ -57,8 +59,18 @@ class GlTextures {
   void SetPacking(TextureImpl* t, Packing p);
   void WriteLevel(TextureImpl* t, uint32_t level, const uint8_t* pixels);
 
+  // Filters and addressing in a sampler object of each set of them (where the context has
+  // them), so that a texture drawn under other stage states does not have its parameters sent.
+  struct SamplerKey {
+    GLint min, mag, wrapS, wrapT;
+    uint32_t border;  // 0 unless an axis is clamped to the border
+    bool operator==(const SamplerKey&) const = default;
+  };
+  GLuint SamplerFor(const SamplerKey& key);
+
   GlApi& gl_;
   GlStateCache& cache_;
+  std::vector<std::pair<SamplerKey, GLuint>> samplers_;
 };
 
 }  // namespace plat::gfx
