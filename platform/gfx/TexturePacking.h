@@ -42,6 +42,7 @@ void Unpack(Packing p, const std::vector<uint8_t>& in, uint32_t w, uint32_t h, i
 struct TexelBox {
   uint32_t x0 = 1, y0 = 0, x1 = 0, y1 = 0;
   bool Empty() const { return x0 > x1 || y0 > y1; }
+  bool operator==(const TexelBox&) const = default;
 };
 
 // What a level's pixels say about its alpha.
