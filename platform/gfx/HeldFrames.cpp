@@ -2,7 +2,7 @@
 
 namespace plat::gfx {
 
-bool HoldsFrames(bool /*windowFits*/, bool backBufferKept) { return backBufferKept; }
+bool HoldsFrames(bool windowFits, bool backBufferKept) { return !windowFits || backBufferKept; }
 
 FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
                     const DamageBox& all, bool pictureKept, bool wholeFrames) {

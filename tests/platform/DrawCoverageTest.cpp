@@ -151,7 +151,9 @@ TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
     PixelBox box{};
     const Reach got = ChangedPixels(in, pts, box);
     EXPECT_EQ(got, c.want) << c.name;
-    if (got == Reach::kBox && c.want == Reach::kBox) EXPECT_EQ(BoxText(box), BoxText(c.box)) << c.name;
+    if (got == Reach::kBox && c.want == Reach::kBox) {
+      EXPECT_EQ(BoxText(box), BoxText(c.box)) << c.name;
+    }
   }
 }
 

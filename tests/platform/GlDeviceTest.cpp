@@ -1270,9 +1270,9 @@ struct ForcedSwap {
 }  // namespace
 
 // Frames are held (recorded, matched, drawn at Present) only where the picture they are drawn over
-// is kept: a swap that keeps the back buffer. Elsewhere a draw goes to GL as it comes, in the
-// window at its size and in the off-screen target when scaled, and every frame is drawn whole.
-// The pictures are the same in every case.
+// is kept: in the window where a swap keeps its back buffer, and in the off-screen target of a
+// scaled window. In a window of the picture's size whose swap does not keep it, a draw goes to GL
+// as it comes and every frame is drawn whole. The pictures are the same in every case.
 TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
   struct Case {
     int kept;
@@ -1282,7 +1282,7 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
       {1, W, H, true, true},
       {1, 2 * W + 7, 3 * H, false, true},
       {0, W, H, true, false},
-      {0, 2 * W + 7, 3 * H, false, false},
+      {0, 2 * W + 7, 3 * H, false, true},
   };
   std::vector<uint32_t> reference;
   for (const Case& c : cases) {

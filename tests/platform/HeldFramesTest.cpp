@@ -29,6 +29,8 @@ TEST(HeldFrames, PresentDrawsTheChangedBoxesOnlyOverAKeptPictureAndWhenTheyAreSm
     const FramePlan plan = PlanFrame(c.last, c.now, all, c.kept, c.wholeFrames);
     EXPECT_EQ(plan.whole, c.whole) << c.name;
     EXPECT_EQ(plan.pixels, c.pixels) << c.name;
-    if (plan.whole) EXPECT_TRUE(plan.boxes.empty()) << c.name;
+    if (plan.whole) {
+      EXPECT_TRUE(plan.boxes.empty()) << c.name;
+    }
   }
 }
