@@ -40,6 +40,7 @@ class GlDevice : public DeviceBase {
     for (TextureImpl* t : liveTextures_) glTextures_.DeleteName(t);
     for (VertexBufferImpl* v : liveBuffers_) VertexBufferDestroyed(v);
     glTextures_.Release();
+    vertices_.Release();
     targets_.Release();
     SDL_GL_DeleteContext(ctx_);
   }
@@ -262,17 +263,23 @@ class GlDevice : public DeviceBase {
     cache_.ColorMask(rs_[RS_COLORWRITEENABLE]);
   }
 
+  // A draw that changes no pixel sends nothing, not even its states.
   HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count) {
+    DrawInput in = Input(type, start, count);
+    PixelBox box;
+    Reach reach = ChangedPixels(in, coverage_, box);
+    if (reach == Reach::kNone) return OK;
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
     cache_.ApplyStates(States(), stateSerial_, rhw);
-    BindStageTextures();
-    const DrawInput in = Input(type, start, count);
+    if (BindStageTextures()) {
+      // A texture drawn before it was written went to GL with zeros: what it shows is known now.
+      in = Input(type, start, count);
+      reach = ChangedPixels(in, coverage_, box);
+      if (reach == Reach::kNone) return OK;
+    }
     const BlendChoice blend = ChooseBlend(in);
     cache_.Enable(GlStateCache::kBlend, blend.blend);
     cache_.Enable(GlStateCache::kAlphaTest, blend.test);
-    PixelBox box;
-    const Reach reach = ChangedPixels(in, coverage_, box);
-    if (reach == Reach::kNone) return OK;
     Scissor(reach == Reach::kBox ? &box : nullptr);
     SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_);
     const GLint first = vertices_.Point(stream_, fvf_, in.stride, start, count);
@@ -281,15 +288,16 @@ class GlDevice : public DeviceBase {
   }
 
   // Stage states decide which units sample; a stage without a texture passes the colour on.
-  void BindStageTextures() {
-    bool enabled = true;
+  // Answers whether a texture had to be sent first.
+  bool BindStageTextures() {
+    bool enabled = true, sent = false;
     for (uint32_t s = 0; s < kStageCount; ++s) {
       const int cap = GlStateCache::kTexture0 + static_cast<int>(s);
       enabled = enabled && tss_[s][TSS_COLOROP] != TOP_DISABLE && textures_[s] != nullptr;
       if (enabled) {
         cache_.ActiveUnit(s);
         cache_.Enable(cap, true);
-        glTextures_.Prepare(textures_[s], s, tss_[s]);
+        sent = glTextures_.Prepare(textures_[s], s, tss_[s]) || sent;
         cache_.ApplyCombiner(tss_[s], rs_[RS_TEXTUREFACTOR], s);
       } else if (!cache_.Known(cap, false)) {
         cache_.ActiveUnit(s);
@@ -297,6 +305,7 @@ class GlDevice : public DeviceBase {
       }
     }
     cache_.ActiveUnit(0);
+    return sent;
   }
 
   // The draw once, or once for each piece of the picture it was split into.

@@ -145,7 +145,7 @@ void GlStateCache::Invalidate() {
   materialKnown_ = projectionKnown_ = false;
   activeUnit_ = clientUnit_ = -1;
   for (int32_t& c : client_) c = -1;
-  pointerBuffer_ = ~0u;
+  pointerPlace_ = kInMemory;
   pointerStride_ = pointerFvf_ = ~0u;
   for (bool& k : combinerKnown_) k = false;
   std::memset(texEnv_, 0xFF, sizeof texEnv_);
@@ -205,12 +205,12 @@ void GlStateCache::ForgetArrayBuffer(GLuint name) {
   if (arrayBuffer_ == name) arrayBuffer_ = ~0u;
 }
 
-bool GlStateCache::PointersAt(GLuint buffer, uint32_t stride, uint32_t fvf) const {
-  return pointerBuffer_ == buffer && pointerStride_ == stride && pointerFvf_ == fvf;
+bool GlStateCache::PointersAt(uint64_t place, uint32_t stride, uint32_t fvf) const {
+  return place != kInMemory && pointerPlace_ == place && pointerStride_ == stride && pointerFvf_ == fvf;
 }
 
-void GlStateCache::SetPointers(GLuint buffer, uint32_t stride, uint32_t fvf) {
-  pointerBuffer_ = buffer;
+void GlStateCache::SetPointers(uint64_t place, uint32_t stride, uint32_t fvf) {
+  pointerPlace_ = place;
   pointerStride_ = stride;
   pointerFvf_ = fvf;
 }

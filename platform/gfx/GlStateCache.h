@@ -45,9 +45,12 @@ class GlStateCache {
   void ColorMask(uint32_t colorWrite);
   void ArrayBuffer(GLuint name);
   void ForgetArrayBuffer(GLuint name);  // the buffer is deleted
-  // The vertex arrays point into the buffer object with this stride and layout (~0u: memory).
-  bool PointersAt(GLuint buffer, uint32_t stride, uint32_t fvf) const;
-  void SetPointers(GLuint buffer, uint32_t stride, uint32_t fvf);
+  // The vertex arrays point at this place (a buffer object and an offset in it; kInMemory: memory)
+  // with this stride and layout.
+  static constexpr uint64_t kInMemory = ~0ull;
+  static uint64_t Place(GLuint buffer, uint32_t offset) { return uint64_t{buffer} << 32 | offset; }
+  bool PointersAt(uint64_t place, uint32_t stride, uint32_t fvf) const;
+  void SetPointers(uint64_t place, uint32_t stride, uint32_t fvf);
   void BindFramebuffer(GLuint fb, GLenum origin);
   GLuint Framebuffer() const { return framebuffer_; }  // ~0u when not known
   void Viewport(GLsizei w, GLsizei h);
@@ -88,7 +91,7 @@ class GlStateCache {
   Material material_;
   bool materialKnown_;
   int32_t activeUnit_, clientUnit_, client_[kClientArrays];
-  GLuint pointerBuffer_;
+  uint64_t pointerPlace_;
   uint32_t pointerStride_, pointerFvf_;
   uint32_t combiner_[kStageCount][7];  // colour op, alpha op, their arguments, texture factor
   bool combinerKnown_[kStageCount];

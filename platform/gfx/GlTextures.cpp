@@ -144,10 +144,11 @@ void GlTextures::UploadLevel(TextureImpl* t, uint32_t level, const uint8_t* pixe
   gv.alpha = ScanLevelAlpha(t->format_, pixels, lv.width, lv.height, lv.pitch);
 }
 
-void GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
+bool GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
   BindOn(t, stage);
   GlTexture& g = GlOf(t);
-  if (!g.levels[0].inGl) UploadLevel(t, 0, t->levels_[0].bits.empty() ? nullptr : t->levels_[0].bits.data());
+  const bool send = !g.levels[0].inGl;
+  if (send) UploadLevel(t, 0, t->levels_[0].bits.empty() ? nullptr : t->levels_[0].bits.data());
   // Levels that were never filled are left out, so the texture is always complete.
   int maxLevel = 0;
   while (maxLevel + 1 < static_cast<int>(t->levels_.size()) && t->levels_[maxLevel + 1].filled) ++maxLevel;
@@ -161,7 +162,7 @@ void GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
   const bool border = ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER;
   if (gl_.samplers) {
     cache_.BindSampler(stage, SamplerFor({minf, magf, ws, wt, border ? s[TSS_BORDERCOLOR] : 0u}));
-    return;
+    return send;
   }
   if (g.min != minf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g.min = minf);
   if (g.mag != magf) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g.mag = magf);
@@ -174,6 +175,7 @@ void GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
                             (c >> 24) / 255.0f};
     gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
   }
+  return send;
 }
 
 GLuint GlTextures::SamplerFor(const SamplerKey& key) {

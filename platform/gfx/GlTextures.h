@@ -42,8 +42,8 @@ class GlTextures {
   void ReadLevel(TextureImpl* t, uint32_t level, uint8_t* out);
   void DeleteName(TextureImpl* t);
   // Binds the texture on the stage's unit with the stage's sampler parameters; a texture drawn
-  // before anything was written to it shows zeros.
-  void Prepare(TextureImpl* t, uint32_t stage, const uint32_t* stageStates);
+  // before anything was written to it shows zeros. Answers whether level 0 had to be sent.
+  bool Prepare(TextureImpl* t, uint32_t stage, const uint32_t* stageStates);
   // What coverage needs to know of the texture.
   static CoverTexture Cover(TextureImpl* t);
   // Deletes the sampler objects; with the context current, before it goes.
