@@ -22,6 +22,7 @@ struct GlFrameStats {
 // The figures of a device made by CreateGlObject's object; zeros for any other device.
 GlFrameStats LastFrameStats(Device* device);
 // The GL calls and draws a device made by CreateGlObject's object has sent; zeros for any other.
+// SELV_GL_COUNT=<file> logs them for every 60 frames (GlCountLog).
 GlCounts GlCallCounts(Device* device);
 
 // Tests: what devices made from now on take a swap to do with the window's back buffer, 1 keep

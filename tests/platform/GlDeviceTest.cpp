@@ -1398,3 +1398,62 @@ TEST(GlTargetTest, AKeptBackBufferIsFoundWhateverTheRendererIsCalled) {
   }
   unsetenv("force_gl_renderer");
 }
+
+// Vertex buffers share one GL buffer object; when it grows, or a buffer outgrows its range, they
+// are placed again and sent whole. Every draw still shows its own buffer's vertices: a small
+// buffer drawn before and after a large one made the object grow, a buffer that grew past its
+// range, a buffer freed between.
+TEST(GlTargetTest, VertexBuffersPlacedAgainWhenTheirSharedObjectGrowsDrawTheirOwnVertices) {
+  Target t(W, H);
+  Device* d = t.dev;
+  d->SetRenderState(RS_LIGHTING, FALSE_);
+  d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+  d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+  auto fill = [&](VertexBuffer* vb, uint32_t at, const std::vector<Vtx>& quad) {
+    const std::vector<uint8_t> bytes = Pack(0x044, quad);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(at, static_cast<uint32_t>(bytes.size()), p), OK);
+    std::memcpy(p, bytes.data(), bytes.size());
+    vb->Unlock();
+  };
+  auto draw = [&](VertexBuffer* vb, uint32_t firstVertex) {
+    d->SetStreamSource(0, vb, 20);
+    d->SetVertexShader(0x044);
+    d->DrawPrimitive(PT_TRIANGLESTRIP, firstVertex, 2);
+  };
+  VertexBuffer *small = nullptr, *large = nullptr, *gone = nullptr;
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4 * 1000, 0, 0x044, POOL_MANAGED, small), OK);
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4 * 40000, 0, 0x044, POOL_MANAGED, large), OK);  // 3.2 MB
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4, 0, 0x044, POOL_MANAGED, gone), OK);
+  fill(small, 0, Quad(2, 2, 10, 10, false, 0xFFFF0000u));
+  fill(gone, 0, Quad(40, 2, 50, 10, false, 0xFF0000FFu));
+  std::vector<std::pair<int, uint32_t>> want = {{6 * W + 6, 0xFFFF0000u}, {6 * W + 45, 0xFF0000FFu}};
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 1) {
+      // Far into the large buffer, so that its bytes reach past what the shared object holds.
+      fill(large, 20 * 4 * 39999, Quad(20, 20, 30, 30, false, 0xFF00FF00u));
+      want.push_back({25 * W + 25, 0xFF00FF00u});
+    }
+    if (frame == 2) {
+      // The small buffer grows past its range: a quad at its far end.
+      fill(small, 20 * 4 * 999, Quad(2, 30, 10, 40, false, 0xFFFFFF00u));
+      want.push_back({35 * W + 6, 0xFFFFFF00u});
+      gone->Release();
+      gone = nullptr;
+      want[1].second = 0xFF000000u;
+    }
+    d->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    d->BeginScene();
+    draw(small, 0);
+    if (gone) draw(gone, 0);
+    if (frame >= 1) draw(large, 4 * 39999);
+    if (frame >= 2) draw(small, 4 * 999);
+    draw(small, 0);
+    d->EndScene();
+    ASSERT_EQ(d->Present(), OK);
+    const std::vector<uint32_t> px = t.Read();
+    for (const auto& [at, colour] : want) EXPECT_EQ(px[static_cast<size_t>(at)], colour) << "frame " << frame << " at " << at;
+  }
+  small->Release();
+  large->Release();
+}
