@@ -41,14 +41,14 @@ namespace {
 uint32_t RoundUp(uint32_t v, uint32_t to) { return (v + to - 1) / to * to; }
 }  // namespace
 
-// A range at the end of the buffer object, room for twice the bytes. When they do not fit, the
+// A range at the end of the buffer object, with a quarter more room. When it does not fit, the
 // object is made anew, larger, and every buffer placed again from its start (sent again whole when
 // next drawn): ranges left behind by buffers that grew or went are taken back then.
 void GlVertices::Place(GlBuffer& g, uint32_t bytes, uint32_t stride) {
   if (!g.placed) placed_.push_back(&g);
   g.placed = true;
   g.align = stride ? stride : 1;
-  g.room = std::max<uint32_t>(256, 2 * bytes);
+  g.room = RoundUp(std::max<uint32_t>(128, bytes + bytes / 4), 64);
   g.size = 0;
   g.base = RoundUp(arenaEnd_, g.align);
   if (arena_ && static_cast<uint64_t>(g.base) + g.room <= arenaSize_) {
@@ -57,7 +57,7 @@ void GlVertices::Place(GlBuffer& g, uint32_t bytes, uint32_t stride) {
   }
   uint64_t need = 0;
   for (const GlBuffer* p : placed_) need += p->room + p->align;
-  uint64_t size = std::max<uint64_t>({uint64_t{1} << 20, 2 * need, 2 * uint64_t{arenaSize_}});
+  uint64_t size = std::max<uint64_t>({uint64_t{256} << 10, need + need / 2, 2 * uint64_t{arenaSize_}});
   size = std::min<uint64_t>(size, 0x7FFFFFFFu);
   if (!arena_) gl_.GenBuffers(1, &arena_);
   cache_.ArrayBuffer(arena_);
