@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 namespace plat::gfx {
 
 class DeviceBase;
+
+// What a back-end keeps with a resource (its own names and bookkeeping); the resource owns it.
+struct BackEndData {
+  virtual ~BackEndData() = default;
+};
 
 class SurfaceImpl : public Surface {
  public:
@@ -43,26 +49,13 @@ class TextureImpl : public Texture {
     std::vector<uint8_t> bits;  // pitch x height bytes; allocated at the first lock
     bool filled = false;  // unlocked at least once
     bool locked = false;
-    bool inGl = false;    // the GL texture holds this level (bits may then be released)
-    bool glOpaque = false;  // every alpha GL holds for this level is 255
-    // Texels whose alpha GL holds above 0 lie within columns seenX0..seenX1 and rows
-    // seenY0..seenY1 (seenX0 > seenX1 when there are none).
-    uint32_t seenX0 = 0, seenY0 = 0, seenX1 = 0, seenY1 = 0;
-    // The largest rectangle of texels whose alpha GL holds as 255, columns solidX0..solidX1 and
-    // rows solidY0..solidY1 (solidX0 > solidX1 when there is none).
-    uint32_t solidX0 = 1, solidY0 = 0, solidX1 = 0, solidY1 = 0;
   };
   DeviceBase* dev_;
   uint32_t usage_, pool_;
   Format format_;
   std::vector<Level> levels_;
   uint64_t serial_;  // never reused, unlike addresses
-  uint32_t glName_ = 0;
-  uint8_t glPacking_ = 0;  // how the GL back-end holds the texture's pixels (its own enumeration)
-  // Sampler parameters last given to the GL texture object (filters and addressing are stage state).
-  int32_t glMin_ = -1, glMag_ = -1, glWrapS_ = -1, glWrapT_ = -1, glMaxLevel_ = -1;
-  uint64_t glFrame_ = 0;    // the GL back-end's last frame that drew with the texture
-  uint64_t glVersion_ = 0;  // grows with every change of the pixels GL holds
+  std::unique_ptr<BackEndData> backEnd;
   uint64_t Bytes() const;
 };
 
@@ -82,7 +75,7 @@ class VertexBufferImpl : public VertexBuffer {
   // hold (the particles') takes memory only for those it has held.
   std::vector<uint8_t> bits_;
   bool locked_ = false;
-  uint64_t glFrame_ = 0;  // the GL back-end's last frame that drew from the buffer
+  std::unique_ptr<BackEndData> backEnd;
 };
 
 // One recorded pair of a state block.

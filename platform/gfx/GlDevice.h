@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/gfx/Device.h"
+#include "platform/gfx/GlApi.h"
 
 // The OpenGL 2.1 compatibility-profile back-end on an SDL2 window.
 namespace plat::gfx {
@@ -8,15 +9,24 @@ namespace plat::gfx {
 Object* CreateGlObject();
 
 // What the last present of a GL device drew: frames are held until Present, which draws only
-// the boxes of the picture that differ from the frame before. Setting SELV_GL_WHOLE_FRAMES=1
-// before a device is made draws every frame whole (in the same target), for comparison.
+// the boxes of the picture that differ from the frame before, where the picture they are drawn
+// over is kept. Setting SELV_GL_WHOLE_FRAMES=1 before a device is made draws every held frame
+// whole (in the same target), for comparison.
 struct GlFrameStats {
   bool window = false;      // drawn straight into the window, else into the off-screen target
   bool whole = false;       // every command was drawn over the whole picture
   int boxes = 0;            // boxes drawn when not whole
   uint64_t pixels = 0;      // picture pixels the boxes (or the whole frame) hold
+  bool held = false;        // the frame's commands were held (else drawn as they came)
 };
 // The figures of a device made by CreateGlObject's object; zeros for any other device.
 GlFrameStats LastFrameStats(Device* device);
+// The GL calls and draws a device made by CreateGlObject's object has sent; zeros for any other.
+// SELV_GL_COUNT=<file> logs them for every 60 frames (GlCountLog).
+GlCounts GlCallCounts(Device* device);
+
+// Tests: what devices made from now on take a swap to do with the window's back buffer, 1 keep
+// it, 0 not; -1 (the default) finds it out.
+void ForceBackBufferKept(int kept);
 
 }  // namespace plat::gfx

@@ -12,6 +12,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/GlDevice.h"
+#include "platform/gfx/GlTextures.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
 
@@ -538,7 +539,7 @@ TEST_F(GlDeviceTest, ThirtyTwoBitPicturesHeldInASmallerFormatDrawAndReadBackTheS
     for (uint32_t i = 0; i < 16; ++i) texels[i] = c.first + i * c.step;
     Texture* t = MakeTexture(4, 4, c.f, texels);
     auto* impl = static_cast<TextureImpl*>(t);
-    glBindTexture(GL_TEXTURE_2D, impl->glName_);
+    glBindTexture(GL_TEXTURE_2D, GlOf(impl).name);
     GLint internal = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
     EXPECT_EQ(internal, c.f == FMT_X8R8G8B8 && c.internal == GL_RGBA8 ? GL_RGB8 : c.internal) << c.what;
@@ -1256,4 +1257,203 @@ TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
     }
     EXPECT_EQ(stats[7].pixels, 0u) << where;
   }
+}
+
+namespace {
+
+// What devices made while it lives take a swap to do with the window's back buffer.
+struct ForcedSwap {
+  explicit ForcedSwap(int kept) { ForceBackBufferKept(kept); }
+  ~ForcedSwap() { ForceBackBufferKept(-1); }
+};
+
+}  // namespace
+
+// Frames are held (recorded, matched, drawn at Present) only where the picture they are drawn over
+// is kept: in the window where a swap keeps its back buffer, and in the off-screen target of a
+// scaled window. In a window of the picture's size whose swap does not keep it, a draw goes to GL
+// as it comes and every frame is drawn whole. The pictures are the same in every case.
+TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
+  struct Case {
+    int kept;
+    int winW, winH;
+    bool window, held;
+  } cases[] = {
+      {1, W, H, true, true},
+      {1, 2 * W + 7, 3 * H, false, true},
+      {0, W, H, true, false},
+      {0, 2 * W + 7, 3 * H, false, true},
+  };
+  std::vector<uint32_t> reference;
+  for (const Case& c : cases) {
+    ForcedSwap forced(c.kept);
+    Target t(c.winW, c.winH);
+    const std::string what = "kept " + std::to_string(c.kept) + ", window " + std::to_string(c.winW);
+    std::vector<GlFrameStats> stats;
+    std::vector<uint32_t> drawnBeforePresent;
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t before = GlCallCounts(t.dev).draws;
+      t.Scene();
+      drawnBeforePresent.push_back(static_cast<uint32_t>(GlCallCounts(t.dev).draws - before));
+      ASSERT_EQ(t.dev->Present(), OK);
+      stats.push_back(LastFrameStats(t.dev));
+      const std::vector<uint32_t> px = t.Read();
+      if (reference.empty()) reference = px;
+      EXPECT_EQ(Differing(px, reference), 0) << what << ", frame " << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(stats[k].held, c.held) << what << ", frame " << k;
+      EXPECT_EQ(stats[k].window, c.window) << what << ", frame " << k;
+      EXPECT_EQ(drawnBeforePresent[k] > 0, !c.held) << what << ", frame " << k;
+    }
+    // A frame like the last draws nothing where it is held, everything where it is not.
+    EXPECT_EQ(stats[2].whole, !c.held) << what;
+    EXPECT_EQ(stats[2].pixels, c.held ? 0u : static_cast<uint64_t>(W * H)) << what;
+  }
+}
+
+// A clear writes every channel. A draw after it whose states did not change since the draw before
+// the clear still writes only the channels its colour-write state names, held or not.
+TEST(GlTargetTest, DrawsAfterAClearKeepTheirColourWriteMask) {
+  for (int kept : {1, 0}) {
+    ForcedSwap forced(kept);
+    Target t(W, H);
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetRenderState(RS_COLORWRITEENABLE, 0x1);  // red alone
+    d->BeginScene();
+    t.Draw(0x044, Quad(4, 4, 20, 20, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+    d->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2);  // the same buffer, no state call in between
+    d->EndScene();
+    ASSERT_EQ(d->Present(), OK);
+    const std::vector<uint32_t> px = t.Read();
+    EXPECT_EQ(px[10 * W + 10], 0xFFFF0000u) << "kept " << kept;
+    EXPECT_EQ(px[30 * W + 30], 0xFF000000u) << "kept " << kept;
+  }
+}
+
+// A texture drawn before anything was written to it shows zeros in that frame, also when it is
+// written later in the same frame; the next frame shows what was written. Held or not, in the
+// window and in the scaled target.
+TEST(GlTargetTest, ATextureWrittenAfterItsFirstDrawShowsItsPixelsFromTheNextFrame) {
+  for (int kept : {1, 0})
+    for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
+      ForcedSwap forced(kept);
+      Target t(size.first, size.second);
+      Device* d = t.dev;
+      Texture* tex = nullptr;
+      ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, tex), OK);
+      d->SetRenderState(RS_LIGHTING, FALSE_);
+      d->SetTexture(0, tex);
+      d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+      const std::string what = "kept " + std::to_string(kept) + ", window " + std::to_string(size.first);
+      std::vector<uint32_t> shown[2];
+      for (int k = 0; k < 2; ++k) {
+        d->Clear(CLEAR_TARGET, 0xFF2040FFu, 0, 0);
+        d->BeginScene();
+        t.Draw(0x144, Quad(8, 8, 24, 24, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+        if (k == 0) {
+          LockedRect lr;
+          ASSERT_EQ(tex->LockRect(0, lr), OK);
+          for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(lr.Bits) + y * lr.Pitch))[x] = 0xFFFF0000u;
+          ASSERT_EQ(tex->UnlockRect(0), OK);
+        }
+        d->EndScene();
+        ASSERT_EQ(d->Present(), OK);
+        shown[k] = t.Read();
+      }
+      EXPECT_EQ(shown[0][16 * W + 16], 0xFF000000u) << what << ": zeros in the frame of the first draw";
+      EXPECT_EQ(shown[1][16 * W + 16], 0xFFFF0000u) << what << ": the pixels written in the next";
+      d->SetTexture(0, nullptr);
+      tex->Release();
+    }
+}
+
+// A swap that keeps the back buffer is found by what it does, whatever the renderer calls itself:
+// renamed through Mesa's option, a software renderer still has its frames held in the window.
+TEST(GlTargetTest, AKeptBackBufferIsFoundWhateverTheRendererIsCalled) {
+  setenv("force_gl_renderer", "Some Renderer", 1);
+  {
+    Target t(W, H);
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool renamed = name && std::strcmp(name, "Some Renderer") == 0;
+    for (int k = 0; k < 3 && renamed; ++k) {
+      t.Scene();
+      ASSERT_EQ(t.dev->Present(), OK);
+    }
+    unsetenv("force_gl_renderer");
+    if (!renamed) GTEST_SKIP() << "the renderer cannot be renamed here (" << (name ? name : "none") << ")";
+    const GlFrameStats s = LastFrameStats(t.dev);
+    EXPECT_TRUE(s.held);
+    EXPECT_TRUE(s.window);
+    EXPECT_FALSE(s.whole);
+    EXPECT_EQ(s.pixels, 0u);
+  }
+  unsetenv("force_gl_renderer");
+}
+
+// Vertex buffers share one GL buffer object; when it grows, or a buffer outgrows its range, they
+// are placed again and sent whole. Every draw still shows its own buffer's vertices: a small
+// buffer drawn before and after a large one made the object grow, a buffer that grew past its
+// range, a buffer freed between.
+TEST(GlTargetTest, VertexBuffersPlacedAgainWhenTheirSharedObjectGrowsDrawTheirOwnVertices) {
+  Target t(W, H);
+  Device* d = t.dev;
+  d->SetRenderState(RS_LIGHTING, FALSE_);
+  d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+  d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+  auto fill = [&](VertexBuffer* vb, uint32_t at, const std::vector<Vtx>& quad) {
+    const std::vector<uint8_t> bytes = Pack(0x044, quad);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(at, static_cast<uint32_t>(bytes.size()), p), OK);
+    std::memcpy(p, bytes.data(), bytes.size());
+    vb->Unlock();
+  };
+  auto draw = [&](VertexBuffer* vb, uint32_t firstVertex) {
+    d->SetStreamSource(0, vb, 20);
+    d->SetVertexShader(0x044);
+    d->DrawPrimitive(PT_TRIANGLESTRIP, firstVertex, 2);
+  };
+  VertexBuffer *small = nullptr, *large = nullptr, *gone = nullptr;
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4 * 1000, 0, 0x044, POOL_MANAGED, small), OK);
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4 * 40000, 0, 0x044, POOL_MANAGED, large), OK);  // 3.2 MB
+  ASSERT_EQ(d->CreateVertexBuffer(20 * 4, 0, 0x044, POOL_MANAGED, gone), OK);
+  fill(small, 0, Quad(2, 2, 10, 10, false, 0xFFFF0000u));
+  fill(gone, 0, Quad(40, 2, 50, 10, false, 0xFF0000FFu));
+  std::vector<std::pair<int, uint32_t>> want = {{6 * W + 6, 0xFFFF0000u}, {6 * W + 45, 0xFF0000FFu}};
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 1) {
+      // Far into the large buffer, so that its bytes reach past what the shared object holds.
+      fill(large, 20 * 4 * 39999, Quad(20, 20, 30, 30, false, 0xFF00FF00u));
+      want.push_back({25 * W + 25, 0xFF00FF00u});
+    }
+    if (frame == 2) {
+      // The small buffer grows past its range: a quad at its far end.
+      fill(small, 20 * 4 * 999, Quad(2, 30, 10, 40, false, 0xFFFFFF00u));
+      want.push_back({35 * W + 6, 0xFFFFFF00u});
+      gone->Release();
+      gone = nullptr;
+      want[1].second = 0xFF000000u;
+    }
+    d->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+    d->BeginScene();
+    draw(small, 0);
+    if (gone) draw(gone, 0);
+    if (frame >= 1) draw(large, 4 * 39999);
+    if (frame >= 2) draw(small, 4 * 999);
+    draw(small, 0);
+    d->EndScene();
+    ASSERT_EQ(d->Present(), OK);
+    const std::vector<uint32_t> px = t.Read();
+    for (const auto& [at, colour] : want) EXPECT_EQ(px[static_cast<size_t>(at)], colour) << "frame " << frame << " at " << at;
+  }
+  small->Release();
+  large->Release();
 }

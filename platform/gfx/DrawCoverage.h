@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/TexturePacking.h"
+#include "platform/gfx/Types.h"
+
+// The pixels a draw can change and the pixels where every fragment it makes has alpha 1, from the
+// device's states, the vertices and what is known of the textures' alpha: plain data in, boxes out.
+namespace plat::gfx {
+
+// Picture pixels, inclusive.
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+enum class Reach { kAll, kNone, kBox };
+// A part of the picture a draw is issued for, with blending or without.
+struct Piece {
+  PixelBox box;
+  bool blend;
+};
+// A vertex at its picture position (pixel centres at integers), its w and texture coordinates.
+struct CoverPoint {
+  float x, y, w, u, v;
+};
+
+// A stage's texture as coverage sees it.
+struct CoverTexture {
+  uint32_t width = 0, height = 0;  // of level 0
+  bool inGl = false;               // level 0 holds pixels
+  bool mips = false;               // level 1 was filled: a mip filter may sample it
+  bool opaque = false;             // every level held has alpha 255 throughout
+  TexelBox seen, solid;            // of level 0
+};
+
+// One draw: the device's states, its vertices and the picture's size.
+struct DrawInput {
+  const uint32_t* rs = nullptr;                     // render states
+  const uint32_t (*tss)[kStageStateCount] = nullptr;  // stage states
+  const CoverTexture* textures[kStageCount] = {};   // none where the stage has no texture
+  uint32_t fvf = 0, stride = 0;
+  PrimitiveType type = PT_TRIANGLELIST;
+  const uint8_t* vertices = nullptr;  // the draw's first vertex
+  uint32_t count = 0;                 // vertices
+  uint32_t width = 0, height = 0;     // of the picture
+  const Matrix* world = nullptr;
+  const Matrix* view = nullptr;
+  const Matrix* projection = nullptr;
+  bool blendEquation = false;  // blending can do other than add
+
+  bool Rhw() const { return (fvf & FVF_POSITION_MASK) == FVF_XYZRHW; }
+  uint32_t DiffuseOffset() const;
+  uint32_t TexCoordOffset() const;
+};
+
+Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix& projection);
+
+// A vertex at its picture position (m: world, view and projection for world-space vertices);
+// false for one behind the eye or too far out to be looked at.
+bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, uint32_t width, uint32_t height,
+                  CoverPoint& p);
+
+// The alpha test is off or lets alpha 1 through.
+bool PassesAlphaOne(const uint32_t* rs);
+// A fragment of alpha 0 leaves the target as it was: blending source alpha over its inverse or
+// onto the target, or an alpha test that takes alpha 0 away.
+bool AlphaZeroKeepsTarget(const uint32_t* rs, bool blendEquation);
+// Whether every fragment of the draw leaves the texture stages with alpha 1.
+// solidTexture: the texture's alpha is taken as 1 (the caller keeps to its solid texels).
+bool FragmentAlphaOne(const DrawInput& d, bool solidTexture = false);
+
+// Blending and the alpha test, left off where they cannot change a pixel: a replacing blend, or
+// source alpha over its inverse (and an alpha test that 1 passes) while every fragment's alpha is 1.
+// over: they stay on for source alpha over its inverse with a test that 1 passes, so that
+// fragments of alpha 1 would not need them.
+struct BlendChoice {
+  bool blend, test, over;
+};
+BlendChoice ChooseBlend(const DrawInput& d);
+
+// Where a draw whose fragments of alpha 0 change nothing can change pixels: nowhere when every
+// fragment's alpha is 0, or about the pixels that sample a texel of alpha above 0 (with the
+// filter's reach) when the stage's alpha is 0 wherever the texture's is. Only flat triangles
+// (one w over each) are looked at; anything else reaches everywhere. pts: scratch.
+Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box);
+
+// The box of pixels whose fragments in a draw all have alpha 1, and outer: the pixels about the
+// vertices, a pixel more on every side, within the picture.
+bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer);
+
+// Splits a draw that blends source alpha over its inverse (reach: the box it can change, or
+// none for the whole picture) into the box of its pixels whose fragments all have alpha 1, drawn
+// without blending, and the rest of the reach within its vertices' box, blended. Leaves pieces
+// empty when there is no such box worth the extra draws.
+void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
+                        std::vector<Piece>& pieces);
+
+// The picture pixels a draw can change: about its vertices (with a margin for rounding, points
+// and lines), within the pixels whose texels can change anything; the whole picture for a
+// vertex behind the eye.
+DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts);
+
+}  // namespace plat::gfx

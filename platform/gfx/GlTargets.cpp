@@ -1,0 +1,215 @@
+#include "platform/gfx/GlTargets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat::gfx {
+
+void GlTargets::Release() {
+  if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
+  if (fboTex_) gl_.DeleteTextures(1, &fboTex_);
+  fbo_ = fboTex_ = 0;
+}
+
+// The refresh rate of the display the window is on; 0 when it reports none.
+double GlTargets::RefreshRate() const {
+  int i = SDL_GetWindowDisplayIndex(win_);
+  SDL_DisplayMode m;
+  if (SDL_GetCurrentDisplayMode(i < 0 ? 0 : i, &m) != 0) return 0;
+  return m.refresh_rate;
+}
+
+bool GlTargets::Init(uint32_t w, uint32_t h) {
+  // Presents wait for the retrace: through the swap interval where the driver honours it,
+  // otherwise the pacer sleeps to the display's rate.
+  pace_ = Pacer::Enabled();
+  const bool swapWaits = SDL_GL_SetSwapInterval(pace_ ? 1 : 0) == 0;
+  pacer_ = Pacer(RefreshRate(), swapWaits);
+  return Make(w, h);
+}
+
+bool GlTargets::SwapKeepsBackBuffer() {
+  int ww = 0, wh = 0;
+  DrawableSize(ww, wh);
+  if (ww <= 0 || wh <= 0) return false;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl_.Disable(GL_SCISSOR_TEST);
+  bool kept = true;
+  for (int k = 1; k <= 2 && kept; ++k) {
+    gl_.ClearColor(0, 0, static_cast<float>(k) / 255.0f, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(win_);
+    uint8_t px[4] = {};
+    gl_.ReadPixels(ww / 2, wh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    kept = px[0] == 0 && px[1] == 0 && px[2] == k;
+  }
+  gl_.ClearColor(0, 0, 0, 0);
+  return kept;
+}
+
+bool GlTargets::WindowFits(uint32_t w, uint32_t h, bool backBufferAlpha) const {
+  int ww = 0, wh = 0;
+  DrawableSize(ww, wh);
+  return gl_.clipControl && !backBufferAlpha && ww == static_cast<int>(w) && wh == static_cast<int>(h);
+}
+
+bool GlTargets::Make(uint32_t w, uint32_t h) {
+  if (!fbo_) gl_.GenFramebuffers(1, &fbo_);
+  if (fboTex_) gl_.DeleteTextures(1, &fboTex_);
+  gl_.GenTextures(1, &fboTex_);
+  gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboTex_, 0);
+  const bool ok = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl_.Viewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  gl_.Disable(GL_SCISSOR_TEST);
+  cache_.ScissorSentOff();
+  gl_.ClearColor(0, 0, 0, 0);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  cache_.ForgetBindings();
+  return ok;
+}
+
+void GlTargets::GiveBack() {
+  if (!fboTex_) return;
+  gl_.DeleteTextures(1, &fboTex_);
+  fboTex_ = 0;
+  kept_ = false;
+  cache_.ForgetBindings();
+}
+
+bool GlTargets::Ensure(uint32_t w, uint32_t h) {
+  if (fboTex_) return false;
+  kept_ = false;
+  Make(w, h);
+  cache_.Invalidate();
+  return true;
+}
+
+bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
+  FinishSwap();
+  direct_ = false;
+  // A target that does not hold the last picture is given back, to be made again black.
+  if (!kept_) GiveBack();
+  if (fboTex_ && sizeChanged) {
+    kept_ = false;
+    if (!Make(w, h)) return false;
+  }
+  DisplayChanged();
+  return true;
+}
+
+void GlTargets::Choose(bool window, uint32_t w, uint32_t h) {
+  direct_ = window;
+  if (direct_)
+    GiveBack();
+  else
+    Ensure(w, h);
+  // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
+  cache_.BindFramebuffer(direct_ ? 0 : fbo_, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+  cache_.Viewport(static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+}
+
+void GlTargets::Swap() {
+  if (pace_) pacer_.BeforeSwap();
+  SDL_GL_SwapWindow(win_);
+  if (pace_) pacer_.AfterSwap();
+}
+
+void GlTargets::FinishSwap() {
+  if (!swapPending_) return;
+  swapPending_ = false;
+  Swap();
+}
+
+void GlTargets::PresentDirect(bool drewSinceLast) {
+  // Nothing drawn since the last present: the window's back buffer is shown again, so every
+  // present swaps (and waits for the display) once.
+  if (!drewSinceLast) FinishSwap();
+  swapPending_ = true;
+  gl_.Flush();  // the renderer works on it while the next frame is prepared
+}
+
+bool GlTargets::PresentScaled(uint32_t w, uint32_t h) {
+  Ensure(w, h);
+  int ww = 0, wh = 0;
+  DrawableSize(ww, wh);
+  if (ww <= 0 || wh <= 0) return false;
+  cache_.BindFramebuffer(0, GL_LOWER_LEFT);
+  cache_.Scissor(nullptr);
+  gl_.Viewport(0, 0, ww, wh);
+  gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.ClearColor(0, 0, 0, 1);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  const double bw = w, bh = h;
+  const double scale = std::fmin(ww / bw, wh / bh);
+  int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
+  dw = dw < 1 ? 1 : dw;
+  dh = dh < 1 ? 1 : dh;
+  gl_.Viewport((ww - dw) / 2, (wh - dh) / 2, dw, dh);
+  gl_.Disable(GL_BLEND);
+  gl_.Disable(GL_ALPHA_TEST);
+  gl_.Disable(GL_LIGHTING);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.Disable(GL_TEXTURE_2D);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.Enable(GL_TEXTURE_2D);
+  gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
+  if (gl_.samplers) gl_.BindSampler(0, 0);  // the target's own filter, not a stage's
+  const GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  gl_.MatrixMode(GL_PROJECTION);
+  gl_.LoadIdentity();
+  gl_.MatrixMode(GL_MODELVIEW);
+  gl_.LoadIdentity();
+  if (gl_.buffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
+  gl_.DisableClientState(GL_VERTEX_ARRAY);
+  gl_.DisableClientState(GL_NORMAL_ARRAY);
+  gl_.DisableClientState(GL_COLOR_ARRAY);
+  gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl_.Color4f(1, 1, 1, 1);
+  gl_.Begin(GL_TRIANGLE_STRIP);
+  gl_.TexCoord2f(0, 1);
+  gl_.Vertex2f(-1, -1);
+  gl_.TexCoord2f(1, 1);
+  gl_.Vertex2f(1, -1);
+  gl_.TexCoord2f(0, 0);
+  gl_.Vertex2f(-1, 1);
+  gl_.TexCoord2f(1, 0);
+  gl_.Vertex2f(1, 1);
+  gl_.End();
+  gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  Swap();
+  return true;
+}
+
+bool GlTargets::ReadBack(uint32_t w, uint32_t h, bool window, std::vector<uint32_t>& rows) {
+  if (!window && !fboTex_) return false;
+  rows.resize(static_cast<size_t>(w) * h);
+  const GLuint from = window ? 0 : fbo_;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
+  gl_.ReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 rows.data());
+  const GLuint bound = cache_.Framebuffer();
+  if (bound != from && bound != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, bound);
+  if (window) {
+    // The window's rows come bottom first; the off-screen target's first row is the picture's top.
+    for (uint32_t y = 0; y < h / 2; ++y)
+      std::swap_ranges(rows.begin() + static_cast<ptrdiff_t>(y) * w, rows.begin() + static_cast<ptrdiff_t>(y + 1) * w,
+                       rows.begin() + static_cast<ptrdiff_t>(h - 1 - y) * w);
+  }
+  return true;
+}
+
+}  // namespace plat::gfx

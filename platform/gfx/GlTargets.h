@@ -1,0 +1,79 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/GlApi.h"
+#include "platform/gfx/GlStateCache.h"
+#include "platform/gfx/Pacer.h"
+#include "platform/gfx/Types.h"
+
+// Where frames are drawn and how they are shown: straight into the window's back buffer when the
+// window is the picture's size (its origin turned to the top-left corner, so rows land as in the
+// off-screen target), otherwise into an off-screen framebuffer that Present scales into the
+// window; the swap, paced to the display, and whether it keeps the back buffer's pixels.
+namespace plat::gfx {
+
+class GlTargets {
+ public:
+  GlTargets(GlApi& gl, GlStateCache& cache, SDL_Window* win) : gl_(gl), cache_(cache), win_(win), pacer_(0, true) {}
+  // Deletes the GL objects; with the context current, before it goes.
+  void Release();
+
+  // Pacing and the off-screen target of the picture's size; false when GL cannot make it.
+  bool Init(uint32_t w, uint32_t h);
+  // Whether the window's back buffer keeps its pixels through a swap, as where the swap copies
+  // it into the window (a software renderer's): seen through two swaps of two near-black clears,
+  // each read back afterwards. Leaves GL's state past the cache.
+  bool SwapKeepsBackBuffer();
+
+  void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(win_, &w, &h); }
+  // Whether a frame can go straight into the window: it is the picture's size and can hold every
+  // channel the back buffer has.
+  bool WindowFits(uint32_t w, uint32_t h, bool backBufferAlpha) const;
+  // This frame's target: the window, or the off-screen target. The target's storage is held only
+  // while frames need it; made again it starts black, as it did at the start.
+  void Choose(bool window, uint32_t w, uint32_t h);
+  bool Direct() const { return direct_; }
+  // The off-screen target: made again (black) when it was given back; true when it was.
+  bool Ensure(uint32_t w, uint32_t h);
+  // Gives the off-screen target back where it does not hold the last picture; made again at w x h
+  // when its size changes. False when GL cannot make it.
+  bool Reset(uint32_t w, uint32_t h, bool sizeChanged);
+  bool HasTarget() const { return fboTex_ != 0; }
+  // The off-screen target holds the last frame's picture.
+  bool Kept() const { return kept_; }
+  void SetKept(bool kept) { kept_ = kept; }
+
+  // A frame drawn into the window waits for its swap until the next frame starts, so that until
+  // then the window's back buffer still holds it for a read-back.
+  void PresentDirect(bool drewSinceLast);
+  // An off-screen frame scaled into the window (aspect kept, black bars) and shown at once.
+  // Leaves GL's state past the cache.
+  bool PresentScaled(uint32_t w, uint32_t h);  // false: the window has no size, nothing was sent
+  void FinishSwap();
+  bool SwapPending() const { return swapPending_; }
+  // The picture, its top row first; false where no off-screen frame was drawn since the target
+  // was given back (it would hold its first black).
+  bool ReadBack(uint32_t w, uint32_t h, bool fromWindow, std::vector<uint32_t>& rows);
+  void DisplayChanged() { pacer_.SetRefreshRate(RefreshRate()); }
+
+ private:
+  bool Make(uint32_t w, uint32_t h);
+  void GiveBack();
+  void Swap();
+  double RefreshRate() const;
+
+  GlApi& gl_;
+  GlStateCache& cache_;
+  SDL_Window* win_;
+  GLuint fbo_ = 0, fboTex_ = 0;
+  bool kept_ = false;         // the off-screen target holds the picture of the last frame
+  bool direct_ = false;       // this frame (or the last one) goes to the window itself
+  bool swapPending_ = false;  // presented into the window, not yet swapped
+  bool pace_ = true;
+  Pacer pacer_;
+};
+
+}  // namespace plat::gfx

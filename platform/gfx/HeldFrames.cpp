@@ -1,0 +1,36 @@
+#include "platform/gfx/HeldFrames.h"
+
+namespace plat::gfx {
+
+bool HoldsFrames(bool windowFits, bool backBufferKept) { return !windowFits || backBufferKept; }
+
+FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
+                    const DamageBox& all, bool pictureKept, bool wholeFrames) {
+  FramePlan plan;
+  plan.pixels = static_cast<uint64_t>(all.Area());
+  if (last.empty() || wholeFrames || !pictureKept) return plan;
+  std::vector<DamageBox> boxes = MergeBoxes(UnsharedBoxes(last, now), kMostBoxes, all.Area() / 128);
+  int64_t area = 0;
+  for (const DamageBox& b : boxes) area += b.Area();
+  if (area * 10 > all.Area() * 6) return plan;
+  plan.whole = false;
+  plan.boxes = std::move(boxes);
+  plan.pixels = static_cast<uint64_t>(area);
+  return plan;
+}
+
+uint64_t StateHash(const DeviceStates& st) {
+  uint64_t h = HashBytes(2, st.rs, sizeof(uint32_t) * kRenderStateCount);
+  h = HashBytes(h, st.tss, sizeof(uint32_t) * kStageCount * kStageStateCount);
+  const Matrix* ms[3] = {st.world, st.view, st.projection};
+  for (const Matrix* m : ms) h = HashBytes(h, m->m, sizeof m->m);
+  h = HashBytes(h, st.material, sizeof(Material));
+  for (uint32_t i : *st.lightsOn) {
+    h = HashBytes(h, &i, sizeof i);
+    const auto it = st.lights->find(i);
+    if (it != st.lights->end()) h = HashBytes(h, &it->second, sizeof(Light));
+  }
+  return h;
+}
+
+}  // namespace plat::gfx

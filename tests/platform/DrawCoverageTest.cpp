@@ -1,0 +1,289 @@
+#include "platform/gfx/DrawCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace plat::gfx;
+
+namespace {
+
+constexpr uint32_t kFvf = FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1;  // x, y, z, rhw, colour, u, v: 28 bytes
+
+// A screen-space quad over the pixels [x0, x1) x [y0, y1) (corners at pixel corners), texture
+// coordinates u0..u1, v0..v1, every vertex of one colour; and the device's states it is drawn
+// under: blending source alpha over its inverse, stage 0 its texture's alpha (or the vertices'
+// without a texture), nearest filters, clamped.
+struct Draw {
+  uint32_t rs[kRenderStateCount] = {};
+  uint32_t tss[kStageCount][kStageStateCount] = {};
+  std::vector<uint8_t> vertices;
+  CoverTexture texture;
+  bool textured = true;
+  PrimitiveType type = PT_TRIANGLESTRIP;
+
+  Draw(float x0, float y0, float x1, float y1, uint32_t color = 0xFFFFFFFFu, float u0 = 0, float v0 = 0, float u1 = 1,
+       float v1 = 1) {
+    rs[RS_ALPHABLENDENABLE] = 1;
+    rs[RS_SRCBLEND] = BLEND_SRCALPHA;
+    rs[RS_DESTBLEND] = BLEND_INVSRCALPHA;
+    rs[RS_BLENDOP] = BLENDOP_ADD;
+    rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    const float one = 1;
+    std::memcpy(&rs[RS_POINTSIZE], &one, 4);
+    for (auto& s : tss) {
+      s[TSS_COLOROP] = TOP_DISABLE;
+      s[TSS_ALPHAOP] = TOP_DISABLE;
+      s[TSS_RESULTARG] = TA_CURRENT;
+      s[TSS_ADDRESSU] = s[TSS_ADDRESSV] = TADDRESS_CLAMP;
+      s[TSS_MINFILTER] = s[TSS_MAGFILTER] = TEXF_POINT;
+    }
+    tss[0][TSS_COLOROP] = TOP_SELECTARG1;
+    tss[0][TSS_COLORARG1] = TA_TEXTURE;
+    tss[0][TSS_ALPHAOP] = TOP_SELECTARG1;
+    tss[0][TSS_ALPHAARG1] = TA_TEXTURE;
+    const float pos[4][4] = {{x0 - 0.5f, y0 - 0.5f, u0, v0}, {x1 - 0.5f, y0 - 0.5f, u1, v0},
+                             {x0 - 0.5f, y1 - 0.5f, u0, v1}, {x1 - 0.5f, y1 - 0.5f, u1, v1}};
+    for (const auto& p : pos) {
+      const float v[4] = {p[0], p[1], 0.5f, 1.0f};
+      Put(v, 16);
+      Put(&color, 4);
+      Put(&p[2], 8);
+    }
+    texture.width = texture.height = 16;
+    texture.inGl = true;
+    texture.seen = {0, 0, 15, 15};
+  }
+  void Put(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    vertices.insert(vertices.end(), b, b + n);
+  }
+  void Untextured() {
+    textured = false;
+    tss[0][TSS_COLORARG1] = TA_DIFFUSE;
+    tss[0][TSS_ALPHAARG1] = TA_DIFFUSE;
+  }
+  DrawInput Input(uint32_t w = 64, uint32_t h = 48) const {
+    DrawInput in;
+    in.rs = rs;
+    in.tss = tss;
+    if (textured) in.textures[0] = &texture;
+    in.fvf = kFvf;
+    in.stride = 28;
+    in.type = type;
+    in.vertices = vertices.data();
+    in.count = static_cast<uint32_t>(vertices.size() / 28);
+    in.width = w;
+    in.height = h;
+    in.blendEquation = true;
+    return in;
+  }
+};
+
+std::string BoxText(const PixelBox& b) {
+  return std::to_string(b.x0) + "," + std::to_string(b.y0) + " " + std::to_string(b.x1) + "," + std::to_string(b.y1);
+}
+
+}  // namespace
+
+// Where a draw whose fragments of alpha 0 change nothing can change pixels.
+TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
+  // A 16x16 texture seen at texels 4..7 drawn 1:1 over pixels 0..15: the pixels whose centres a
+  // linear filter (or the nearest, which lies within) reads them from, one more on every side
+  // for rounding.
+  const TexelBox middle{4, 4, 7, 7};
+  struct Case {
+    const char* name;
+    void (*set)(Draw&);
+    Reach want;
+    PixelBox box;  // when kBox
+  } cases[] = {
+      {"seen texels in the middle", [](Draw&) {}, Reach::kBox, {2, 2, 9, 9}},
+      {"no blending and no alpha test", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, Reach::kAll, {}},
+      {"an alpha test that drops alpha 0, no blending",
+       [](Draw& d) {
+         d.rs[RS_ALPHABLENDENABLE] = 0;
+         d.rs[RS_ALPHATESTENABLE] = 1;
+         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
+       },
+       Reach::kBox, {2, 2, 9, 9}},
+      {"additive blending onto the target", [](Draw& d) { d.rs[RS_DESTBLEND] = BLEND_ONE; }, Reach::kBox, {2, 2, 9, 9}},
+      {"blending that adds the source's colour", [](Draw& d) { d.rs[RS_SRCBLEND] = BLEND_ONE; }, Reach::kAll, {}},
+      {"nothing seen", [](Draw& d) { d.texture.seen = {1, 0, 0, 0}; }, Reach::kNone, {}},
+      {"a texture factor of alpha 0 modulates it",
+       [](Draw& d) {
+         d.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
+         d.tss[0][TSS_ALPHAARG2] = TA_TFACTOR;
+         d.rs[RS_TEXTUREFACTOR] = 0x00FFFFFFu;
+       },
+       Reach::kNone, {}},
+      {"the stage's alpha is not the texture's", [](Draw& d) { d.tss[0][TSS_ALPHAARG1] = TA_TFACTOR; }, Reach::kAll, {}},
+      {"a filled mip level under a mip filter",
+       [](Draw& d) {
+         d.texture.mips = true;
+         d.tss[0][TSS_MIPFILTER] = TEXF_POINT;
+       },
+       Reach::kAll, {}},
+      {"a texture wrapping one way seen to its edge: a band",
+       [](Draw& d) {
+         d.tss[0][TSS_ADDRESSU] = TADDRESS_WRAP;
+         d.texture.seen = {0, 4, 7, 7};
+       },
+       Reach::kBox, {0, 2, 16, 9}},  // the vertices' extent, a pixel more
+      {"a texture wrapping both ways seen to its edges",
+       [](Draw& d) {
+         d.tss[0][TSS_ADDRESSU] = d.tss[0][TSS_ADDRESSV] = TADDRESS_WRAP;
+         d.texture.seen = {0, 0, 7, 7};
+       },
+       Reach::kAll, {}},
+      {"a second stage sampling", [](Draw& d) { d.tss[1][TSS_COLOROP] = TOP_MODULATE; }, Reach::kAll, {}},
+      {"points", [](Draw& d) { d.type = PT_POINTLIST; }, Reach::kAll, {}},
+  };
+  for (const Case& c : cases) {
+    Draw d(0, 0, 16, 16);
+    d.texture.seen = middle;
+    c.set(d);
+    DrawInput in = d.Input();
+    CoverTexture second = d.texture;
+    if (d.tss[1][TSS_COLOROP] != TOP_DISABLE) in.textures[1] = &second;
+    std::vector<CoverPoint> pts;
+    PixelBox box{};
+    const Reach got = ChangedPixels(in, pts, box);
+    EXPECT_EQ(got, c.want) << c.name;
+    if (got == Reach::kBox && c.want == Reach::kBox) {
+      EXPECT_EQ(BoxText(box), BoxText(c.box)) << c.name;
+    }
+  }
+}
+
+// Without a texture the vertices' alpha decides: all 0 reaches nothing, anything else everything;
+// a draw over the whole picture reaches all of it.
+TEST(DrawCoverage, UntexturedDrawsReachNothingOnlyWhenEveryVertexHasAlphaZero) {
+  std::vector<CoverPoint> pts;
+  PixelBox box{};
+  Draw clear(2, 2, 10, 10, 0x00FF0000u);
+  clear.Untextured();
+  EXPECT_EQ(ChangedPixels(clear.Input(), pts, box), Reach::kNone);
+  Draw faint(2, 2, 10, 10, 0x01FF0000u);
+  faint.Untextured();
+  EXPECT_EQ(ChangedPixels(faint.Input(), pts, box), Reach::kAll);
+  Draw whole(0, 0, 16, 16);
+  whole.texture.seen = {1, 1, 14, 14};
+  EXPECT_EQ(ChangedPixels(whole.Input(16, 16), pts, box), Reach::kAll) << "the box is the picture";
+}
+
+// The box of pixels a draw can change: about its vertices, a pixel more for rounding, more for
+// points; nothing when it reaches nothing; the picture for a vertex behind the eye.
+TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
+  std::vector<CoverPoint> pts;
+  Draw quad(10, 8, 20, 16);
+  quad.rs[RS_ALPHABLENDENABLE] = 0;
+  DamageBox b = DrawBox(quad.Input(), pts);
+  EXPECT_EQ(b.x0, 9);
+  EXPECT_EQ(b.y0, 7);
+  EXPECT_EQ(b.x1, 20);
+  EXPECT_EQ(b.y1, 16);
+  Draw edge(-5, -5, 70, 60);
+  edge.rs[RS_ALPHABLENDENABLE] = 0;
+  b = DrawBox(edge.Input(), pts);
+  EXPECT_EQ(b.x0, 0);
+  EXPECT_EQ(b.y1, 47);
+  Draw points(10, 8, 20, 16);
+  points.rs[RS_ALPHABLENDENABLE] = 0;
+  points.type = PT_POINTLIST;
+  const float size = 6;
+  std::memcpy(&points.rs[RS_POINTSIZE], &size, 4);
+  b = DrawBox(points.Input(), pts);
+  EXPECT_EQ(b.x0, 9 - 1 - 3);
+  EXPECT_EQ(b.x1, 20 + 1 + 3);
+  Draw hidden(10, 8, 20, 16);
+  hidden.texture.seen = {1, 0, 0, 0};
+  EXPECT_TRUE(DrawBox(hidden.Input(), pts).Empty());
+  Draw behind(10, 8, 20, 16);
+  const float negative = -1;
+  std::memcpy(&behind.vertices[12], &negative, 4);  // the first vertex's rhw
+  b = DrawBox(behind.Input(), pts);
+  EXPECT_EQ(b.Area(), 64 * 48);
+}
+
+// A draw blended over its inverse is split into the box of pixels that sample only solid texels,
+// drawn without blending, and the rest of its box, blended; not where the solid box is too small
+// for the extra draws to pay.
+TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
+  struct Case {
+    const char* name;
+    TexelBox solid;
+    bool over;
+    std::vector<Piece> want;
+  } cases[] = {
+      {"a large solid core", {16, 16, 239, 239}, true,
+       {{{26, 26, 249, 249}, false},
+        {{9, 9, 266, 25}, true},
+        {{9, 250, 266, 266}, true},
+        {{9, 26, 25, 249}, true},
+        {{250, 26, 266, 249}, true}}},
+      {"solid throughout (clamped): one unblended draw", {0, 0, 255, 255}, true, {{{9, 9, 266, 266}, false}}},
+      {"a small core does not pay", {100, 100, 139, 139}, true, {}},
+      {"not blended over its inverse", {16, 16, 239, 239}, false, {}},
+      {"no solid texel", {1, 0, 0, 0}, true, {}},
+  };
+  for (const Case& c : cases) {
+    Draw d(10, 10, 266, 266);
+    d.texture.width = d.texture.height = 256;
+    d.texture.seen = {0, 0, 255, 255};
+    d.texture.solid = c.solid;
+    std::vector<CoverPoint> pts;
+    std::vector<Piece> pieces;
+    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, pts, pieces);
+    ASSERT_EQ(pieces.size(), c.want.size()) << c.name;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(BoxText(pieces[i].box), BoxText(c.want[i].box)) << c.name << ", piece " << i;
+      EXPECT_EQ(pieces[i].blend, c.want[i].blend) << c.name << ", piece " << i;
+    }
+  }
+}
+
+// Blending and the alpha test are left off where they cannot change a pixel.
+TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
+  struct Case {
+    const char* name;
+    void (*set)(Draw&);
+    BlendChoice want;
+  } cases[] = {
+      {"opaque texture over its inverse", [](Draw& d) { d.texture.opaque = true; }, {false, false, false}},
+      {"translucent texture over its inverse", [](Draw&) {}, {true, false, true}},
+      {"a border of alpha 0 around an opaque texture",
+       [](Draw& d) {
+         d.texture.opaque = true;
+         d.tss[0][TSS_ADDRESSU] = TADDRESS_BORDER;
+       },
+       {true, false, true}},
+      {"one over zero replaces", [](Draw& d) {
+         d.rs[RS_SRCBLEND] = BLEND_ONE;
+         d.rs[RS_DESTBLEND] = BLEND_ZERO;
+       },
+       {false, false, false}},
+      {"an alpha test 1 fails keeps blending's split off",
+       [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = 1;
+         d.rs[RS_ALPHAFUNC] = CMP_LESS;
+       },
+       {true, true, false}},
+      {"opaque vertices without a texture", [](Draw& d) { d.Untextured(); }, {false, false, false}},
+      {"lit world-space vertices are not looked at",
+       [](Draw& d) {
+         d.texture.opaque = true;
+         d.rs[RS_LIGHTING] = 1;
+       },
+       {false, false, false}},  // screen-space vertices are never lit
+  };
+  for (const Case& c : cases) {
+    Draw d(0, 0, 16, 16);
+    c.set(d);
+    const BlendChoice got = ChooseBlend(d.Input());
+    EXPECT_EQ(got.blend, c.want.blend) << c.name;
+    EXPECT_EQ(got.test, c.want.test) << c.name;
+    EXPECT_EQ(got.over, c.want.over) << c.name;
+  }
+}
