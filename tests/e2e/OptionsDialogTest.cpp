@@ -95,19 +95,6 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
   for (const Case& c : {Case{"KILL", {9}}, Case{"SEGV", {11, 6}}}) {
     SCOPED_TRACE(c.signal);
     testsupport::TempDataDir d;
-    e2e::CopySampleData(d.Path());
-    std::filesystem::remove(d.Path() + "/Options.txt");
-    selv::TGameDat dat;
-    dat.SoundVolume = dat.MusicVolume = 0.5f;
-    dat.FullScreen = 1;
-    dat.PlayerCount = 1;
-    dat.CurrentPlayer = 1;
-    dat.Players[1].Name = "keeper";
-    dat.Players[1].Level = 5;
-    dat.Players[1].Lives = 3;
-    std::filesystem::create_directories(d.Path() + "/PlayerData");
-    d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
-    d.Write("input.txt", "90 close\n");
     // The real dialog (boxes are not headless) waits for a user; the probe finds the game's child
     // that runs it, waits for its window and ends it.
     const std::string probe =
@@ -122,7 +109,27 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
                                               {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
                                               {"SELV_SCREENSHOT", "60:" + d.Path() + "/shot.tga"},
                                               {"SDL_AUDIODRIVER", "dummy"}};
-    auto r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+    // A start the X server refused under load is tried again: the run is about the dialog's end.
+    e2e::RunResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::filesystem::remove_all(d.Path());
+      std::filesystem::create_directories(d.Path());
+      e2e::CopySampleData(d.Path());
+      std::filesystem::remove(d.Path() + "/Options.txt");
+      selv::TGameDat dat;
+      dat.SoundVolume = dat.MusicVolume = 0.5f;
+      dat.FullScreen = 1;
+      dat.PlayerCount = 1;
+      dat.CurrentPlayer = 1;
+      dat.Players[1].Name = "keeper";
+      dat.Players[1].Level = 5;
+      dat.Players[1].Lives = 3;
+      std::filesystem::create_directories(d.Path() + "/PlayerData");
+      d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
+      d.Write("input.txt", "90 close\n");
+      r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+      if (!HasLine(e2e::ReadLines(d.Path() + "/Error.log"), "(GTK could not open the display)")) break;
+    }
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 0);
 
@@ -172,15 +179,15 @@ TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTw
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDataDir d;
-    e2e::CopySampleData(d.Path());
-    std::filesystem::remove(d.Path() + "/Options.txt");
-    // A process that has ended is gone, or a zombie no one has reaped yet.
+    // A dialog that never shows its window ends the run at once ("no dialog"), so that a start the
+    // X server refused under load is tried again rather than left to the run's time limit.
     const std::string probe =
         "gone() { [ ! -e /proc/$1 ] || grep -q ') Z' /proc/$1/stat; }\n"
         "child=''\n"
         "while [ -z \"$child\" ]; do kill -0 $GAME_PID 2>/dev/null || exit 0\n"
         "  child=$(pgrep -P $GAME_PID -f startup-dialog); sleep 0.05; done\n"
-        "until xwininfo -root -tree | grep -q 'Vandrimor Options'; do kill -0 $child 2>/dev/null || exit 0; sleep 0.05; done\n"
+        "until xwininfo -root -tree | grep -q 'Vandrimor Options'; do\n"
+        "  kill -0 $child 2>/dev/null || { echo no dialog > ended; kill -KILL $GAME_PID; exit 0; }; sleep 0.05; done\n"
         "sleep 0.3\n" +
         std::string(c.kill) +
         "\n"
@@ -189,7 +196,19 @@ TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTw
     std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
                                               {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
                                               {"SDL_AUDIODRIVER", "dummy"}};
-    auto r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+    e2e::RunResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::filesystem::remove_all(d.Path());
+      std::filesystem::create_directories(d.Path());
+      e2e::CopySampleData(d.Path());
+      std::filesystem::remove(d.Path() + "/Options.txt");
+      r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
+      const bool noDisplay = e2e::ReadLines(d.Path() + "/ended") == std::vector<std::string>{"no dialog"} &&
+                             HasLine(e2e::ReadLines(d.Path() + "/Error.log"),
+                                     "TForm1: the start-up dialog cannot run (GTK could not open the display); "
+                                     "the options take their defaults");
+      if (!noDisplay) break;
+    }
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(e2e::ReadLines(d.Path() + "/ended"), (std::vector<std::string>{"game gone", "dialog gone"}));
     EXPECT_FALSE(d.Exists("Options.txt"));
