@@ -307,20 +307,27 @@ TEST_F(SoundDepotTest, LoopsPauseAndModuleVolumes) {
   EXPECT_NE(std::find(c.begin(), c.end(), "MusicFree(777)"), c.end());
 }
 
+namespace {
+
+// A 16-bit mono PCM WAV at 22050 Hz of amplitude x sin(i x step) over its samples i.
+std::string ToneWav(int ms, double amplitude, double step) {
+  const int n = 22050 * ms / 1000;
+  std::string pcm;
+  for (int i = 0; i < n; ++i) {
+    auto s = int16_t(std::lround(amplitude * std::sin(i * step)));
+    pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
+  }
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+         u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+}
+
+}  // namespace
+
 TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   // Two real WAV files: a short effect and a loop.
-  auto wav = [](int ms) {
-    int n = 22050 * ms / 1000;
-    std::string pcm;
-    for (int i = 0; i < n; ++i) {
-      auto s = int16_t(std::lround(8000 * std::sin(i * 0.1)));
-      pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
-    }
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-           u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
-  };
+  auto wav = [](int ms) { return ToneWav(ms, 8000, 0.1); };
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\nScores.wav\r\nMusic_Map.wav\r\nBonus.wav\r\n");
   dir.Write("Sound/Snd/Bonus.wav", wav(30).substr(0, 50));  // cut: more data declared than present
@@ -356,29 +363,12 @@ TEST_F(SoundDepotTest, PlaysThroughTheMixerLayer) {
   EXPECT_FALSE(plat::MixerAudio().Free());  // the depot released the layer
 }
 
-namespace {
-
-// A 16-bit mono PCM WAV of a 440 Hz tone at half the full scale, 22050 Hz.
-std::string HalfScaleTone(int ms) {
-  const int n = 22050 * ms / 1000;
-  std::string pcm;
-  for (int i = 0; i < n; ++i) {
-    auto s = int16_t(std::lround(16383 * std::sin(2 * M_PI * 440.0 * i / 22050)));
-    pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
-  }
-  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
-  return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-         u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
-}
-
-}  // namespace
 
 // The depot's sound volume scales what reaches the output: played through SDL's disk driver, a
 // sample at 0.5 and at 0.25 peaks at that share of the same sample at 1.
 TEST_F(SoundDepotTest, SoundVolumeScalesTheSamplesHeard) {
   dir.Write("Sound/Snd/descr.txt", "Button1.wav\r\n");
-  dir.Write("Sound/Snd/Button1.wav", HalfScaleTone(250));
+  dir.Write("Sound/Snd/Button1.wav", ToneWav(250, 16383, 2 * M_PI * 440.0 / 22050));
   dir.Write("Sound/Mus/descr.txt", "");
   const std::string out = dir.Path() + "/out.raw";
   auto peakAt = [&](float volume) {
@@ -418,18 +408,7 @@ TEST_F(SoundDepotTest, SoundVolumeScalesTheSamplesHeard) {
 // A music loop streams from its file: one that can no longer be read (removed since the start) is
 // named in one log line, however often it is asked for, and the other tracks still play.
 TEST_F(SoundDepotTest, AMusicLoopThatCanNoLongerBeReadIsNamedOnce) {
-  auto wav = [](int ms) {
-    int n = 22050 * ms / 1000;
-    std::string pcm;
-    for (int i = 0; i < n; ++i) {
-      auto s = int16_t(std::lround(8000 * std::sin(i * 0.1)));
-      pcm += char(s & 0xFF), pcm += char((s >> 8) & 0xFF);
-    }
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-           u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
-  };
+  auto wav = [](int ms) { return ToneWav(ms, 8000, 0.1); };
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   dir.Write("Sound/Snd/descr.txt", "Music_Map.wav\r\nMusic_Menu.wav\r\n");
   dir.Write("Sound/Snd/Music_Map.wav", wav(7000));

@@ -15,6 +15,14 @@ bool HasLine(const std::vector<std::string>& log, const std::string& part) {
   return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
+// The sample data, alone in the folder, without an options file.
+void FreshDataWithoutOptions(const std::string& dir) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  e2e::CopySampleData(dir);
+  std::filesystem::remove(dir + "/Options.txt");
+}
+
 }  // namespace
 
 // No options file and boxes answered on stderr, as in every whole-program test: the start-up
@@ -112,10 +120,7 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
     // A start the X server refused under load is tried again: the run is about the dialog's end.
     e2e::RunResult r;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      std::filesystem::remove_all(d.Path());
-      std::filesystem::create_directories(d.Path());
-      e2e::CopySampleData(d.Path());
-      std::filesystem::remove(d.Path() + "/Options.txt");
+      FreshDataWithoutOptions(d.Path());
       selv::TGameDat dat;
       dat.SoundVolume = dat.MusicVolume = 0.5f;
       dat.FullScreen = 1;
@@ -198,10 +203,7 @@ TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTw
                                               {"SDL_AUDIODRIVER", "dummy"}};
     e2e::RunResult r;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      std::filesystem::remove_all(d.Path());
-      std::filesystem::create_directories(d.Path());
-      e2e::CopySampleData(d.Path());
-      std::filesystem::remove(d.Path() + "/Options.txt");
+      FreshDataWithoutOptions(d.Path());
       r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
       const bool noDisplay = e2e::ReadLines(d.Path() + "/ended") == std::vector<std::string>{"no dialog"} &&
                              HasLine(e2e::ReadLines(d.Path() + "/Error.log"),
