@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/BenchData.h"
 #include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uInput.h"
@@ -25,7 +26,6 @@
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
-#include "tests/support/TestWorld.h"
 #include "ui/uGroup.h"
 
 using namespace selv;
@@ -34,11 +34,15 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-// The test world's session and copy of the sample data set, with the bench's own seed; the
-// benchmarks make their devices and roots themselves.
+// The test world's session and copy of the sample data set with the builder's pictures, as a
+// player's folder has them, and the bench's own seed; the benchmarks make their devices and roots
+// themselves.
 struct BenchData : testworld::World {
-  BenchData() : World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = false, .Seed = "4242"}) {}
-  bool Ok() const { return testworld::HaveSampleData(); }
+  BenchData() : World(benchdata::WithSampleData({.LeaveOut = {}, .ConvertPictures = false, .Seed = "4242"})) {
+    pictures = benchdata::AddBuilderPictures();
+  }
+  bool Ok() const { return pictures; }
+  bool pictures = false;
 };
 
 // The level with the most board cells.
@@ -57,12 +61,17 @@ int32_t BusiestLevel() {
   return best;
 }
 
+// On a window every frame is presented, as the shell does: a device holds a frame's draws until
+// its present.
+bool Presenting = false;
+
 void Frame(TGroup& root) {
   root.Update();
   if (Device->BeginScene() >= 0) {
     root.Draw();
     Device->EndScene();
   }
+  if (Presenting) Device->Present();
   ++FrameCounter;
   TotalTime += TimeFactor;
   MouseNextFrame();
@@ -81,6 +90,7 @@ void Click(TGroup& root, int32_t x, int32_t y) {
 // Plays the level on the device given, timing only the frames in which the board is busy.
 void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   Device = dev;
+  Presenting = present;
   CreateInput();
   ClearScreenFactories();
   RegisterGameScreen();
@@ -118,7 +128,6 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
       }
       if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
       Frame(*root);
-      if (present) dev->Present();
       ++busy;
       bursts += g->Particles ? g->Particles->ChildCount : 0;
     }
@@ -130,6 +139,7 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   ClearScreenFactories();
   ClearTextureCache();
   Device = nullptr;
+  Presenting = false;
   FreeInput();
 }
 
@@ -145,7 +155,7 @@ gfx::MemoryDevice* NewMemoryDevice() {
 void BM_GameFrameMemoryDevice(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   auto* dev = NewMemoryDevice();
@@ -157,7 +167,7 @@ BENCHMARK(BM_GameFrameMemoryDevice)->Unit(benchmark::kMillisecond);
 void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   auto* dev = NewMemoryDevice();
@@ -172,6 +182,7 @@ void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   GameDat.Players[1].Level = 1;
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
+  LoadCountries();  // the level's file is named by the country catalogue
   static TGameRootData gameData;  // the root reads and saves the player data through it
   static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
   auto* root = new TGroup();
@@ -205,7 +216,7 @@ BENCHMARK(BM_StatsPanelFrameMemoryDevice)->Unit(benchmark::kMicrosecond);
 void BM_GameFrameOpenGL(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   if (!plat::InitVideo()) {
