@@ -77,13 +77,17 @@ void Frame(TGroup& root) {
   MouseNextFrame();
 }
 
+// On a window the game's pointer reads the system's at every mouse message; the position is set
+// again after it, so that the board takes the click where it is meant.
 void Click(TGroup& root, int32_t x, int32_t y) {
   MyMouse->SetPos(x, y);
   MyMouse->SetButton(plat::WM_LBUTTONDOWN);
   DispatchMouse();
+  MyMouse->SetPos(x, y);
   Frame(root);
   MyMouse->SetButton(plat::WM_LBUTTONUP);
   DispatchMouse();
+  MyMouse->SetPos(x, y);
   Frame(root);
 }
 
@@ -113,7 +117,11 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
     for (auto _ : state) {
       TW_Game* g = CurrentGame;
       if (!g) break;
-      while (g->Board->AState == NetIdle) {
+      for (int tries = 0; g->Board->AState == NetIdle; ++tries) {
+        if (tries == 100) {  // never waits for ever on a board that takes no move
+          state.SkipWithError("the board took no move");
+          break;
+        }
         state.PauseTiming();
         g->Timer->SetRemaining(g->Timer->Total);  // the clock never runs out here
         TNetMove m;
@@ -126,6 +134,7 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
         if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
         state.ResumeTiming();
       }
+      if (state.error_occurred()) break;
       if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
       Frame(*root);
       ++busy;
@@ -223,6 +232,7 @@ void BM_GameFrameOpenGL(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
+  setenv("SELV_NO_PACING", "1", 0);  // the frame's own time, without the wait for the display
   plat::Window win;
   win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
   gfx::Object* obj = gfx::CreateObject();
