@@ -143,14 +143,19 @@ for r in $(seq "$ROUNDS"); do
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "means over $ROUNDS rounds:"
-awk -v builds="${#APPS[@]}" '{ fps[$1] += $2; ms[$1] += $3; n[$1]++ }
+echo "means over $ROUNDS rounds (the median CPU a frame in brackets):"
+awk -v builds="${#APPS[@]}" '{ fps[$1] += $2; ms[$1] += $3; n[$1]++; v[$1, n[$1]] = $3 }
+  function median(s,   i, j, t, a) {
+    for (i = 1; i <= n[s]; ++i) a[i] = v[s, i]
+    for (i = 2; i <= n[s]; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n[s] % 2 ? a[(n[s] + 1) / 2] : (a[n[s] / 2] + a[n[s] / 2 + 1]) / 2
+  }
   END {
     split("menu map game", ours, " ")
     for (b = 1; b <= builds; ++b) for (i = 1; i <= 3; ++i) order[++k] = ours[i] (b > 1 ? "-" b : "")
     order[++k] = "ba-menu"; order[++k] = "ba-game"
     for (i = 1; i <= k; ++i) { s = order[i]; if (n[s]) { f[s] = fps[s] / n[s]; m[s] = ms[s] / n[s]
-      printf "  %-8s %7.1f frames/s  %6.2f ms CPU a frame\n", s, f[s], m[s] } }
+      printf "  %-8s %7.1f frames/s  %6.2f ms CPU a frame (%.2f)\n", s, f[s], m[s], median(s) } }
     for (b = 1; b <= builds; ++b) {
       x = b > 1 ? "-" b : ""
       if (builds > 1) printf "build %d:\n", b

@@ -74,6 +74,7 @@ testworld::TWorldSetup WithSampleData(testworld::TWorldSetup setup) {
   const int lock = ::open((build / ".data.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
   if (lock < 0 || ::flock(lock, LOCK_EX) != 0) Fail("cannot lock " + (build / ".data.lock").string());
   if (!testworld::HaveSampleData()) {
+    if (fs::exists(data)) Fail("the sample data at " + data.string() + " has no country catalogue; write it anew with bin/datagen");
     const fs::path gen = build / "bin" / "datagen";
     if (!fs::exists(gen)) Fail("no sample data at " + data.string() + " and no generator at " + gen.string() + " (build it first)");
     std::fprintf(stderr, "writing the sample data set into %s\n", data.c_str());
@@ -85,7 +86,6 @@ testworld::TWorldSetup WithSampleData(testworld::TWorldSetup setup) {
       fs::remove_all(part, ec);
       Fail("the data generator failed");
     }
-    fs::remove_all(data, ec);  // a folder left without its catalogue is not a data set
     fs::rename(part, data);
     // The generator's preview picture lies beside the folder, named after it.
     const fs::path preview = part.string() + "-preview.png";
