@@ -64,12 +64,13 @@ prepare() {
 }
 
 # screen_args <screen>: the environment that opens our screen (menu, map, game) first; the game
-# screen with the automatic player at work and a fixed time factor.
+# screen with the automatic player at work, a fixed time factor and a fixed seed, so that every run
+# plays the same board.
 screen_args() {
   case $1 in
     menu) echo "SELV_FIRST_SCREEN=11" ;;
     map) echo "SELV_FIRST_SCREEN=15" ;;
-    game) echo "SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1" ;;
+    game) echo "SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
   esac
 }
 screen_code() { case $1 in menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; esac; }
