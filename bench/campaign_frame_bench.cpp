@@ -4,10 +4,12 @@
 // Goal: at most 1 ms of CPU a frame. The figures beside the paced run under Xvfb (bench/figures.sh).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/BenchData.h"
 #include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uInput.h"
@@ -22,7 +24,6 @@
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
 #include "screens/uW_Help.h"
-#include "tests/support/TestWorld.h"
 #include "ui/uGroup.h"
 #include "ui/uW_Menu.h"
 
@@ -34,7 +35,8 @@ namespace {
 // The test world's session and copy of the sample data set (with the pictures the resource
 // builder makes), one player on level 5, and the root on a memory device of 800 x 600.
 struct CampaignData : testworld::World {
-  CampaignData() : World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .Seed = nullptr}) {
+  CampaignData() : World(benchdata::WithSampleData({.LeaveOut = {}, .ConvertPictures = false, .Seed = nullptr})) {
+    if (!benchdata::AddBuilderPictures()) std::fprintf(stderr, "the builder's pictures could not all be made\n");
     LoadLanguageTable();
     DefaultGameDat();
     GameDat.PlayerCount = 1;

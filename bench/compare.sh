@@ -10,13 +10,25 @@
 # Our screens are measured on the folder a player has after a first start: a preparation run
 # builds the pictures, makes a player and reaches the map, then leaves. Each of our runs marks
 # every screen that opens; a run that shows any screen but the one it names fails the script.
-# Usage: bench/compare.sh [build-dir]
+# With a second build folder, both builds' screens are measured in the same rounds (each on a
+# folder prepared by its own build; which build goes first alternates from round to round), and
+# the second's CPU per frame over the first's is printed per screen.
+# Usage: bench/compare.sh [build-dir [second-build-dir]]
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 8), SETTLE (default 3), SCREEN
 # (default 800x600x24), SHOTS=<folder> keeps PNGs of the X server's screen at the start and the
 # end of every measurement, and the game's own shot of each of our screens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
+APPS=("$APP")
+DATAS=("$DATA_SRC")
+BUILDS=("$BUILD")
+if [ $# -ge 2 ]; then
+  . bench/common.sh "$2"
+  APPS+=("$APP")
+  DATAS+=("$DATA_SRC")
+  BUILDS+=("$BUILD")
+fi
 ROUNDS=${ROUNDS:-3}
 MEASURE=${SECONDS_MEASURED:-8}
 SETTLE=${SETTLE:-3}
@@ -35,89 +47,33 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+. bench/screens.sh
 [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS"
-
-cp -r "$DATA_SRC" "$WORK/data"
-mkdir -p "$WORK/data/PlayerData"
-printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         0\r\nWaitGPU              1\r\n' \
-  > "$WORK/data/Options.txt"
 
 TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
-
-# start_x: an Xvfb of our own (its screen kept as an XWD file in $WORK/fb); sets XPID and DISP.
-start_x() {
-  rm -rf "$WORK/fb" "$WORK/display"
-  mkdir -p "$WORK/fb"
-  exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN" -fbdir "$WORK/fb" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XPID=$!
-  exec 3>&-
-  PIDS+=("$XPID")
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-  DISP=$(head -n1 "$WORK/display")
-}
-stop_x() { kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; }
 snap() { if [ -n "${SHOTS:-}" ]; then python3 bench/topng.py "$WORK/fb/Xvfb_screen0" "$SHOTS/$1.png" || true; fi; }
 
-# The screen codes the test driver knows (help, game, high scores, story, gallery, builder, logo,
-# main menu, options, player, map, statistics): a screen script line for each marks its openings.
-SCREEN_CODES="3 4 5 6 7 9 10 11 12 13 15 16"
-marks() {  # marks <tag>: script lines that write $WORK/seen-<tag>-<code>.tga when a screen opens
-  for c in $SCREEN_CODES; do echo "$c 0 0 shot $WORK/seen-$1-$c.tga"; done
-}
-seen() { find "$WORK" -maxdepth 1 -name "seen-$1-*.tga" -printf '%f\n' | sed -n "s/^seen-$1-\([0-9]*\)\.tga$/\1/p" | sort -n | tr '\n' ' '; }
-
-# The folder a player has after a first start: the builder's pictures (its bar pressed until it
-# takes the press), the logo, Start on the main menu, the name "bench", the story, then the map
-# left through the exit dialog, which saves the player.
-prepare() {
-  local s="$WORK/prepare.txt"
-  : > "$s"
-  for f in 320 520 720 920; do
-    printf '9 1 %d mousemove 400 531\n9 1 %d lbuttondown\n9 1 %d lbuttonup\n' "$f" $((f + 2)) $((f + 30)) >> "$s"
-  done
-  printf '11 1 110 mousemove 384 222\n11 1 120 click 384 222\n' >> "$s"
-  local f=40
-  for k in 66 69 78 67 72; do printf '13 1 %d keydown %d\n13 1 %d keyup %d\n' $f $k $((f + 1)) $k >> "$s"; f=$((f + 5)); done
-  printf '13 1 95 mousemove 305 335\n13 1 100 click 305 335\n' >> "$s"
-  printf '6 1 80 click 716 567\n6 1 140 click 716 567\n6 1 200 click 716 567\n' >> "$s"
-  printf '15 1 70 close\n15 1 110 keydown 13\n15 1 111 keyup 13\n' >> "$s"
-  start_x
-  (cd "$WORK/data" && exec env DISPLAY=":$DISP" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
-     SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_SCREEN_SCRIPT="$s" "$APP") >"$WORK/prepare.log" 2>&1 &
-  local gpid=$!
-  PIDS+=("$gpid")
-  for _ in $(seq 1800); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$gpid" 2>/dev/null; then
-    echo "the preparation run did not end within 3 minutes" >&2; kill -KILL "$gpid"; stop_x; return 1
-  fi
-  wait "$gpid" 2>/dev/null || true
-  stop_x
-  [ -s "$WORK/data/PlayerData/Game.dat" ] || { echo "the preparation run saved no player" >&2; tail -5 "$WORK/prepare.log" >&2; return 1; }
-  [ -s "$WORK/data/Textures/MenuBack/Tiger.tga" ] || { echo "the preparation run built no pictures" >&2; return 1; }
-}
-
-# measure <name> <screen code or -> <command...>: one program under a fresh Xvfb; appends
-# "<name> <fps> <ms/frame>". With a screen code, the run must show that screen alone.
+# measure <name> <screen code or -> <data folder> <command...>: one program under a fresh Xvfb, in
+# the folder given; appends "<name> <fps> <ms/frame>". With a screen code, the run must show that
+# screen alone.
 measure() {
-  local name=$1 code=$2; shift 2
+  local name=$1 code=$2 data=$3; shift 3
   local hud="$WORK/hud-$name-$RANDOM"
   mkdir -p "$hud"
   rm -f "$WORK"/seen-"$name"-*.tga
   local script="$WORK/script-$name.txt"
   : > "$script"
   if [ "$code" != - ]; then
-    marks "$name" > "$script"
-    # The game screen: a click skips the intro; the game's own shot once the automatic player is at work.
-    [ "$code" = 4 ] && echo "4 1 20 click 700 560" >> "$script"
+    screen_script "$name" "$code" "$script"
+    # The game's own shot once the screen is at work (the automatic player on the game screen).
     [ -n "${SHOTS:-}" ] && echo "$code 1 300 shot $SHOTS/$name-r$ROUND-own.tga" >> "$script"
   fi
   start_x
-  (cd "$WORK/data" && exec env DISPLAY=":$DISP" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+  (cd "$data" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" \
      GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0.25 GALLIUM_HUD_DUMP_DIR="$hud" \
-     SELV_HEADLESS_BOXES=1 SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_SCREEN_SCRIPT="$script" "$@") >"$WORK/$name.log" 2>&1 &
+     SELV_SCREEN_SCRIPT="$script" "$@") >"$WORK/$name.log" 2>&1 &
   local gpid=$!
   PIDS+=("$gpid")
   # The HUD writes its first sample once the program shows frames; then it settles.
@@ -154,29 +110,63 @@ measure() {
   tail -n1 "$WORK/results" | awk '{ printf "  %-14s %7s frames/s  %6s ms CPU a frame  %4s %% of a core\n", $1, $2, $3, $4 }'
 }
 
+# ours <screen> <build index>: one of our screens, named <screen> (first build) or <screen>-2.
+ours() {
+  local s=$1 i=$2 name=$1
+  [ "$i" -gt 0 ] && name="$s-$((i + 1))"
+  # shellcheck disable=SC2046
+  measure "$name" "$(screen_code "$s")" "$WORK/data-$i" env $(screen_args "$s") "${APPS[$i]}"
+}
+# each_build <screen>: the screen on every build, in this round's order.
+each_build() {
+  for i in "${ORDER[@]}"; do ours "$1" "$i"; done
+}
+
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 ROUND=0
-prepare
+for i in "${!APPS[@]}"; do
+  [ ${#APPS[@]} -gt 1 ] && echo "build $((i + 1)): ${BUILDS[$i]}"
+  cp -r "${DATAS[$i]}" "$WORK/data-$i"
+  write_options "$WORK/data-$i"
+  prepare "${APPS[$i]}" "$WORK/data-$i"
+done
 for r in $(seq "$ROUNDS"); do
   ROUND=$r
+  ORDER=("${!APPS[@]}")
+  [ ${#APPS[@]} -gt 1 ] && [ $((r % 2)) = 0 ] && ORDER=(1 0)
   echo "round $r"
-  measure menu 11 env SELV_FIRST_SCREEN=11 "$APP"
-  measure ba-menu - "$BA" --nosound --homepath "$WORK/ba"
-  measure map 15 env SELV_FIRST_SCREEN=15 "$APP"
-  measure game 4 env SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1 "$APP"
-  measure ba-game - "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
+  each_build menu
+  measure ba-menu - "$WORK" "$BA" --nosound --homepath "$WORK/ba"
+  each_build map
+  each_build game
+  measure ba-game - "$WORK" "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "means over $ROUNDS rounds:"
-awk '{ fps[$1] += $2; ms[$1] += $3; n[$1]++ }
+echo "means over $ROUNDS rounds (the median CPU a frame in brackets):"
+awk -v builds="${#APPS[@]}" '{ fps[$1] += $2; ms[$1] += $3; n[$1]++; v[$1, n[$1]] = $3 }
+  function median(s,   i, j, t, a) {
+    for (i = 1; i <= n[s]; ++i) a[i] = v[s, i]
+    for (i = 2; i <= n[s]; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n[s] % 2 ? a[(n[s] + 1) / 2] : (a[n[s] / 2] + a[n[s] / 2 + 1]) / 2
+  }
   END {
-    split("menu map game ba-menu ba-game", order, " ")
-    for (i = 1; i <= 5; ++i) { k = order[i]; if (n[k]) { f[k] = fps[k] / n[k]; m[k] = ms[k] / n[k]
-      printf "  %-8s %7.1f frames/s  %6.2f ms CPU a frame\n", k, f[k], m[k] } }
-    if (m["ba-menu"] > 0) {
-      printf "ratio main menu / blockattack menu: %.2f (goal at most 0.5)\n", m["menu"] / m["ba-menu"]
-      printf "ratio map / blockattack menu:       %.2f (goal at most 0.5)\n", m["map"] / m["ba-menu"]
+    split("menu map game", ours, " ")
+    for (b = 1; b <= builds; ++b) for (i = 1; i <= 3; ++i) order[++k] = ours[i] (b > 1 ? "-" b : "")
+    order[++k] = "ba-menu"; order[++k] = "ba-game"
+    for (i = 1; i <= k; ++i) { s = order[i]; if (n[s]) { f[s] = fps[s] / n[s]; m[s] = ms[s] / n[s]
+      printf "  %-8s %7.1f frames/s  %6.2f ms CPU a frame (%.2f)\n", s, f[s], m[s], median(s) } }
+    for (b = 1; b <= builds; ++b) {
+      x = b > 1 ? "-" b : ""
+      if (builds > 1) printf "build %d:\n", b
+      if (m["ba-menu"] > 0) {
+        printf "ratio main menu / blockattack menu: %.2f (goal at most 0.5)\n", m["menu" x] / m["ba-menu"]
+        printf "ratio map / blockattack menu:       %.2f (goal at most 0.5)\n", m["map" x] / m["ba-menu"]
+      }
+      if (m["ba-game"] > 0) printf "ratio game / blockattack game:      %.2f (goal at most 0.5)\n", m["game" x] / m["ba-game"]
     }
-    if (m["ba-game"] > 0) printf "ratio game / blockattack game:      %.2f (goal at most 0.5)\n", m["game"] / m["ba-game"]
+    if (builds > 1) {
+      print "build 2 / build 1, CPU a frame:"
+      for (i = 1; i <= 3; ++i) { s = ours[i]; if (m[s] > 0) printf "  %-8s %.2f\n", s, m[s "-2"] / m[s] }
+    }
   }' "$WORK/results"

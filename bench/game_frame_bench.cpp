@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/BenchData.h"
 #include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uInput.h"
@@ -25,7 +26,6 @@
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 #include "render/uDebug.h"
-#include "tests/support/TestWorld.h"
 #include "ui/uGroup.h"
 
 using namespace selv;
@@ -34,11 +34,15 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-// The test world's session and copy of the sample data set, with the bench's own seed; the
-// benchmarks make their devices and roots themselves.
+// The test world's session and copy of the sample data set with the builder's pictures, as a
+// player's folder has them, and the bench's own seed; the benchmarks make their devices and roots
+// themselves.
 struct BenchData : testworld::World {
-  BenchData() : World(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = false, .Seed = "4242"}) {}
-  bool Ok() const { return testworld::HaveSampleData(); }
+  BenchData() : World(benchdata::WithSampleData({.LeaveOut = {}, .ConvertPictures = false, .Seed = "4242"})) {
+    pictures = benchdata::AddBuilderPictures();
+  }
+  bool Ok() const { return pictures; }
+  bool pictures = false;
 };
 
 // The level with the most board cells.
@@ -57,30 +61,40 @@ int32_t BusiestLevel() {
   return best;
 }
 
+// On a window every frame is presented, as the shell does: a device holds a frame's draws until
+// its present.
+bool Presenting = false;
+
 void Frame(TGroup& root) {
   root.Update();
   if (Device->BeginScene() >= 0) {
     root.Draw();
     Device->EndScene();
   }
+  if (Presenting) Device->Present();
   ++FrameCounter;
   TotalTime += TimeFactor;
   MouseNextFrame();
 }
 
+// On a window the game's pointer reads the system's at every mouse message; the position is set
+// again after it, so that the board takes the click where it is meant.
 void Click(TGroup& root, int32_t x, int32_t y) {
   MyMouse->SetPos(x, y);
   MyMouse->SetButton(plat::WM_LBUTTONDOWN);
   DispatchMouse();
+  MyMouse->SetPos(x, y);
   Frame(root);
   MyMouse->SetButton(plat::WM_LBUTTONUP);
   DispatchMouse();
+  MyMouse->SetPos(x, y);
   Frame(root);
 }
 
 // Plays the level on the device given, timing only the frames in which the board is busy.
 void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   Device = dev;
+  Presenting = present;
   CreateInput();
   ClearScreenFactories();
   RegisterGameScreen();
@@ -103,7 +117,11 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
     for (auto _ : state) {
       TW_Game* g = CurrentGame;
       if (!g) break;
-      while (g->Board->AState == NetIdle) {
+      for (int tries = 0; g->Board->AState == NetIdle; ++tries) {
+        if (tries == 100) {  // never waits for ever on a board that takes no move
+          state.SkipWithError("the board took no move");
+          break;
+        }
         state.PauseTiming();
         g->Timer->SetRemaining(g->Timer->Total);  // the clock never runs out here
         TNetMove m;
@@ -116,9 +134,9 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
         if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
         state.ResumeTiming();
       }
+      if (state.error_occurred()) break;
       if (auto* mem = dynamic_cast<gfx::MemoryDevice*>(dev)) mem->ClearCalls();
       Frame(*root);
-      if (present) dev->Present();
       ++busy;
       bursts += g->Particles ? g->Particles->ChildCount : 0;
     }
@@ -130,6 +148,7 @@ void RunGameFrames(benchmark::State& state, gfx::Device* dev, bool present) {
   ClearScreenFactories();
   ClearTextureCache();
   Device = nullptr;
+  Presenting = false;
   FreeInput();
 }
 
@@ -145,7 +164,7 @@ gfx::MemoryDevice* NewMemoryDevice() {
 void BM_GameFrameMemoryDevice(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   auto* dev = NewMemoryDevice();
@@ -157,7 +176,7 @@ BENCHMARK(BM_GameFrameMemoryDevice)->Unit(benchmark::kMillisecond);
 void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   auto* dev = NewMemoryDevice();
@@ -172,6 +191,7 @@ void BM_StatsPanelFrameMemoryDevice(benchmark::State& state) {
   GameDat.Players[1].Level = 1;
   GameDat.Players[1].Lives = 3;
   SaveGameDat();
+  LoadCountries();  // the level's file is named by the country catalogue
   static TGameRootData gameData;  // the root reads and saves the player data through it
   static TPlugIn<IRootData> rootDataPlug(UiLinks.Data, gameData);
   auto* root = new TGroup();
@@ -205,13 +225,14 @@ BENCHMARK(BM_StatsPanelFrameMemoryDevice)->Unit(benchmark::kMicrosecond);
 void BM_GameFrameOpenGL(benchmark::State& state) {
   BenchData data;
   if (!data.Ok()) {
-    state.SkipWithError("no sample data set");
+    state.SkipWithError("the builder's pictures could not be made");
     return;
   }
   if (!plat::InitVideo()) {
     state.SkipWithError("no display");
     return;
   }
+  setenv("SELV_NO_PACING", "1", 0);  // the frame's own time, without the wait for the display
   plat::Window win;
   win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
   gfx::Object* obj = gfx::CreateObject();

@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool openbox strace
+  xvfb xauth x11-utils xdotool openbox strace apitrace
   clang libclang-rt-14-dev clang-tidy)
 
 missing=()
