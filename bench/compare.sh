@@ -39,14 +39,6 @@ if ! command -v blockattack >/dev/null && [ ! -x /usr/games/blockattack ]; then
 fi
 BA=$(command -v blockattack || echo /usr/games/blockattack)
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 . bench/screens.sh
 [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS"
 

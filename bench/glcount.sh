@@ -28,14 +28,6 @@ esac
 [ $((SKIP % 60)) = 0 ] && [ $((FRAMES % 60)) = 0 ] || [ "$COUNTER" = apitrace ] ||
   { echo "the device's counter counts 60 frames a line: SKIP and FRAMES must be multiples of 60" >&2; exit 1; }
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 . bench/screens.sh
 
 cp -r "$DATA_SRC" "$WORK/data"

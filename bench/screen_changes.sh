@@ -13,63 +13,22 @@ cd "$(dirname "$0")/.."
 . bench/common.sh
 RUNS=${RUNS:-3}
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+. bench/screens.sh
 
 cp -r "$DATA_SRC" "$WORK/data"
-mkdir -p "$WORK/data/PlayerData"
-printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         1\r\nWaitGPU              1\r\n' \
-  > "$WORK/data/Options.txt"
-
-start_x() {
-  rm -f "$WORK/display"
-  exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XPID=$!
-  exec 3>&-
-  PIDS+=("$XPID")
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-  DISP=$(head -n1 "$WORK/display")
-}
-stop_x() { kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; }
+write_options "$WORK/data" 1
 
 # run_game <script> <log> [env...]: the game on the data folder until it ends (3 minutes at most).
 run_game() {
   local script=$1 log=$2; shift 2
   start_x
-  (cd "$WORK/data" && exec env DISPLAY=":$DISP" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
-     SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_SCREEN_SCRIPT="$script" "$@" "$APP") >"$log" 2>&1 &
+  (cd "$WORK/data" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" SELV_SCREEN_SCRIPT="$script" "$@" "$APP") >"$log" 2>&1 &
   local gpid=$!
   PIDS+=("$gpid")
   for _ in $(seq 1800); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$gpid" 2>/dev/null; then echo "the run did not end within 3 minutes" >&2; kill -KILL "$gpid"; fi
   wait "$gpid" 2>/dev/null || true
   stop_x
-}
-
-# The builder's bar pressed until it takes the press, the logo, Start on the main menu, the name
-# "bench", the story, then the map left through the exit dialog, which saves the player.
-prepare() {
-  local s="$WORK/prepare.txt"
-  : > "$s"
-  for f in 320 520 720 920; do
-    printf '9 1 %d mousemove 400 531\n9 1 %d lbuttondown\n9 1 %d lbuttonup\n' "$f" $((f + 2)) $((f + 30)) >> "$s"
-  done
-  printf '11 1 110 mousemove 384 222\n11 1 120 click 384 222\n' >> "$s"
-  local f=40
-  for k in 66 69 78 67 72; do printf '13 1 %d keydown %d\n13 1 %d keyup %d\n' $f $k $((f + 1)) $k >> "$s"; f=$((f + 5)); done
-  printf '13 1 95 mousemove 305 335\n13 1 100 click 305 335\n' >> "$s"
-  printf '6 1 80 click 716 567\n6 1 140 click 716 567\n6 1 200 click 716 567\n' >> "$s"
-  printf '15 1 70 close\n15 1 110 keydown 13\n15 1 111 keyup 13\n' >> "$s"
-  run_game "$s" "$WORK/prepare.log"
-  [ -s "$WORK/data/PlayerData/Game.dat" ] || { echo "the preparation run saved no player" >&2; tail -5 "$WORK/prepare.log" >&2; exit 1; }
-  cp -r "$WORK/data" "$WORK/prepared"
 }
 
 # Screens by code: builder 9, logo 10, main menu 11, map 15, instructions 3, game 4.
@@ -118,7 +77,8 @@ measure() {
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-prepare
+prepare "$APP" "$WORK/data"
+cp -r "$WORK/data" "$WORK/prepared"
 for r in $(seq "$RUNS"); do measure "$r"; done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "longest frame at each change, ms (one column a run):"

@@ -1,12 +1,21 @@
 # Sourced by the whole-program bench scripts that measure our screens under an Xvfb of their own
-# (compare.sh, glcount.sh). Needs WORK (a scratch folder), SCREEN and the array PIDS (killed at the
-# end by the caller).
+# (compare.sh, glcount.sh, screen_changes.sh). Makes WORK, a scratch folder, and PIDS, the processes
+# started; at exit those are killed and the folder removed. Needs SCREEN.
 
-# write_options <data folder>: 800x600 windowed, no sound.
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# write_options <data folder> [sound]: 800x600 windowed, sound off unless sound is 1.
 write_options() {
   mkdir -p "$1/PlayerData"
-  printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         0\r\nWaitGPU              1\r\n' \
-    > "$1/Options.txt"
+  printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         %s\r\nWaitGPU              1\r\n' \
+    "${2:-0}" > "$1/Options.txt"
 }
 
 # start_x: an Xvfb of our own (its screen kept as an XWD file in $WORK/fb); sets XPID and DISP.
