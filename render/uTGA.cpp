@@ -85,11 +85,6 @@ void DecodeTgaHeader(const uint8_t in[kTgaHeaderSize], TTgaHeader& h) {
   h.ImageDescriptor = in[17];
 }
 
-bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header) {
-  uint64_t size = 0;
-  return ReadTgaHeaderIfAny(fileName, header, size);
-}
-
 bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header, uint64_t& fileSize) {
   // The header's bytes only, not a buffer's worth of the pixels.
   char bytes[kTgaHeaderSize];
@@ -99,7 +94,8 @@ bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header, uint64_
 }
 
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header) {
-  if (!ReadTgaHeaderIfAny(fileName, header)) throw ETgaIOError("cannot read the header of " + fileName);
+  uint64_t size = 0;
+  if (!ReadTgaHeaderIfAny(fileName, header, size)) throw ETgaIOError("cannot read the header of " + fileName);
 }
 
 bool IsPlainTga(const TTgaHeader& h) { return h.ImageType == 2 && h.IdLength == 0 && h.ColorMapType == 0; }

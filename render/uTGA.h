@@ -47,8 +47,7 @@ bool IsPlainTga(const TTgaHeader& h);
 // Reads only the first 18 bytes; throws ETgaIOError.
 void ReadTgaHeader(const std::string& fileName, TTgaHeader& header);
 // The same; false, and the header untouched, when the file is missing or shorter than a header.
-bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header);
-// The same; fileSize := the file's size from the file system.
+// fileSize := the file's size from the file system.
 bool ReadTgaHeaderIfAny(const std::string& fileName, TTgaHeader& header, uint64_t& fileSize);
 // mode 0 keeps the file's row order (bottom row first), mode 1 turns it top-down. Only type 2
 // with no ID field and no colour map, at 32 or 24 bits, is read (24-bit pixels get alpha 255 and
