@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "core/uErrorLog.h"
@@ -26,6 +27,7 @@
 #include "game/uGameVis.h"
 #include "game/uInteractiveHelp.h"
 #include "game/uLevelMap.h"
+#include "game/uLevelResult.h"
 #include "game/uScores.h"
 #include "game/uW_MenuGame.h"
 #include "game/uW_Stats.h"
@@ -86,17 +88,54 @@ void PlayCountryMusic() {
 
 bool ClickedThisFrame() { return MyMouse && MyMouse->Pressed(0); }
 
-TTexLabelEx* Label(TMaster* owner, TIndexedTextureFont* font, int32_t spacing, int32_t lineSpacing,
-                   const std::string& text, int32_t x, int32_t y) {
+// The page, in pixels of the 800 x 600 layout: a picture by its top-left corner, a label by its
+// centre. The pictures stand in the order they are made, which is their drawing order.
+struct TPicturePlace {
+  TTexRect256* TW_Game::*Field;
+  const char* File;  // none: the picture of the level's country
+  int32_t X, Y, Tile, Block;
+};
+const TPicturePlace kPictures[] = {
+    {&TW_Game::CountryPicture, nullptr, 294, 0, 128, sbColor_T},
+    {&TW_Game::LeftPanel, "Textures\\Game_PanelLeft.tga", 0, 0, 128, sbColor_T},
+    {&TW_Game::RightPanel, "Textures\\Game_PanelRight.tga", 298, 0, 32, sbBlend_T_T},
+};
+
+struct TButtonPlace {
+  const char* Caption;
+  int32_t X, Y, W, H, Texture;
+};
+constexpr TButtonPlace kMenuButton = {"TEXT_Menu", 56, 480, 186, 64, txGameMenuButton};
+// The menu button's caption in each of its states, all in FontMenuTitle.
+constexpr struct {
+  TButtonState State;
+  int32_t Spacing, Dx, Dy;
+} kMenuLooks[] = {{bsNormal, -2, 0, 2}, {bsActive, -2, 0, 2}, {bsPressed, -2, 2, 6}, {bsDisabled, -1, 0, -2}};
+
+struct TLabelPlace {
+  TTexLabelEx* TW_Game::*Field;
+  TIndexedTextureFont* const* Font;
+  int32_t Spacing, LineSpacing, X, Y;
+};
+// The names of the level's country and town.
+constexpr TLabelPlace kPlaceLabels[] = {
+    {&TW_Game::CountryLabel, &FontMenuStdActButtons, -2, -6, 148, 17},
+    {&TW_Game::TownLabel, &FontMenuStdActButtons, -2, -6, 148, 346},
+};
+// The centre message, over the board, and the dimmer over the whole page.
+constexpr TLabelPlace kMainLabel = {&TW_Game::MainLabel, &FontGame, 0, 2, 545, 300};
+constexpr int32_t kPageWidth = 800, kPageHeight = 600;
+
+void Label(TW_Game& owner, const TLabelPlace& place, const std::string& text) {
   TTexLabelExParams p;
-  p.Font = font;
-  p.LetterSpacing = spacing;
-  p.LineSpacing = lineSpacing;
+  p.Font = *place.Font;
+  p.LetterSpacing = place.Spacing;
+  p.LineSpacing = place.LineSpacing;
   p.Text = text;
-  auto* l = Make<TTexLabelEx>(*owner, p);
-  l->CentreX = PixelXAny(x);
-  l->CentreY = PixelYAny(y);
-  return l;
+  auto* l = Make<TTexLabelEx>(owner, p);
+  l->CentreX = PixelXAny(place.X);
+  l->CentreY = PixelYAny(place.Y);
+  owner.*place.Field = l;
 }
 
 }  // namespace
@@ -107,24 +146,23 @@ TW_Game::TW_Game() : TCurrent<TW_Game>(CurrentGame, this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);
+  result_ = std::make_unique<TLevelResult>(*this);
   TPlayerRec& player = CurPlayer();
   const int32_t level = player.Level;
 
-  CountryPicture =
-      Make<TTexRect256>(*this, 294, 0, "Textures\\Countries\\" + LevelCountryName(level) + ".tga", false, 128);
-  CountryPicture->StateBlock1 = sbColor_T;
-  LeftPanel = Make<TTexRect256>(*this, 0, 0, "Textures\\Game_PanelLeft.tga", false, 128);
-  LeftPanel->StateBlock1 = sbColor_T;
-  RightPanel = Make<TTexRect256>(*this, 298, 0, "Textures\\Game_PanelRight.tga", false, 32);
-  RightPanel->StateBlock1 = sbBlend_T_T;
+  const std::string countryPicture = "Textures\\Countries\\" + LevelCountryName(level) + ".tga";
+  for (const TPicturePlace& place : kPictures) {
+    auto* picture = Make<TTexRect256>(*this, place.X, place.Y, place.File ? place.File : countryPicture, false, place.Tile);
+    picture->StateBlock1 = place.Block;
+    this->*place.Field = picture;
+  }
   Panel = LeftPanel;
   if (SoundDepot) SoundDepot->StopMusic();
 
   CreateControls();
-  std::string country, town;
-  GetLevelPlaceNames(level, country, town);
-  CountryLabel = Label(this, FontMenuStdActButtons, -2, -6, country, 148, 17);
-  TownLabel = Label(this, FontMenuStdActButtons, -2, -6, town, 148, 346);
+  std::string names[std::size(kPlaceLabels)];
+  GetLevelPlaceNames(level, names[0], names[1]);
+  for (size_t i = 0; i < std::size(kPlaceLabels); ++i) Label(*this, kPlaceLabels[i], names[i]);
 
   Timer = Make<TTimer>(*this);
   Score = Make<TScores>(*this);
@@ -160,12 +198,12 @@ TW_Game::TW_Game() : TCurrent<TW_Game>(CurrentGame, this) {
     Hints = Make<TInteractiveMaster>(*this, Board, std::move(links));
   }
   Overlay = Make<TColorRect>(*this);
-  Overlay->SetRect(0, 0, 800, 600);
+  Overlay->SetRect(0, 0, kPageWidth, kPageHeight);
   Overlay->SetVerticesColor(ColorWithAlpha(0x000000, 0.5f));
   Overlay->UploadVertices();
   Overlay->StateBlock1 = sbBlend_D_D;
   Overlay->Visible = false;
-  MainLabel = Label(this, FontGame, 0, 2, "1", 545, 300);
+  Label(*this, kMainLabel, "1");
   MainLabel->StateBlock1 = sbBlend_T_TD;
   MainLabel->SetColor(0xFFFFFFFF);
   MainLabel->Visible = false;
@@ -191,8 +229,6 @@ TW_Game::~TW_Game() {
   // they call on their way out reaches nothing of the screen.
   screenPlug_.Unplug();
   FreeChildren();
-  FirstChild = LastChild = nullptr;
-  ChildCount = 0;
   bonusPlug_.Unplug();
 }
 
@@ -246,11 +282,9 @@ void TW_Game::SetupBoard() {
 void TW_Game::CreateControls() {
   ButtonMaster = Make<TButtonMaster>(*this, 0, 0);
   ButtonMaster->SetStandardLooks(-2);
-  ButtonMaster->Looks[bsNormal] = {FontMenuTitle, -2, 0, 2};
-  ButtonMaster->Looks[bsActive] = {FontMenuTitle, -2, 0, 2};
-  ButtonMaster->Looks[bsPressed] = {FontMenuTitle, -2, 2, 6};
-  ButtonMaster->Looks[bsDisabled] = {FontMenuTitle, -1, 0, -2};
-  ButtonMaster->CreateButton(0, 56, 480, 186, 64, txGameMenuButton, Text("TEXT_Menu"));
+  for (const auto& look : kMenuLooks) ButtonMaster->Looks[look.State] = {FontMenuTitle, look.Spacing, look.Dx, look.Dy};
+  const TButtonPlace& b = kMenuButton;
+  ButtonMaster->CreateButton(0, b.X, b.Y, b.W, b.H, b.Texture, Text(b.Caption));
 }
 
 TBurstTarget* TW_Game::BoardBursts() const { return hooks_->BoardBursts(); }
@@ -378,132 +412,9 @@ void TW_Game::RestartLevel() {
   SetState(GameStateEndLabel);
 }
 
-void TW_Game::StoreRunningLevel() {
-  TPlayerRec& p = CurPlayer();
-  p.SavedTime = Timer->Remaining;
-  p.Score = Score->Score;
-  p.Lives = Hearts->Lives;
-  p.SavedGame = 1;
-  p.SavedBoard = Board->Grid;
-  for (TNetCell& c : p.SavedBoard.Cells) c.Fly = nullptr;
-  for (int32_t i = 1; i <= Art->PieceCount() && i <= 128; ++i) p.SliceStates[i] = Art->Placed(i) ? 1 : 0;
-  for (int32_t slot = 1; slot <= 2; ++slot)
-    p.SavedXX[slot] = {Multipliers->Slots[slot].Multiplier, Multipliers->Slots[slot].Remaining};
-}
+void TW_Game::StoreRunningLevel() { result_->StoreRunningLevel(); }
 
-void TW_Game::SaveRunningLevel() {
-  if (GameResult == ResultNone && Board && Board->AState != NetFrozen && AngryWinPending()) {
-    // The angry chip has won the level already (its flight, the shake, the fly-off): the win is
-    // booked rather than given up.
-    GameResult = ResultWin;
-    StoreRunningLevel();
-    if (TheRoot) TheRoot->ShakeCamera = false;
-  }
-  if (GameResult != ResultNone) {
-    // Left during the closing animation: the whole result is booked now, the rest of the time
-    // bonus and a game over's high-score row included, so that the next start neither replays it
-    // nor scores it again.
-    BookResult();
-    if (GameResult == ResultGameOver && !leaveEnded_ && !hiScoreAdded_) {
-      hiScoreAdded_ = true;
-      AddHiScore(PendingHiScore.Name, PendingHiScore.Level, PendingHiScore.Score);
-    }
-  } else if (Board && Board->AState != NetFrozen) {
-    // The hammers and the flights in the air count as arrived.
-    Tools->PutHammerBack();
-    LandFlightsInAir();
-    StoreRunningLevel();
-    StoreFlightsInAir(*Board, CurPlayer());
-  }
-}
-
-bool TW_Game::AngryWinPending() const {
-  if (ArtMaster && (ArtMaster->State == asShake || ArtMaster->State == asFlyOff)) return true;
-  for (TBasic* c = Board ? Board->FirstChild : nullptr; c; c = c->Next)
-    if (!c->Dead && dynamic_cast<TFallenBonusAngryChip*>(c)) return true;
-  return false;
-}
-
-void TW_Game::LandFlightsInAir() {
-  // Each flight is stopped where it is, so that nothing lands twice.
-  auto stop = [](TStater& f, TParticles*& trail) {
-    if (trail) trail->Emitting = false;
-    trail = nullptr;
-    f.Progress = 0;  // no end event: its effect is delivered here
-    f.SetState(0);
-    f.Visible = false;
-    f.Dead = true;
-  };
-  for (TBasic* c = Board->FirstChild; c; c = c->Next) {
-    if (c->Dead) continue;
-    if (auto* v = dynamic_cast<TFallenVisBonus*>(c)) {
-      Tools->ChangeCount(v->Value, +1);
-      stop(*v, v->Trail);
-    } else if (auto* m = dynamic_cast<TFallenBonusMoney*>(c); m && m->State == 1) {
-      Score->AddScore(Options.CONST_BonusMoneyScores);  // times the multiplier
-      stop(*m, m->Trail);
-    }
-  }
-}
-
-void TW_Game::AddRestOfTimeBonus() {
-  if (!tallyStarted_) {
-    tallyStarted_ = true;
-    TallyScore = Score->Score;
-    TallyAdded = 0;
-  }
-  const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
-  Score->AddScore(Score->TimeBonus() / m - TallyAdded);
-  TallyAdded = Score->TimeBonus() / m;
-}
-
-void TW_Game::BookResult() {
-  if (booked_) return;
-  booked_ = true;
-  // What is still on its way arrives first: the hammers, the tools and the money bags in the air,
-  // and for a win what the tally has not yet added.
-  Tools->PutHammerBack();
-  LandFlightsInAir();
-  if (GameResult == ResultWin) AddRestOfTimeBonus();
-  TPlayerRec& p = CurPlayer();
-  const int32_t score = Score->Score, lives = Hearts->Lives, elapsed = Timer->ElapsedSeconds();
-  switch (GameResult) {
-    case ResultWin:
-      if (p.Level == kCampaignLevels) AddHiScore(p.Name, kCampaignLevels, score);
-      LevelStats = {p.LevelChips,    p.LevelChains, p.LevelBonuses,      p.LevelSlices, p.LevelMaxChain,
-                    lives - p.StartLives, elapsed,  Score->TimeBonus(), TallyScore,    score};
-      p.Level += 1;
-      p.SavedGame = 0;
-      p.Score = score;
-      p.Lives = lives;
-      break;
-    case ResultLose:
-    case ResultRestart:
-      p.SavedGame = 0;
-      p.Lives = lives - 1;
-      p.Score = score;
-      for (int i = 1; i <= 12; ++i) p.Bonuses[i] = p.StartBonuses[i];
-      break;
-    case ResultGameOver:
-      PendingHiScore = {p.Name, p.Level, score};
-      TotalStats = {p.TotalChips, p.TotalChains, p.TotalBonuses, p.TotalSlices,
-                    p.BestChain,  p.TotalTime,   p.TotalLives,   p.Score};
-      p.Level = FirstLevelOfCountry(LevelCountry(p.Level));
-      p.SavedGame = 0;
-      p.Lives = 3;
-      p.Score = 0;
-      for (int i = 1; i <= 12; ++i) p.Bonuses[i] = 0;
-      break;
-    default: return;
-  }
-  p.TotalChips += p.LevelChips;
-  p.TotalChains += p.LevelChains;
-  p.TotalBonuses += p.LevelBonuses;
-  p.TotalSlices += p.LevelSlices;
-  p.BestChain = std::max(p.BestChain, p.LevelMaxChain);
-  p.TotalTime += elapsed;
-  p.TotalLives = THeartMaster::LivesEarned(0, p.Score) + 3;
-}
+void TW_Game::SaveRunningLevel() { result_->SaveRunningLevel(leaveEnded_); }
 
 // ---- states ----
 
@@ -674,9 +585,7 @@ void TW_Game::TallyState(TStateEvent e) {
       } else {
         Progress = 0;  // no bar left: the whole bonus at the next step
       }
-      tallyStarted_ = true;
-      TallyScore = Score->Score;
-      TallyAdded = 0;
+      result_->StartTally();
       if (SoundDepot) {
         SoundDepot->PlayMusic(TSample::EndLevel_GameWin1, 1, false);
         SoundDepot->PlayLoop(TSample::Scores);
@@ -699,7 +608,7 @@ void TW_Game::TallyState(TStateEvent e) {
     }
     case seEnd:
       Timer->SetBarLength(0);
-      AddRestOfTimeBonus();
+      result_->AddRestOfTimeBonus();
       Score->ShowScore(Score->Score);
       Hearts->BlinkTime = 0;
       Hearts->StepMe();
@@ -753,7 +662,7 @@ void TW_Game::LoseWaitState(TStateEvent e) {
 void TW_Game::LeaveState(TStateEvent e) {
   switch (e) {
     case seStart:
-      BookResult();
+      result_->Book();
       if (GameResult == ResultWin || GameResult == ResultGameOver)
         Make<TW_MenuStats>(*this, GameResult, [this] { LeaveState(seEnd); });
       else

@@ -12,8 +12,8 @@
 #include "ui/uW_Menu.h"
 
 // The screen on which one level is played: its page, the game objects as children in drawing
-// order, and the level's life cycle as ten timed states; the results, the bookkeeping at the end
-// and the save of a running level.
+// order, and the level's life cycle as ten timed states that end with a result. The result's
+// bookkeeping and the save of a running level are TLevelResult's (game/uLevelResult.h).
 namespace plat {
 class CursorSystem;
 }  // namespace plat
@@ -34,6 +34,7 @@ class TGameScreenLinks;
 class TInteractiveMaster;
 class TBonusPanel;
 class TBonusXXMaster;
+class TLevelResult;
 
 enum TGameResult : uint8_t { ResultNone = 0, ResultWin = 1, ResultLose = 2, ResultGameOver = 3, ResultRestart = 4 };
 
@@ -141,13 +142,6 @@ class TW_Game : public TW_Menu, public TCurrent<TW_Game> {
 
  private:
   void SetupBoard();
-  void BookResult();
-  // The angry chip's win is on its way: its flight, or the picture's shake and fly-off.
-  bool AngryWinPending() const;
-  // Tools and money bags still in the air land at once.
-  void LandFlightsInAir();
-  // The time bonus that the tally has not yet added (all of it before the tally starts).
-  void AddRestOfTimeBonus();
   void StepIntroFade();
   void SweepRowsDownTo(int32_t r);
   void SetMainLabel(const std::string& text);
@@ -155,15 +149,12 @@ class TW_Game : public TW_Menu, public TCurrent<TW_Game> {
   void SetOverlayAlpha(float a);
   std::unique_ptr<TGameNetHooks> hooks_;
   std::unique_ptr<TGameScreenLinks> links_;
+  std::unique_ptr<TLevelResult> result_;
   TPlugIn<IScreenLinks> screenPlug_;
   TPlugIn<IBonusHooks> bonusPlug_;
   bool resumed_ = false;
-  bool booked_ = false;
   bool leaveEnded_ = false;
-  bool tallyStarted_ = false;
-  bool hiScoreAdded_ = false;
   int32_t lastSwept_ = 0;
-  float tallySpeedTicks_ = 0;
 };
 
 // Registers the game screen with the root. A level that cannot start opens the map instead.
