@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -40,6 +41,80 @@ void InitAllPaths() {
   InitOptionsPath();
 }
 
+namespace {
+
+// How a flag's value reads; every flag is written as 1 or 0.
+enum class TFlagForm { ExactlyOne, NonZero, TrueText };
+
+// The keys of the file, each named once, in the order SaveOptions writes them; the CONST_ keys are
+// read only. O is TOptionsRec, const when saving.
+template <class Io, class O>
+void VisitOptions(Io& io, O& o) {
+  io.Int("Preset", o.Preset);
+  io.Flag("Windowed", o.Windowed, TFlagForm::ExactlyOne);
+  io.Int("Width", o.Width);
+  io.Int("Height", o.Height);
+  io.Format("Format", o.Format);
+  io.Int("RefreshRate", o.RefreshRate);
+  io.Flag("WindowBorder", o.WindowBorder, TFlagForm::NonZero);
+  io.Flag("VSync", o.VSync, TFlagForm::NonZero);
+  io.Flag("SoundEnabled", o.SoundEnabled, TFlagForm::NonZero);
+  io.Flag("WaitGPU", o.WaitGPU, TFlagForm::NonZero);
+  io.Flag("AdvancedOpt", o.AdvancedOpt, TFlagForm::TrueText);
+  io.Int("SpiralType", o.SpiralType);
+  io.Int("SpiralCount", o.SpiralCount);
+  io.Int("BlendMode", o.BlendMode);
+  io.Constant("CONST_BonusLifeScore", o.CONST_BonusLifeScore);
+  io.Constant("CONST_BonusMoneyScores", o.CONST_BonusMoneyScores);
+  io.Constant("CONST_BlickX", o.CONST_BlickX);
+  io.Constant("CONST_BlickY", o.CONST_BlickY);
+  io.Constant("CONST_AngleCoeff", o.CONST_AngleCoeff);
+  io.Constant("CONST_MenuRandSeed", o.CONST_MenuRandSeed);
+}
+
+// One line of the file: the field of its key (exact, case counts) takes the value.
+struct LoadLine {
+  const std::string& Key;
+  const std::string& Value;
+  bool Known = false;
+
+  bool Is(const char* key) {
+    if (Key != key) return false;
+    Known = true;
+    return true;
+  }
+  void Int(const char* key, int32_t& f) {
+    if (Is(key)) f = ValInt(Value);
+  }
+  void Flag(const char* key, uint8_t& f, TFlagForm form) {
+    if (!Is(key)) return;
+    switch (form) {
+      case TFlagForm::ExactlyOne: f = ValInt(Value) == 1; break;
+      case TFlagForm::NonZero: f = ValInt(Value) != 0; break;
+      case TFlagForm::TrueText: f = StrIsTrue(Value); break;
+    }
+  }
+  void Format(const char* key, TFormat& f) {
+    if (Is(key)) f = FormatFromName(Value);
+  }
+  void Constant(const char* key, int32_t& f) { Int(key, f); }
+  void Constant(const char* key, float& f) {
+    if (Is(key)) f = static_cast<float>(ValFloat(Value));
+  }
+};
+
+struct SaveLines {
+  std::string Text;
+
+  void Int(const char* key, int32_t v) { Text += OptionLine(key, IntToText(v)); }
+  void Flag(const char* key, uint8_t f, TFlagForm) { Text += OptionLine(key, f ? "1" : "0"); }
+  void Format(const char* key, TFormat f) { Text += OptionLine(key, FormatName(f)); }
+  template <class T>
+  void Constant(const char*, T) {}
+};
+
+}  // namespace
+
 bool LoadOptions() {
   if (!FileExists(OptionsFile)) return false;
   std::vector<std::string> lines;
@@ -62,30 +137,10 @@ bool LoadOptions() {
     std::string rest = line, key;
     SplitFirst(rest, ' ', key);
     key = TrimSpaces(key);
-    std::string v = TrimSpaces(rest);
-    auto flag = [&](uint8_t& f) { f = ValInt(v) != 0; };
-    ++keys;
-    if (key == "Preset") o.Preset = ValInt(v);
-    else if (key == "Windowed") o.Windowed = ValInt(v) == 1;
-    else if (key == "Width") o.Width = ValInt(v);
-    else if (key == "Height") o.Height = ValInt(v);
-    else if (key == "Format") o.Format = FormatFromName(v);
-    else if (key == "RefreshRate") o.RefreshRate = ValInt(v);
-    else if (key == "WindowBorder") flag(o.WindowBorder);
-    else if (key == "VSync") flag(o.VSync);
-    else if (key == "SoundEnabled") flag(o.SoundEnabled);
-    else if (key == "WaitGPU") flag(o.WaitGPU);
-    else if (key == "AdvancedOpt") o.AdvancedOpt = StrIsTrue(v);
-    else if (key == "SpiralType") o.SpiralType = ValInt(v);
-    else if (key == "SpiralCount") o.SpiralCount = ValInt(v);
-    else if (key == "BlendMode") o.BlendMode = ValInt(v);
-    else if (key == "CONST_BonusLifeScore") o.CONST_BonusLifeScore = ValInt(v);
-    else if (key == "CONST_BonusMoneyScores") o.CONST_BonusMoneyScores = ValInt(v);
-    else if (key == "CONST_BlickX") o.CONST_BlickX = ValInt(v);
-    else if (key == "CONST_BlickY") o.CONST_BlickY = ValInt(v);
-    else if (key == "CONST_AngleCoeff") o.CONST_AngleCoeff = static_cast<float>(ValFloat(v));
-    else if (key == "CONST_MenuRandSeed") o.CONST_MenuRandSeed = ValInt(v);
-    else --keys;
+    const std::string value = TrimSpaces(rest);
+    LoadLine io{key, value};
+    VisitOptions(io, o);
+    keys += io.Known;
   }
   // An empty file, or one whose lines run together (line ends of CR alone), leaves the defaults.
   if (keys <= 1)
@@ -99,24 +154,9 @@ std::string OptionLine(const std::string& key, const std::string& value) {
 }
 
 void SaveOptions() {
-  const TOptionsRec& o = Options;
-  auto b = [](uint8_t f) { return std::string(f ? "1" : "0"); };
-  std::string s;
-  s += OptionLine("Preset", IntToText(o.Preset));
-  s += OptionLine("Windowed", b(o.Windowed));
-  s += OptionLine("Width", IntToText(o.Width));
-  s += OptionLine("Height", IntToText(o.Height));
-  s += OptionLine("Format", FormatName(o.Format));
-  s += OptionLine("RefreshRate", IntToText(o.RefreshRate));
-  s += OptionLine("WindowBorder", b(o.WindowBorder));
-  s += OptionLine("VSync", b(o.VSync));
-  s += OptionLine("SoundEnabled", b(o.SoundEnabled));
-  s += OptionLine("WaitGPU", b(o.WaitGPU));
-  s += OptionLine("AdvancedOpt", b(o.AdvancedOpt));
-  s += OptionLine("SpiralType", IntToText(o.SpiralType));
-  s += OptionLine("SpiralCount", IntToText(o.SpiralCount));
-  s += OptionLine("BlendMode", IntToText(o.BlendMode));
-  if (!WriteFileAtomic(OptionsFile, s)) throw std::runtime_error("Options.txt: write error");
+  SaveLines io;
+  VisitOptions(io, std::as_const(Options));
+  if (!WriteFileAtomic(OptionsFile, io.Text)) throw std::runtime_error("Options.txt: write error");
 }
 
 }  // namespace selv

@@ -176,6 +176,70 @@ TEST(Options, SaveIsByteExactAndRoundTrips) {
   EXPECT_EQ(Options.CONST_BlickX, 0);
 }
 
+// What is loaded saves back as the same lines: the sample data set's file loses only its CONST_
+// lines, which are never written, and a file the dialog wrote comes back byte for byte.
+TEST(Options, ALoadedFileSavesBackAsTheSameLines) {
+  TempDataDir d;
+  testsupport::Override keep(Options, TOptionsRec{});
+  const std::string written =
+      "Preset               0\r\n"
+      "Windowed             1\r\n"
+      "Width                800\r\n"
+      "Height               600\r\n"
+      "Format               X8R8G8B8\r\n"
+      "RefreshRate          0\r\n"
+      "WindowBorder         1\r\n"
+      "VSync                0\r\n"
+      "SoundEnabled         1\r\n"
+      "WaitGPU              1\r\n"
+      "AdvancedOpt          0\r\n"
+      "SpiralType           0\r\n"
+      "SpiralCount          0\r\n"
+      "BlendMode            0\r\n";
+  const std::string dialog =
+      "Preset               3\r\n"
+      "Windowed             0\r\n"
+      "Width                1280\r\n"
+      "Height               1024\r\n"
+      "Format               R5G6B5\r\n"
+      "RefreshRate          85\r\n"
+      "WindowBorder         0\r\n"
+      "VSync                1\r\n"
+      "SoundEnabled         0\r\n"
+      "WaitGPU              0\r\n"
+      "AdvancedOpt          1\r\n"
+      "SpiralType           -1\r\n"
+      "SpiralCount          7\r\n"
+      "BlendMode            2\r\n";
+  const std::string constants =
+      "CONST_BonusLifeScore 50000\r\n"
+      "CONST_BonusMoneyScores 1000\r\n"
+      "CONST_BlickX         400\r\n"
+      "CONST_BlickY         300\r\n"
+      "CONST_AngleCoeff     0.5\r\n"
+      "CONST_MenuRandSeed   1234\r\n";
+  struct Case {
+    std::string file, saved;
+  } cases[] = {{written + constants, written}, {dialog, dialog}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Options = TOptionsRec{};
+    d.Write("Options.txt", c.file);
+    ASSERT_TRUE(LoadOptions());
+    SaveOptions();
+    EXPECT_EQ(d.Read("Options.txt"), c.saved);
+  }
+  // Each constant is read into its own field, though none is written.
+  d.Write("Options.txt", written + constants);
+  ASSERT_TRUE(LoadOptions());
+  EXPECT_EQ(Options.CONST_BonusLifeScore, 50000);
+  EXPECT_EQ(Options.CONST_BonusMoneyScores, 1000);
+  EXPECT_EQ(Options.CONST_BlickX, 400);
+  EXPECT_EQ(Options.CONST_BlickY, 300);
+  EXPECT_FLOAT_EQ(Options.CONST_AngleCoeff, 0.5f);
+  EXPECT_EQ(Options.CONST_MenuRandSeed, 1234);
+}
+
 TEST(Formats, NamesAndDepths) {
   for (int i = 4; i < kFormatTableSize; ++i) {
     TFormat f = FormatTable[i];
