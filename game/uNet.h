@@ -338,9 +338,6 @@ class TNet : public TMaster, public TCurrent<TNet> {
   void ScreenToCell(int32_t x, int32_t y, int32_t& col, int32_t& row) const;
   // The centre of a cell in world units.
   void CellCenter(int32_t col, int32_t row, float& x, float& y) const;
-  // Replace the pixel-to-cell mapping (none restores the board geometry).
-  using TCellMapper = std::function<void(int32_t x, int32_t y, int32_t& col, int32_t& row)>;
-  void SetCellMapper(TCellMapper mapper) { cellMapper_ = std::move(mapper); }
   // Whether the game screen is the current window; by default the board's owner must be
   // CurrentWindow (none restores that).
   void SetScreenCurrentTest(std::function<bool()> test) { screenCurrent_ = std::move(test); }
@@ -395,7 +392,6 @@ class TNet : public TMaster, public TCurrent<TNet> {
   TNetCounterRefs counters_;
   std::string mapPath_;
   int32_t mapStyle_ = -1;
-  TCellMapper cellMapper_;
   std::function<bool()> screenCurrent_;
 };
 

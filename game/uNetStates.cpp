@@ -29,10 +29,6 @@ bool TNet::ScreenIsCurrent() const {
 }
 
 void TNet::ScreenToCell(int32_t x, int32_t y, int32_t& col, int32_t& row) const {
-  if (cellMapper_) {
-    cellMapper_(x, y, col, row);
-    return;
-  }
   col = x < OriginX() ? -1 : (x - OriginX()) / kCellPixels + 1;
   row = y < OriginY() ? -1 : (y - OriginY()) / kCellPixels + 1;
 }
