@@ -99,60 +99,58 @@ void SetGlintSprite(TTexRect& sprite, int32_t value, float phase) {
 
 // ---- carriers ----
 
-TFlyChip::TFlyChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow) : net_(net) {
-  Kind = FlySwap;
+TCarrier::TCarrier(TNet& net, TFlyKind kind, int32_t col, int32_t row, int32_t fromCol, int32_t fromRow,
+                   int32_t toCol, int32_t toRow)
+    : net_(net) {
+  Kind = kind;
   Serial = static_cast<uint32_t>(++net.FlyCounter);
-  Col = toCol;
-  Row = toRow;
+  Col = col;
+  Row = row;
   Centre(net, fromCol, fromRow, StartX, StartY);
   Centre(net, toCol, toRow, EndX, EndY);
-  if (MouseStart(net, toCol, toRow)) {
-    StartX = MyMouse->WorldX();
-    StartY = MyMouse->WorldY();
-  }
+}
+
+void TCarrier::FromMouse(int32_t col, int32_t row, float& x, float& y) const {
+  if (!MouseStart(net_, col, row)) return;
+  x = MyMouse->WorldX();
+  y = MyMouse->WorldY();
+}
+
+bool TCarrier::EndedByIdleBoard() {
+  if (net_.AState != NetIdle) return false;
+  EndCarrier(net_, *this);
+  return true;
+}
+
+void TCarrier::MoveAlong(float sx, float sy, double t) { Lerp(*this, sx, sy, EndX, EndY, t); }
+
+TFlyChip::TFlyChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow)
+    : TCarrier(net, FlySwap, toCol, toRow, fromCol, fromRow, toCol, toRow) {
+  FromMouse(toCol, toRow, StartX, StartY);
   X = StartX;
   Y = StartY;
 }
 
 void TFlyChip::StepMe() {
-  if (net_.AState == NetIdle) {
-    EndCarrier(net_, *this);
-    return;
-  }
-  Lerp(*this, StartX, StartY, EndX, EndY, 1.0 - net_.Progress);
+  if (!EndedByIdleBoard()) MoveAlong(StartX, StartY, 1.0 - net_.Progress);
 }
 
-TFallChip::TFallChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, bool fromAbove) : net_(net) {
-  Kind = FlyFall;
-  Serial = static_cast<uint32_t>(++net.FlyCounter);
-  Col = col;
-  Row = toRow;
+TFallChip::TFallChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, bool fromAbove)
+    : TCarrier(net, FlyFall, col, toRow, col, fromRow, col, toRow) {
   FromAbove = fromAbove;
-  Centre(net, col, fromRow, StartX, StartY);
-  Centre(net, col, toRow, EndX, EndY);
   X = StartX;
   Y = StartY;
 }
 
 void TFallChip::StepMe() {
-  if (net_.AState == NetIdle) {
-    EndCarrier(net_, *this);
-    return;
-  }
-  Lerp(*this, StartX, StartY, EndX, EndY, FallFraction(net_.Progress));
+  if (!EndedByIdleBoard()) MoveAlong(StartX, StartY, FallFraction(net_.Progress));
 }
 
 TStartChip::TStartChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration)
-    : net_(net) {
-  Kind = FlyStart;
-  Serial = static_cast<uint32_t>(++net.FlyCounter);
-  Col = col;
-  Row = toRow;
-  Centre(net, col, fromRow, StartX, StartY);
-  Centre(net, col, toRow, EndX, EndY);
+    : TCarrier(net, FlyStart, col, toRow, col, fromRow, col, toRow) {
   Delay = delay;
   Countdown = duration;
-  Lerp(*this, StartX, StartY, EndX, EndY, StartFraction(Countdown));
+  MoveAlong(StartX, StartY, StartFraction(Countdown));
 }
 
 TStartChip::~TStartChip() { RevealSlice(); }
@@ -173,36 +171,25 @@ void TStartChip::StepMe() {
     }
   }
   if (Delay == 0) Countdown = std::max(Countdown - TimeFactor, 0.0f);
-  Lerp(*this, StartX, StartY, EndX, EndY, StartFraction(Countdown));
+  MoveAlong(StartX, StartY, StartFraction(Countdown));
 }
 
-TInvalidChip::TInvalidChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow) : net_(net) {
-  Kind = FlyInvalid;
-  Serial = static_cast<uint32_t>(++net.FlyCounter);
-  Col = fromCol;
-  Row = fromRow;
-  Centre(net, fromCol, fromRow, StartX, StartY);
-  Centre(net, toCol, toRow, EndX, EndY);
+TInvalidChip::TInvalidChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow)
+    : TCarrier(net, FlyInvalid, fromCol, fromRow, fromCol, fromRow, toCol, toRow) {
   FromX = StartX;
   FromY = StartY;
-  if (MouseStart(net, toCol, toRow)) {
-    FromX = MyMouse->WorldX();
-    FromY = MyMouse->WorldY();
-  }
+  FromMouse(toCol, toRow, FromX, FromY);
   X = FromX;
   Y = FromY;
 }
 
 void TInvalidChip::StepMe() {
-  if (net_.AState == NetIdle) {
-    EndCarrier(net_, *this);
-    return;
-  }
+  if (EndedByIdleBoard()) return;
   const float p = net_.Progress;
   if (p >= 0.5f)
-    Lerp(*this, FromX, FromY, EndX, EndY, 1.0 - (p - 0.5) * 2);
+    MoveAlong(FromX, FromY, 1.0 - (p - 0.5) * 2);
   else
-    Lerp(*this, StartX, StartY, EndX, EndY, p * 2.0);
+    MoveAlong(StartX, StartY, p * 2.0);
 }
 
 TDragNDropChip::TDragNDropChip(TNet& net, int32_t col, int32_t row) : net_(net) {

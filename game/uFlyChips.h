@@ -28,27 +28,36 @@ int32_t GlintFrame(float phase);
 // outside 1..12, which have no glint.
 bool GlintUV(int32_t value, float phase, int32_t& texture, int32_t& uvIndex);
 
-class TFlyChip : public TFly {
+// A chip carried from one cell centre to another while the board animates.
+class TCarrier : public TFly {
+ public:
+  float StartX = 0, StartY = 0, EndX = 0, EndY = 0;
+
+ protected:
+  // Numbers the flight, names the cell (col, row) it animates and takes the centres of both ends.
+  TCarrier(TNet& net, TFlyKind kind, int32_t col, int32_t row, int32_t fromCol, int32_t fromRow, int32_t toCol,
+           int32_t toRow);
+  // (x, y) becomes the mouse when a drag swap let go inside the box of cell (col, row).
+  void FromMouse(int32_t col, int32_t row, float& x, float& y) const;
+  // The flight ends when the board has gone idle: true once it has.
+  bool EndedByIdleBoard();
+  void MoveAlong(float sx, float sy, double t);
+  TNet& net_;
+};
+
+class TFlyChip : public TCarrier {
  public:
   TFlyChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow);
   void StepMe() override;
-  float StartX, StartY, EndX, EndY;
-
- private:
-  TNet& net_;
 };
 
-class TFallChip : public TFly {
+class TFallChip : public TCarrier {
  public:
   TFallChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, bool fromAbove);
   void StepMe() override;
-  float StartX, StartY, EndX, EndY;
-
- private:
-  TNet& net_;
 };
 
-class TStartChip : public TFly {
+class TStartChip : public TCarrier {
  public:
   TStartChip(TNet& net, int32_t col, int32_t fromRow, int32_t toRow, float delay, float duration);
   ~TStartChip() override;
@@ -56,20 +65,13 @@ class TStartChip : public TFly {
   // The destination's art piece shows its slice at full alpha: when the delay runs out and again
   // as the flight goes, so that one cut short leaves its piece whole.
   void RevealSlice();
-  float StartX, StartY, EndX, EndY;
-
- private:
-  TNet& net_;
 };
 
-class TInvalidChip : public TFly {
+class TInvalidChip : public TCarrier {
  public:
   TInvalidChip(TNet& net, int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow);
   void StepMe() override;
-  float StartX, StartY, EndX, EndY, FromX, FromY;
-
- private:
-  TNet& net_;
+  float FromX = 0, FromY = 0;
 };
 
 class TDragNDropChip : public TFly {
