@@ -52,4 +52,17 @@ class TSessionSlot {
   bool Open = false;  // a context holds the slot
 };
 
+// A layer's context holds its slot while it lives: a fresh T from its start to its end.
+template <class T>
+class TSessionHold {
+ public:
+  TSessionHold(TSessionSlot<T>& slot, const char* layer) : slot_(slot) { slot_.Take(layer); }
+  TSessionHold(const TSessionHold&) = delete;
+  TSessionHold& operator=(const TSessionHold&) = delete;
+  ~TSessionHold() { slot_.GiveBack(); }
+
+ private:
+  TSessionSlot<T>& slot_;
+};
+
 }  // namespace selv

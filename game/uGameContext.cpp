@@ -78,12 +78,6 @@ constinit TWin4*& HelpPage4 = g_game.Value.HelpPage4;
 
 TGameSession& GameSession() { return g_game.Value; }
 
-TGameContext::TGameContext() {
-  g_game.Take("TGameContext");
-}
-
-TGameContext::~TGameContext() {
-  g_game.GiveBack();
-}
+TGameContext::TGameContext() : session_(g_game, "TGameContext") {}
 
 }  // namespace selv

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uSessionSlot.h"
 #include "game/uCountries.h"
 #include "game/uGameDat.h"
 #include "game/uGameLinks.h"
@@ -115,7 +116,9 @@ TGameSession& GameSession();
 class TGameContext : public TUiContext {
  public:
   TGameContext();
-  ~TGameContext();
+
+ private:
+  TSessionHold<TGameSession> session_;
 };
 
 }  // namespace selv

@@ -30,12 +30,6 @@ constinit TUVRect (&SandLightUV)[16] = g_render.Value.SandLightUV;
 constinit TTexArr*& TexArr = g_render.Value.TexArr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-TRenderContext::TRenderContext() {
-  g_render.Take("TRenderContext");
-}
-
-TRenderContext::~TRenderContext() {
-  g_render.GiveBack();
-}
+TRenderContext::TRenderContext() : session_(g_render, "TRenderContext") {}
 
 }  // namespace selv

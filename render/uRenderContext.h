@@ -1,5 +1,6 @@
 #pragma once
 #include "core/uContext.h"
+#include "core/uSessionSlot.h"
 #include "render/uTexUV.h"
 
 // The render layer's session state: the UV tables that the texture sets fill, and the current
@@ -32,7 +33,9 @@ struct TRenderSession {
 class TRenderContext : public TCoreContext {
  public:
   TRenderContext();
-  ~TRenderContext();
+
+ private:
+  TSessionHold<TRenderSession> session_;
 };
 
 }  // namespace selv

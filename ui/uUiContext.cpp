@@ -23,12 +23,6 @@ constinit TW_ExitDialog*& ExitDialog = g_ui.Value.ExitDialog;
 constinit TW_Menu*& LeaveDialog = g_ui.Value.LeaveDialog;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-TUiContext::TUiContext() {
-  g_ui.Take("TUiContext");
-}
-
-TUiContext::~TUiContext() {
-  g_ui.GiveBack();
-}
+TUiContext::TUiContext() : session_(g_ui, "TUiContext") {}
 
 }  // namespace selv

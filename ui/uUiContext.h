@@ -1,4 +1,5 @@
 #pragma once
+#include "core/uSessionSlot.h"
 #include "render/uRenderContext.h"
 #include "ui/uRootServices.h"
 
@@ -25,7 +26,9 @@ struct TUiSession {
 class TUiContext : public TRenderContext {
  public:
   TUiContext();
-  ~TUiContext();
+
+ private:
+  TSessionHold<TUiSession> session_;
 };
 
 }  // namespace selv
