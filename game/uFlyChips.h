@@ -37,7 +37,8 @@ class TCarrier : public TFly {
   // Numbers the flight, names the cell (col, row) it animates and takes the centres of both ends.
   TCarrier(TNet& net, TFlyKind kind, int32_t col, int32_t row, int32_t fromCol, int32_t fromRow, int32_t toCol,
            int32_t toRow);
-  // (x, y) becomes the mouse when a drag swap let go inside the box of cell (col, row).
+  // (x, y) becomes the mouse's position while drag swapping is on and the mouse is inside the box
+  // of cell (col, row).
   void FromMouse(int32_t col, int32_t row, float& x, float& y) const;
   // The flight ends when the board has gone idle: true once it has.
   bool EndedByIdleBoard();
