@@ -176,7 +176,9 @@ void TGameNetHooks::ShowErrorHint(int32_t col1, int32_t row1, int32_t col2, int3
   if (game_.Hints) game_.Hints->ShowErrorHint(col1, row1, col2, row2);
 }
 bool TGameNetHooks::HintOnScreen() { return CurrentHint != nullptr; }
-bool TGameNetHooks::MouseOverHint() { return CurrentHint && CurrentHint->MouseOver(); }
+bool TGameNetHooks::MouseOverHint() {
+  return game_.Hints ? game_.Hints->MouseOverHint() : CurrentHint && CurrentHint->MouseOver();
+}
 
 bool TGameNetHooks::AllArtCollected() { return game_.AllArtCollected != 0; }
 void TGameNetHooks::WinLevel() { game_.WinLevel(); }

@@ -409,6 +409,13 @@ void TInteractiveMaster::RemoveBubbles() {
   CurrentHint = nullptr;
 }
 
+bool TInteractiveMaster::MouseOverHint() {
+  if (CurrentHint && CurrentHint->MouseOver()) return true;
+  for (TBasic* c = FirstChild; c; c = c->Next)
+    if (auto* b = dynamic_cast<TInteractiveHelp*>(c); b && !b->Dead && b->MouseOver()) return true;
+  return false;
+}
+
 void TInteractiveMaster::ShowErrorHint(int32_t, int32_t, int32_t, int32_t) {
   if (!EventHintDue(HintError)) return;
   ShowRectHint(HintError, "Text_IntHelp_Error");

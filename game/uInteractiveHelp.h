@@ -142,7 +142,8 @@ class TInteractiveMaster : public TStater, public TNetHints, public TCurrent<TIn
   void ShowVisBonusHint(int32_t slot);
   void ShowBonusXXHint(int32_t slot);
   bool HintOnScreen() override { return CurrentHint != nullptr; }
-  bool MouseOverHint() override { return CurrentHint && CurrentHint->MouseOver(); }
+  // Over any bubble on screen: the current one, or an older one still fading out beside it.
+  bool MouseOverHint() override;
 
   // Placement: each sets flag to 1 and adds a bubble for the text of key.
   void ShowRectHint(int32_t flag, const std::string& key);

@@ -155,7 +155,7 @@ class TNetHints {
   virtual ~TNetHints() = default;
   // The hint shown after a refused swap.
   virtual void ShowErrorHint(int32_t /*col1*/, int32_t /*row1*/, int32_t /*col2*/, int32_t /*row2*/) {}
-  // A hint bubble is on screen / the mouse is over it.
+  // A hint bubble is on screen / the mouse is over one (the current bubble or one fading out).
   virtual bool HintOnScreen() { return false; }
   virtual bool MouseOverHint() { return false; }
 };

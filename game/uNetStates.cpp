@@ -163,7 +163,7 @@ void TNet::IdleStep() {
 
 void TNet::PollMouse() {
   if (!MyMouse) return;
-  if (Hints().HintOnScreen() && Hints().MouseOverHint()) return;
+  if (Hints().MouseOverHint()) return;
   if (!ScreenIsCurrent()) return;
   int32_t col, row;
   ScreenToCell(MyMouse->X, MyMouse->Y, col, row);

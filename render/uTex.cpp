@@ -4,6 +4,7 @@
 
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
+#include "core/uPaths.h"
 #include "core/uUtils.h"
 
 namespace selv {
@@ -145,8 +146,10 @@ bool LoadTexRec(TTexRec& rec, const std::string& fileName, const std::string& ca
   std::vector<uint8_t> pixels;
   TgaReadResult r = ReadTgaPixels(fileName, w, h, pixels, TextureFormat);
   if (r != TgaReadResult::Ok) {
-    // A missing or broken picture leaves the entry empty instead of ending the program.
-    LogAndTell(caller + ": " + TgaReadResultText(r) + " \"" + fileName + "\"");
+    // A missing or broken picture leaves the entry empty instead of ending the program. A file
+    // the data reader refused is named in its one line already.
+    if (r != TgaReadResult::Missing || !ReadRefused(fileName))
+      LogAndTell(caller + ": " + TgaReadResultText(r) + " \"" + fileName + "\"");
     rec.ImageWidth = rec.ImageHeight = rec.TexWidth = rec.TexHeight = 0;
     return false;
   }

@@ -1,6 +1,8 @@
 #include "render/uVisualRects.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -93,14 +95,6 @@ TTexMultiRect::TTexMultiRect(int32_t count, const std::string& descriptorFile) {
   Color = 0xFFFFFFFF;
 }
 
-namespace {
-// A damaged descriptor may hold values near 2^31: their sum stays within 32 bits.
-int32_t SumClamped(int32_t a, int32_t b) {
-  const int64_t s = static_cast<int64_t>(a) + b;
-  return static_cast<int32_t>(s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : s);
-}
-}  // namespace
-
 void TTexMultiRect::ReadDscr(const std::string& fileName) {
   std::vector<std::string> lines;
   if (!FileExists(fileName) || !ReadTextLines(fileName, lines)) {
@@ -108,7 +102,7 @@ void TTexMultiRect::ReadDscr(const std::string& fileName) {
     return;
   }
   enum { None, Head, Body } section = None;
-  int32_t texW = 1, texH = 1, n = 1;
+  int32_t texW = 1, texH = 1, n = 1, refused = 0;
   bool overflow = false;
   for (const std::string& line : lines) {
     if (IsCommentLine(line)) continue;
@@ -133,18 +127,31 @@ void TTexMultiRect::ReadDscr(const std::string& fileName) {
         ++n;
         continue;
       }
-      const int32_t x = next(), y = next(), wd = next(), ht = next(), dx = next(), dy = next();
-      PixelRects[n] = {x, y, wd, ht};
+      int32_t v[6];
+      for (int32_t& k : v) k = next();
+      const auto [x, y, wd, ht, dx, dy] = v;
       TMultiRectItem& r = Rects[n];
-      PixelRectToUV(x, y, wd, ht, texW, texH, r.UV);
-      r.Left = PixelXAny(dx);
-      r.Top = PixelYAny(dy);
-      r.Right = PixelXAny(SumClamped(dx, wd));
-      r.Bottom = PixelYAny(SumClamped(dy, ht));
+      if (std::any_of(std::begin(v), std::end(v), [](int32_t k) { return k < -kDscrValueLimit || k > kDscrValueLimit; })) {
+        // Keeps its number, so that the rectangles after it keep theirs.
+        ++refused;
+        PixelRects[n] = {};
+        r = {};
+      } else {
+        PixelRects[n] = {x, y, wd, ht};
+        PixelRectToUV(x, y, wd, ht, texW, texH, r.UV);
+        r.Left = PixelXAny(dx);
+        r.Top = PixelYAny(dy);
+        r.Right = PixelXAny(dx + wd);
+        r.Bottom = PixelYAny(dy + ht);
+      }
       ++n;
     }
   }
   HidRectCount = n - 1;
+  if (refused > 0)
+    LogLine("TTexMultiRect.ReadDscr: " + IntToText(refused) + (refused == 1 ? " rectangle" : " rectangles") +
+            " with a value outside -" + IntToText(kDscrValueLimit) + ".." + IntToText(kDscrValueLimit) +
+            " left empty \"" + fileName + "\"");
   if (overflow) {
     LogAndTell("TTexMultiRect.ReadDscr: HidRectCount>MaxTexMultiRectRects");
     HidRectCount = kMaxTexMultiRectRects;

@@ -32,6 +32,9 @@ class TColorRect : public TVisual {
 };
 
 constexpr int32_t kMaxTexMultiRectRects = 128;
+// The largest magnitude of a descriptor's rectangle values: a picture's largest side. A rectangle
+// with a value past it is left empty, so that its users' sums stay far inside 32 bits.
+constexpr int32_t kDscrValueLimit = 65535;
 
 struct TMultiRectItem {
   float Left = 0, Top = 0, Right = 0, Bottom = 0;  // world units

@@ -199,6 +199,84 @@ TEST(HintsAndPause, ANewPlayerSeesTheHintsPausesRestartsAndLeavesAndTheRecordKee
   EXPECT_EQ(GameDat.Players[1].HintShown[HintMove], 1);
 }
 
+// An event hint fades the bubble on screen out and adds its own: for 20 ticks both stand. A press
+// (click mode) or a release (drag mode) over the older one, beside a chosen neighbour, does not
+// reach the board.
+TEST(HintsAndPause, TheBoardIgnoresTheMouseOverABubbleFadingOutBesideTheNewOne) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  for (uint8_t drag : {0, 1}) {
+    SCOPED_TRACE(drag ? "drag mode" : "click mode");
+    testworld::World w;
+    testworld::World::WritePlayer(2);
+    GameDat.DragNDrop = drag;
+    GameDat.Players[1].HintShown.fill(1);  // no scheduled hint comes between
+    GameDat.Players[1].HintShown[HintLowTime] = GameDat.Players[1].HintShown[HintError] = 0;
+    SaveGameDat();
+    w.Start();
+    ASSERT_TRUE(w.RunUntil([&] { return w.InPlay() && CurrentGame->Board->AState == NetIdle; }, 2000));
+    ASSERT_EQ(GameDat.DragNDrop, drag);
+    TNet& net = *CurrentGame->Board;
+
+    InteractiveMaster->ShowLowTimeHint();
+    TInteractiveHelp* older = CurrentHint;
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(w.RunUntil([&] { return older->State == 2; }, 30));
+    InteractiveMaster->ShowErrorHint(1, 1, 2, 1);
+    TInteractiveHelp* newer = CurrentHint;
+    ASSERT_NE(newer, older);
+    EXPECT_EQ(older->State, 3);
+    w.Frames(5);
+
+    // A chip under the older bubble alone, and a neighbour under neither.
+    auto under = [](TInteractiveHelp* b, int32_t x, int32_t y) {
+      testworld::World::MouseAt(x, y);
+      return b->MouseOver();
+    };
+    auto movable = [&](int32_t c, int32_t r) {
+      return net.IsCell(c, r) && net.Grid.At(c, r).Kind == CellChip && net.Grid.At(c, r).Lock == 0 &&
+             net.Grid.At(c, r).Style != 0;
+    };
+    int32_t yx = 0, yy = 0, xx = 0, xy = 0;
+    bool found = false;
+    for (int32_t r = 1; r <= net.H() && !found; ++r)
+      for (int32_t c = 1; c <= net.W() && !found; ++c) {
+        testworld::World::CellPixel(net, c, r, yx, yy);
+        if (!movable(c, r) || !under(older, yx, yy) || under(newer, yx, yy)) continue;
+        for (auto [dc, dr] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+          testworld::World::CellPixel(net, c + dc, r + dr, xx, xy);
+          if (movable(c + dc, r + dr) && !under(older, xx, xy) && !under(newer, xx, xy)) {
+            found = true;
+            break;
+          }
+        }
+      }
+    ASSERT_TRUE(found) << "no chip under the older bubble beside one under neither";
+
+    // The press on the neighbour selects it (in drag mode it also lifts it) and sends the newer
+    // bubble into its fade-out from the alpha reached.
+    testworld::World::MouseAt(xx, xy);
+    testworld::World::Button(true);
+    w.Frame();
+    ASSERT_TRUE(net.Selected.has_value());
+    const TCellPos selected = *net.Selected;
+    if (drag == 0) {
+      testworld::World::Button(false);
+      w.Frame();
+    }
+    testworld::World::MouseAt(yx, yy);
+    w.Frame();
+    testworld::World::Button(drag == 0);
+    ASSERT_FALSE(older->Dead);
+    ASSERT_FALSE(newer->Dead);
+    ASSERT_EQ(CurrentHint, newer);
+    w.Frame();
+    EXPECT_EQ(net.AState, NetIdle) << "no swap";
+    EXPECT_TRUE(net.Selected == selected) << "the neighbour stays selected";
+    testworld::World::Button(false);
+    w.Stop();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -455,6 +455,7 @@ TEST(NetInput, NoInputWhileBusyOrElsewhere) {
       {"idle", NetIdle, true, false, false, true},
       {"a hint bubble away from the mouse", NetIdle, true, true, false, true},
       {"a hint bubble under the mouse", NetIdle, true, true, true, false},
+      {"a bubble fading out under the mouse after the current one has gone", NetIdle, true, false, true, false},
       {"another window current", NetIdle, false, false, false, false},
       {"swap", NetSwap, true, false, false, false},
       {"refused swap", NetInvalidSwap, true, false, false, false},

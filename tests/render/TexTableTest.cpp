@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "core/uPaths.h"
 #include "core/uRandom.h"
 #include "render/uTGA.h"
 #include "render/uTex.h"
+#include "render/uTexLabels.h"
 #include "tests/render/RenderFixtures.h"
 
 using namespace selv;
@@ -308,6 +315,52 @@ TEST(TexTable, SetSwitchLoadsEachSetFromDiskAndKeepsTheUVTables) {
   loaded = 0;
   for (const TTexRec& r : table.Tex) loaded += r.Texture != nullptr;
   EXPECT_EQ(loaded, 0);
+}
+
+// A picture the data reader refuses (not a regular file, or past the pictures' limit) is named in
+// the reader's one line: neither a texture table entry nor a font's picture adds a line of its own.
+TEST(TexTable, ARefusedPictureIsNamedInOneLine) {
+  struct Damage {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string why;
+  } damages[] = {
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "is not a regular file"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); },
+       "is not a regular file"},
+      {"one byte past the limit", [](const std::string& p) { std::filesystem::resize_file(p, kPictureFileLimit + 1); },
+       "is larger than " + std::to_string(kPictureFileLimit) + " bytes"},
+  };
+  struct Reader {
+    const char* what;
+    const char* picture;  // in the data folder
+    std::function<void()> load;
+  } readers[] = {
+      {"texture table", "Textures/Pic.tga", [] { TTexArr(tmGame).CreateTex(40, "\\Textures\\Pic.tga"); }},
+      {"font picture", "Fonts/F.tga", [] { TIndexedTextureFont f(FontsDir + "\\F.itf"); }},
+  };
+  for (const Reader& r : readers)
+    for (const Damage& d : damages) {
+      SCOPED_TRACE(std::string(r.what) + ", " + d.what);
+      RenderEnv env;
+      TItfData font;
+      font.Charset = "a";
+      font.LineHeight = 12;
+      env.Dir.Write("Fonts/F.itf", WriteItf(font));
+      env.Dir.Write(r.picture, TgaBytes(2, 2, {1, 2, 3, 4}));  // the limit's case keeps a valid header
+      const std::string real = env.Dir.Path() + "/" + r.picture;
+      if (std::string(d.what) != "one byte past the limit") std::filesystem::remove(real);
+      d.make(real);
+      r.load();
+      const std::string log = env.Log();
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_EQ(log.rfind("uPaths.ReadWholeFile: \"", 0), 0u) << log;
+      EXPECT_NE(log.find(std::string(r.picture).substr(std::string(r.picture).find('/') + 1) + "\" " + d.why +
+                         "; it is not read\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_TRUE(env.Boxes.empty());
+    }
 }
 
 TEST(TexTable, CreateTexChecksTheExtensionAndSurvivesMissingFiles) {

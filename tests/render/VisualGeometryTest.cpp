@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "render/uTex.h"
 #include "render/uVisual.h"
@@ -429,6 +431,50 @@ TEST(SpriteSheet, DescriptorFiles) {
     EXPECT_EQ(m.Rects[1].Right, PixelX(c.dx + m.PixelRects[1].W));
     EXPECT_EQ(env.Log(), "");
   }
+}
+
+// A rectangle with a value past a picture's largest side is left empty and keeps its number; the
+// file is named in one line however many such rectangles it holds.
+TEST(SpriteSheet, ARectangleWithAValuePastTheBoundIsLeftEmpty) {
+  struct Case {
+    const char* line;  // the first rectangle
+    bool kept;
+  } cases[] = {
+      {"65535 65535 65535 65535 65535 65535", true},
+      {"-65535 -65535 -65535 -65535 -65535 -65535", true},
+      {"65536 0 16 16 0 0", false},
+      {"0 -65536 16 16 0 0", false},
+      {"0 0 65536 16 0 0", false},
+      {"0 0 16 2147483647 0 0", false},
+      {"0 0 16 16 -65536 0", false},
+      {"0 0 16 16 0 -2147483648", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RenderEnv env;
+    env.Dir.Write("S.dscr", std::string("[Head]\n64 64\n[Body]\n") + c.line + "\n0 0 16 16 100 50\n");
+    TTexMultiRect m(3, "S.dscr");
+    EXPECT_EQ(m.HidRectCount, 2);
+    const TPixelRectXYWH& p = m.PixelRects[1];
+    if (c.kept) {
+      EXPECT_EQ(std::abs(p.X) + std::abs(p.Y) + std::abs(p.W) + std::abs(p.H), 4 * kDscrValueLimit);
+      EXPECT_EQ(m.Rects[1].Right, PixelXAny(p.X * 2));  // DX + W, each at the bound
+      EXPECT_EQ(env.Log(), "");
+    } else {
+      EXPECT_EQ(std::vector<int32_t>({p.X, p.Y, p.W, p.H}), std::vector<int32_t>(4, 0));
+      EXPECT_EQ(std::vector<float>({m.Rects[1].Left, m.Rects[1].Top, m.Rects[1].Right, m.Rects[1].Bottom, m.Rects[1].UV.U2}),
+                std::vector<float>(5, 0.0f));
+      EXPECT_EQ(env.Log(),
+                "TTexMultiRect.ReadDscr: 1 rectangle with a value outside -65535..65535 left empty \"S.dscr\"\r\n");
+    }
+    // The next rectangle is read as ever.
+    EXPECT_EQ(m.Rects[2].Left, PixelX(100));
+    EXPECT_FLOAT_EQ(m.Rects[2].UV.U2, 0.25f);
+  }
+  RenderEnv env;
+  env.Dir.Write("Two.dscr", "[Body]\n2147483647 0 0 0 0 0\n0 0 0 0 0 -2147483648\n");
+  TTexMultiRect two(3, "Two.dscr");
+  EXPECT_EQ(env.Log(), "TTexMultiRect.ReadDscr: 2 rectangles with a value outside -65535..65535 left empty \"Two.dscr\"\r\n");
 }
 
 TEST(SpriteSheet, OverflowMissingFileAndSlotPacking) {

@@ -23,6 +23,7 @@
 #include "platform/win/Window.h"
 #include "render/uParticles.h"
 #include "render/uPartMaster.h"
+#include "render/uTexLabels.h"
 #include "render/uVisual.h"
 #include "render/uVisualTiles.h"
 #include "render/uWindowCapture.h"
@@ -326,6 +327,54 @@ TEST(HelpPages, TheArtPieceSinksFollowsItsPathToTheVaseWithANewTrailEachLoop) {
     EXPECT_EQ(p->SlicePos.Y, home.Y);  // back on the board
     EXPECT_EQ(p->Cell(2, 2).Present, 0);
   }
+}
+
+// Each page's black cover, one picture placed at the page's corner, lies inside the panel's frame
+// and off the other pages and the check box, and hides its page's text, board and the bonuses.
+TEST(HelpPages, EachCoverStaysInsideTheFramesAndHidesItsPage) {
+  HelpRun run;
+  run.Open(1);
+  ASSERT_TRUE(HelpPage1 && HelpPage2 && HelpPage3 && HelpPage4);
+  TCustomHelpWin* pages[] = {HelpPage1, HelpPage2, HelpPage3, HelpPage4};
+  struct TBox {
+    int32_t L, T, R, B;  // right and bottom outside
+    bool Inside(const TBox& o) const { return L >= o.L && T >= o.T && R <= o.R && B <= o.B; }
+    bool Meets(const TBox& o) const { return L < o.R && o.L < R && T < o.B && o.T < B; }
+  };
+  auto print = [](const TBox& b) { return testing::PrintToString(std::vector<int32_t>{b.L, b.T, b.R, b.B}); };
+  auto pictureBox = [](const TTexRect256& t) { return TBox{t.X, t.Y, t.X + t.PictureWidth, t.Y + t.PictureHeight}; };
+  const TBox inner{10, 10, 790, 590};       // within the panel's outer frame line
+  const TBox checkBox{27, 555, 53, 581};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(testing::Message() << "page " << i + 1);
+    const TCustomHelpWin& p = *pages[i];
+    ASSERT_GT(p.Cover->PictureWidth, 0);
+    const TBox cover{p.Geometry.X, p.Geometry.Y, p.Geometry.X + p.Cover->PictureWidth,
+                     p.Geometry.Y + p.Cover->PictureHeight};
+    EXPECT_TRUE(cover.Inside(inner)) << print(cover);
+    EXPECT_FALSE(cover.Meets(checkBox)) << print(cover);
+    for (int j = 0; j < 4; ++j) {
+      const THelpPageGeometry& g = pages[j]->Geometry;
+      if (j != i) {
+        EXPECT_FALSE(cover.Meets(TBox{g.X, g.Y, g.X + g.Width, g.Y + g.Height})) << "page " << j + 1;
+      }
+    }
+    const TTexLabelEx& t = *p.PageText;
+    const int32_t cx = WorldToPixelX(t.CentreX), cy = WorldToPixelY(t.CentreY);
+    const TBox text{cx - t.BoxWidth / 2, cy - t.BoxHeight / 2, cx + (t.BoxWidth + 1) / 2, cy + (t.BoxHeight + 1) / 2};
+    EXPECT_TRUE(text.Inside(cover)) << print(text) << " in " << print(cover);
+    for (int32_t r = 1; r <= kHelpRows; ++r)
+      for (int32_t c = 1; c <= kHelpColumns; ++c) {
+        if (!p.Cell(c, r).Present) continue;
+        const TFloatPoint m = p.Board->CenterOf(c, r);
+        const TBox cell{WorldToPixelX(m.X) - 20, WorldToPixelY(m.Y) - 20, WorldToPixelX(m.X) + 20, WorldToPixelY(m.Y) + 20};
+        EXPECT_TRUE(cell.Inside(cover)) << "cell " << c << "," << r << " " << print(cell);
+      }
+  }
+  const THelpPageGeometry& g4 = HelpPage4->Geometry;
+  EXPECT_TRUE(pictureBox(*HelpPage4->Bonuses)
+                  .Inside(TBox{g4.X, g4.Y, g4.X + HelpPage4->Cover->PictureWidth, g4.Y + HelpPage4->Cover->PictureHeight}))
+      << print(pictureBox(*HelpPage4->Bonuses));
 }
 
 }  // namespace

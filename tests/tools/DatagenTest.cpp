@@ -214,10 +214,11 @@ TEST(Datagen, SheetSizesMatchTheirFixedGrids) {
     EXPECT_EQ(border.w, t.w + 8) << rel;
     EXPECT_EQ(border.h, t.h + 4) << rel;
   }
-  // the help pages' cover: black, opaque, at least the largest page
+  // the help pages' cover: black, opaque, no larger than the smallest page (376 x 223), so that
+  // at every page's corner it stays on that page
   Tga cover = LoadTga(GeneratedData() + "/Textures/Help/Rect.tga");
-  EXPECT_GE(cover.w, 385);
-  EXPECT_GE(cover.h, 225);
+  EXPECT_LE(cover.w, 376);
+  EXPECT_LE(cover.h, 223);
   for (uint32_t p : cover.px) ASSERT_EQ(p, 0xFF000000u);
   // the time bar holds two images of the same height, one above the other
   Tga timer = LoadTga(GeneratedData() + "/Textures/Game_Timer.tga");

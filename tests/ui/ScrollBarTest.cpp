@@ -246,4 +246,29 @@ TEST_F(ScrollBarTest, CursorWish) {
   }
 }
 
+// A damaged sheet whose thumb is 2^31 - 1 pixels high: the thumb is left empty, and the bar is
+// placed and dragged without a sum past 32 bits.
+TEST_F(ScrollBarTest, AThumbOfAbsurdSizeIsLeftEmpty) {
+  std::string sheet = kSheet;
+  sheet.replace(sheet.find("0 20 21 40 766 92"), 17, "0 20 21 2147483647 766 92");
+  env_.Dir.Write("Textures/Bar.dscr", sheet);
+  MakeBar();
+  EXPECT_EQ(bar_->ThumbRect.Height, 0);
+  EXPECT_EQ(bar_->DownRect.Height, 20);  // the arrows as ever
+  bar_->SetPosition(0.5f);
+  EXPECT_EQ(bar_->ThumbRect.Y, kTop + kTrack / 2);
+  Message(kX + 5, 300, plat::WM_LBUTTONDOWN);
+  EXPECT_TRUE(bar_->Dragging);
+  Message(kX + 5, 599);
+  EXPECT_FLOAT_EQ(bar_->Position, 1);
+  Message(kX + 5, 92, 0);
+  EXPECT_FLOAT_EQ(bar_->Position, 0);
+  EXPECT_EQ(bar_->ThumbRect.Y, kTop);
+  Frame();
+  Message(kX + 5, 92, plat::WM_LBUTTONUP);
+  EXPECT_FALSE(bar_->Dragging);
+  EXPECT_EQ(env_.Log(), "TTexMultiRect.ReadDscr: 1 rectangle with a value outside -65535..65535 left empty "
+                        "\"Textures\\Bar.dscr\"\r\n");
+}
+
 }  // namespace

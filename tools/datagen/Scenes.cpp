@@ -553,9 +553,10 @@ Image LargeScene(int kind) {
   return cv.ToImage();
 }
 
+// The bonuses in a row, 38 px apart so that the row ends on page 4 (x 473 to 777, the page ends at 786).
 Image HelpBonuses() {
-  Canvas cv(320, 40);
-  for (int k = 1; k <= 8; ++k) DrawBonusIcon(cv.cr(), k, 20 + (k - 1) * 40, 20);
+  Canvas cv(304, 40);
+  for (int k = 1; k <= 8; ++k) DrawBonusIcon(cv.cr(), k, 19 + (k - 1) * 38, 20);
   return cv.ToImage();
 }
 
@@ -605,9 +606,10 @@ bool WriteScenes(const std::string& root) {
   put("Textures/History/Large_Sun.tga", LargeScene(0));
   put("Textures/History/Large_Tsunami.tga", LargeScene(1));
   put("Textures/History/Large_Underwater.tga", LargeScene(2));
-  // the instructions: a black cover for the pages (the largest page's size: the pages are only
-  // 12 to 14 pixels apart), the check box strip and the page pictures
-  put("Textures/Help/Rect.tga", Image(385, 225, 0xFF000000u));
+  // the instructions: a black cover for the pages, placed at each page's corner: the smallest
+  // page's size, so that it stays on every page (pages 2 and 4 end 4 pixels before the panel's
+  // frame); the page pictures
+  put("Textures/Help/Rect.tga", Image(376, 223, 0xFF000000u));
   {
     Image vase = ArtefactNorm(0);
     Canvas cv(128, 128);

@@ -151,10 +151,11 @@ const std::vector<Entry>& Entries() {
       {"Text_IntHelp_BonusX3", {"Your points count triple", "for a while."}},
 
       // Instructions pages.
-      {"TEXT_Help_Win1", {"Swap two neighbouring chips", "so that three or more of one", "colour stand in a line."}},
-      {"TEXT_Help_Win2", {"Lines vanish, the chips above", "fall down and new ones", "come from the top."}},
-      {"TEXT_Help_Win3", {"Bring every piece of the", "artefact down and out of the", "board before the time runs out."}},
-      {"TEXT_Help_Win4", {"Collect bonuses on the way:", "hammer, sap, clock and lamp", "help you when it gets hard."}},
+      // Two lines each: the text stands 30 px above the page's bottom edge, under the page's cover.
+      {"TEXT_Help_Win1", {"Swap neighbouring chips", "to line up three of a colour."}},
+      {"TEXT_Help_Win2", {"Lines vanish, the chips above", "fall and new ones come in."}},
+      {"TEXT_Help_Win3", {"Bring every artefact piece", "out of the board in time."}},
+      {"TEXT_Help_Win4", {"Collect the bonuses: they", "help you when it gets hard."}},
 
       // Map captions (countries 01..08).
       {"TEXT_MAP_CountryName_01", {"Greece"}},
