@@ -141,6 +141,13 @@ void Refuse(const std::string& gamePath, const std::string& real, const std::str
   if (RefusedPaths().insert(real).second) LogLine("uPaths.ReadWholeFile: \"" + gamePath + "\" " + why + "; it is not read");
 }
 
+// A file that is there but cannot be opened or read (a failing disk, no permission): named once with
+// the system's reason, and refused as above, so that no reader calls it missing.
+void FailedRead(const std::string& gamePath, const std::string& real, const char* what, int error) {
+  if (RefusedPaths().insert(real).second)
+    LogLine("uPaths.ReadWholeFile: \"" + gamePath + "\" " + what + ": " + std::strerror(error));
+}
+
 }  // namespace
 
 namespace {
@@ -151,8 +158,14 @@ int OpenChecked(const std::string& gamePath, const std::string& real, size_t lim
   // Not blocking: a FIFO or a device opens at once and is refused below.
   const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    const int error = errno;
     struct stat st;
-    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Refuse(gamePath, real, "is not a regular file");
+    // Not there at all: the reader's own missing-file line says so.
+    if (::stat(real.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode))
+      Refuse(gamePath, real, "is not a regular file");
+    else
+      FailedRead(gamePath, real, "cannot be opened", error);
     return -1;
   }
   struct stat st;
@@ -203,6 +216,7 @@ bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit
     }
     const ssize_t n = ReadUpTo(fd, out.data() + got, out.size() - got);
     if (n < 0) {
+      FailedRead(gamePath, real, "cannot be read", errno);
       ok = false;
       break;
     }
@@ -225,9 +239,10 @@ bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limi
   const std::string real = ResolvePath(gamePath);
   const int fd = OpenChecked(gamePath, real, limit, fileSize);
   if (fd < 0) return false;
-  const bool ok = ReadUpTo(fd, head, n) == static_cast<ssize_t>(n);
+  const ssize_t got = ReadUpTo(fd, head, n);
+  if (got < 0) FailedRead(gamePath, real, "cannot be read", errno);
   ::close(fd);
-  return ok;
+  return got == static_cast<ssize_t>(n);
 }
 
 bool ReadRefused(const std::string& gamePath) {

@@ -27,13 +27,15 @@ constexpr size_t kSoundFileLimit = 64u << 20;  // a wave of about six minutes at
 
 // Reads a whole file; false when it cannot be opened or read. Opening never blocks. A file that is
 // there but is not a regular file (a folder, a FIFO, a device), or holds more than limit bytes, is
-// refused: false, and one log line naming it, the first time it is refused.
+// refused: false, and one log line naming it, the first time it is refused. A file that is there but
+// cannot be opened or read (no permission, a failing disk) is refused too, its line naming the
+// system's reason ("cannot be read: Input/output error").
 [[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit = kTextFileLimit);
 // Reads the first n bytes of a file, checked and refused as ReadWholeFile does; false when the file is
 // shorter. fileSize := its size from the file system.
 [[nodiscard]] bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limit, uint64_t& fileSize);
-// True when the file is refused as above: a read of it was, or it is there but is not a regular
-// file (a reader that looked with FileExists first). Its one log line is written by then, so the
+// True when the file is refused as above: a read of it was (or failed), or it is there but is not a
+// regular file (a reader that looked with FileExists first). Its one log line is written by then, so the
 // reader's own missing-file line is left out.
 bool ReadRefused(const std::string& gamePath);
 // Writes a file through a temporary file in the same folder renamed over the old one.
