@@ -259,23 +259,59 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
   return WriteFileAtomic(gamePath, bytes, why);
 }
 
+namespace {
+
+// The mode a file made with fopen gets: 0666 less the process's file mode mask. The kernel tells the
+// mask without changing it; umask() alone would set it while reading it.
+mode_t NewFileMode() {
+  unsigned mask = 022;
+  bool found = false;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+  }
+  if (!found) {
+    mask = ::umask(022);
+    ::umask(static_cast<mode_t>(mask));
+  }
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why) {
-  std::string real = ResolvePath(gamePath);
-  std::string tmp = real + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    why = SystemReason("cannot create", tmp);
+  const std::string real = ResolvePath(gamePath);
+  // A temporary file of its own in the same folder: two writers of one file never write into one
+  // temporary, and the rename stays within one file system.
+  constexpr int kSuffix = 4;  // ".tmp"
+  std::string tmp = real + ".XXXXXX.tmp";
+  const int fd = ::mkostemps(tmp.data(), kSuffix, O_CLOEXEC);
+  if (fd < 0) {
+    why = SystemReason("cannot create a temporary file for", real);
     return false;
   }
   // The first step that fails gives the reason.
-  auto step = [&](bool done) {
-    if (!done && why.empty()) why = SystemReason("cannot write", tmp);
+  auto step = [&](bool done, const char* what) {
+    if (!done && why.empty()) why = SystemReason(what, tmp);
     return done;
   };
-  bool ok = step(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  ok = step(std::fflush(f) == 0) && ok;
-  ok = step(::fsync(::fileno(f)) == 0) && ok;
-  ok = step(std::fclose(f) == 0) && ok;
+  // mkstemp makes the file for its owner alone; the saved file keeps the mode a new file gets.
+  bool ok = step(::fchmod(fd, NewFileMode()) == 0, "cannot set the mode of");
+  ok = ok && step(WriteAll(fd, bytes), "cannot write");
+  ok = ok && step(::fsync(fd) == 0, "cannot write");
+  ok = step(::close(fd) == 0, "cannot write") && ok;
   if (ok && std::rename(tmp.c_str(), real.c_str()) != 0) {
     why = SystemReason("cannot replace", real);
     ok = false;
