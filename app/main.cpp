@@ -13,6 +13,7 @@
 #include "core/uErrorLog.h"
 #include "core/uApp.h"
 #include "core/uCoreLinks.h"
+#include "core/uFolderLock.h"
 #include "core/uTime.h"
 #include "game/uGameRoot.h"
 #include "game/uGameContext.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     plat::LeaveEndSignalsToTheSystem();
     return StartupDialogMain();
   }
+  // One copy of the game a data folder, before anything is written: a second one says so and ends.
+  selv::TFolderLock folderLock;
+  if (!selv::TakeFolderLockOrTell(folderLock)) return 1;
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();
   // Blocks of 128 KB and more (pictures, converted sounds, the driver's texture storage) are mapped

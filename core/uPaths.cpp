@@ -141,6 +141,13 @@ void Refuse(const std::string& gamePath, const std::string& real, const std::str
   if (RefusedPaths().insert(real).second) LogLine("uPaths.ReadWholeFile: \"" + gamePath + "\" " + why + "; it is not read");
 }
 
+// A file that is there but cannot be opened or read (a failing disk, no permission): named once with
+// the system's reason, and refused as above, so that no reader calls it missing.
+void FailedRead(const std::string& gamePath, const std::string& real, const char* what, int error) {
+  if (RefusedPaths().insert(real).second)
+    LogLine("uPaths.ReadWholeFile: \"" + gamePath + "\" " + what + ": " + std::strerror(error));
+}
+
 }  // namespace
 
 namespace {
@@ -151,8 +158,14 @@ int OpenChecked(const std::string& gamePath, const std::string& real, size_t lim
   // Not blocking: a FIFO or a device opens at once and is refused below.
   const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    const int error = errno;
     struct stat st;
-    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Refuse(gamePath, real, "is not a regular file");
+    // Not there at all: the reader's own missing-file line says so.
+    if (::stat(real.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode))
+      Refuse(gamePath, real, "is not a regular file");
+    else
+      FailedRead(gamePath, real, "cannot be opened", error);
     return -1;
   }
   struct stat st;
@@ -203,6 +216,7 @@ bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit
     }
     const ssize_t n = ReadUpTo(fd, out.data() + got, out.size() - got);
     if (n < 0) {
+      FailedRead(gamePath, real, "cannot be read", errno);
       ok = false;
       break;
     }
@@ -225,9 +239,10 @@ bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limi
   const std::string real = ResolvePath(gamePath);
   const int fd = OpenChecked(gamePath, real, limit, fileSize);
   if (fd < 0) return false;
-  const bool ok = ReadUpTo(fd, head, n) == static_cast<ssize_t>(n);
+  const ssize_t got = ReadUpTo(fd, head, n);
+  if (got < 0) FailedRead(gamePath, real, "cannot be read", errno);
   ::close(fd);
-  return ok;
+  return got == static_cast<ssize_t>(n);
 }
 
 bool ReadRefused(const std::string& gamePath) {
@@ -244,23 +259,59 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes) {
   return WriteFileAtomic(gamePath, bytes, why);
 }
 
+namespace {
+
+// The mode a file made with fopen gets: 0666 less the process's file mode mask. The kernel tells the
+// mask without changing it; umask() alone would set it while reading it.
+mode_t NewFileMode() {
+  unsigned mask = 022;
+  bool found = false;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+  }
+  if (!found) {
+    mask = ::umask(022);
+    ::umask(static_cast<mode_t>(mask));
+  }
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why) {
-  std::string real = ResolvePath(gamePath);
-  std::string tmp = real + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    why = SystemReason("cannot create", tmp);
+  const std::string real = ResolvePath(gamePath);
+  // A temporary file of its own in the same folder: two writers of one file never write into one
+  // temporary, and the rename stays within one file system.
+  constexpr int kSuffix = 4;  // ".tmp"
+  std::string tmp = real + ".XXXXXX.tmp";
+  const int fd = ::mkostemps(tmp.data(), kSuffix, O_CLOEXEC);
+  if (fd < 0) {
+    why = SystemReason("cannot create a temporary file for", real);
     return false;
   }
   // The first step that fails gives the reason.
-  auto step = [&](bool done) {
-    if (!done && why.empty()) why = SystemReason("cannot write", tmp);
+  auto step = [&](bool done, const char* what) {
+    if (!done && why.empty()) why = SystemReason(what, tmp);
     return done;
   };
-  bool ok = step(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  ok = step(std::fflush(f) == 0) && ok;
-  ok = step(::fsync(::fileno(f)) == 0) && ok;
-  ok = step(std::fclose(f) == 0) && ok;
+  // mkstemp makes the file for its owner alone; the saved file keeps the mode a new file gets.
+  bool ok = step(::fchmod(fd, NewFileMode()) == 0, "cannot set the mode of");
+  ok = ok && step(WriteAll(fd, bytes), "cannot write");
+  ok = ok && step(::fsync(fd) == 0, "cannot write");
+  ok = step(::close(fd) == 0, "cannot write") && ok;
   if (ok && std::rename(tmp.c_str(), real.c_str()) != 0) {
     why = SystemReason("cannot replace", real);
     ok = false;

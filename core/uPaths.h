@@ -27,19 +27,24 @@ constexpr size_t kSoundFileLimit = 64u << 20;  // a wave of about six minutes at
 
 // Reads a whole file; false when it cannot be opened or read. Opening never blocks. A file that is
 // there but is not a regular file (a folder, a FIFO, a device), or holds more than limit bytes, is
-// refused: false, and one log line naming it, the first time it is refused.
+// refused: false, and one log line naming it, the first time it is refused. A file that is there but
+// cannot be opened or read (no permission, a failing disk) is refused too, its line naming the
+// system's reason ("cannot be read: Input/output error").
 [[nodiscard]] bool ReadWholeFile(const std::string& gamePath, std::string& bytes, size_t limit = kTextFileLimit);
 // Reads the first n bytes of a file, checked and refused as ReadWholeFile does; false when the file is
 // shorter. fileSize := its size from the file system.
 [[nodiscard]] bool ReadFileHead(const std::string& gamePath, char* head, size_t n, size_t limit, uint64_t& fileSize);
-// True when the file is refused as above: a read of it was, or it is there but is not a regular
-// file (a reader that looked with FileExists first). Its one log line is written by then, so the
+// True when the file is refused as above: a read of it was (or failed), or it is there but is not a
+// regular file (a reader that looked with FileExists first). Its one log line is written by then, so the
 // reader's own missing-file line is left out.
 bool ReadRefused(const std::string& gamePath);
-// Writes a file through a temporary file in the same folder renamed over the old one.
+// Writes a file through a temporary file of a unique name in the same folder ("Game.dat.q3Zx9a.tmp"),
+// renamed over the old one; the file gets the mode a newly made file gets (0666 less the umask). A
+// failed write removes its temporary file.
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
 // The same; on failure why := the step that failed, the real path and the system's reason
-// ("cannot write \"/data/PlayerData/Game.dat.tmp\": No space left on device").
+// ("cannot write \"/data/PlayerData/Game.dat.q3Zx9a.tmp\": No space left on device", "cannot create
+// a temporary file for \"/data/PlayerData/Game.dat\": Permission denied").
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why);
 // Renames a file or folder; false (and nothing changed) when the new name exists already.
 [[nodiscard]] bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -84,4 +86,52 @@ TEST(DataFiles, LimitsByKind) {
   EXPECT_TRUE(ReadWholeFile("Big.tga", bytes, kPictureFileLimit));
   EXPECT_FALSE(ReadWholeFile("Big.tga", bytes));
   EXPECT_EQ(Count(d.Read("Error.log"), "Big.tga"), 1u);
+}
+
+// A file that is there but cannot be opened or read is no missing file: every read of it fails,
+// it counts as refused (so no reader adds its missing-file line), and one log line names it with the
+// system's reason. A link to /proc/self/mem opens and then fails at the first read, as a bad disk
+// does.
+TEST(DataFiles, AFileThatCannotBeReadIsNamedOnceWithTheSystemsReason) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* line;
+  } cases[] = {
+      {"a read that fails", [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
+       "cannot be read: Input/output error"},
+      {"no permission to read",
+       [](const std::string& p) {
+         std::ofstream(p) << "x";
+         ::chmod(p.c_str(), 0200);
+       },
+       "cannot be opened: Permission denied"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "no permission to read" && ::geteuid() == 0) continue;  // root reads anyway
+    TempDataDir d;
+    const std::string file = "Unreadable" + std::to_string(++n) + ".tga";
+    c.make(d.Path() + "/" + file);
+    ASSERT_TRUE(FileExists(file));
+    std::string bytes = "before";
+    std::vector<std::string> lines;
+    char head[18];
+    uint64_t size = 0;
+    EXPECT_FALSE(ReadWholeFile(file, bytes));
+    EXPECT_FALSE(ReadTextLines(file, lines));
+    EXPECT_FALSE(ReadFileHead(file, head, sizeof head, kPictureFileLimit, size));
+    EXPECT_EQ(bytes, "before");
+    EXPECT_TRUE(ReadRefused(file));
+    EXPECT_EQ(d.Read("Error.log"), "uPaths.ReadWholeFile: \"" + file + "\" " + c.line + "\r\n");
+  }
+  // The head alone is read as the whole file is.
+  TempDataDir d;
+  std::filesystem::create_symlink("/proc/self/mem", d.Path() + "/Head.tga");
+  char head[18];
+  uint64_t size = 0;
+  EXPECT_FALSE(ReadFileHead("Head.tga", head, sizeof head, kPictureFileLimit, size));
+  EXPECT_TRUE(ReadRefused("Head.tga"));
+  EXPECT_EQ(d.Read("Error.log"), "uPaths.ReadWholeFile: \"Head.tga\" cannot be read: Input/output error\r\n");
 }

@@ -182,3 +182,24 @@ TEST(Language, MissingFilesAreLoggedAndSurvived) {
   EXPECT_EQ(d.Read("Error.log"),
             "uLanguage.ReadLangCode: Language file doesn't exists \"" + d.Path() + "\\Texts\\Language.txt\"\r\n");
 }
+
+// A language file that is there but cannot be read (a link to /proc/self/mem fails at its first
+// read, as a bad disk does) is not called missing: the one line names it with the system's reason,
+// and the game goes on as without it.
+TEST(Language, AFileThatCannotBeReadIsNamedWithItsReasonNotAsMissing) {
+  BoxRecorder boxes;
+  for (const char* file : {"Language.txt", "TextResourses.txt"}) {
+    SCOPED_TRACE(file);
+    TempDataDir d;
+    d.Write("Texts/Language.txt", "Rus\r\n");
+    d.Write("Texts/TextResourses.txt", "$$>TEXT_Ok\nRus: \"r\"\nEng: \"e\"\n$$<\n");
+    std::filesystem::remove(d.Path() + "/Texts/" + file);
+    std::filesystem::create_symlink("/proc/self/mem", d.Path() + "/Texts/" + file);
+    TLang lang;
+    const bool code = std::string(file) == "Language.txt";
+    EXPECT_EQ(lang.LangCode, code ? "Eng" : "Rus");
+    EXPECT_EQ(Lookup(lang, "TEXT_Ok"), code ? "e" : "<unchanged>");
+    EXPECT_EQ(d.Read("Error.log"), "uPaths.ReadWholeFile: \"" + d.Path() + "\\Texts\\" + file +
+                                       "\" cannot be read: Input/output error\r\n");
+  }
+}

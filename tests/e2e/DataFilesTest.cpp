@@ -9,17 +9,22 @@
 #include "tests/e2e/E2eSupport.h"
 #include "tests/support/TestSupport.h"
 
-// A data file that is a FIFO, a folder or absurdly large in place of a text table, a font or the
-// options: the game neither blocks nor spends its memory on it, reaches the resource builder within
-// seconds and names the file in one log line.
+// A data file that is a FIFO, a folder, absurdly large or unreadable in place of a text table, a
+// font or the options: the game neither blocks nor spends its memory on it, reaches the resource
+// builder within seconds and names the file in one log line (an unreadable one with the system's
+// reason, never as missing).
 TEST(DataFiles, AFileThatIsNotARegularFileOrTooLargeIsNamedOnceAndTheGameStarts) {
   struct Damage {
     const char* what;
     std::function<void(const std::string&)> make;
+    const char* reason = "";  // what the line says besides the file
   } damages[] = {
       {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }},
       {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }},
       {"5 MB", [](const std::string& p) { std::filesystem::resize_file(p, 5u << 20); }},
+      // Opens, then fails at the first read, as a bad disk does.
+      {"a read that fails", [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
+       "cannot be read: Input/output error"},
   };
   struct File {
     const char* path;  // in the data folder
@@ -53,6 +58,7 @@ TEST(DataFiles, AFileThatIsNotARegularFileOrTooLargeIsNamedOnceAndTheGameStarts)
         if (l.find(f.name) != std::string::npos) named += l + "\n";
       EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), 1) << named;
       EXPECT_NE(named.find("uPaths.ReadWholeFile: \""), std::string::npos) << named;
+      EXPECT_NE(named.find(dmg.reason), std::string::npos) << named;
     }
   }
 }

@@ -182,3 +182,29 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
 }
 
 }  // namespace
+
+// With the fixed seed and time factor, two runs with the same input draw the same pictures: the main
+// menu's fish, bubbles and the bursts the mouse leaves, shot at frames 30 and 150, byte for byte.
+TEST(MenuFlow, TheFixedSeedAndTimeFactorDrawTheSamePicturesEveryRun) {
+  std::string shots[2][2];
+  for (auto& run : shots) {
+    testsupport::TempDataDir d;
+    e2e::CopySampleData(d.Path());
+    std::string script;
+    for (int f = 4; f <= 140; f += 4) script += std::to_string(f) + " mousemove " + std::to_string(100 + 4 * f) + " " +
+                                                std::to_string(300 + (f % 40) * 3) + "\n";
+    d.Write("input.txt", script + "160 close\n180 keydown 13\n181 keyup 13\n");
+    auto env = Env(d, "30:" + d.Path() + "/f30.tga,150:" + d.Path() + "/f150.tga");
+    env["SELV_FIRST_SCREEN"] = "11";
+    env["SELV_RANDOM_SEED"] = "20261215";
+    auto r = e2e::RunGame(d.Path(), env, 120);
+    ASSERT_FALSE(r.timedOut);
+    run[0] = FileBytes(d.Path() + "/f30.tga");
+    run[1] = FileBytes(d.Path() + "/f150.tga");
+    ASSERT_GT(run[0].size(), 800u * 600 * 4);
+    ASSERT_EQ(run[1].size(), run[0].size());
+  }
+  EXPECT_TRUE(shots[0][0] == shots[1][0]) << "frame 30";
+  EXPECT_TRUE(shots[0][1] == shots[1][1]) << "frame 150";
+  EXPECT_TRUE(shots[0][0] != shots[0][1]) << "the menu moves between the frames";
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <vector>
 
 #include "core/uLanguage.h"
@@ -22,6 +25,39 @@ using namespace selv;
 using testsupport::TempDataDir;
 
 namespace {
+
+// The temporary files a save left in PlayerData.
+int Temporaries(const TempDataDir& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/PlayerData", ec))
+    n += e.path().extension() == ".tmp";
+  return n;
+}
+
+// A save's temporary file has a name of its own: its random part as XXXXXX.
+std::string SameTemporaryNames(const std::string& log) {
+  return std::regex_replace(log, std::regex(R"(\.[A-Za-z0-9]{6}\.tmp)"), ".XXXXXX.tmp");
+}
+
+// Writes past the limit fail with "File too large" while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lower{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t handler_;
+};
 
 struct QuietBoxes {
   QuietBoxes() {
@@ -270,18 +306,21 @@ TEST(GameDat, SaveReplacesTheFileWholeOrNotAtAll) {
   Populated(GameDat, image);
   ASSERT_TRUE(SaveGameDat());  // creates the folder
   EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
-  EXPECT_FALSE(dir.Exists("PlayerData/Game.dat.tmp"));
+  EXPECT_EQ(Temporaries(dir), 0);
 
   // A save that cannot write its temporary file leaves the old file intact and says so.
-  std::filesystem::create_directory(dir.Path() + "/PlayerData/Game.dat.tmp");
   GameDat.Players[1].Score = 5;
-  EXPECT_FALSE(SaveGameDat());
+  {
+    FileSizeLimit limit(64 << 10);
+    EXPECT_FALSE(SaveGameDat());
+  }
   EXPECT_EQ(dir.Read("PlayerData/Game.dat"), image);
-  EXPECT_EQ(dir.Read("Error.log"), "uGameDat.SaveGameDat: Cann't save data\r\nuGameDat.SaveGameDat: cannot create \"" +
-                                       ResolvePath(GameDatFile) + ".tmp\": Is a directory\r\n");
+  EXPECT_EQ(SameTemporaryNames(dir.Read("Error.log")),
+            "uGameDat.SaveGameDat: Cann't save data\r\nuGameDat.SaveGameDat: cannot write \"" + ResolvePath(GameDatFile) +
+                ".XXXXXX.tmp\": File too large\r\n");
+  EXPECT_EQ(Temporaries(dir), 0);
 
   // A bad file is moved aside at load; the next save writes a new one.
-  std::filesystem::remove(dir.Path() + "/PlayerData/Game.dat.tmp");
   dir.Write("PlayerData/Game.dat", "short");
   LoadGameDat();
   EXPECT_EQ(dir.Read("PlayerData/Game.dat.bad"), "short");
@@ -295,25 +334,20 @@ TEST(GameDat, AFailedSaveNamesTheFileAndTheReasonAndTellsThePlayerOnce) {
     const char* what;
     std::function<void(const TempDataDir&)> damage;
     std::string file, reason;  // the file relative to the data folder, the system's reason
+    bool sizeLimit = false;    // the saves run with a file size limit below Game.dat's size
   } cases[] = {
       {"a directory in the way", [](const TempDataDir& d) { fs::create_directories(d.Path() + "/PlayerData/Game.dat"); },
        "PlayerData/Game.dat", "cannot replace \"%s\": Is a directory"},
       {"a file where the folder should be", [](const TempDataDir& d) { d.Write("PlayerData", "x"); },
-       "PlayerData/Game.dat.tmp", "cannot create \"%s\": Not a directory"},
-      {"a full disk",
-       [](const TempDataDir& d) {
-         fs::create_directory(d.Path() + "/PlayerData");
-         // A failed save removes its temporary file: made again before each save.
-         if (!fs::is_symlink(d.Path() + "/PlayerData/Game.dat.tmp"))
-           fs::create_symlink("/dev/full", d.Path() + "/PlayerData/Game.dat.tmp");
-       },
-       "PlayerData/Game.dat.tmp", "cannot write \"%s\": No space left on device"},
+       "PlayerData/Game.dat", "cannot create a temporary file for \"%s\": Not a directory"},
+      {"a write that fails", [](const TempDataDir& d) { fs::create_directories(d.Path() + "/PlayerData"); },
+       "PlayerData/Game.dat.XXXXXX.tmp", "cannot write \"%s\": File too large", true},
       {"a read-only folder",
        [](const TempDataDir& d) {
          fs::create_directory(d.Path() + "/PlayerData");
          fs::permissions(d.Path() + "/PlayerData", fs::perms::owner_read | fs::perms::owner_exec);
        },
-       "PlayerData/Game.dat.tmp", "cannot create \"%s\": Permission denied"},
+       "PlayerData/Game.dat", "cannot create a temporary file for \"%s\": Permission denied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,6 +359,8 @@ TEST(GameDat, AFailedSaveNamesTheFileAndTheReasonAndTellsThePlayerOnce) {
     });
     TempDataDir dir;
     LoadGameDat();
+    std::optional<FileSizeLimit> limit;
+    if (c.sizeLimit) limit.emplace(64 << 10);
     for (int save = 0; save < 2; ++save) {
       c.damage(dir);
       EXPECT_FALSE(SaveGameDat());
@@ -333,11 +369,13 @@ TEST(GameDat, AFailedSaveNamesTheFileAndTheReasonAndTellsThePlayerOnce) {
     std::string reason = c.reason;
     reason.replace(reason.find("%s"), 2, real);
     const std::string twice = "uGameDat.SaveGameDat: Cann't save data\r\nuGameDat.SaveGameDat: " + reason + "\r\n";
-    EXPECT_EQ(dir.Read("Error.log"), twice + twice);
+    EXPECT_EQ(SameTemporaryNames(dir.Read("Error.log")), twice + twice);
     EXPECT_EQ(boxes, std::vector<std::string>{"Your progress could not be saved."}) << "once a run";
     LoadGameDat();  // the next run tells again
     c.damage(dir);
     EXPECT_FALSE(SaveGameDat());
+    limit.reset();
+    EXPECT_EQ(Temporaries(dir), 0) << "a failed save removes its temporary file";
     EXPECT_EQ(boxes.size(), 2u);
     fs::permissions(dir.Path() + "/PlayerData", fs::perms::owner_all, fs::perm_options::add);
     plat::SetMessageBoxHook(nullptr);
@@ -387,7 +425,9 @@ TEST(GameDat, KilledDuringSavesLeavesAWholeFile) {
     ::waitpid(pid, &status, 0);
     const std::string now = dir.Read("PlayerData/Game.dat");
     ASSERT_TRUE(now == image || now == otherImage) << "after kill " << i << ": " << now.size() << " bytes";
-    midWrite += dir.Exists("PlayerData/Game.dat.tmp");
+    // A save cut short leaves its temporary file, of a name of its own: counted and cleared.
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/PlayerData"))
+      if (e.path().extension() == ".tmp") midWrite += std::filesystem::remove(e.path());
   }
   EXPECT_GT(midWrite, 0);
   RecordProperty("KillsDuringAWrite", midWrite);
