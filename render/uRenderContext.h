@@ -1,9 +1,10 @@
 #pragma once
 #include "core/uContext.h"
+#include "render/uParticleFile.h"
 #include "render/uTexUV.h"
 
-// The render layer's session state: the UV tables that the texture sets fill, and the current
-// texture array.
+// The render layer's session state: the UV tables that the texture sets fill, the current
+// texture array and the particle files read.
 namespace selv {
 
 class TTexArr;
@@ -27,6 +28,7 @@ struct TRenderSession {
   TUVRect Fish3UV[32]{};
   TUVRect SandLightUV[16]{};
   TTexArr* TexArr = nullptr;
+  TParticleFiles ParticleFiles;
 };
 
 class TRenderContext : public TCoreContext {
