@@ -95,6 +95,18 @@ uint64_t Mix(uint64_t h, const uint8_t* p, size_t n) {
   return h;
 }
 
+// The print's mix: eight bytes at a step, so that a print of 64 KB costs a few microseconds.
+uint64_t MixWords(uint64_t h, const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return Mix(h, p + i, n - i);
+}
+
 uint64_t PrintStart(uint64_t size) {
   uint8_t s[8];
   for (int i = 0; i < 8; ++i) s[i] = static_cast<uint8_t>(size >> (8 * i));
@@ -154,7 +166,7 @@ FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_s
 
 uint64_t SampledPrint(const uint8_t* p, size_t n) {
   uint64_t h = PrintStart(n);
-  ForEachPrintBlock(n, [&](uint64_t offset, size_t count) { h = Mix(h, p + offset, count); });
+  ForEachPrintBlock(n, [&](uint64_t offset, size_t count) { h = MixWords(h, p + offset, count); });
   return h;
 }
 
@@ -163,7 +175,7 @@ bool SampledPrint(int fd, uint64_t size, uint64_t& print) {
   uint8_t block[kPrintBlock];
   bool ok = true;
   ForEachPrintBlock(size, [&](uint64_t offset, size_t count) {
-    if (ok && (ok = PreadAll(fd, offset, block, count))) h = Mix(h, block, count);
+    if (ok && (ok = PreadAll(fd, offset, block, count))) h = MixWords(h, block, count);
   });
   if (ok) print = h;
   return ok;
