@@ -13,8 +13,10 @@ namespace {
 
 // The sound a stream's channel plays under its effect: silence, looped for as long as it plays.
 // Its length is a whole number of frames of every output format.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the mixer takes a chunk it may write
 uint8_t g_silence[4096];
 Mix_Chunk g_silentChunk{0, g_silence, sizeof g_silence, MIX_MAX_VOLUME};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr size_t kReadBytes = 16384;  // read from the file at a time, on the audio thread
 
