@@ -1,6 +1,9 @@
 #include "core/uSound.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -166,6 +169,13 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
     if (!ReadRefused(path)) LogLine("TSoundDepot.InitSample : file doesn't exists \"" + path + "\"");
     return;
   }
+  const std::string realPath = ResolvePath(path);
+  // A file too large to be read whole (a long music loop) is checked by its header and streamed.
+  struct stat st;
+  if (::stat(realPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kSoundFileLimit) {
+    InitStreamedSample(path, realPath, static_cast<uint64_t>(st.st_size), *s, copies, interval);
+    return;
+  }
   try {
     if (!ReadWholeFile(path, s->Data, kSoundFileLimit)) {
       // An unreadable file is reported and its slot stays empty.
@@ -184,7 +194,6 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   s->LastPlayFrame = -interval;
   s->MinInterval = interval;
   s->Path = path;
-  const std::string realPath = ResolvePath(path);
   for (int i = 0; i < copies; ++i) {
     s->Samples[i] =
         audio_.SampleLoadFile(realPath, s->Data.data(), static_cast<uint32_t>(s->Size), kPlaybacksPerCopy, kSampleFlags);
@@ -192,11 +201,30 @@ void TSoundDepot::InitSample(const std::string& path, int32_t index, int32_t cop
   }
   // The audio layer keeps what it needs of the file.
   std::string().swap(s->Data);
-  // The slot is kept (playing it does nothing), but a sound that stays silent is named in the log.
-  if (!s->Samples[0]) {
-    const std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
-    LogLine("TSoundDepot.InitSample : can't decode file \"" + path + "\"" + (why.empty() ? "" : ": " + why));
+  NoteSilent(*s);
+}
+
+void TSoundDepot::InitStreamedSample(const std::string& path, const std::string& realPath, uint64_t size,
+                                     TSampleSlot& s, int32_t copies, int32_t interval) {
+  copies = std::clamp(copies, 1, kMaxCopies);
+  s.Size = static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX));
+  s.Copies = copies;
+  s.NextCopy = copies - 1;
+  s.LastPlayFrame = -interval;
+  s.MinInterval = interval;
+  s.Path = path;
+  for (int i = 0; i < copies; ++i) {
+    s.Samples[i] = audio_.SampleLoadStream(realPath, kPlaybacksPerCopy, kSampleFlags);
+    s.Channels[i] = 0;
   }
+  NoteSilent(s);
+}
+
+// The slot is kept (playing it does nothing), but a sound that stays silent is named in the log.
+void TSoundDepot::NoteSilent(const TSampleSlot& s) {
+  if (s.Samples[0]) return;
+  const std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
+  LogLine("TSoundDepot.InitSample : can't decode file \"" + s.Path + "\"" + (why.empty() ? "" : ": " + why));
 }
 
 void TSoundDepot::InitMusics() {

@@ -139,6 +139,9 @@ class TSoundDepot : public TBasic, public TCurrent<TSoundDepot> {
  private:
   void InitBass();
   void InitSample(const std::string& path, int32_t index, int32_t copies, int32_t interval);
+  void InitStreamedSample(const std::string& path, const std::string& realPath, uint64_t size, TSampleSlot& s,
+                          int32_t copies, int32_t interval);
+  void NoteSilent(const TSampleSlot& s);
   void InitMusic(const std::string& path, int32_t index);
   int32_t EffectsVolume() const { return VolumePercent(1, soundVolume_); }
   int32_t MusicVolume() const { return VolumePercent(1, musicVolume_); }

@@ -5,6 +5,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "fuzz/FuzzSupport.h"
+#include "render/uParticleFile.h"
 #include "render/uParticles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)metrics;
   fuzzsupport::WriteFile("Particles/@Fuzz.prt", data, size);
   auto* e = new selv::TParticles();
-  e->LoadFromFile(selv::Dir + "\\Particles\\@Fuzz.prt");
+  // Read each time, not through the session's store, which keeps a path's first reading.
+  const selv::TParticleDesc desc = selv::ReadParticleFile(selv::Dir + "\\Particles\\@Fuzz.prt");
+  selv::LogParticleFaults(desc);
+  e->LoadFromDesc(desc);
   e->BuildTables();
   e->ResetPool();
   static std::vector<selv::TColorTexVertex> quads(6 * selv::kParticlePool);

@@ -2,18 +2,17 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <new>
-#include <stdexcept>
-#include <vector>
 
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
-#include "core/uPaths.h"
 #include "core/uRandom.h"
 #include "core/uTime.h"
 #include "render/uDebug.h"
+#include "render/uParticleFile.h"
 #include "render/uTex.h"
 
 namespace selv {
@@ -24,42 +23,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kQuadBytes = 6 * static_cast<int32_t>(sizeof(TColorTexVertex));  // 144
 
 float Rnd() { return static_cast<float>(RandomFloat()); }
-
-// A size beyond this many size units (32 pixels each) is wider than any screen many times over.
-constexpr int32_t kFarSize = 100;
-
-std::string FloatText(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
-  return b;
-}
-
-// Words split at blanks only; runs of blanks count as one.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> w;
-  size_t i = 0, n = line.size();
-  while (i < n) {
-    while (i < n && line[i] == ' ') ++i;
-    size_t j = i;
-    while (j < n && line[j] != ' ') ++j;
-    if (j > i) w.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
-
-// AARRGGBB with every "$" removed; a non-hex digit counts as -1 (the tolerant conversion), a word
-// too long for it gives 0.
-TColorValue HexColor(std::string word) {
-  RemoveChar('$', word);
-  uint32_t c = 0;
-  try {
-    c = static_cast<uint32_t>(HexToInt64(word));
-  } catch (const std::overflow_error&) {
-    LogAndTell("TParticles.LoadFromFile: bad colour \"" + word + "\"");
-  }
-  return ColorToFloats(c);
-}
 
 }  // namespace
 
@@ -105,97 +68,43 @@ TParticles::TParticles() {
   SetInterpolate(false);
 }
 
-void TParticles::LoadFromFile(const std::string& path) {
-  if (!FileExists(path)) {
-    if (!ReadRefused(path)) LogAndTell("TParticles.LoadFromFile: File not exists \"" + path + "\"");
-    return;
-  }
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    if (!ReadRefused(path)) LogAndTell("TParticles.LoadFromFile: File not read \"" + path + "\"");
-    return;
-  }
-  LoadFromText(bytes, path);
-}
+void TParticles::LoadFromFile(const std::string& path) { LoadFromDesc(ParticleFiles.Get(path)); }
 
 void TParticles::LoadFromText(const std::string& text, const std::string& file) {
-  // Readings that are kept as they stand but that no description means: one line each.
-  auto note = [&](const std::string& what) {
-    LogLine("TParticles.LoadFromFile: " + what + (file.empty() ? std::string() : " \"" + file + "\""));
-  };
-  NoteByteOrderMark(text, "TParticles.LoadFromFile", file);
-  for (size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', i + 1))
-    if (i + 1 == text.size() || text[i + 1] != '\n') {
-      note("line ends of CR alone, read as one line");
-      break;
-    }
-  int32_t queueRead = Queue, blendRead = Blend;
-  for (const std::string& line : SplitTextLines(text)) {
-    if (IsCommentLine(line)) continue;
-    std::vector<std::string> w = Words(line);
-    if (w.empty()) continue;
-    w.resize(6);  // key and five values; missing ones read as 0
-    const std::string& key = w[0];
-    auto f = [&](int k) { return static_cast<float>(ValFloat(w[k])); };
-    auto i = [&](int k) { return ValInt(w[k]); };
-    if (key == "Queue") {
-      queueRead = i(1);
-      Queue = static_cast<uint8_t>(queueRead);
-    } else if (key == "Blend") {
-      blendRead = i(1);
-      Blend = static_cast<uint8_t>(blendRead);
-    } else if (key == "BornRadius") {
-      BornRadius = f(1);
-    } else if (key == "StartSpeed") {
-      StartSpeed = f(1);
-    } else if (key == "LifeTime") {
-      LifeTime = i(1);
-    } else if (key == "PartsPerStep") {
-      PartsPerStep = f(1);
-    } else if (key == "Count") {
-      Count = i(1);
-    } else if (key == "Wind") {
-      SetWind(f(1), f(2));
-    } else if (key == "Grav") {
-      SetGravity(f(1), f(2));
-    } else if (key == "UVIndex") {
-      SetUVIndex(i(1));
-      SizeScale = 32;
-    } else if (key == "Colors") {
-      for (int k = 0; k < 4; ++k) Colors[k] = HexColor(w[k + 1]);
-    } else if (key == "Size") {
-      for (int k = 0; k < 3; ++k) Size[k] = f(k + 1);
-    } else if (key == "EnableAxisRotate") {
-      EnableAxisRotate = StrIsTrue(w[1]);
-    } else if (key == "AxisRotate") {
-      for (int k = 0; k < 3; ++k) AxisRotate[k] = f(k + 1);
-    } else if (key == "EnableCenterRotate") {
-      EnableCenterRotate = StrIsTrue(w[1]);
-    } else if (key == "CenterRotate") {
-      for (int k = 0; k < 5; ++k) CenterRotate[k] = f(k + 1);
-    }
-  }
-  if (queueRead < pqOnTop || queueRead > pqBurst) note("Queue " + IntToText(queueRead) + " is outside 0..3");
-  if (blendRead < pbAlpha || blendRead > pbAdditive) note("Blend " + IntToText(blendRead) + " is outside 0..1");
-  if (!std::isfinite(PartsPerStep) || PartsPerStep < 0 || PartsPerStep > kParticlePool)
-    note("PartsPerStep " + FloatText(PartsPerStep) + " is outside 0.." + IntToText(kParticlePool));
-  for (float v : Size)
-    if (!std::isfinite(v) || std::fabs(v) > kFarSize) {
-      note("Size " + FloatText(Size[0]) + " " + FloatText(Size[1]) + " " + FloatText(Size[2]) + " is outside -" +
-           IntToText(kFarSize) + ".." + IntToText(kFarSize));
-      break;
-    }
-  // The pool has no room for more.
-  if (Count < 0 || Count > kParticlePool) {
-    LogAndTell("TParticles.LoadFromFile: Count " + IntToText(Count) + " is outside 0.." + IntToText(kParticlePool));
-    Count = Count < 0 ? 0 : kParticlePool;
-  }
+  const TParticleDesc desc = ReadParticleText(text, file);
+  LogParticleFaults(desc);
+  LoadFromDesc(desc);
+}
+
+void TParticles::LoadFromDesc(const TParticleDesc& d) {
+  Queue = static_cast<uint8_t>(d.Queue);
+  Blend = static_cast<uint8_t>(d.Blend);
+  BornRadius = d.BornRadius;
+  StartSpeed = d.StartSpeed;
+  LifeTime = d.LifeTime;
+  PartsPerStep = d.PartsPerStep;
+  Count = d.Count;
+  SetWind(d.WindStrength, d.WindAngle);
+  SetGravity(d.GravStrength, d.GravAngle);
+  if (d.UVIndex >= 0) SetUVIndex(d.UVIndex);
+  if (d.HasUVIndex) SizeScale = 32;
+  std::copy(std::begin(d.Colors), std::end(d.Colors), Colors);
+  std::copy(std::begin(d.Size), std::end(d.Size), Size);
+  EnableAxisRotate = d.EnableAxisRotate;
+  std::copy(std::begin(d.AxisRotate), std::end(d.AxisRotate), AxisRotate);
+  EnableCenterRotate = d.EnableCenterRotate;
+  std::copy(std::begin(d.CenterRotate), std::end(d.CenterRotate), CenterRotate);
+  lifeTimeTold_ = d.LifeTimeTold;
 }
 
 void TParticles::BuildTables() {
   if (LifeTime < 1) {
     // No valid age step: the emitter has no particles in use.
-    if (Count > 0) LogAndTell("TParticles.BuildTables: LifeTime " + IntToText(LifeTime) + " is not positive");
+    // Told once for a file read once a session.
+    if (Count > 0 && !(lifeTimeTold_ && *lifeTimeTold_)) {
+      LogAndTell("TParticles.BuildTables: LifeTime " + IntToText(LifeTime) + " is not positive");
+      if (lifeTimeTold_) *lifeTimeTold_ = true;
+    }
     Count = 0;
     AgeStep = 0;
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 
@@ -7,16 +8,11 @@
 #include "core/uMaster.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "render/uParticleFile.h"
 #include "render/uVisual.h"
 
-// Particle emitters described by ".prt" files, and the visual that draws every emitter of one
-// master in two passes (alpha-blended, then additive).
-//
-//   ; comment            (empty lines and lines starting with ";" or "//" are skipped)
-//   Queue 0              (key, then up to five values split at blanks; keys are case-sensitive)
-//   Colors FFFFFFFF $FFFFFF80 80FF8000 00FF0000
-//   Size 0.5 0.1 0
-//   EnableAxisRotate true
+// Particle emitters described by ".prt" files (render/uParticleFile.h), and the visual that draws
+// every emitter of one master in two passes (alpha-blended, then additive).
 //
 // Positions, distances and speeds are world units; time is in ticks of 1/60 s; angles in radians
 // from +x towards +y (up).
@@ -112,13 +108,13 @@ class TParticles : public TBasic {
 
   TParticles();
 
-  // A missing file is logged and leaves every default (no particles in use).
+  // The file's description, read once a session (its faults logged then); a missing file gives
+  // every default (no particles in use).
   void LoadFromFile(const std::string& path);
-  // The file's rules on its bytes. Out-of-range values are logged: Count is clamped to the pool,
-  // a UVIndex outside the UV table is ignored. Readings kept as they stand but meant by no
-  // description (a byte-order mark, line ends of CR alone, a Queue or Blend outside its modes, a
-  // PartsPerStep or Size that is not finite or far out of range) are logged with the file's name.
+  // The description in text, its faults logged (ReadParticleText).
   void LoadFromText(const std::string& text, const std::string& file = std::string());
+  // Every value a description gives; its faults are its reader's to log.
+  void LoadFromDesc(const TParticleDesc& desc);
   // Age step and the colour and size tables; after loading, with the screen metrics set.
   // A LifeTime below 1 leaves the emitter without particles in use.
   void BuildTables();
@@ -148,6 +144,8 @@ class TParticles : public TBasic {
   void EmitBelow();
   void EmitRandom();
   void EmitBurst();
+
+  std::shared_ptr<bool> lifeTimeTold_;  // of the file it was loaded from, when read once a session
 };
 
 // Gathers the quads of its sibling emitters into one buffer and draws them with the particle

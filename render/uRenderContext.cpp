@@ -28,6 +28,7 @@ constinit TUVRect (&Fish2UV)[32] = g_render.Value.Fish2UV;
 constinit TUVRect (&Fish3UV)[32] = g_render.Value.Fish3UV;
 constinit TUVRect (&SandLightUV)[16] = g_render.Value.SandLightUV;
 constinit TTexArr*& TexArr = g_render.Value.TexArr;
+constinit TParticleFiles& ParticleFiles = g_render.Value.ParticleFiles;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 TRenderContext::TRenderContext() : session_(g_render, "TRenderContext") {}

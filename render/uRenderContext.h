@@ -1,10 +1,11 @@
 #pragma once
 #include "core/uContext.h"
 #include "core/uSessionSlot.h"
+#include "render/uParticleFile.h"
 #include "render/uTexUV.h"
 
-// The render layer's session state: the UV tables that the texture sets fill, and the current
-// texture array.
+// The render layer's session state: the UV tables that the texture sets fill, the current
+// texture array and the particle files read.
 namespace selv {
 
 class TTexArr;
@@ -28,6 +29,7 @@ struct TRenderSession {
   TUVRect Fish3UV[32]{};
   TUVRect SandLightUV[16]{};
   TTexArr* TexArr = nullptr;
+  TParticleFiles ParticleFiles;
 };
 
 class TRenderContext : public TCoreContext {

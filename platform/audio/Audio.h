@@ -89,6 +89,9 @@ class IAudio {
                                      uint32_t flags) {
     return SampleLoad(data, 0, length, max, flags);
   }
+  // A wave file too large to be read whole (a long music loop), checked by its header and played
+  // from the file as it plays. 0 when the layer cannot stream it.
+  virtual AudioHandle SampleLoadStream(const std::string& /*realPath*/, uint32_t /*max*/, uint32_t /*flags*/) { return 0; }
   virtual bool SampleFree(AudioHandle sample) = 0;
   virtual bool SampleGetInfo(AudioHandle sample, SampleInfo& info) = 0;
   virtual bool SampleSetInfo(AudioHandle sample, const SampleInfo& info) = 0;

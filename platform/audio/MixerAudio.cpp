@@ -1,59 +1,27 @@
 // The audio layer on SDL2_mixer. Each sample owns `Max` mixer channels grouped under its own tag;
 // a playback takes a free one, or with SAMPLE_OVER_LONGEST the group's oldest. No mixer callback
-// is registered: whether a channel still plays is asked with Mix_Playing. A long wave loaded from a
-// file (a music loop) is streamed from its file by the mixer's music stream, which reads and
-// converts it on the audio thread: starting it reads only its header.
+// is registered: whether a channel still plays is asked with Mix_Playing. A long PCM wave loaded
+// from a file (a music loop) is streamed from its file on one of its channels (WaveStream), which
+// reads and converts it on the audio thread: starting it reads only its header.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <cerrno>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/WaveFile.h"
+#include "platform/audio/WaveStream.h"
 
 namespace plat {
 
 namespace {
-
-// A WAV (RIFF, or the bare "WAVE" form the decoder also takes) or AIFF image whose chunks all lie
-// inside it; other data is left to the decoder. The audio library would otherwise allocate what a
-// damaged header declares, however large.
-bool WavChunksFit(const uint8_t* p, size_t n) {
-  size_t at;
-  bool bigEndian = false;
-  if (n >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0) {
-    at = 12;
-  } else if (n >= 4 && std::memcmp(p, "WAVE", 4) == 0) {
-    at = 4;
-  } else if (n >= 12 && std::memcmp(p, "FORM", 4) == 0 &&
-             (std::memcmp(p + 8, "AIFF", 4) == 0 || std::memcmp(p + 8, "AIFC", 4) == 0)) {
-    at = 12;
-    bigEndian = true;
-  } else {
-    return true;
-  }
-  while (n - at >= 8) {
-    const uint8_t* s = p + at + 4;
-    const uint32_t size = bigEndian ? (static_cast<uint32_t>(s[0]) << 24) | (static_cast<uint32_t>(s[1]) << 16) |
-                                          (static_cast<uint32_t>(s[2]) << 8) | s[3]
-                                    : static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                                          (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
-    if (size > n - at - 8) return false;
-    at += 8 + static_cast<size_t>(size);
-    if (size & 1) ++at;  // chunks are padded to an even length
-    if (at >= n) break;
-  }
-  return true;
-}
 
 constexpr int kMaxDeviceId = 64;
 
@@ -70,54 +38,6 @@ Mix_Chunk* LoadChunk(SDL_RWops* rw) {
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-uint64_t Fnv1a(const uint8_t* p, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
-// What says a file is still the one loaded: the same file, size and time of change.
-struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = -1;
-  timespec mtime{};
-  bool operator==(const FileStamp& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-};
-
-FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-
-// Opens a regular file without blocking on it (a FIFO put in its place); -1 otherwise.
-int OpenRegular(const std::string& path, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
-  struct stat st;
-  const int fd = OpenRegular(path, st);
-  if (fd < 0) return false;
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  out.resize(got);
-  return got == static_cast<size_t>(st.st_size);
-}
-
 // One sound's data, shared by the samples loaded from the same bytes (the copies the sound depot
 // loads of one file): one converted sound serves all their voices.
 struct Wave {
@@ -127,10 +47,12 @@ struct Wave {
   // converted only if it still holds the bytes checked at load.
   std::string path;
   size_t size = 0;
-  uint64_t hash = 0;
-  // A long wave whose file held its bytes at load is streamed from that file while it is the same.
+  uint64_t hash = 0;  // of all its bytes; of a streamed wave, its sampled print
+  // A long PCM wave whose file held its bytes at load is streamed from that file, checked by its
+  // header, while the file is the same: the stamp as at load, or the same print and layout.
   bool streamed = false;
-  FileStamp stamp;
+  wave::FileStamp stamp;
+  wave::PcmLayout layout;
   uint32_t streamLength = 0;  // the length it converts to at the output rate, reckoned from its header
   Wave() = default;
   Wave(const Wave&) = delete;
@@ -172,6 +94,7 @@ class MixerLayer final : public IAudio {
     Mix_QuerySpec(&f, &fmt, &ch);
     freq_ = static_cast<uint32_t>(f);
     outFrame_ = static_cast<uint32_t>(SDL_AUDIO_BITSIZE(fmt) / 8 * ch);
+    out_ = OutputFormat{fmt, ch, f};
     Mix_AllocateChannels(0);
     Mix_ChannelFinished(nullptr);
     inited_ = true;
@@ -182,7 +105,6 @@ class MixerLayer final : public IAudio {
   bool Free() override {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     Mix_HaltChannel(-1);
-    StopStream();
     for (auto& [h, m] : musics_) Mix_FreeMusic(m.music);
     samples_.clear();
     musics_.clear();
@@ -225,36 +147,16 @@ class MixerLayer final : public IAudio {
     if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
     if (!data || length == 0 || max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
     const uint8_t* bytes = static_cast<const uint8_t*>(data) + offset;
-    if (!WavChunksFit(bytes, length)) return FailHandle(AUDIO_ERROR_FILEFORM);
+    if (!wave::ChunksFit(bytes, length)) return FailHandle(AUDIO_ERROR_FILEFORM);
     std::shared_ptr<Wave> wave = Shared(realPath, bytes, length);
+    wave::PcmLayout layout;
     if (wave) {
       // The same bytes as a sample loaded before: checked then, converted once for both.
-    } else if (IsWave(bytes, length)) {
-      // A wave file is checked now and converted to the output format when first needed: the
-      // file's bytes are smaller than the converted sound, and loading stays quick.
-      SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
-      if (!rw) return FailHandle(AUDIO_ERROR_MEM);
-      SDL_AudioSpec spec;
-      Uint8* buf = nullptr;
-      Uint32 len = 0;
-      if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM);
-      SDL_FreeWAV(buf);
-      wave = std::make_shared<Wave>();
-      wave->size = length;
-      wave->hash = Fnv1a(bytes, length);
-      if (length >= kLongWave && !realPath.empty()) {
-        wave->path = realPath;
-        struct stat st;
-        if (::stat(realPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == length) {
-          wave->streamed = true;
-          wave->stamp = StampOf(st);
-          const uint32_t frameIn = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-          const uint64_t frames = frameIn ? len / frameIn : 0;
-          wave->streamLength = static_cast<uint32_t>(spec.freq > 0 ? frames * freq_ / spec.freq * outFrame_ : 0);
-        }
-      } else {
-        wave->bytes.assign(bytes, bytes + length);
-      }
+    } else if (length >= kLongWave && !realPath.empty() && wave::PcmLayoutOf(bytes, length, layout)) {
+      wave = StreamedWave(realPath, layout, length, wave::SampledPrint(bytes, length));
+      if (!wave) wave = CheckedWave(realPath, bytes, length);
+    } else if (wave::IsRiffWave(bytes, length)) {
+      wave = CheckedWave(realPath, bytes, length);
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
       if (!rw) return FailHandle(AUDIO_ERROR_MEM);
@@ -262,8 +164,34 @@ class MixerLayer final : public IAudio {
       wave->chunk = LoadChunk(rw);
       if (!wave->chunk) return FailHandle(AUDIO_ERROR_FILEFORM);
       wave->size = length;
-      wave->hash = Fnv1a(bytes, length);
+      wave->hash = wave::Fnv1a(bytes, length);
     }
+    if (!wave) return 0;  // the error is set
+    return AddSample(std::move(wave), max, flags);
+  }
+
+  AudioHandle SampleLoadStream(const std::string& realPath, uint32_t max, uint32_t flags) override {
+    if (!inited_) return FailHandle(AUDIO_ERROR_INIT);
+    if (max < 1 || max > 256) return FailHandle(AUDIO_ERROR_ILLPARAM);
+    struct stat st;
+    const int fd = wave::OpenRegular(realPath, st);
+    if (fd < 0) return FailHandle(AUDIO_ERROR_FILEOPEN);
+    wave::PcmLayout layout;
+    uint64_t print = 0;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const bool ok = wave::PcmLayoutOf(fd, size, layout) && wave::SampledPrint(fd, size, print);
+    ::close(fd);
+    if (!ok) return FailHandle(AUDIO_ERROR_FILEFORM);
+    std::shared_ptr<Wave> wave;
+    for (auto& [h, s] : samples_)
+      if (s.wave->streamed && s.wave->path == realPath && s.wave->size == size && s.wave->hash == print) wave = s.wave;
+    if (!wave) wave = StreamedWave(realPath, layout, size, print);
+    if (!wave) return 0;
+    return AddSample(std::move(wave), max, flags);
+  }
+
+  // The sample of a wave, with its voices.
+  AudioHandle AddSample(std::shared_ptr<Wave> wave, uint32_t max, uint32_t flags) {
     AudioHandle h = nextSample_++;
     Sample& s = samples_[h];
     const Mix_Chunk* chunk = wave->chunk;
@@ -296,9 +224,8 @@ class MixerLayer final : public IAudio {
     if (!inited_) return Fail(AUDIO_ERROR_INIT);
     auto it = samples_.find(sample);
     if (it == samples_.end()) return Fail(AUDIO_ERROR_HANDLE);
-    if (stream_.sample == sample) StopStream();
     for (int v : it->second.voices) {
-      Mix_HaltChannel(v);
+      HaltVoice(v);
       Mix_GroupChannel(v, -1);
       Release(v);
       freeVoices_.push_back(v);
@@ -336,14 +263,16 @@ class MixerLayer final : public IAudio {
     if (start != 0) return FailHandle(AUDIO_ERROR_POSITION);
     int vol = volume == kDefaultVolume ? s->info.Volume : ClampInt(volume, 0, 100);
     bool looping = loop == kLoopDefault ? (s->info.Flags & SAMPLE_LOOP) != 0 : loop != 0;
-    // One long wave streams at a time; another played while it plays is converted as before. So is
-    // one whose file looks changed (its bytes are checked then) or that the stream cannot read.
-    if (s->wave->streamed && (!stream_.music || stream_.sample == sample || !Mix_PlayingMusic()))
-      if (AudioHandle h = PlayStream(sample, *s, vol, looping)) return h;
-    if (!Converted(*s)) return 0;
+    // A streamed wave plays from its file, however many play at once; nothing of its sound is read here.
+    std::unique_ptr<WaveStream> stream;
+    if (s->wave->streamed) {
+      if (!(stream = OpenStream(*s->wave, looping))) return 0;
+    } else if (!Converted(*s)) {
+      return 0;
+    }
     int v = -1;
     for (int c : s->voices)
-      if (!Mix_Playing(c)) {
+      if (!Mix_Playing(c) || (voices_[c].stream && voices_[c].stream->Ended())) {
         v = c;
         break;
       }
@@ -354,12 +283,18 @@ class MixerLayer final : public IAudio {
     }
     int p = pan == kDefaultPan ? s->info.Pan : ClampInt(pan, -100, 100);
     Lock();
-    Mix_HaltChannel(v);
+    HaltVoice(v);
     Mix_Volume(v, MixVolume(vol));
-    int played = Mix_PlayChannel(v, s->wave->chunk, looping ? -1 : 0);
-    if (played >= 0) SetPan(v, p);
+    bool played;
+    if (stream) {
+      played = stream->Play(v);
+      if (played) voices_[v].stream = std::move(stream);
+    } else {
+      played = Mix_PlayChannel(v, s->wave->chunk, looping ? -1 : 0) >= 0;
+    }
+    if (played) SetPan(v, p);
     Unlock();
-    if (played < 0) return FailHandle(AUDIO_ERROR_UNKNOWN);
+    if (!played) return FailHandle(AUDIO_ERROR_UNKNOWN);
     Release(v);
     AudioHandle h = NextChannelHandle();
     voices_[v].channel = h;
@@ -369,35 +304,23 @@ class MixerLayer final : public IAudio {
   }
 
   bool ChannelStop(AudioHandle channel) override {
-    if (IsStream(channel)) {
-      StopStream();
-      return Ok();
-    }
     int v = FindVoice(channel);
     if (v < 0) return false;
-    Mix_HaltChannel(v);
+    HaltVoice(v);
     return Ok();
   }
 
   int32_t ChannelIsActive(AudioHandle channel) override {
-    if (IsStream(channel)) {
-      Ok();
-      if (!Mix_PlayingMusic()) return CHANNEL_STOPPED;
-      return Mix_PausedMusic() ? CHANNEL_PAUSED : CHANNEL_PLAYING;
-    }
     int v = FindVoice(channel);
     if (v < 0) return CHANNEL_STOPPED;
     Ok();
+    // A stream that gave all its sound plays silence until its channel is halted here.
+    if (voices_[v].stream && voices_[v].stream->Ended()) HaltVoice(v);
     if (!Mix_Playing(v)) return CHANNEL_STOPPED;
     return Mix_Paused(v) ? CHANNEL_PAUSED : CHANNEL_PLAYING;
   }
 
   bool ChannelSetAttributes(AudioHandle channel, int32_t /*freq*/, int32_t volume, int32_t pan) override {
-    if (IsStream(channel)) {
-      // The stream has no pan: a music loop plays centred.
-      if (volume != kDefaultVolume) Mix_VolumeMusic(MixVolume(ClampInt(volume, 0, 100)));
-      return Ok();
-    }
     int v = FindVoice(channel);
     if (v < 0) return false;
     if (volume != kDefaultVolume) Mix_Volume(v, MixVolume(ClampInt(volume, 0, 100)));
@@ -451,60 +374,81 @@ class MixerLayer final : public IAudio {
   };
   struct Voice {
     AudioHandle channel = 0;  // the handle of the playback that last took this mixer channel
+    std::unique_ptr<WaveStream> stream;  // what the channel streams, while it does
   };
   struct Music {
     Mix_Music* music = nullptr;
     int32_t volume = 100;
   };
 
-  // The long wave that streams: its music, the sample it plays and the playback's handle.
-  struct Stream {
-    Mix_Music* music = nullptr;
-    AudioHandle sample = 0;
-    AudioHandle channel = 0;
-  };
-
-  bool IsStream(AudioHandle channel) const { return inited_ && channel != 0 && stream_.channel == channel; }
-
-  void StopStream() {
-    if (!stream_.music) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(stream_.music);
-    stream_ = Stream{};
+  // Halts a mixer channel; a stream on it ends with it.
+  void HaltVoice(int v) {
+    Mix_HaltChannel(v);
+    voices_[v].stream.reset();
   }
 
-  // Starts the long wave's file on the music stream, if the file is still the one loaded. Only its
-  // header is read here; its sound is read and converted as it plays.
-  AudioHandle PlayStream(AudioHandle sample, Sample& s, int volume, bool looping) {
-    const Wave& w = *s.wave;
+  // A wave file checked whole by the reader, and converted to the output format when first
+  // needed: the file's bytes are smaller than the converted sound, and loading stays quick. A long
+  // one from a file is read from it again when converted.
+  std::shared_ptr<Wave> CheckedWave(const std::string& realPath, const uint8_t* bytes, uint32_t length) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+    if (!rw) return FailHandle(AUDIO_ERROR_MEM), nullptr;
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM), nullptr;
+    SDL_FreeWAV(buf);
+    auto wave = std::make_shared<Wave>();
+    wave->size = length;
+    wave->hash = wave::Fnv1a(bytes, length);
+    if (length >= kLongWave && !realPath.empty())
+      wave->path = realPath;
+    else
+      wave->bytes.assign(bytes, bytes + length);
+    return wave;
+  }
+
+  // A long PCM wave streamed from its file, which must hold size bytes now; null when it does not.
+  std::shared_ptr<Wave> StreamedWave(const std::string& realPath, const wave::PcmLayout& layout, uint64_t size,
+                                     uint64_t print) {
     struct stat st;
-    const int fd = OpenRegular(w.path, st);
-    if (fd < 0) return FailHandle(AUDIO_ERROR_FILEOPEN);
-    if (!(StampOf(st) == w.stamp)) {
-      ::close(fd);
-      return FailHandle(AUDIO_ERROR_FILEFORM);
+    if (::stat(realPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
+      return FailHandle(AUDIO_ERROR_FILEOPEN), nullptr;
+    auto wave = std::make_shared<Wave>();
+    wave->path = realPath;
+    wave->size = static_cast<size_t>(size);
+    wave->hash = print;
+    wave->streamed = true;
+    wave->stamp = wave::StampOf(st);
+    wave->layout = layout;
+    const uint64_t frames = layout.DataBytes / layout.FrameBytes;
+    const uint64_t length = frames * freq_ / layout.Rate * outFrame_;
+    wave->streamLength = static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
+    return wave;
+  }
+
+  // The stream of a streamed wave's file, when the file is the one loaded: its stamp unchanged, or
+  // (a copy, a touch) the same layout and print, checked from a few blocks of it, under a new stamp
+  // that is kept from then on. Only the header and those blocks are read here.
+  std::unique_ptr<WaveStream> OpenStream(Wave& w, bool looping) {
+    struct stat st;
+    const int fd = wave::OpenRegular(w.path, st);
+    if (fd < 0) return FailHandle(AUDIO_ERROR_FILEOPEN), nullptr;
+    const wave::FileStamp stamp = wave::StampOf(st);
+    if (!(stamp == w.stamp)) {
+      wave::PcmLayout layout;
+      uint64_t print = 0;
+      const uint64_t size = static_cast<uint64_t>(st.st_size);
+      if (size != w.size || !wave::PcmLayoutOf(fd, size, layout) || !(layout == w.layout) ||
+          !wave::SampledPrint(fd, size, print) || print != w.hash) {
+        ::close(fd);
+        return FailHandle(AUDIO_ERROR_FILEFORM), nullptr;
+      }
+      w.stamp = stamp;
     }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-      ::close(fd);
-      return FailHandle(AUDIO_ERROR_MEM);
-    }
-    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
-    if (!rw) {
-      std::fclose(f);
-      return FailHandle(AUDIO_ERROR_MEM);
-    }
-    Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
-    if (!m) return FailHandle(AUDIO_ERROR_FILEFORM);
-    StopStream();
-    Mix_VolumeMusic(MixVolume(volume));
-    if (Mix_PlayMusic(m, looping ? -1 : 0) != 0) {
-      Mix_FreeMusic(m);
-      return FailHandle(AUDIO_ERROR_UNKNOWN);
-    }
-    stream_ = Stream{m, sample, NextChannelHandle()};
-    Ok();
-    return stream_.channel;
+    std::unique_ptr<WaveStream> stream = WaveStream::Open(fd, w.layout, out_, looping);
+    if (!stream) return FailHandle(AUDIO_ERROR_FORMAT), nullptr;
+    return stream;
   }
 
   static int Tag(AudioHandle sample) { return static_cast<int>(sample & 0x7FFFFFFF); }
@@ -521,11 +465,6 @@ class MixerLayer final : public IAudio {
   AudioHandle FailHandle(int32_t code) {
     error_ = code;
     return 0;
-  }
-
-  // "RIFF" <size> "WAVE": a wave file, which SDL reads on its own.
-  static bool IsWave(const uint8_t* b, uint32_t n) {
-    return n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0;
   }
 
   // Converts a checked wave file to the output format on first use, then drops the file.
@@ -547,12 +486,9 @@ class MixerLayer final : public IAudio {
     std::vector<uint8_t> read;
     const std::vector<uint8_t>* bytes = &w.bytes;
     if (!w.path.empty()) {
-      if (!ReadBytes(w.path, read)) return Fail(AUDIO_ERROR_FILEOPEN);
-      if (read.size() != w.size || Fnv1a(read.data(), read.size()) != w.hash) return Fail(AUDIO_ERROR_FILEFORM);
+      if (!wave::ReadBytes(w.path, read)) return Fail(AUDIO_ERROR_FILEOPEN);
+      if (read.size() != w.size || wave::Fnv1a(read.data(), read.size()) != w.hash) return Fail(AUDIO_ERROR_FILEFORM);
       bytes = &read;
-      // The same bytes under a new time of change (a copy, a touch): streamed again from now on.
-      struct stat st;
-      if (w.streamed && ::stat(w.path.c_str(), &st) == 0) w.stamp = StampOf(st);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) return Fail(AUDIO_ERROR_MEM);
@@ -581,7 +517,7 @@ class MixerLayer final : public IAudio {
   // bytes. A wave already converted and without its file form is not matched.
   std::shared_ptr<Wave> Shared(const std::string& realPath, const uint8_t* bytes, uint32_t length) {
     std::shared_ptr<Wave> found;
-    uint64_t hash = 0;
+    uint64_t hash = 0, print = 0;
     for (auto& [h, s] : samples_) {
       const Wave& w = *s.wave;
       if (w.size != length) continue;
@@ -590,8 +526,9 @@ class MixerLayer final : public IAudio {
       } else if (w.path.empty() || w.path != realPath) {
         continue;
       } else {
-        if (!hash) hash = Fnv1a(bytes, length);
-        if (w.hash != hash) continue;
+        uint64_t& mine = w.streamed ? print : hash;
+        if (!mine) mine = w.streamed ? wave::SampledPrint(bytes, length) : wave::Fnv1a(bytes, length);
+        if (w.hash != mine) continue;
       }
       found = s.wave;
       break;
@@ -655,7 +592,7 @@ class MixerLayer final : public IAudio {
   uint32_t freq_ = 0;
   uint32_t outFrame_ = 0;  // bytes of one output frame
   int32_t error_ = AUDIO_OK;
-  Stream stream_;
+  OutputFormat out_;
   std::map<AudioHandle, Sample> samples_;
   std::map<AudioHandle, Music> musics_;
   std::vector<Voice> voices_;

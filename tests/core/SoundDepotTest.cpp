@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/uOptions.h"
+#include "core/uPaths.h"
 #include "core/uSound.h"
 #include "platform/win/Sys.h"
 #include "tests/core/FakeAudio.h"
@@ -429,5 +430,50 @@ TEST_F(SoundDepotTest, AMusicLoopThatCanNoLongerBeReadIsNamedOnce) {
   const std::string line = "TSoundDepot.PlayMusic: can't play file \"" + file + "\": ";
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  depot.reset();
+}
+
+// A music track too large to be read whole (7 minutes of 16-bit stereo at 44.1 kHz, over the
+// sound file limit) is checked by its header and streamed from its file: it plays, and a second
+// long loop plays beside it. One whose header declares more sound than the file holds is named at
+// the start and stays silent.
+TEST_F(SoundDepotTest, ATrackOverTheSoundLimitIsCheckedByItsHeaderAndPlays) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const uint32_t sevenMinutes = 44100u * 4 * 420;
+  auto track = [&](const std::string& name, uint64_t fileSize) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::string path = "Sound/Snd/" + name;
+    dir.Write(path, "RIFF" + u32(36 + sevenMinutes) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(44100) +
+                        u32(44100 * 4) + u16(4) + u16(16) + "data" + u32(sevenMinutes));
+    std::filesystem::resize_file(dir.Path() + "/" + path, fileSize);  // silence, held sparse
+  };
+  track("Music_Menu.wav", 44 + uint64_t(sevenMinutes));
+  track("Music_Game10.wav", 44 + uint64_t(sevenMinutes) / 2);
+  ASSERT_GT(sevenMinutes, kSoundFileLimit);
+  dir.Write("Sound/Snd/Music_Map.wav", ToneWav(7000, 8000, 0.1));
+  dir.Write("Sound/Snd/descr.txt", "Music_Menu.wav\r\nMusic_Game10.wav\r\nMusic_Map.wav\r\n");
+  dir.Write("Sound/Mus/descr.txt", "");
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+  ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("TSoundDepot.InitSample : can't decode file \"" + SoundSndDir +
+                     "\\Music_Game10.wav\": unsupported file format"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Music_Menu"), std::string::npos) << log;
+  plat::SampleInfo info;
+  ASSERT_TRUE(plat::MixerAudio().SampleGetInfo(depot->Slots[SampleIndex(TSample::Music_Menu)].Samples[0], info));
+  EXPECT_EQ(info.Length, sevenMinutes / 2) << "reckoned from the header, mono at the output rate";
+  depot->PlayMusic(TSample::Music_Menu, 1, true);
+  const plat::AudioHandle menu = depot->MusicChannel;
+  ASSERT_NE(menu, 0u);
+  depot->PlayLoop(TSample::Music_Map);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(menu), plat::CHANNEL_PLAYING);
+  EXPECT_TRUE(depot->IsLoopPlaying(TSample::Music_Map));
+  depot->PlayMusic(TSample::Music_Game10, 1, true);
+  EXPECT_EQ(depot->MusicChannel, 0u);
+  EXPECT_TRUE(depot->IsLoopPlaying(TSample::Music_Map));
   depot.reset();
 }

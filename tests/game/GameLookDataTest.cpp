@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/uOptions.h"
@@ -197,6 +202,50 @@ TEST_F(GameLook, NoHintBubbleOutlivesTheEndOfTheLevel) {
   EXPECT_EQ(g->GameResult, ResultLose);
   EXPECT_FALSE(ToolInTheAir(b));
   EXPECT_EQ(CurPlayer().HintShown[HintVisBonusBase + kind], 0) << "never shown, so not marked";
+}
+
+TEST_F(GameLook, ADamagedParticleFileIsLoggedOnceOverLongPlay) {
+  // Every number of every particle file made 1e308; 25 s of a level in play, a move every second.
+  World w;
+  namespace fs = std::filesystem;
+  const fs::path own = fs::path(w.dir.Path()) / "Particles";
+  fs::remove(own);  // the link to the sample data's folder
+  fs::create_directory(own);
+  int files = 0;
+  for (const auto& f : fs::directory_iterator(testworld::SampleData() / "Particles")) {
+    std::istringstream in(testworld::ReadFile(f.path().string()));
+    std::string out, line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string word, damaged;
+      for (bool key = true; words >> word; key = false)
+        damaged += (damaged.empty() ? "" : " ") +
+                   (!key && word.find_first_not_of("-+.0123456789") == std::string::npos ? std::string("1e308") : word);
+      out += damaged + "\r\n";
+    }
+    w.dir.Write("Particles/" + f.path().filename().string(), out);
+    ++files;
+  }
+  ASSERT_GT(files, 0);
+  World::WritePlayer();
+  GameDat.Players[1].HintShown.fill(1);
+  SaveGameDat();
+  w.Start();
+  for (int frame = 0; frame < 25 * 60; ++frame) {
+    if (frame % 60 == 0 && w.InPlay() && CurrentGame->Board->AState == NetIdle) w.PlayOneMove();
+    w.Frame();
+  }
+  std::map<std::string, int> seen;
+  std::set<std::string> named;
+  std::istringstream log(w.Log());
+  for (std::string line; std::getline(log, line);)
+    if (line.find("TParticles.") != std::string::npos) {
+      ++seen[line];
+      const size_t at = line.find("@");
+      if (at != std::string::npos) named.insert(line.substr(at));
+    }
+  for (const auto& [line, n] : seen) EXPECT_EQ(n, 1) << line;
+  EXPECT_GE(named.size(), 3u) << "the files of the level's bursts and trails were read";
 }
 
 }  // namespace

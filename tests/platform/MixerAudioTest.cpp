@@ -334,10 +334,10 @@ TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
 }
 
 TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile) {
-  // Two music loops of 7 s loaded from their files. Each plays from its file, one at a time; a
-  // second loop started while the first still plays is converted from its file instead. A file
-  // that looks changed since the load is checked against its bytes: refused when they changed or
-  // it is gone, without blocking on a FIFO, played when only its time changed.
+  // Two music loops of 7 s loaded from their files. Each plays from its file, also the second
+  // started while the first still plays. A file that looks changed since the load is checked by
+  // its header and a print of its bytes: refused when they changed or it is gone, without
+  // blocking on a FIFO, played from the file when only its time changed.
   std::string dir = (std::filesystem::temp_directory_path() / "selv-long-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   const std::string wav = ToneWav(7000), other = ToneWav(7000, 22050, 0.25);
@@ -379,7 +379,7 @@ TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile)
     ASSERT_NE(ch, 0u);
     EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
     EXPECT_TRUE(a.ChannelSetAttributes(ch, kDefaultFreq, 40, kDefaultPan));
-    // The second loop while the first streams: converted, and both play.
+    // The second loop while the first streams: both play.
     AudioHandle ch1 = a.SamplePlay(m1, 0, kDefaultFreq, 100, 0, 1);
     ASSERT_NE(ch1, 0u);
     EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
@@ -408,17 +408,19 @@ TEST(MixerAudioDisk, AStreamedLongSoundReachesTheOutputAtItsVolume) {
   std::string dir = (std::filesystem::temp_directory_path() / "selv-stream-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   IAudio& a = MixerAudio();
-  const std::string wav = ToneWav(6000), file = dir + "/loop.wav";
-  std::ofstream(file, std::ios::binary) << wav;
   setenv("SDL_DISKAUDIODELAY", "0", 1);  // the disk driver writes as fast as it can
-  for (int volume : {100, 0}) {
-    SCOPED_TRACE(volume);
+  // At the output's rate, and at half of it (converted as it streams).
+  for (auto [rate, volume] : {std::pair{22050, 100}, std::pair{22050, 0}, std::pair{11025, 100}}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz, volume " << volume);
+    const int ms = 6000 * 22050 / rate;  // long enough to stream
+    const std::string wav = ToneWav(ms, rate), file = dir + "/loop.wav";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << wav;
     const std::string raw = PlayedOnDisk(a, dir + "/out.raw", [&] {
       const AudioHandle s = a.SampleLoadFile(file, wav.data(), uint32_t(wav.size()), 1, 0);
       EXPECT_NE(s, 0u);
       return s ? a.SamplePlay(s, 0, kDefaultFreq, volume, 0, 0) : AudioHandle(0);
     });
-    ASSERT_GE(raw.size(), size_t(22050 * 2 * 6));  // at least the tone's length
+    ASSERT_GE(raw.size(), size_t(22050 * 2 * ms / 1000));  // at least the tone's length
     if (volume == 100) {
       EXPECT_GT(Peak(raw), 8000);
     } else {

@@ -7,6 +7,7 @@
 #include "core/uOptions.h"
 #include "core/uRandom.h"
 #include "core/uTime.h"
+#include "render/uParticleFile.h"
 #include "render/uPartMaster.h"
 #include "render/uParticles.h"
 #include "tests/render/RenderFixtures.h"
@@ -173,6 +174,46 @@ TEST(GamePartMaster, FactoriesLoadByNameAndPlace) {
   TParticles* unknown = m.AddBurst("@Nope.prt", 1, 1);
   EXPECT_EQ(unknown->Count, 0);
   EXPECT_EQ(env.Log(), "TParticles.LoadFromFile: File not exists \"" + Dir + "\\Particles\\@Nope.prt\"\r\n");
+}
+
+TEST(GamePartMaster, AFileIsReadOnceASessionAndEachOfItsFaultsLoggedOnce) {
+  // A damaged file and a missing one, each made into an emitter at every effect of a long run.
+  RenderEnv env;
+  env.Dir.Write("Particles/@Bad.prt",
+                "Count 5000\nLifeTime 0\nUVIndex 999\nSize 1e308 0 0\nPartsPerStep 1e308\nColors FFFFFFFFFFFFFFFFF\n");
+  const std::string bad = Dir + "\\Particles\\@Bad.prt", missing = Dir + "\\Particles\\@Gone.prt";
+  TGamePartMaster m;
+  for (int i = 0; i < 50; ++i) {
+    TParticles* e = m.AddBurst("@Bad.prt", 10, 10);
+    EXPECT_EQ(e->Count, 0) << "no age step: no particles in use";
+    EXPECT_EQ(e->LifeTime, 0);
+    m.AddMovingBurst("@Gone.prt", 0, 0);
+    m.Update();
+  }
+  EXPECT_EQ(env.Log(),
+            "TParticles.SetUVIndex: index 999 is outside 0..255\r\n"
+            "TParticles.LoadFromFile: bad colour \"FFFFFFFFFFFFFFFFF\"\r\n"
+            "TParticles.LoadFromFile: PartsPerStep inf is outside 0..2048 \"" + bad + "\"\r\n"
+            "TParticles.LoadFromFile: Size inf 0 0 is outside -100..100 \"" + bad + "\"\r\n"
+            "TParticles.LoadFromFile: Count 5000 is outside 0..2048\r\n"
+            "TParticles.BuildTables: LifeTime 0 is not positive\r\n"
+            "TParticles.LoadFromFile: File not exists \"" + missing + "\"\r\n");
+  EXPECT_EQ(env.Boxes.size(), 5u) << "one box for each fault told, not one at every effect";
+
+  // The reading is kept for the session: the file is not read again, a file put in place of the
+  // missing one neither.
+  env.Dir.Write("Particles/@Bad.prt", "Count 7\nLifeTime 9\n");
+  env.Dir.Write("Particles/@Gone.prt", "Count 7\nLifeTime 9\n");
+  EXPECT_EQ(m.AddBurst("@Bad.prt", 0, 0)->LifeTime, 0);
+  EXPECT_EQ(m.AddBurst("@Gone.prt", 0, 0)->Count, 0);
+  EXPECT_EQ(ParticleFiles.Size(), 2u);
+
+  // An emitter made by hand, with no file, still has its LifeTime judged by its tables.
+  env.ClearLog();
+  TParticles* own = Make<TParticles>(m);
+  own->Count = 3;
+  own->BuildTables();
+  EXPECT_EQ(env.Log(), "TParticles.BuildTables: LifeTime 0 is not positive\r\n");
 }
 
 }  // namespace
