@@ -46,23 +46,6 @@ int32_t FormatPixelBytes(Format f) {
   }
 }
 
-int32_t FvfStride(uint32_t fvf) {
-  int32_t s = 0;
-  switch (fvf & FVF_POSITION_MASK) {
-    case FVF_XYZ: s = 12; break;
-    case FVF_XYZRHW: s = 16; break;
-    default: return 0;
-  }
-  if (fvf & ~(FVF_POSITION_MASK | FVF_NORMAL | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEXCOUNT_MASK)) return 0;
-  if (fvf & FVF_NORMAL) s += 12;
-  if (fvf & FVF_DIFFUSE) s += 4;
-  if (fvf & FVF_SPECULAR) s += 4;
-  uint32_t tex = (fvf & FVF_TEXCOUNT_MASK) >> 8;
-  if (tex > 1) return 0;
-  s += static_cast<int32_t>(tex) * 8;
-  return s;
-}
-
 void CapsWords(const Caps& c, uint32_t out[kCapsWords]) { std::memcpy(out, &c, sizeof(Caps)); }
 
 Matrix IdentityMatrix() {

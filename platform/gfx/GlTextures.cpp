@@ -171,8 +171,8 @@ bool GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
   if (border && g.border != s[TSS_BORDERCOLOR]) {
     const uint32_t c = s[TSS_BORDERCOLOR];
     g.border = c;
-    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                            (c >> 24) / 255.0f};
+    GLfloat col[4];
+    ArgbToFloats(c, col);
     gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
   }
   return send;
@@ -189,8 +189,8 @@ GLuint GlTextures::SamplerFor(const SamplerKey& key) {
   gl_.SamplerParameteri(name, GL_TEXTURE_WRAP_T, key.wrapT);
   if (key.wrapS == GL_CLAMP_TO_BORDER || key.wrapT == GL_CLAMP_TO_BORDER) {
     const uint32_t c = key.border;
-    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                            (c >> 24) / 255.0f};
+    GLfloat col[4];
+    ArgbToFloats(c, col);
     gl_.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, col);
   }
   samplers_.push_back({key, name});
