@@ -129,7 +129,7 @@ void DeviceBase::Forget(TextureImpl* t) {
   textureBytes_ -= t->Bytes();
   for (TextureImpl*& b : textures_)
     if (b == t) b = nullptr;
-  ++stateSerial_;
+  StatesChanged();
 }
 void DeviceBase::Forget(VertexBufferImpl* vb) {
   VertexBufferDestroyed(vb);
@@ -183,12 +183,11 @@ void DeviceBase::ResetStates() {
   world_ = view_ = projection_ = IdentityMatrix();
   lights_.clear();
   lightsOn_.clear();
-  ++lightSerial_;
   material_ = Material{};
   recording_ = false;
   recordBuf_.clear();
   blocks_.clear();
-  ++stateSerial_;
+  StatesChanged(true);
 }
 
 HRESULT DeviceBase::TestCooperativeLevel() {
@@ -281,7 +280,7 @@ HRESULT DeviceBase::ApplyRenderState(uint32_t state, uint32_t value) {
   }
   if (rs_[state] != value) {
     rs_[state] = value;
-    ++stateSerial_;
+    StatesChanged();
   }
   return OK;
 }
@@ -294,7 +293,7 @@ HRESULT DeviceBase::ApplyStageState(uint32_t stage, uint32_t type, uint32_t valu
   }
   if (tss_[stage][type] != value) {
     tss_[stage][type] = value;
-    ++stateSerial_;
+    StatesChanged();
   }
   return OK;
 }
@@ -425,7 +424,7 @@ HRESULT DeviceBase::SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t 
 HRESULT DeviceBase::SetVertexShader(uint32_t fvf) {
   TRACE("SetVertexShader", Args({fvf}));
   if (FvfStride(fvf) == 0) return ERR_INVALIDCALL;
-  if (fvf_ != fvf) ++stateSerial_;  // lighting follows the vertex's colour
+  if (fvf_ != fvf) StatesChanged();  // lighting follows the vertex's colour
   fvf_ = fvf;
   return OK;
 }
@@ -438,7 +437,7 @@ HRESULT DeviceBase::SetTransform(TransformType type, const Matrix& m) {
     case TS_PROJECTION: projection_ = m; break;
     default: return ERR_INVALIDCALL;
   }
-  ++stateSerial_;
+  StatesChanged();
   return OK;
 }
 
@@ -455,8 +454,7 @@ HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
   TRACE("SetLight", Args({index, light.Type}));
   if (light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
   lights_[index] = light;
-  ++stateSerial_;
-  ++lightSerial_;
+  StatesChanged(true);
   return OK;
 }
 
@@ -469,15 +467,14 @@ HRESULT DeviceBase::LightEnable(uint32_t index, bool enable) {
   } else {
     lightsOn_.erase(index);
   }
-  ++stateSerial_;
-  ++lightSerial_;
+  StatesChanged(true);
   return OK;
 }
 
 HRESULT DeviceBase::SetMaterial(const Material& m) {
   TRACE("SetMaterial", "");
   material_ = m;
-  ++stateSerial_;
+  StatesChanged();
   return OK;
 }
 

@@ -450,7 +450,7 @@ class GlDevice : public DeviceBase {
       lightsOn_ = l.on;
       lightSerial_ = l.serial;
     }
-    ++stateSerial_;  // every restore is applied anew
+    StatesChanged();  // every restore is applied anew
   }
 
   // Draws the held commands, whole or only within each box, and returns to the device's state.
