@@ -137,7 +137,6 @@ class DeviceBase : public Device {
   virtual void VertexBufferDestroyed(VertexBufferImpl*) {}
 
   const PresentParams& Params() const { return pp_; }
-  uint64_t TextureBytes() const { return textureBytes_; }
   static constexpr uint64_t kTextureMemory = 512ull << 20;
 
  protected:

@@ -35,7 +35,6 @@ class GlStateCache {
   void ClientActiveUnit(uint32_t unit);
   enum ClientArray { kVertexArray, kNormalArray, kColorArray, kTexArray, kClientArrays };
   void ClientState(ClientArray array, bool on);
-  bool ClientOn(ClientArray array) const { return client_[array] == 1; }
   bool ClientOff(ClientArray array) const { return client_[array] == 0; }
   void ColorMask(uint32_t colorWrite);
   void ArrayBuffer(GLuint name);
