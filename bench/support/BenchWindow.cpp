@@ -15,7 +15,8 @@ bool BenchWindow::Open(benchmark::State& state) {
     state.SkipWithError("no video");
     return false;
   }
-  made_ = win_.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
+  made_ =
+      win_.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
   if (!made_) {
     state.SkipWithError("no window");
     return false;

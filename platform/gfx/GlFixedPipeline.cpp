@@ -132,7 +132,7 @@ class FixedPipeline final : public GlPipeline {
   uint32_t combiner_[kStageCount][7];  // colour op, alpha op, their arguments, texture factor
   bool combinerKnown_[kStageCount];
   GLint texEnv_[kStageCount][kEnvValues];  // per unit, in the order of the names sent
-  uint64_t envColor_[kStageCount];          // the texture factor given as the unit's colour
+  uint64_t envColor_[kStageCount];         // the texture factor given as the unit's colour
   float projection_[16];
   bool projectionKnown_;
   // The modelview: screen space, or the view (with the lights placed under it) times the world.
@@ -302,7 +302,7 @@ void FixedPipeline::ApplyStates(const DeviceStates& st, uint64_t serial, bool rh
   appliedRhw_ = rhw;
   const uint32_t* rs = st.rs;
   SendChanged(depthMask_, static_cast<int32_t>(rs[RS_ZWRITEENABLE] ? 1 : 0),
-       [&] { gl_.DepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
+              [&] { gl_.DepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
   const uint32_t fill = rs[RS_FILLMODE];
   const GLenum poly = fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL;
   SendChanged(polygonMode_, static_cast<int32_t>(poly), [&] { gl_.PolygonMode(GL_FRONT_AND_BACK, poly); });
