@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchWindow.h"
 #include "platform/gfx/Device.h"
-#include "platform/win/Window.h"
 
 namespace gfx = plat::gfx;
 
@@ -19,25 +19,9 @@ struct V {
 };
 
 void BM_BusyFrame(benchmark::State& state) {
-  if (!plat::InitVideo()) {
-    state.SkipWithError("no video");
-    return;
-  }
-  plat::Window win;
-  if (!win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); })) {
-    state.SkipWithError("no window");
-    return;
-  }
-  gfx::Object* obj = gfx::CreateObject();
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
-  gfx::Device* dev = nullptr;
-  if (!obj || obj->CreateDevice(win.SdlWindow(), pp, dev) < 0) {
-    state.SkipWithError("no device");
-    return;
-  }
+  benchdata::BenchWindow window;
+  if (!window.Open(state)) return;
+  gfx::Device* dev = window.Dev();
   // Four 64x64 textures with a soft alpha edge.
   std::vector<gfx::Texture*> textures;
   for (int k = 0; k < 4; ++k) {
@@ -99,9 +83,6 @@ void BM_BusyFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   for (auto* b : buffers) b->Release();
   for (auto* t : textures) t->Release();
-  dev->Release();
-  obj->Release();
-  win.Destroy();
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

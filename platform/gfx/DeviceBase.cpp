@@ -46,23 +46,6 @@ int32_t FormatPixelBytes(Format f) {
   }
 }
 
-int32_t FvfStride(uint32_t fvf) {
-  int32_t s = 0;
-  switch (fvf & FVF_POSITION_MASK) {
-    case FVF_XYZ: s = 12; break;
-    case FVF_XYZRHW: s = 16; break;
-    default: return 0;
-  }
-  if (fvf & ~(FVF_POSITION_MASK | FVF_NORMAL | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEXCOUNT_MASK)) return 0;
-  if (fvf & FVF_NORMAL) s += 12;
-  if (fvf & FVF_DIFFUSE) s += 4;
-  if (fvf & FVF_SPECULAR) s += 4;
-  uint32_t tex = (fvf & FVF_TEXCOUNT_MASK) >> 8;
-  if (tex > 1) return 0;
-  s += static_cast<int32_t>(tex) * 8;
-  return s;
-}
-
 void CapsWords(const Caps& c, uint32_t out[kCapsWords]) { std::memcpy(out, &c, sizeof(Caps)); }
 
 Matrix IdentityMatrix() {
@@ -146,7 +129,7 @@ void DeviceBase::Forget(TextureImpl* t) {
   textureBytes_ -= t->Bytes();
   for (TextureImpl*& b : textures_)
     if (b == t) b = nullptr;
-  ++stateSerial_;
+  StatesChanged();
 }
 void DeviceBase::Forget(VertexBufferImpl* vb) {
   VertexBufferDestroyed(vb);
@@ -200,12 +183,11 @@ void DeviceBase::ResetStates() {
   world_ = view_ = projection_ = IdentityMatrix();
   lights_.clear();
   lightsOn_.clear();
-  ++lightSerial_;
   material_ = Material{};
   recording_ = false;
   recordBuf_.clear();
   blocks_.clear();
-  ++stateSerial_;
+  StatesChanged(true);
 }
 
 HRESULT DeviceBase::TestCooperativeLevel() {
@@ -298,7 +280,7 @@ HRESULT DeviceBase::ApplyRenderState(uint32_t state, uint32_t value) {
   }
   if (rs_[state] != value) {
     rs_[state] = value;
-    ++stateSerial_;
+    StatesChanged();
   }
   return OK;
 }
@@ -311,7 +293,7 @@ HRESULT DeviceBase::ApplyStageState(uint32_t stage, uint32_t type, uint32_t valu
   }
   if (tss_[stage][type] != value) {
     tss_[stage][type] = value;
-    ++stateSerial_;
+    StatesChanged();
   }
   return OK;
 }
@@ -442,7 +424,7 @@ HRESULT DeviceBase::SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t 
 HRESULT DeviceBase::SetVertexShader(uint32_t fvf) {
   TRACE("SetVertexShader", Args({fvf}));
   if (FvfStride(fvf) == 0) return ERR_INVALIDCALL;
-  if (fvf_ != fvf) ++stateSerial_;  // lighting follows the vertex's colour
+  if (fvf_ != fvf) StatesChanged();  // lighting follows the vertex's colour
   fvf_ = fvf;
   return OK;
 }
@@ -455,7 +437,7 @@ HRESULT DeviceBase::SetTransform(TransformType type, const Matrix& m) {
     case TS_PROJECTION: projection_ = m; break;
     default: return ERR_INVALIDCALL;
   }
-  ++stateSerial_;
+  StatesChanged();
   return OK;
 }
 
@@ -472,8 +454,7 @@ HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
   TRACE("SetLight", Args({index, light.Type}));
   if (light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
   lights_[index] = light;
-  ++stateSerial_;
-  ++lightSerial_;
+  StatesChanged(true);
   return OK;
 }
 
@@ -486,15 +467,14 @@ HRESULT DeviceBase::LightEnable(uint32_t index, bool enable) {
   } else {
     lightsOn_.erase(index);
   }
-  ++stateSerial_;
-  ++lightSerial_;
+  StatesChanged(true);
   return OK;
 }
 
 HRESULT DeviceBase::SetMaterial(const Material& m) {
   TRACE("SetMaterial", "");
   material_ = m;
-  ++stateSerial_;
+  StatesChanged();
   return OK;
 }
 

@@ -137,7 +137,6 @@ class DeviceBase : public Device {
   virtual void VertexBufferDestroyed(VertexBufferImpl*) {}
 
   const PresentParams& Params() const { return pp_; }
-  uint64_t TextureBytes() const { return textureBytes_; }
   static constexpr uint64_t kTextureMemory = 512ull << 20;
 
  protected:
@@ -165,6 +164,13 @@ class DeviceBase : public Device {
   Material material_;
   uint64_t stateSerial_ = 1;  // grows with every state change (lets a back-end skip unchanged work)
   uint64_t lightSerial_ = 1;  // grows with every change of a light or of the lights on
+  // Every change of the states above goes through here, so that nothing keyed on the serials
+  // misses one; lights: a light or the set of lights on changed too. The bindings (textures,
+  // stream) are not of the serial: a back-end checks them at every draw.
+  void StatesChanged(bool lights = false) {
+    ++stateSerial_;
+    if (lights) ++lightSerial_;
+  }
 
   PresentParams pp_;
   SurfaceImpl* backBuffer_ = nullptr;  // owned (one reference)

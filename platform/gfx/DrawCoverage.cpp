@@ -6,14 +6,8 @@
 
 namespace plat::gfx {
 
-uint32_t DrawInput::DiffuseOffset() const { return (Rhw() ? 16 : 12) + ((fvf & FVF_NORMAL) ? 12 : 0); }
-
-uint32_t DrawInput::TexCoordOffset() const {
-  uint32_t off = DiffuseOffset();
-  if (fvf & FVF_DIFFUSE) off += 4;
-  if (fvf & FVF_SPECULAR) off += 4;
-  return off;
-}
+uint32_t DrawInput::DiffuseOffset() const { return VertexLayoutOf(fvf).diffuseAt; }
+uint32_t DrawInput::TexCoordOffset() const { return VertexLayoutOf(fvf).texCoordAt; }
 
 Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix& projection) {
   Matrix m;

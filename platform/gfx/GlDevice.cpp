@@ -12,6 +12,7 @@
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
+#include "platform/gfx/GlPipeline.h"
 #include "platform/gfx/GlStateCache.h"
 #include "platform/gfx/GlTargets.h"
 #include "platform/gfx/GlTextures.h"
@@ -22,8 +23,9 @@
 // replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth
 // from 0 to 1 with no near/far clipping (a near plane of 0 draws), B,G,R,A vertex colours, the
 // first vertex's colour under flat shading, filters and addressing as stage state. The device
-// composes the units: the loader (GlApi), the state cache, textures, vertices, targets and swap,
-// the pixels a draw can reach (DrawCoverage) and held frames.
+// composes the units: the loader (GlApi), the state cache, the pipeline (what its states become
+// in GL), textures, vertices, targets and swap, the pixels a draw can reach (DrawCoverage) and
+// held frames.
 namespace plat::gfx {
 
 namespace {
@@ -271,7 +273,7 @@ class GlDevice : public DeviceBase {
     Reach reach = ChangedPixels(in, coverage_, box);
     if (reach == Reach::kNone) return OK;
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
-    cache_.ApplyStates(States(), stateSerial_, rhw);
+    pipeline_->ApplyStates(States(), stateSerial_, rhw);
     if (BindStageTextures()) {
       // A texture drawn before it was written went to GL with zeros: what it shows is known now.
       in = Input(type, start, count);
@@ -279,11 +281,10 @@ class GlDevice : public DeviceBase {
       if (reach == Reach::kNone) return OK;
     }
     const BlendChoice blend = ChooseBlend(in);
-    cache_.Enable(GlStateCache::kBlend, blend.blend);
-    cache_.Enable(GlStateCache::kAlphaTest, blend.test);
+    pipeline_->Blending(blend.blend, blend.test);
     Scissor(reach == Reach::kBox ? &box : nullptr);
     SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_);
-    const GLint first = vertices_.Point(stream_, fvf_, in.stride, start, count);
+    const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
     DrawPieces(type, first, count);
     return OK;
   }
@@ -293,16 +294,11 @@ class GlDevice : public DeviceBase {
   bool BindStageTextures() {
     bool enabled = true, sent = false;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-      const int cap = GlStateCache::kTexture0 + static_cast<int>(s);
       enabled = enabled && tss_[s][TSS_COLOROP] != TOP_DISABLE && textures_[s] != nullptr;
+      pipeline_->SampleStage(s, enabled);
       if (enabled) {
-        cache_.ActiveUnit(s);
-        cache_.Enable(cap, true);
         sent = glTextures_.Prepare(textures_[s], s, tss_[s]) || sent;
-        cache_.ApplyCombiner(tss_[s], rs_[RS_TEXTUREFACTOR], s);
-      } else if (!cache_.Known(cap, false)) {
-        cache_.ActiveUnit(s);
-        cache_.Enable(cap, false);
+        pipeline_->ApplyCombiner(tss_[s], rs_[RS_TEXTUREFACTOR], s);
       }
     }
     cache_.ActiveUnit(0);
@@ -318,8 +314,7 @@ class GlDevice : public DeviceBase {
     const bool test = rs_[RS_ALPHATESTENABLE] != 0;
     for (const Piece& p : pieces_) {
       Scissor(&p.box);
-      cache_.Enable(GlStateCache::kBlend, p.blend);
-      cache_.Enable(GlStateCache::kAlphaTest, p.blend && test);
+      pipeline_->Blending(p.blend, p.blend && test);
       DrawArrays(type, first, count);
     }
   }
@@ -455,7 +450,7 @@ class GlDevice : public DeviceBase {
       lightsOn_ = l.on;
       lightSerial_ = l.serial;
     }
-    ++stateSerial_;  // every restore is applied anew
+    StatesChanged();  // every restore is applied anew
   }
 
   // Draws the held commands, whole or only within each box, and returns to the device's state.
@@ -511,6 +506,7 @@ class GlDevice : public DeviceBase {
   SDL_GLContext ctx_;
   GlApi gl_;
   GlStateCache cache_;
+  std::unique_ptr<GlPipeline> pipeline_ = MakeFixedPipeline(gl_, cache_);
   GlTargets targets_;
   GlTextures glTextures_;
   GlVertices vertices_;

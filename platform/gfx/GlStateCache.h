@@ -1,29 +1,22 @@
 #pragma once
 #include <cstdint>
-#include <map>
-#include <set>
 
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/Types.h"
 
-// What GL was last given, so that only what differs is sent: the device's render and stage
-// states, transforms and lights, and the bindings the other units make.
+// What GL holds, so that only what differs is sent: the capabilities on, the bindings, the
+// arrays' place, the viewport, scissor, colour mask and clear colour. What the device's states
+// become in GL is the pipeline's (GlPipeline.h), which sends it through here or keeps its own
+// record of it, forgotten with this one.
 namespace plat::gfx {
 
-// The device's states a draw is made under.
-struct DeviceStates {
-  const uint32_t* rs = nullptr;
-  const uint32_t (*tss)[kStageStateCount] = nullptr;
-  uint32_t fvf = 0;
-  const Matrix* world = nullptr;
-  const Matrix* view = nullptr;
-  const Matrix* projection = nullptr;
-  const Material* material = nullptr;
-  std::map<uint32_t, Light>* lights = nullptr;  // a light enabled but never given is made default
-  const std::set<uint32_t>* lightsOn = nullptr;
-  uint64_t lightSerial = 0;
-  uint32_t width = 0, height = 0;  // of the picture
-};
+// Sends a value through `send` only when it differs from the one last given (slot).
+template <class T, class F>
+void SendChanged(T& slot, T value, F send) {
+  if (slot == value) return;
+  slot = value;
+  send();
+}
 
 class GlStateCache {
  public:
@@ -31,6 +24,8 @@ class GlStateCache {
 
   // Forgets everything: after calls that went past the cache, or a new target.
   void Invalidate();
+  // Grows with every Invalidate: a record kept beside this one is forgotten when it moves.
+  uint64_t Generation() const { return generation_; }
 
   enum Cap { kAlphaTest, kBlend, kCull, kLighting, kColorMaterial, kLight0, kTexture0 = kLight0 + 8, kCaps = kTexture0 + 2 };
   // Texture units are enabled on the active unit: the caller makes it active first.
@@ -40,7 +35,6 @@ class GlStateCache {
   void ClientActiveUnit(uint32_t unit);
   enum ClientArray { kVertexArray, kNormalArray, kColorArray, kTexArray, kClientArrays };
   void ClientState(ClientArray array, bool on);
-  bool ClientOn(ClientArray array) const { return client_[array] == 1; }
   bool ClientOff(ClientArray array) const { return client_[array] == 0; }
   void ColorMask(uint32_t colorWrite);
   void ArrayBuffer(GLuint name);
@@ -66,45 +60,20 @@ class GlStateCache {
   // The sampler object on a unit.
   void BindSampler(uint32_t unit, GLuint sampler);
 
-  // Sends the device's states that differ from what GL holds; rhw: screen-space vertices. The
-  // device's states of a serial are sent once (for each kind of vertices) until it changes.
-  void ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw);
-
-  // The stage's colour and alpha operations as its unit's texture environment. Only a unit that
-  // samples needs them: a disabled unit passes the colour on whatever they are.
-  void ApplyCombiner(const uint32_t* stageStates, uint32_t textureFactor, uint32_t stage);
-  static constexpr int kEnvValues = 13;  // a unit's texture-environment values
-
  private:
-  void ApplyTransforms(const DeviceStates& st, bool rhw);
-  void PlaceLights(const DeviceStates& st);
-
   GlApi& gl_;
-  uint64_t applied_;  // the device's state serial last sent; 0: none
-  bool appliedRhw_ = false;
+  uint64_t generation_ = 0;
   // ~0 or -1 stands for "not known".
   GLuint framebuffer_, clipOrigin_, arrayBuffer_;
   GLsizei viewportW_, viewportH_;
   int32_t caps_[kCaps];
-  int32_t depthMask_, polygonMode_, shadeModel_, alphaFunc_, blendSrc_, blendDst_, blendEq_, cullFace_, colorMask_;
-  float alphaRef_, pointSize_, clearColor_[4], ambient_[4];
-  Material material_;
-  bool materialKnown_;
+  int32_t colorMask_;
+  float clearColor_[4];
   int32_t activeUnit_, clientUnit_, client_[kClientArrays];
   uint64_t pointerPlace_;
   uint32_t pointerStride_, pointerFvf_;
-  uint32_t combiner_[kStageCount][7];  // colour op, alpha op, their arguments, texture factor
-  bool combinerKnown_[kStageCount];
-  GLint texEnv_[kStageCount][kEnvValues];  // per unit, in the order of the names sent
-  uint64_t envColor_[kStageCount];          // the texture factor given as the unit's colour
-  float projection_[16];
-  bool projectionKnown_;
   int32_t scissorOn_;
   GLint scissor_[4];
-  // The modelview: screen space, or the view (with the lights placed under it) times the world.
-  int32_t modelRhw_;
-  Matrix view_, world_;
-  uint64_t lightSerial_;
   GLuint bound_[kStageCount];
   GLuint sampler_[kStageCount];
 };

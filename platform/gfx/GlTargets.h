@@ -41,7 +41,6 @@ class GlTargets {
   // Gives the off-screen target back where it does not hold the last picture; made again at w x h
   // when its size changes. False when GL cannot make it.
   bool Reset(uint32_t w, uint32_t h, bool sizeChanged);
-  bool HasTarget() const { return fboTex_ != 0; }
   // The off-screen target holds the last frame's picture.
   bool Kept() const { return kept_; }
   void SetKept(bool kept) { kept_ = kept; }

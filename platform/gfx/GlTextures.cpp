@@ -13,6 +13,19 @@ GLint GlWrap(uint32_t a) {
   }
 }
 
+// The GL formats of a one- or two-channel packing.
+struct PackedFormat {
+  GLint internal;
+  GLenum format;
+};
+PackedFormat PackedFormatOf(Packing p) {
+  switch (p) {
+    case kWhiteAlpha: return {GL_ALPHA8, GL_ALPHA};
+    case kGrey: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA};
+    default: return {GL_LUMINANCE8, GL_LUMINANCE};
+  }
+}
+
 }  // namespace
 
 GlTexture& GlOf(TextureImpl* t) {
@@ -58,7 +71,7 @@ void GlTextures::ReadLevel(TextureImpl* t, uint32_t level, uint8_t* out) {
   const TextureImpl::Level& lv = t->levels_[level];
   const Packing p = GlOf(t).packing;
   if (IsChannelPacking(p)) {
-    std::vector<uint8_t> packed(static_cast<size_t>(lv.width) * lv.height * PackedFormatOf(p).bytes);
+    std::vector<uint8_t> packed(static_cast<size_t>(lv.width) * lv.height * PackedPixelBytes(p));
     gl_.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), PackedFormatOf(p).format, GL_UNSIGNED_BYTE,
                     packed.data());
     Unpack(p, packed, lv.width, lv.height, lv.pitch, t->format_ == FMT_X8R8G8B8, out);
@@ -171,8 +184,8 @@ bool GlTextures::Prepare(TextureImpl* t, uint32_t stage, const uint32_t* s) {
   if (border && g.border != s[TSS_BORDERCOLOR]) {
     const uint32_t c = s[TSS_BORDERCOLOR];
     g.border = c;
-    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                            (c >> 24) / 255.0f};
+    GLfloat col[4];
+    ArgbToFloats(c, col);
     gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, col);
   }
   return send;
@@ -189,8 +202,8 @@ GLuint GlTextures::SamplerFor(const SamplerKey& key) {
   gl_.SamplerParameteri(name, GL_TEXTURE_WRAP_T, key.wrapT);
   if (key.wrapS == GL_CLAMP_TO_BORDER || key.wrapT == GL_CLAMP_TO_BORDER) {
     const uint32_t c = key.border;
-    const GLfloat col[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                            (c >> 24) / 255.0f};
+    GLfloat col[4];
+    ArgbToFloats(c, col);
     gl_.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, col);
   }
   samplers_.push_back({key, name});

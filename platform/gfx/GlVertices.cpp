@@ -1,7 +1,6 @@
 #include "platform/gfx/GlVertices.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace plat::gfx {
 
@@ -93,24 +92,16 @@ uint32_t GlVertices::Send(VertexBufferImpl* vb, uint32_t stride) {
   return g.base;
 }
 
-GLint GlVertices::Point(VertexBufferImpl* vb, uint32_t fvf, uint32_t stride, uint32_t start, uint32_t count) {
-  const bool rhw = (fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
-  uint32_t off = rhw ? 16 : 12;
-  const bool hasNormal = (fvf & FVF_NORMAL) != 0, hasDiffuse = (fvf & FVF_DIFFUSE) != 0;
-  const uint32_t normalOff = off;
-  if (hasNormal) off += 12;
-  const uint32_t diffuseOff = off;
-  if (hasDiffuse) off += 4;
-  if (fvf & FVF_SPECULAR) off += 4;
-  const uint32_t texOff = off;
-  const bool hasTex = (fvf & FVF_TEXCOUNT_MASK) != 0;
-  const bool bgra = !hasDiffuse || gl_.bgraColors;
-
-  const uint8_t* mem = vb->bits_.data() + static_cast<size_t>(start) * stride;
+GLint GlVertices::Point(GlPipeline& pipeline, VertexBufferImpl* vb, uint32_t fvf, uint32_t stride, uint32_t start,
+                        uint32_t count) {
+  const VertexLayout layout = VertexLayoutOf(fvf);
+  const bool bgra = !layout.diffuse || gl_.bgraColors;
+  VertexArrays at;
+  at.memory = vb->bits_.data() + static_cast<size_t>(start) * stride;
+  at.stride = stride;
+  at.count = count;
   GLint first = 0;
-  bool inBuffer = false;
-  uint32_t off0 = 0;
-  if (!rhw && bgra && gl_.buffers) {
+  if (!layout.rhw && bgra && gl_.buffers) {
     // The arrays start at the range's start less whole vertices, so that every range placed for
     // this stride shares them.
     const uint32_t base = Send(vb, stride);
@@ -119,61 +110,13 @@ GLint GlVertices::Point(VertexBufferImpl* vb, uint32_t fvf, uint32_t stride, uin
     const uint64_t place = GlStateCache::Place(arena_, offset);
     if (cache_.PointersAt(place, stride, fvf)) return first;
     cache_.SetPointers(place, stride, fvf);
-    inBuffer = true;
-    off0 = offset;
+    at.inBuffer = true;
+    at.offset = offset;
   } else {
     cache_.ArrayBuffer(0);
     cache_.SetPointers(GlStateCache::kInMemory, stride, fvf);
   }
-  auto at = [&](uint32_t o) -> const void* {
-    return inBuffer ? reinterpret_cast<const void*>(static_cast<uintptr_t>(off0 + o))
-                    : static_cast<const void*>(mem + o);
-  };
-
-  if (rhw) {
-    // Screen-space vertices: (x, y, z) scaled by w = 1/rhw so that the divide restores them.
-    scratch_.resize(static_cast<size_t>(count) * 4);
-    for (uint32_t i = 0; i < count; ++i) {
-      float v[4];
-      std::memcpy(v, mem + static_cast<size_t>(i) * stride, 16);
-      float w = v[3] != 0 ? 1.0f / v[3] : 1.0f;
-      scratch_[4 * i] = v[0] * w;
-      scratch_[4 * i + 1] = v[1] * w;
-      scratch_[4 * i + 2] = v[2] * w;
-      scratch_[4 * i + 3] = w;
-    }
-    gl_.VertexPointer(4, GL_FLOAT, 0, scratch_.data());
-  } else {
-    gl_.VertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), at(0));
-  }
-  cache_.ClientState(GlStateCache::kVertexArray, true);
-  if (hasNormal) {
-    gl_.NormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), at(normalOff));
-  } else if (!cache_.ClientOff(GlStateCache::kNormalArray)) {
-    gl_.Normal3f(0, 0, 0);
-  }
-  cache_.ClientState(GlStateCache::kNormalArray, hasNormal);
-  if (hasDiffuse) {
-    if (gl_.bgraColors) {
-      gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), at(diffuseOff));
-    } else {
-      colors_.resize(static_cast<size_t>(count) * 4);
-      for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* c = mem + static_cast<size_t>(i) * stride + diffuseOff;
-        colors_[4 * i] = c[2];
-        colors_[4 * i + 1] = c[1];
-        colors_[4 * i + 2] = c[0];
-        colors_[4 * i + 3] = c[3];
-      }
-      gl_.ColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
-    }
-  } else if (!cache_.ClientOff(GlStateCache::kColorArray)) {
-    gl_.Color4f(1, 1, 1, 1);  // no diffuse in the vertex: opaque white
-  }
-  cache_.ClientState(GlStateCache::kColorArray, hasDiffuse);
-  cache_.ClientActiveUnit(0);
-  if (hasTex) gl_.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), at(texOff));
-  cache_.ClientState(GlStateCache::kTexArray, hasTex);
+  pipeline.PointArrays(layout, at);
   return first;
 }
 

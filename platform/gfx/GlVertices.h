@@ -4,6 +4,7 @@
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/GlApi.h"
+#include "platform/gfx/GlPipeline.h"
 #include "platform/gfx/GlStateCache.h"
 
 // A draw's vertices to GL's arrays. Vertices the card can read as they are live in one buffer
@@ -32,8 +33,10 @@ class GlVertices {
   // Bytes [offset, end) of the buffer are about to change.
   void Locked(VertexBufferImpl* vb, uint32_t offset, uint32_t end);
   void Destroyed(VertexBufferImpl* vb);
-  // Points the arrays at count vertices of the buffer from start; answers the first vertex to draw.
-  GLint Point(VertexBufferImpl* vb, uint32_t fvf, uint32_t stride, uint32_t start, uint32_t count);
+  // Points the pipeline's arrays at count vertices of the buffer from start; answers the first
+  // vertex to draw.
+  GLint Point(GlPipeline& pipeline, VertexBufferImpl* vb, uint32_t fvf, uint32_t stride, uint32_t start,
+              uint32_t count);
   // Deletes the buffer object; with the context current, before it goes.
   void Release();
 
@@ -47,8 +50,6 @@ class GlVertices {
   GLuint arena_ = 0;
   uint32_t arenaSize_ = 0, arenaEnd_ = 0;
   std::vector<GlBuffer*> placed_;  // the records with a range
-  std::vector<float> scratch_;
-  std::vector<uint8_t> colors_;
 };
 
 }  // namespace plat::gfx

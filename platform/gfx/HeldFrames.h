@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/gfx/DeviceStates.h"
 #include "platform/gfx/FrameDamage.h"
-#include "platform/gfx/GlStateCache.h"
 #include "platform/gfx/Types.h"
 
 // Frames held until Present: each clear and draw is kept with the device's state it was made

@@ -5,12 +5,12 @@
 
 namespace plat::gfx {
 
-PackedFormat PackedFormatOf(Packing p) {
+int PackedPixelBytes(Packing p) {
   switch (p) {
-    case kWhiteAlpha: return {GL_ALPHA8, GL_ALPHA, 1};
-    case kGrey: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, 2};
-    case kGreyOpaque: return {GL_LUMINANCE8, GL_LUMINANCE, 1};
-    default: return {GL_RGBA4, GL_BGRA, 4};
+    case kWhiteAlpha:
+    case kGreyOpaque: return 1;
+    case kGrey: return 2;
+    default: return 4;
   }
 }
 
@@ -40,7 +40,7 @@ Packing ChoosePacking(const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch, 
 }
 
 void Pack(Packing p, const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch, std::vector<uint8_t>& out) {
-  const int n = PackedFormatOf(p).bytes;
+  const int n = PackedPixelBytes(p);
   out.resize(static_cast<size_t>(w) * h * n);
   uint8_t* o = out.data();
   for (uint32_t y = 0; y < h; ++y) {
@@ -56,7 +56,7 @@ void Pack(Packing p, const uint8_t* px, uint32_t w, uint32_t h, int32_t pitch, s
 
 void Unpack(Packing p, const std::vector<uint8_t>& in, uint32_t w, uint32_t h, int32_t pitch, bool noAlpha,
             uint8_t* px) {
-  const int n = PackedFormatOf(p).bytes;
+  const int n = PackedPixelBytes(p);
   const uint8_t* i = in.data();
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* row = px + static_cast<size_t>(pitch) * y;

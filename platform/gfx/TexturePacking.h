@@ -1,6 +1,4 @@
 #pragma once
-#include <SDL_opengl.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -20,12 +18,8 @@ enum Packing : uint8_t {
   kFourBits,     // every channel a multiple of 17: 4 bits a channel, expanded exactly
 };
 
-struct PackedFormat {
-  GLint internal;
-  GLenum format;
-  int bytes;  // a pixel's bytes as uploaded and read back
-};
-PackedFormat PackedFormatOf(Packing p);
+// A pixel's bytes in the packing as uploaded and read back.
+int PackedPixelBytes(Packing p);
 // Whether the packing holds one or two channels a pixel (uploaded through Pack, read through Unpack).
 bool IsChannelPacking(Packing p);
 

@@ -163,8 +163,40 @@ enum : uint32_t {
   FVF_NORMAL = 0x010, FVF_DIFFUSE = 0x040, FVF_SPECULAR = 0x080,
   FVF_TEX1 = 0x100, FVF_TEXCOUNT_MASK = 0xF00,
 };
+// Where a vertex of an FVF code holds each of its elements, in bytes from the vertex's start:
+// the position (x, y, z, and 1/w for screen-space vertices), then the normal, the diffuse and
+// specular colours and one set of texture coordinates, each where the code has it. stride: 0
+// when the device cannot draw the code (the offsets are still those its bits give).
+struct VertexLayout {
+  bool rhw = false, normal = false, diffuse = false, specular = false, texCoords = false;
+  uint32_t normalAt = 0, diffuseAt = 0, specularAt = 0, texCoordAt = 0;
+  uint32_t stride = 0;
+};
+constexpr VertexLayout VertexLayoutOf(uint32_t fvf) {
+  VertexLayout l;
+  const uint32_t position = fvf & FVF_POSITION_MASK;
+  l.rhw = position == FVF_XYZRHW;
+  l.normal = (fvf & FVF_NORMAL) != 0;
+  l.diffuse = (fvf & FVF_DIFFUSE) != 0;
+  l.specular = (fvf & FVF_SPECULAR) != 0;
+  const uint32_t texSets = (fvf & FVF_TEXCOUNT_MASK) >> 8;
+  l.texCoords = texSets != 0;
+  uint32_t at = l.rhw ? 16 : 12;
+  l.normalAt = at;
+  at += l.normal ? 12 : 0;
+  l.diffuseAt = at;
+  at += l.diffuse ? 4 : 0;
+  l.specularAt = at;
+  at += l.specular ? 4 : 0;
+  l.texCoordAt = at;
+  at += 8 * texSets;
+  const bool drawable = (position == FVF_XYZ || position == FVF_XYZRHW) && texSets <= 1 &&
+                        !(fvf & ~(FVF_POSITION_MASK | FVF_NORMAL | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEXCOUNT_MASK));
+  l.stride = drawable ? at : 0;
+  return l;
+}
 // Stride in bytes of an FVF code the device draws; 0 when it cannot draw that code.
-int32_t FvfStride(uint32_t fvf);
+constexpr int32_t FvfStride(uint32_t fvf) { return static_cast<int32_t>(VertexLayoutOf(fvf).stride); }
 
 // Capability bits the game reads.
 enum : uint32_t {
@@ -247,6 +279,13 @@ Matrix IdentityMatrix();
 struct ColorValue {
   float r = 0, g = 0, b = 0, a = 0;
 };
+// An A,R,G,B colour word as red, green, blue and alpha from 0 to 1.
+inline void ArgbToFloats(uint32_t c, float out[4]) {
+  out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(c & 0xFF) / 255.0f;
+  out[3] = static_cast<float>(c >> 24) / 255.0f;
+}
 struct Vector3 {
   float x = 0, y = 0, z = 0;
 };

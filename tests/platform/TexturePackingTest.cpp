@@ -64,7 +64,7 @@ TEST(TexturePacking, PackedPicturesUnpackToTheSameTexels) {
     const Level32 lv(3, 2, c.texels, 4);
     std::vector<uint8_t> packed;
     Pack(c.p, lv.bytes.data(), lv.w, lv.h, lv.pitch, packed);
-    EXPECT_EQ(packed.size(), size_t{6} * PackedFormatOf(c.p).bytes) << int(c.p);
+    EXPECT_EQ(packed.size(), size_t{6} * PackedPixelBytes(c.p)) << int(c.p);
     std::vector<uint8_t> out(lv.bytes.size(), 0xCD);
     Unpack(c.p, packed, lv.w, lv.h, lv.pitch, c.noAlpha, out.data());
     for (uint32_t y = 0; y < lv.h; ++y)

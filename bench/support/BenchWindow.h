@@ -1,0 +1,30 @@
+#pragma once
+// An 800x600 window with the OpenGL device on it, for the benchmarks that draw through the device.
+#include <benchmark/benchmark.h>
+
+#include "platform/gfx/Device.h"
+#include "platform/win/Window.h"
+
+namespace benchdata {
+
+class BenchWindow {
+ public:
+  BenchWindow() = default;
+  BenchWindow(const BenchWindow&) = delete;
+  BenchWindow& operator=(const BenchWindow&) = delete;
+  // Gives back the device, its object and the window, whichever were made.
+  ~BenchWindow();
+
+  // Video, the window and a device with an X8R8G8B8 back buffer of the window's size; false, the
+  // benchmark skipped with the reason, where one of them cannot be had.
+  bool Open(benchmark::State& state);
+  plat::gfx::Device* Dev() const { return dev_; }
+
+ private:
+  plat::Window win_;
+  bool made_ = false;
+  plat::gfx::Object* obj_ = nullptr;
+  plat::gfx::Device* dev_ = nullptr;
+};
+
+}  // namespace benchdata
