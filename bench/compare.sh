@@ -3,7 +3,7 @@
 # window that clears and presents at 60 Hz), measured in the same run, interleaved, ROUNDS rounds,
 # each program alone under an Xvfb of its own with Mesa llvmpipe. Our screens (SCREENS): the main
 # menu, the game screen (the automatic player at work) and the still screens (the map, the high
-# scores, the story once its page is typed, the gallery, the options, the statistics); each in
+# scores, the story once its page is typed, the gallery, the options); each in
 # every display mode of MODES: an 800x600 window ("window") and full screen at 1920x1080 with the
 # picture scaled ("full"). blockattack's menu (and a puzzle in play, when the game screen is
 # measured) run in the window mode's 800x600 server.

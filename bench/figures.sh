@@ -48,7 +48,7 @@ if part idle; then
 fi
 if part compare; then
   echo "== side by side (compare.sh): still screens against the floor, the menu against blockattack, full screen against the window"
-  SECONDS_MEASURED=${COMPARE_SECONDS:-8} SCREENS="${SCREENS:-menu game map hiscores story gallery options stats}" \
+  SECONDS_MEASURED=${COMPARE_SECONDS:-8} SCREENS="${SCREENS:-menu game map hiscores story gallery options}" \
     MODES="${MODES:-window full}" bench/compare.sh "$BUILD" $SECOND
 fi
 if part changes; then

@@ -73,7 +73,7 @@ prepare() {
 }
 
 # screen_args <screen>: the environment that opens our screen first (menu, game, and the still
-# screens: map, hiscores, story, gallery, options, stats); the game screen with the automatic
+# screens: map, hiscores, story, gallery, options); the game screen with the automatic
 # player at work, a fixed time factor and a fixed seed, so that every run plays the same board.
 screen_args() {
   case $1 in
@@ -84,11 +84,12 @@ screen_args() {
 screen_code() {
   case $1 in
     menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; hiscores) echo 5 ;; story) echo 6 ;; gallery) echo 7 ;;
-    options) echo 12 ;; stats) echo 16 ;;
+    options) echo 12 ;;
   esac
 }
-# The screens that show a still picture once open: paced, they are measured in CPU use, beside the floor.
-STILL_SCREENS="map hiscores story gallery options stats"
+# The screens that show a still picture once open: paced, they are measured in CPU use, beside the
+# floor. (The statistics panel opens only over the game screen at the end of a level.)
+STILL_SCREENS="map hiscores story gallery options"
 # screen_settle <screen>: seconds a screen needs after its first frame before it stands still (the
 # story types its page for 600 ticks).
 screen_settle() { case $1 in story) echo 11 ;; *) echo 0 ;; esac; }
