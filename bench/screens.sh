@@ -72,17 +72,45 @@ prepare() {
   [ -s "$data/Textures/MenuBack/Tiger.tga" ] || { echo "the preparation run built no pictures" >&2; return 1; }
 }
 
-# screen_args <screen>: the environment that opens our screen (menu, map, game) first; the game
-# screen with the automatic player at work, a fixed time factor and a fixed seed, so that every run
-# plays the same board.
+# screen_args <screen>: the environment that opens our screen first (menu, game, and the still
+# screens: map, hiscores, story, gallery, options); the game screen with the automatic
+# player at work, a fixed time factor and a fixed seed, so that every run plays the same board.
 screen_args() {
   case $1 in
-    menu) echo "SELV_FIRST_SCREEN=11" ;;
-    map) echo "SELV_FIRST_SCREEN=15" ;;
     game) echo "SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
+    *) echo "SELV_FIRST_SCREEN=$(screen_code "$1")" ;;
   esac
 }
-screen_code() { case $1 in menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; esac; }
+screen_code() {
+  case $1 in
+    menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; hiscores) echo 5 ;; story) echo 6 ;; gallery) echo 7 ;;
+    options) echo 12 ;;
+  esac
+}
+# The screens that show a still picture once open: paced, they are measured in CPU use, beside the
+# floor. (The statistics panel opens only over the game screen at the end of a level.)
+STILL_SCREENS="map hiscores story gallery options"
+# screen_settle <screen>: seconds a screen needs after its first frame before it stands still (the
+# story types its page for 600 ticks).
+screen_settle() { case $1 in story) echo 11 ;; *) echo 0 ;; esac; }
+
+# mode_screen <mode>: SCREEN for start_x: 800x600 for an 800x600 window ("window"), 1920x1080
+# for full screen at the display's size with the picture scaled ("full").
+mode_screen() {
+  case $1 in
+    window) SCREEN=800x600x24 ;;
+    full) SCREEN=1920x1080x24 ;;
+    *) echo "unknown mode $1" >&2; return 1 ;;
+  esac
+}
+# set_mode <data folder> <mode>: the player data of the folder asks for that mode (its full-screen
+# byte); the options stay an 800x600 window.
+set_mode() {
+  local flag='\000'
+  [ "$2" = full ] && flag='\001'
+  # shellcheck disable=SC2059
+  printf "$flag" | dd of="$1/PlayerData/Game.dat" bs=1 seek=12 conv=notrunc status=none
+}
 
 # screen_script <tag> <code> <file>: marks every screen that opens; on the game screen a click skips
 # the intro.

@@ -1,6 +1,7 @@
 #include "render/uTexPixels.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
@@ -26,29 +27,36 @@ std::string TgaReadResultText(TgaReadResult r) {
 TgaReadResult ReadTgaPixels(const std::string& fileName, int32_t& width, int32_t& height, std::vector<uint8_t>& pixels,
                             TFormat format) {
   const std::string name = FileExists(fileName) ? fileName : Dir + fileName;
-  std::string bytes;
-  if (!ReadWholeFile(name, bytes, kPictureFileLimit)) return TgaReadResult::Missing;
-  if (bytes.size() < 18) return TgaReadResult::Short;
-  TTgaHeader head;
-  DecodeTgaHeader(reinterpret_cast<const uint8_t*>(bytes.data()), head);
-  const int32_t w = head.Width, h = head.Height;
-  if (!IsPlainTga(head)) return TgaReadResult::Unsupported;
+  constexpr uint64_t kUnopened = ~uint64_t{0};
+  uint64_t fileSize = kUnopened;
+  char head[kTgaHeaderSize];
+  if (!ReadFileHead(name, head, sizeof head, kPictureFileLimit, fileSize))
+    return fileSize == kUnopened ? TgaReadResult::Missing : TgaReadResult::Short;
+  TTgaHeader tga;
+  DecodeTgaHeader(reinterpret_cast<const uint8_t*>(head), tga);
+  const int32_t w = tga.Width, h = tga.Height;
+  if (!IsPlainTga(tga)) return TgaReadResult::Unsupported;
   // Rows are read as 4 bytes per pixel; another depth would be read as garbage.
-  if (head.PixelDepth != 32) return TgaReadResult::BadDepth;
-  const size_t rowBytes = static_cast<size_t>(w) * 4;
-  if (bytes.size() < 18 + rowBytes * h) return TgaReadResult::Short;
+  if (tga.PixelDepth != 32) return TgaReadResult::BadDepth;
+  const size_t rowBytes = static_cast<size_t>(w) * 4, size = kTgaHeaderSize + rowBytes * h;
+  if (fileSize < size) return TgaReadResult::Short;
+  // Read straight into memory that is not cleared first: every byte of it is the file's.
+  const std::unique_ptr<char[]> file(new char[size]);
+  if (!ReadFileHead(name, file.get(), size, kPictureFileLimit, fileSize)) return TgaReadResult::Short;
+  const uint8_t* rows = reinterpret_cast<const uint8_t*>(file.get()) + kTgaHeaderSize;
   width = w;
   height = h;
-  std::vector<uint8_t> block(rowBytes * h);
-  for (int32_t r = 0; r < h && rowBytes; ++r)  // the file is bottom-up
-    std::memcpy(block.data() + rowBytes * (h - 1 - r), bytes.data() + 18 + rowBytes * r, rowBytes);
   if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
-    pixels = std::move(block);
+    // The file is bottom-up; each row is copied once, to its place in the top-down block.
+    pixels.clear();
+    pixels.reserve(rowBytes * h);
+    for (int32_t r = h - 1; r >= 0; --r) pixels.insert(pixels.end(), rows + rowBytes * r, rows + rowBytes * (r + 1));
     return TgaReadResult::Ok;
   }
   const int32_t count = w * h;
   std::vector<uint32_t> argb(count);
-  if (count) std::memcpy(argb.data(), block.data(), block.size());
+  for (int32_t r = 0; r < h && rowBytes; ++r)
+    std::memcpy(argb.data() + static_cast<size_t>(w) * (h - 1 - r), rows + rowBytes * r, rowBytes);
   AddNoise(argb.data(), count, NoiseAmplitude);
   // The 16-bit formats are the ones converted; any other is reported and left zeroed.
   pixels.assign(static_cast<size_t>(count) * FormatBytes(format), 0);

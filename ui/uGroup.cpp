@@ -91,20 +91,22 @@ void ClearScreenFactories() { Factories().clear(); }
 
 TGroup::TGroup() : TCurrent<TMaster>(RootGroup, this), TCurrent<TGroup>(TheRoot, this) {
   LoadLanguageTable();
-  for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
-  FontMenuSubtitle = FontMenuStdButtons;
-  Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
-  StateBlockDepot = Make<TStateBlockDepot>(*this);
-  StateBlockDepot->RestoreDeviceObjects();
   CoreSession().SoundDepotOwner = MakeOwned<TSoundDepot>(RootData().SoundVolume(), RootData().MusicVolume());
   ShakeAmplitude = 0.1f;
   DeviceObjectsRestored = false;
   if (Device) CheckResult(Device->Clear(plat::gfx::CLEAR_TARGET, 0x00000000u, 0, 0));
   RootData().Load();
-  // The children above were restored as they were made, so a mode switch now releases them first.
-  DeviceObjectsRestored = true;
+  // The player's mode is taken before any device object is made: the switch has nothing to
+  // release, and each font and texture is loaded once, in the mode the game starts in.
   WindowedState = Options.Windowed != 0;
   SyncFullScreen();
+  for (const auto& f : kFonts) *f.Font = Make<TIndexedTextureFont>(*this, FontsDir + f.File);
+  FontMenuSubtitle = FontMenuStdButtons;
+  Make<TTexArr>(*this, 0)->RestoreDeviceObjects();
+  StateBlockDepot = Make<TStateBlockDepot>(*this);
+  StateBlockDepot->RestoreDeviceObjects();
+  // The children above were restored as they were made, so a later mode switch releases them first.
+  DeviceObjectsRestored = true;
   PendingScreen = scResCreator;
 }
 

@@ -104,7 +104,7 @@ TEST(TexPixels, ReadTgaPixelsTurnsRowsTopDownAndReportsBadFiles) {
   const std::vector<uint32_t> pic = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0, 0x11223344, 0x55667788};
   env.Dir.Write("Textures/Pic.tga", TgaBytes(3, 2, pic));
   int32_t w = 0, h = 0;
-  std::vector<uint8_t> px;
+  std::vector<uint8_t> px(100, 0xEE);  // a larger picture read before is replaced, not added to
   ASSERT_EQ(ReadTgaPixels("\\Textures\\pic.TGA", w, h, px, FMT_A8R8G8B8), TgaReadResult::Ok);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 2);
@@ -127,6 +127,12 @@ TEST(TexPixels, ReadTgaPixelsTurnsRowsTopDownAndReportsBadFiles) {
   EXPECT_EQ(ReadTgaPixels("\\Textures\\Short.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Short);
   EXPECT_EQ(ReadTgaPixels("\\Textures\\Rgb.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::BadDepth);
   EXPECT_EQ(ReadTgaPixels("\\Textures\\None.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Missing);
+  // Shorter than a header, and a folder where a picture is looked for.
+  env.Dir.Write("Textures/Head.tga", TgaBytes(3, 2, pic).substr(0, 10));
+  std::filesystem::create_directories(env.Dir.Path() + "/Textures/Folder.tga");
+  EXPECT_EQ(ReadTgaPixels("\\Textures\\Head.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Short);
+  EXPECT_EQ(ReadTgaPixels("\\Textures\\Folder.tga", w, h, px, FMT_A8R8G8B8), TgaReadResult::Missing);
+  EXPECT_EQ(w, 3) << "a file that is not read leaves the size";
 }
 
 // The texture path refuses what the image reader refuses; an empty picture loads as an empty texture.

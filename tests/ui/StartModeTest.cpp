@@ -9,7 +9,10 @@
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Sys.h"
+#include "render/uTexLabels.h"
+#include "tests/render/RenderFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/uFonts.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
 
@@ -36,8 +39,9 @@ struct TRecordingExit final : IFatalExit {
 }  // namespace
 
 // The application started with the real root on the memory device: the first device follows the
-// options, then the root switches once to the player's wish; a mode the device refuses leaves the
-// game in the window with a line naming the mode, and no fatal box.
+// options, then the root switches once to the player's wish, before it loads anything: each font
+// picture is loaded once and is there after the switch. A mode the device refuses leaves the game
+// in the window with a line naming the mode, and no fatal box.
 TEST(StartMode, TheRootSwitchesToThePlayersWishAndARefusedModeKeepsTheWindow) {
   struct Case {
     const char* what;
@@ -56,6 +60,12 @@ TEST(StartMode, TheRootSwitchesToThePlayersWishAndARefusedModeKeepsTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDataDir dir;
+    TItfData font;
+    font.Charset = "Ok";
+    font.Glyphs[0] = {0, 0, 8, 10, 0, 0};
+    font.Glyphs[1] = {8, 0, 8, 10, 0, 0};
+    dir.Write("Fonts/WhiteCourier11.itf", WriteItf(font));
+    dir.Write("Fonts/WhiteCourier11.tga", rendertest::TgaBytes(64, 16, std::vector<uint32_t>(64 * 16, 0xFFFFFFFF)));
     setenv("SELV_HEADLESS_BOXES", "1", 1);
     setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
     std::vector<std::string> boxes;
@@ -90,6 +100,13 @@ TEST(StartMode, TheRootSwitchesToThePlayersWishAndARefusedModeKeepsTheWindow) {
     const std::string log = dir.Read("Error.log");
     const std::string line = "TD3DApplication.ToggleFullscreen: Full screen of 9000x9000 X8R8G8B8 refused (";
     EXPECT_EQ(log.find(line) != std::string::npos, c.refused) << log;
+    ASSERT_NE(gfx::MemoryDevice::Last, nullptr);
+    int fontLoads = 0;
+    for (const std::string& call : gfx::MemoryDevice::Last->Calls) fontLoads += call.rfind("CreateTexture(64, 16,", 0) == 0;
+    EXPECT_EQ(fontLoads, 1);
+    ASSERT_NE(FontWhiteCourier11, nullptr);
+    EXPECT_EQ(FontWhiteCourier11->Charset, "Ok");
+    EXPECT_TRUE(FontWhiteCourier11->Texture);
 
     app->Close();
     delete app;
