@@ -11,6 +11,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
+#include "platform/win/EventTranslation.h"
 #include "platform/win/Sys.h"
 #include "platform/win/Window.h"
 #include "tests/support/TestSupport.h"

@@ -11,7 +11,7 @@ namespace {
 std::map<std::string, std::string> Env(const std::string& dir) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
           {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
 }
 
@@ -37,7 +37,7 @@ TEST(FailedStart, EndsWithStatusOneAndNamesTheSize) {
     SCOPED_TRACE(c.named);
     testsupport::TempDataDir d;
     d.Write("Options.txt", std::string(c.options) + "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
-    d.Write("input.txt", "5 keydown 17\n5 keydown 88\n");
+    d.Write("input.txt", "* 0 5 keydown 17\n* 0 5 keydown 88\n");
     auto r = e2e::RunGame(d.Path(), Env(d.Path()), 60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 1);
@@ -53,7 +53,7 @@ TEST(FailedStart, RunsOnWhenTheLogCannotBeOpened) {
           "Windowed             1\r\nWidth                800\r\nHeight               600\r\n"
           "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
   std::filesystem::create_directory(d.Path() + "/Error.log");
-  d.Write("input.txt", "10 keydown 17\n10 keydown 88\n");
+  d.Write("input.txt", "* 0 10 keydown 17\n* 0 10 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path()), 60);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
