@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "platform/win/DisplayEnd.h"
 #include "platform/win/EventTranslation.h"
 
 namespace plat {
@@ -53,6 +54,7 @@ bool Window::Create(const std::string& title, WindowStyle style, int x, int y, i
   proc_ = std::move(proc);
   style_ = style;
   g_main = this;
+  WatchDisplayOf(win);
   // Without a window manager no focus event arrives; the window counts as activated once shown.
   PostMessage(Msg{WM_ACTIVATEAPP, 1, 0});
   return true;

@@ -42,7 +42,7 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   // sh -c '<script>' run <app> <status file> <screen> [<probe>]
   std::string script =
       "d=\"$2.display\"; : > \"$d\"\n"
-      "Xvfb -displayfd 3 -screen 0 $3 -nolisten tcp 3>\"$d\" >/dev/null 2>&1 & XPID=$!\n"
+      "Xvfb -displayfd 3 -screen 0 $3 -nolisten tcp 3>\"$d\" >/dev/null 2>&1 & XPID=$!; export XPID\n"
       "n=0; until [ -s \"$d\" ]; do kill -0 $XPID 2>/dev/null && [ $n -lt 1200 ] || exit 125; n=$((n+1)); sleep 0.05; done\n"
       "DISPLAY=:$(head -n1 \"$d\"); export DISPLAY; rm -f \"$d\"\n";
   if (probe.empty()) {

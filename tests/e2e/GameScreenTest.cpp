@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sstream>
@@ -144,12 +145,17 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
   EXPECT_GT(disk.Players[1].Score, 0) << "the swap scored";
 }
 
-// A logout, a service stop or Ctrl+C in a terminal: the running level is stored and the program
-// ends at once with status 0, as with Ctrl+X.
-TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
+// A logout, a service stop or Ctrl+C in a terminal, or the X server's end (a session's end can take
+// it down before or without the signal): the running level is stored and the program ends at once
+// with status 0, as with Ctrl+X. The X server's end is named in one log line.
+TEST(GameScreenWindow, EndSignalsOrTheXServersEndDuringALevelEndTheProgramWithTheLevelSaved) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
-  for (const char* signal : {"TERM", "INT", "HUP"}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    const char* signal;
+    bool toXServer;  // else to the game
+  } cases[] = {{"TERM", false}, {"INT", false}, {"HUP", false}, {"KILL", true}, {"TERM", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + (c.toXServer ? " to the X server" : " to the game"));
     testsupport::TempDataDir d;
     e2e::CopySampleData(d.Path());
     std::filesystem::create_directories(d.Path() + "/PlayerData");
@@ -160,7 +166,7 @@ TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
     const std::string probe =
         "while ! grep -q '^240 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
         "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done\n"
-        "s=$(date +%s%N); kill -" + signal + " $GAME_PID\n"
+        "s=$(date +%s%N); kill -" + c.signal + (c.toXServer ? " $XPID" : " $GAME_PID") + "\n"
         "while [ -e /proc/$GAME_PID ] && ! grep -q ') Z' /proc/$GAME_PID/stat 2>/dev/null; do\n"
         "  [ $(( ($(date +%s%N) - s) / 1000000 )) -gt 5000 ] && break; sleep 0.01; done\n"
         "echo $(( ($(date +%s%N) - s) / 1000000 )) > '" + dir + "/ended-ms.txt'\n";
@@ -176,7 +182,13 @@ TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
     TGameDat disk;
     ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
     EXPECT_EQ(disk.Players[1].SavedGame, 1) << "the running level was stored";
-    EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{});
+    const std::string log = d.Read("Error.log");
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>{});
+    const std::vector<std::string> lines = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("X server") != std::string::npos; }),
+              c.toXServer ? 1 : 0)
+        << log;
   }
 }
 
