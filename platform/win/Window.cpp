@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "platform/win/DisplayEnd.h"
@@ -28,6 +30,13 @@ bool InitVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
   g_videoUp = true;
   return true;
+}
+
+bool VideoShowsWindows(std::string& displayName) {
+  const char* display = std::getenv("DISPLAY");
+  displayName = display ? display : "";
+  const char* driver = g_videoUp ? SDL_GetCurrentVideoDriver() : nullptr;
+  return !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
 }
 
 DisplayMode DesktopMode() {

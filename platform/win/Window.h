@@ -24,6 +24,9 @@ struct DisplayMode {
 // Starts the video subsystem; false stands for a missing graphics runtime.
 bool InitVideo();
 DisplayMode DesktopMode();
+// False while the video subsystem runs SDL's off-screen or dummy driver, which shows nothing: no
+// DISPLAY, or no X server answers there. displayName: DISPLAY's value, empty when it is not set.
+bool VideoShowsWindows(std::string& displayName);
 
 // The one game window. SDL_WINDOW_OPENGL is always set so the device can attach a context.
 class Window {
