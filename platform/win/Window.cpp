@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -64,6 +65,7 @@ bool Window::Create(const std::string& title, WindowStyle style, int x, int y, i
   style_ = style;
   g_main = this;
   WatchDisplayOf(win);
+  KeepInsideWorkArea();
   // Without a window manager no focus event arrives; the window counts as activated once shown.
   PostMessage(Msg{WM_ACTIVATEAPP, 1, 0});
   return true;
@@ -94,6 +96,7 @@ void Window::SetBounds(const Rect& r) {
   SDL_SetWindowPosition(w, r.Left, r.Top);
   SDL_SetWindowSize(w, r.Width(), r.Height());
   SDL_ShowWindow(w);
+  KeepInsideWorkArea();
 }
 
 Rect Window::WindowRect() const {
@@ -177,6 +180,78 @@ bool Window::SetFullscreen(bool on) {
   }
   if (emulatedFullscreen_) return true;
   return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+// The frame the window manager puts around the window (_NET_FRAME_EXTENTS), asked for when it has not
+// been announced yet. False without an X window manager that announces it.
+static bool FrameExtents(SDL_Window* w, int& left, int& right, int& top, int& bottom) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  const ::Window xw = info.info.x11.window;
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  auto read = [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, rest = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(d, xw, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &rest, &data) ==
+                        Success &&
+                    type == XA_CARDINAL && format == 32 && n == 4 && data;
+    if (ok) {
+      const auto* v = reinterpret_cast<const long*>(data);
+      left = static_cast<int>(v[0]), right = static_cast<int>(v[1]), top = static_cast<int>(v[2]),
+      bottom = static_cast<int>(v[3]);
+    }
+    if (data) XFree(data);
+    return ok;
+  };
+  if (read()) return true;
+  if (NoWindowManager(w)) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xw;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  for (int i = 0; i < 25; ++i) {
+    XSync(d, False);
+    if (read()) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+void Window::KeepInsideWorkArea() {
+  if (!sdl_ || style_ != WindowStyle::Windowed || emulatedFullscreen_) return;
+  auto* w = static_cast<SDL_Window*>(sdl_);
+  if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) return;
+  const int display = SDL_GetWindowDisplayIndex(w);
+  SDL_Rect work;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &work) != 0 || work.w <= 0 || work.h <= 0) return;
+  // The frame as the window manager last announced it for this window while framed: a frame just
+  // put back after full screen is not yet announced.
+  Frame f;
+  if (FrameExtents(w, f.left, f.right, f.top, f.bottom) && (f.top > 0 || f.left > 0 || f.bottom > 0 || f.right > 0))
+    frame_ = f;
+  const int maxW = work.w - frame_.left - frame_.right, maxH = work.h - frame_.top - frame_.bottom;
+  if (maxW <= 0 || maxH <= 0) return;
+  int cw = 0, ch = 0, x = 0, y = 0;
+  SDL_GetWindowSize(w, &cw, &ch);
+  SDL_GetWindowPosition(w, &x, &y);
+  int nw = cw, nh = ch;
+  if (cw > maxW || ch > maxH) {
+    // Scaled down with its aspect kept; the picture is letterboxed into it as into any size.
+    const double s = std::min(static_cast<double>(maxW) / cw, static_cast<double>(maxH) / ch);
+    nw = std::clamp(static_cast<int>(cw * s), 1, maxW);
+    nh = std::clamp(static_cast<int>(ch * s), 1, maxH);
+  }
+  const int nx = std::clamp(x, work.x + frame_.left, work.x + work.w - frame_.right - nw);
+  const int ny = std::clamp(y, work.y + frame_.top, work.y + work.h - frame_.bottom - nh);
+  if (nw != cw || nh != ch) SDL_SetWindowSize(w, nw, nh);
+  // A move asks the window manager for the frame's corner (the client's position less the frame).
+  if (nx != x || ny != y || nw != cw || nh != ch) SDL_SetWindowPosition(w, nx - frame_.left, ny - frame_.top);
 }
 
 void Window::SetBackBufferSize(int w, int h) {

@@ -46,6 +46,7 @@ class Window {
   void SetTitle(const std::string& titleUtf8);
   void SetStyle(WindowStyle style);
   WindowStyle Style() const { return style_; }
+  // Places the window; a framed window is then kept inside the work area (KeepInsideWorkArea).
   void SetBounds(const Rect& windowRect);
   Rect WindowRect() const;
   Rect ClientRect() const;  // (0, 0, width, height)
@@ -53,6 +54,10 @@ class Window {
   // Desktop full screen on or off; the back buffer keeps its size and is scaled into the window.
   // Without a window manager the window itself is laid over the whole display.
   bool SetFullscreen(bool on);
+  // A framed window that is not full screen is kept inside the display's work area: its client
+  // area is capped to the work area less the window's frame, scaled down with its aspect kept,
+  // and the window moved inside it. The back buffer keeps its size and is scaled into the window.
+  void KeepInsideWorkArea();
   // Size of the back buffer that mouse positions are mapped into (0 = client size).
   void SetBackBufferSize(int w, int h);
   int BackBufferWidth() const { return bbW_; }
@@ -67,6 +72,10 @@ class Window {
   int bbW_ = 0, bbH_ = 0;
   bool emulatedFullscreen_ = false;
   Rect restore_;  // window bounds before an emulated full screen
+  struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+  };
+  Frame frame_;  // the window manager's frame, as last announced while the window was framed
 };
 
 // Queue: an end signal's WM_ENDSESSION first, then posted messages, then translated SDL events.
