@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/uDisplayEnd.h"
 #include "app/uTestDriver.h"
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
@@ -170,8 +171,10 @@ int main(int argc, char** argv) {
   static TFirstScreenRoot root(first ? std::atoi(first) : 0);
   static selv::TBackBufferCapture capture;
   static selv::TPlugIn<selv::IWindowCapture> capturePlug(selv::UiLinks.Capture, capture);
-  static selv::TGameRootData rootData;
+  static selv::TRootDataWatch rootData;
   static selv::TPlugIn<selv::IRootData> rootDataPlug(selv::UiLinks.Data, rootData);
+  // The X server's end saves the running level as a logout's SIGTERM does.
+  selv::SaveAtDisplayEnd(rootData);
   // SELV_SHELL_ONLY (the shell's own whole-program tests): no screen is registered, so the root
   // alone answers keys and close requests; the first screens would take the hot keys.
   if (!std::getenv("SELV_SHELL_ONLY")) {

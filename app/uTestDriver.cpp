@@ -2,25 +2,23 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/uScreenScript.h"
 #include "core/D3DApp.h"
 #include "core/uErrorLog.h"
-#include "game/uGameDat.h"
 #include "game/uInteractiveHelp.h"
 #include "game/uNet.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/win/Window.h"
-#include "render/uTGA.h"
 #include "screens/uAllMenu.h"
 #include "screens/uW_Artefacts.h"
 #include "screens/uW_Help.h"
@@ -213,90 +211,6 @@ class TAutoPlayer {
   int repeats_ = 0;
 };
 
-struct TScriptLine {
-  int screen = 0, opening = 0, frame = 0;
-  std::string kind;
-  int a = 0, b = 0;
-  std::string file;  // shot, dat
-};
-
-// The back buffer as a TGA file.
-void WriteShot(const std::string& file) {
-  if (!Device) return;
-  std::vector<uint32_t> px;
-  uint32_t w = 0, h = 0;
-  if (Device->ReadBackBuffer(px, w, h) < 0) return;
-  TTgaImage img;
-  CreateImage(img, static_cast<int32_t>(w), static_cast<int32_t>(h));
-  for (size_t i = 0; i < px.size(); ++i) img.Px()[i] = px[i];
-  SaveTga(file, img, 1);
-}
-
-class TScreenScript {
- public:
-  explicit TScreenScript(const char* path) {
-    std::ifstream f(path);
-    for (std::string line; std::getline(f, line);) {
-      std::istringstream ss(line);
-      TScriptLine l;
-      if (!(ss >> l.screen >> l.opening >> l.frame >> l.kind)) continue;
-      if (l.kind == "shot" || l.kind == "dat")
-        ss >> l.file;
-      else
-        ss >> l.a >> l.b;
-      lines_.push_back(l);
-    }
-  }
-  void Frame() {
-    const void* window = nullptr;
-    const int top = ScreenOnTop(&window);
-    if (top != screen_ || window != window_) {
-      screen_ = top;
-      window_ = window;
-      age_ = 0;
-      if (top) ++openings_[top];
-    } else {
-      ++age_;
-    }
-    if (pendingUp_) {
-      Post(plat::WM_LBUTTONUP);
-      pendingUp_ = false;
-    }
-    if (!top) return;
-    for (const TScriptLine& l : lines_) {
-      if (l.screen != top || l.frame != age_ || (l.opening != 0 && l.opening != openings_[top])) continue;
-      if (l.kind == "click") {
-        plat::ScriptMouseMove(l.a, l.b);
-        Post(plat::WM_LBUTTONDOWN);
-        pendingUp_ = true;
-      } else if (l.kind == "mousemove") {
-        plat::ScriptMouseMove(l.a, l.b);
-      } else if (l.kind == "lbuttondown") {
-        Post(plat::WM_LBUTTONDOWN);
-      } else if (l.kind == "lbuttonup") {
-        Post(plat::WM_LBUTTONUP);
-      } else if (l.kind == "keydown") {
-        plat::PostMessage({plat::WM_KEYDOWN, static_cast<uintptr_t>(l.a), 0});
-      } else if (l.kind == "keyup") {
-        plat::PostMessage({plat::WM_KEYUP, static_cast<uintptr_t>(l.a), 0});
-      } else if (l.kind == "shot") {
-        WriteShot(l.file);
-      } else if (l.kind == "dat") {
-        std::ofstream(l.file, std::ios::binary) << GameDatToImage(GameDat);
-      } else if (l.kind == "close") {
-        Post(plat::WM_CLOSE);
-      }
-    }
-  }
-
- private:
-  std::vector<TScriptLine> lines_;
-  std::map<int, int> openings_;
-  int screen_ = 0, age_ = 0;
-  const void* window_ = nullptr;
-  bool pendingUp_ = false;
-};
-
 }  // namespace
 
 int ScreenOnTop(const void** window) {
@@ -325,8 +239,9 @@ void TestDriversAfterPresent() {
       EnvOn("SELV_AUTO_PLAYER") ? std::make_unique<TAutoPlayer>() : nullptr;
   static const std::unique_ptr<TScreenScript> script = []() -> std::unique_ptr<TScreenScript> {
     const char* p = std::getenv("SELV_SCREEN_SCRIPT");
-    if (p && *p) return std::make_unique<TScreenScript>(p);
-    return nullptr;
+    if (!p || !*p) return nullptr;
+    std::ifstream f(p, std::ios::binary);
+    return std::make_unique<TScreenScript>(ParseScreenScript(std::string(std::istreambuf_iterator<char>(f), {})));
   }();
   if (player) player->Frame();
   if (script) script->Frame();

@@ -1,6 +1,6 @@
 #pragma once
 // Test-only drivers of the whole program, switched on by the environment; a player never sees
-// them. Both feed the ordinary window-message path, like the frame-numbered input script.
+// them. Both feed the ordinary window-message path.
 //
 // SELV_AUTO_PLAYER=1: on the game screen, whenever the board is idle in play, a swap is chosen
 // among the board's own moves (art pieces and bonuses included), the one that brings the
@@ -8,12 +8,8 @@
 // (press and release on one cell, then on its neighbour), going on from whatever cell the clicks
 // left selected. With no move left, a hint bubble's Ok is clicked.
 //
-// SELV_SCREEN_SCRIPT=<file>: lines "<screen> <opening> <frame> <event> [args]" fed when the
-// screen of that code has been open for <frame> frames, at its <opening>-th opening (1 the first,
-// 0 every one; a new window object of the same screen is a new opening). Events as in the input script (keydown <vk>, keyup <vk>, mousemove <x> <y>,
-// lbuttondown, lbuttonup, close), click <x> <y> (move, press, release on the next frame),
-// shot <file> (the back buffer as a TGA file) and dat <file> (the player data record as it stands,
-// in the file's layout).
+// SELV_SCREEN_SCRIPT=<file>: input fed by the screen on top and its age in frames
+// (app/uScreenScript.h).
 //
 // SELV_ACCEPT_STARTUP_DIALOG=1: the start-up options dialog, run when there is no options file,
 // is shown even with headless boxes and accepted as on a first start: Desktop stays chosen, Ok is

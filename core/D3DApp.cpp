@@ -1,5 +1,6 @@
 #include "core/D3DApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -32,6 +33,11 @@ constexpr const char* kCreate = "TD3DApplication.Create_: ";
 constexpr const char* kInit = "TD3DApplication.Initialize3DEnvironment: ";
 constexpr const char* kTargets = "TD3DApplication.CreateRenderTargets: ";
 constexpr size_t kMessageTextMax = 511;  // characters of an error box's text
+
+bool OffscreenVideoWanted() {
+  const char* v = std::getenv("SELV_OFFSCREEN_VIDEO");
+  return v && *v && std::string(v) != "0";
+}
 }  // namespace
 
 TD3DApplication::TD3DApplication() : TCurrent<TD3DApplication>(AppSelf, this) {
@@ -54,6 +60,19 @@ TD3DApplication::~TD3DApplication() {
 
 HRESULT TD3DApplication::Create_() {
   LogLine(std::string(kCreate) + "----->>start");
+  // Without an X display SDL runs a driver that shows nothing: the game would play unseen.
+  // SELV_OFFSCREEN_VIDEO=1 (tests on the memory device) takes that driver.
+  std::string display;
+  if (!WindowHandle && plat::InitVideo() && !plat::VideoShowsWindows(display) && !OffscreenVideoWanted()) {
+    const std::string line = std::string(kCreate) + "No usable display: " +
+                             (display.empty() ? std::string("DISPLAY is not set")
+                                              : "no X server answers at DISPLAY \"" + display + "\"") +
+                             "; the game ends";
+    LogLine(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    CoreLinks.Exit().FatalExit(1);
+    return D3DAPPERR_NODISPLAY;
+  }
   Hold(d3d_, D3D, plat::gfx::CreateObject());
   if (!D3D) {
     DisplayErrorMsg(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);

@@ -43,6 +43,7 @@ void TD3DApplication::AdjustWindowForChange() {
   if (Windowed) {
     WindowHandle->SetFullscreen(false);
     WindowHandle->SetStyle(WindowStyle);
+    WindowHandle->KeepInsideWorkArea();
   } else {
     WindowHandle->SetStyle(FullscreenStyle);
     WindowHandle->SetFullscreen(true);

@@ -119,7 +119,6 @@ HRESULT TMyApp::FrameMove() {
     TimeFactor = fixedFactor ? 1.0f : NextTimeFactor(TimeFactor, TimeArray->AverageInterval(3));
   }
   TimeFactorSq = TimeFactor * TimeFactor;
-  plat::ScriptFrame(FrameCounter);
   return 0;
 }
 

@@ -28,8 +28,8 @@ trap 'rm -rf "$WORK"' EXIT
 export SDL_AUDIODRIVER=dummy SELV_HEADLESS_BOXES=1 SELV_NO_PACING=1 LIBGL_ALWAYS_SOFTWARE=1
 export SELV_VIEWER_SOCKET="$WORK/no-viewer"
 export ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
-printf '30 close\n' >"$WORK/input.txt"
-export SELV_INPUT_SCRIPT="$WORK/input.txt"
+printf '* 0 30 close\n' >"$WORK/input.txt"
+export SELV_SCREEN_SCRIPT="$WORK/input.txt"
 
 # Runs the game in folder $1 for at most 60 s; sets RC.
 run_game() {

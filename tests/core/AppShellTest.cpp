@@ -11,6 +11,7 @@
 #include "core/uTime.h"
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
+#include "platform/win/EventTranslation.h"
 #include "platform/win/Sys.h"
 #include "platform/win/Window.h"
 #include "tests/support/TestSupport.h"
@@ -52,6 +53,7 @@ class AppShell : public ::testing::Test {
   void SetUp() override {
     setenv("SELV_HEADLESS_BOXES", "1", 1);
     setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
+    setenv("SELV_OFFSCREEN_VIDEO", "1", 1);  // the memory device needs no display
     plat::SetMessageBoxHook([this](const std::string&, const std::string& t, plat::BoxIcon) {
       boxes.push_back(t);
       return plat::BoxAnswer::Ok;
@@ -79,6 +81,7 @@ class AppShell : public ::testing::Test {
     plat::SetMessageBoxHook(nullptr);
     testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
     testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_OFFSCREEN_VIDEO");
   }
   testsupport::TempDataDir dir;
   TestShell shell;

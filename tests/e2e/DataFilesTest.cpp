@@ -40,10 +40,10 @@ TEST(DataFiles, AFileThatIsNotARegularFileOrTooLargeIsNamedOnceAndTheGameStarts)
       const std::string target = d.Path() + "/" + f.path;
       if (std::string(dmg.what) != "5 MB") std::filesystem::remove(target);
       dmg.make(target);
-      d.Write("input.txt", "60 close\n");
+      d.Write("input.txt", "* 0 60 close\n");
       std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
                                                 {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-                                                {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                                {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
                                                 {"SELV_SCREENSHOT", "30:" + d.Path() + "/shot.tga"},
                                                 {"SDL_AUDIODRIVER", "dummy"}};
       const auto start = std::chrono::steady_clock::now();

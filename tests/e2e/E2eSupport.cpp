@@ -16,7 +16,7 @@ extern char** environ;
 namespace e2e {
 
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
-                  const std::string& probe, const std::string& screen) {
+                  const std::string& probe, const std::string& screen, const std::string& before) {
   RunResult res;
   const char* app = std::getenv("SELV_APP");
   std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
@@ -39,12 +39,13 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   const std::string statusFile = dataDir + "/.e2e-status";
   std::filesystem::remove(statusFile);
   std::string sh = "sh", dashC = "-c", name = "run";
-  // sh -c '<script>' run <app> <status file> <screen> [<probe>]
+  // sh -c '<script>' run <app> <status file> <screen> <probe> <before>
   std::string script =
       "d=\"$2.display\"; : > \"$d\"\n"
-      "Xvfb -displayfd 3 -screen 0 $3 -nolisten tcp 3>\"$d\" >/dev/null 2>&1 & XPID=$!\n"
+      "Xvfb -displayfd 3 -screen 0 $3 -nolisten tcp 3>\"$d\" >/dev/null 2>&1 & XPID=$!; export XPID\n"
       "n=0; until [ -s \"$d\" ]; do kill -0 $XPID 2>/dev/null && [ $n -lt 1200 ] || exit 125; n=$((n+1)); sleep 0.05; done\n"
       "DISPLAY=:$(head -n1 \"$d\"); export DISPLAY; rm -f \"$d\"\n";
+  if (!before.empty()) script += "sh -c \"$5\"\n";
   if (probe.empty()) {
     script += "\"$1\"; s=$?\n";
   } else {
@@ -52,9 +53,9 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
     script += "\"$1\" & GAME_PID=$!; export GAME_PID; sh -c \"$4\"; wait $GAME_PID; s=$?\n";
   }
   script += "echo $s > \"$2\"; kill $XPID 2>/dev/null; wait $XPID 2>/dev/null; exit $s";
-  std::string statusArg = statusFile, screenArg = screen;
-  std::vector<char*> argv{sh.data(), dashC.data(), script.data(), name.data(), appPath.data(), statusArg.data(),
-                          screenArg.data(), probe.empty() ? nullptr : const_cast<char*>(probe.c_str()), nullptr};
+  std::string statusArg = statusFile, screenArg = screen, probeArg = probe, beforeArg = before;
+  std::vector<char*> argv{sh.data(),        dashC.data(),     script.data(),   name.data(), appPath.data(),
+                          statusArg.data(), screenArg.data(), probeArg.data(), beforeArg.data(), nullptr};
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -83,6 +84,11 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   std::filesystem::remove(statusFile);
   return res;
 }
+
+const char* const kOpenbox =
+    "openbox >/dev/null 2>&1 &\n"
+    "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
+    "sleep 0.05; done\n";
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> out;

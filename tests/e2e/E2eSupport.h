@@ -18,10 +18,15 @@ struct RunResult {
 // env is added to the test's environment; a key given an empty value is left out of it.
 // Presents are not paced (SELV_NO_PACING=1) unless env gives SELV_NO_PACING itself ("0" paces).
 // probe: a shell script run beside the game in the same X session (no window manager), with the
-// game's process id in $GAME_PID; the run ends when the game does. screen: the X server's screen
-// (width x height x depth), the desktop the game finds.
+// game's process id in $GAME_PID and the X server's in $XPID; the run ends when the game does. screen: the X server's screen
+// (width x height x depth), the desktop the game finds. before: a shell script run in the X session
+// before the game starts (a window manager).
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
-                  const std::string& probe = std::string(), const std::string& screen = "1280x1024x24");
+                  const std::string& probe = std::string(), const std::string& screen = "1280x1024x24",
+                  const std::string& before = std::string());
+
+// A script for RunGame's before: openbox, waited for until it announces itself on the root window.
+extern const char* const kOpenbox;
 
 std::vector<std::string> ReadLines(const std::string& path);
 

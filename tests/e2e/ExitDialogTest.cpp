@@ -13,11 +13,11 @@ TEST(ExitDialog, CloseAsksNoGoesOnYesEndsWithThePlayerDataSaved) {
   std::filesystem::remove(d.Path() + "/PlayerData/Game.dat");
   // Close: the dialog opens; Right and Enter answer No. Close again: Enter answers Yes.
   d.Write("input.txt",
-          "30 close\n40 keydown 39\n41 keyup 39\n45 keydown 13\n46 keyup 13\n"
-          "100 close\n110 keydown 13\n111 keyup 13\n");
+          "* 0 30 close\n* 0 40 keydown 39\n* 0 41 keyup 39\n* 0 45 keydown 13\n* 0 46 keyup 13\n"
+          "* 0 100 close\n* 0 110 keydown 13\n* 0 111 keyup 13\n");
   std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
                                             {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-                                            {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                            {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
                                             {"SELV_SCREENSHOT", "38:" + d.Path() + "/shot.tga,80:" + d.Path() +
                                                                     "/afterNo.tga,105:" + d.Path() + "/again.tga"},
                                             {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};

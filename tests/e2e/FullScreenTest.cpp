@@ -34,8 +34,8 @@ TEST(FullScreen, WithoutAWindowManagerTheStartUpSwitchCoversTheDisplay) {
           "Windowed             1\r\nWidth                800\r\nHeight               600\r\n"
           "Format               X8R8G8B8\r\nSoundEnabled         0\r\nWaitGPU              1\r\n");
   d.Write("input.txt",
-          "100 keydown 17\n100 keydown 13\n101 keyup 13\n101 keyup 17\n"
-          "3000 keydown 17\n3000 keydown 88\n");
+          "* 0 100 keydown 17\n* 0 100 keydown 13\n* 0 101 keyup 13\n* 0 101 keyup 17\n"
+          "* 0 3000 keydown 17\n* 0 3000 keydown 88\n");
   const std::string dir = d.Path();
   // The window tree is read once 60 and once 180 frames are presented.
   const std::string probe =
@@ -46,7 +46,7 @@ TEST(FullScreen, WithoutAWindowManagerTheStartUpSwitchCoversTheDisplay) {
   auto r = e2e::RunGame(dir,
                         {{"SELV_HEADLESS_BOXES", "1"},
                          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-                         {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+                         {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
                          {"SELV_FRAME_LOG", dir + "/frames.txt"},
                          {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}},
                         60, probe);
@@ -76,12 +76,12 @@ TEST(FullScreen, AModeTheDeviceRefusesKeepsTheGameInTheWindow) {
   d.Write("Options.txt",
           "Windowed             1\r\nWidth                9000\r\nHeight               9000\r\n"
           "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
-  d.Write("input.txt", "32 close\n");  // the builder closes at once
+  d.Write("input.txt", "* 0 32 close\n");  // the builder closes at once
   const std::string dir = d.Path();
   auto r = e2e::RunGame(dir,
                         {{"SELV_HEADLESS_BOXES", "1"},
                          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-                         {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+                         {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
                          {"SELV_SCREENSHOT", "30:" + dir + "/builder.tga"},
                          {"SDL_AUDIODRIVER", "dummy"}},
                         90, std::string(), "1024x768x24");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sstream>
@@ -64,7 +65,7 @@ Move FirstMove() {
 std::map<std::string, std::string> Env(const std::string& dir, const std::string& shot) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
           {"SELV_SCREENSHOT", shot},
           {"SELV_FIRST_SCREEN", "4"},
           {"SELV_RANDOM_SEED", testworld::World::kSeed},
@@ -103,10 +104,10 @@ void WriteSwapFolder(testsupport::TempDataDir& d, const Move& mv) {
   std::filesystem::create_directories(d.Path() + "/PlayerData");
   WriteSeenPlayer();
   std::ostringstream script;
-  script << "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n"
-         << "40 mousemove " << mv.x1 << " " << mv.y1 << "\n41 lbuttondown\n43 lbuttonup\n"
-         << "46 mousemove " << mv.x2 << " " << mv.y2 << "\n47 lbuttondown\n49 lbuttonup\n"
-         << "200 keydown 17\n200 keydown 88\n";
+  script << "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n"
+         << "* 0 40 mousemove " << mv.x1 << " " << mv.y1 << "\n* 0 41 lbuttondown\n* 0 43 lbuttonup\n"
+         << "* 0 46 mousemove " << mv.x2 << " " << mv.y2 << "\n* 0 47 lbuttondown\n* 0 49 lbuttonup\n"
+         << "* 0 200 keydown 17\n* 0 200 keydown 88\n";
   d.Write("input.txt", script.str());
 }
 
@@ -144,23 +145,28 @@ TEST(GameScreenWindow, ASwapByMouseAndTheBoardMidFall) {
   EXPECT_GT(disk.Players[1].Score, 0) << "the swap scored";
 }
 
-// A logout, a service stop or Ctrl+C in a terminal: the running level is stored and the program
-// ends at once with status 0, as with Ctrl+X.
-TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
+// A logout, a service stop or Ctrl+C in a terminal, or the X server's end (a session's end can take
+// it down before or without the signal): the running level is stored and the program ends at once
+// with status 0, as with Ctrl+X. The X server's end is named in one log line.
+TEST(GameScreenWindow, EndSignalsOrTheXServersEndDuringALevelEndTheProgramWithTheLevelSaved) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
-  for (const char* signal : {"TERM", "INT", "HUP"}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    const char* signal;
+    bool toXServer;  // else to the game
+  } cases[] = {{"TERM", false}, {"INT", false}, {"HUP", false}, {"KILL", true}, {"TERM", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + (c.toXServer ? " to the X server" : " to the game"));
     testsupport::TempDataDir d;
     e2e::CopySampleData(d.Path());
     std::filesystem::create_directories(d.Path() + "/PlayerData");
     WriteSeenPlayer();
-    d.Write("input.txt", "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n");  // skips the intro
+    d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
     const std::string dir = d.Path();
     // The signal after 240 presents; the probe times the process until it has exited.
     const std::string probe =
         "while ! grep -q '^240 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
         "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done\n"
-        "s=$(date +%s%N); kill -" + signal + " $GAME_PID\n"
+        "s=$(date +%s%N); kill -" + c.signal + (c.toXServer ? " $XPID" : " $GAME_PID") + "\n"
         "while [ -e /proc/$GAME_PID ] && ! grep -q ') Z' /proc/$GAME_PID/stat 2>/dev/null; do\n"
         "  [ $(( ($(date +%s%N) - s) / 1000000 )) -gt 5000 ] && break; sleep 0.01; done\n"
         "echo $(( ($(date +%s%N) - s) / 1000000 )) > '" + dir + "/ended-ms.txt'\n";
@@ -176,7 +182,13 @@ TEST(GameScreenWindow, EndSignalsDuringALevelEndTheProgramWithTheLevelSaved) {
     TGameDat disk;
     ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
     EXPECT_EQ(disk.Players[1].SavedGame, 1) << "the running level was stored";
-    EXPECT_EQ(ErrorLines(d.Read("Error.log")), std::vector<std::string>{});
+    const std::string log = d.Read("Error.log");
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>{});
+    const std::vector<std::string> lines = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("X server") != std::string::npos; }),
+              c.toXServer ? 1 : 0)
+        << log;
   }
 }
 
@@ -191,8 +203,8 @@ TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel)
   testsupport::TempDataDir d;
   WriteDataFolderWithPlayer(d, saved);
   // A click ends the tally early; the panel waits for its Ok; Esc presses it.
-  d.Write("input.txt", "150 mousemove 700 560\n150 lbuttondown\n151 lbuttonup\n400 keydown 27\n401 keyup 27\n"
-          "450 keydown 17\n450 keydown 88\n");
+  d.Write("input.txt", "* 0 150 mousemove 700 560\n* 0 150 lbuttondown\n* 0 151 lbuttonup\n* 0 400 keydown 27\n* 0 401 keyup 27\n"
+          "* 0 450 keydown 17\n* 0 450 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "360:" + d.Path() + "/stats.tga"), 120);
   // Ok leaves for the gallery; Ctrl+X ends the program there.
   ASSERT_FALSE(r.timedOut);
@@ -223,10 +235,10 @@ TEST(GameScreenWindow, AHintBubbleAndThePauseMenuOverTheBoard) {
     int frame;
     const char* name;
   } runs[] = {
-      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n160 keydown 17\n160 keydown 88\n",
+      {"* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n* 0 10 mousemove 790 590\n* 0 160 keydown 17\n* 0 160 keydown 88\n",
        120, "game-hint.tga"},
-      {"10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n10 mousemove 790 590\n130 keydown 27\n131 keyup 27\n"
-       "200 keydown 17\n200 keydown 88\n",
+      {"* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n* 0 10 mousemove 790 590\n* 0 130 keydown 27\n* 0 131 keyup 27\n"
+       "* 0 200 keydown 17\n* 0 200 keydown 88\n",
        180, "game-pause.tga"},
   };
   std::vector<TTgaImage> shots;
@@ -288,7 +300,6 @@ TEST(GameScreenWindow, AnUnreadableLevelFileLeavesThePlayerDataAsItWas) {
     }
     // On the map: the record as it stands, then a close answered Yes (Enter) in the exit dialog.
     d.Write("screens.txt", "15 1 10 dat " + d.Path() + "/on-map.dat\n15 1 20 close\n15 1 30 keydown 13\n15 1 31 keyup 13\n");
-    d.Write("input.txt", "");
     auto env = Env(d.Path(), "5:" + d.Path() + "/shot.tga");
     env["SELV_SCREEN_SCRIPT"] = d.Path() + "/screens.txt";
     auto r = e2e::RunGame(d.Path(), env, 90);
@@ -308,7 +319,7 @@ TEST(GameScreenWindow, TheWidestLevelTitleStaysBesideTheLeftPanel) {
   e2e::CopySampleData(d.Path());
   std::filesystem::create_directories(d.Path() + "/PlayerData");
   testworld::World::WritePlayer(45);
-  d.Write("input.txt", "60 keydown 17\n60 keydown 88\n");
+  d.Write("input.txt", "* 0 60 keydown 17\n* 0 60 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path(), "30:" + d.Path() + "/shot.tga"), 120);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);

@@ -29,7 +29,7 @@ using e2e::Shot;
 std::map<std::string, std::string> Env(const testsupport::TempDataDir& d, const std::string& shots) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-          {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+          {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
           {"SELV_SCREENSHOT", shots},
           {"SDL_AUDIODRIVER", "dummy"},
           // The logo and the fades run by time: one tick a frame keeps the script's frame numbers on them.
@@ -81,11 +81,11 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   // Enter create the player and continue the campaign at the first story page; the exit dialog
   // ends the program.
   d.Write("input.txt",
-          "500 mousemove 400 531\n502 lbuttondown\n512 lbuttonup\n"
-          "1100 mousemove 384 222\n1102 lbuttondown\n1106 lbuttonup\n"
-          "1150 keydown 77\n1151 keyup 77\n1155 keydown 73\n1156 keyup 73\n1160 keydown 82\n1161 keyup 82\n"
-          "1165 keydown 65\n1166 keyup 65\n1200 keydown 13\n1201 keyup 13\n"
-          "1260 close\n1280 keydown 13\n1281 keyup 13\n");
+          "* 0 500 mousemove 400 531\n* 0 502 lbuttondown\n* 0 512 lbuttonup\n"
+          "* 0 1100 mousemove 384 222\n* 0 1102 lbuttondown\n* 0 1106 lbuttonup\n"
+          "* 0 1150 keydown 77\n* 0 1151 keyup 77\n* 0 1155 keydown 73\n* 0 1156 keyup 73\n* 0 1160 keydown 82\n* 0 1161 keyup 82\n"
+          "* 0 1165 keydown 65\n* 0 1166 keyup 65\n* 0 1200 keydown 13\n* 0 1201 keyup 13\n"
+          "* 0 1260 close\n* 0 1280 keydown 13\n* 0 1281 keyup 13\n");
   // The logo runs by time: on a busy machine frames are longer and it ends in fewer of them, so it
   // is shot at several frames and the shot showing most of it is kept.
   std::string logoShots;
@@ -144,19 +144,19 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
   // Ok. The welcome label opens the player window: Rename to "zo", Delete with Yes, Cancel; Esc and
   // Yes end the program.
   d.Write("input.txt",
-          "30 mousemove 400 531\n32 lbuttondown\n60 lbuttonup\n"
-          "520 mousemove 383 288\n522 lbuttondown\n524 lbuttonup\n"
-          "560 mousemove 300 137\n562 lbuttondown\n564 mousemove 320 137\n566 lbuttonup\n"
-          "580 mousemove 285 210\n582 lbuttondown\n584 lbuttonup\n"
-          "620 mousemove 313 330\n622 lbuttondown\n624 lbuttonup\n"
-          "680 mousemove 380 45\n682 lbuttondown\n684 lbuttonup\n"
-          "720 mousemove 466 275\n722 lbuttondown\n724 lbuttonup\n"
-          "760 keydown 8\n761 keyup 8\n763 keydown 8\n764 keyup 8\n766 keydown 8\n767 keyup 8\n"
-          "769 keydown 8\n770 keyup 8\n780 keydown 90\n781 keyup 90\n785 keydown 79\n786 keyup 79\n"
-          "800 keydown 13\n801 keyup 13\n"
-          "840 mousemove 332 275\n842 lbuttondown\n844 lbuttonup\n880 keydown 13\n881 keyup 13\n"
-          "920 mousemove 466 330\n922 lbuttondown\n924 lbuttonup\n"
-          "980 keydown 27\n981 keyup 27\n1020 keydown 13\n1021 keyup 13\n");
+          "* 0 30 mousemove 400 531\n* 0 32 lbuttondown\n* 0 60 lbuttonup\n"
+          "* 0 520 mousemove 383 288\n* 0 522 lbuttondown\n* 0 524 lbuttonup\n"
+          "* 0 560 mousemove 300 137\n* 0 562 lbuttondown\n* 0 564 mousemove 320 137\n* 0 566 lbuttonup\n"
+          "* 0 580 mousemove 285 210\n* 0 582 lbuttondown\n* 0 584 lbuttonup\n"
+          "* 0 620 mousemove 313 330\n* 0 622 lbuttondown\n* 0 624 lbuttonup\n"
+          "* 0 680 mousemove 380 45\n* 0 682 lbuttondown\n* 0 684 lbuttonup\n"
+          "* 0 720 mousemove 466 275\n* 0 722 lbuttondown\n* 0 724 lbuttonup\n"
+          "* 0 760 keydown 8\n* 0 761 keyup 8\n* 0 763 keydown 8\n* 0 764 keyup 8\n* 0 766 keydown 8\n* 0 767 keyup 8\n"
+          "* 0 769 keydown 8\n* 0 770 keyup 8\n* 0 780 keydown 90\n* 0 781 keyup 90\n* 0 785 keydown 79\n* 0 786 keyup 79\n"
+          "* 0 800 keydown 13\n* 0 801 keyup 13\n"
+          "* 0 840 mousemove 332 275\n* 0 842 lbuttondown\n* 0 844 lbuttonup\n* 0 880 keydown 13\n* 0 881 keyup 13\n"
+          "* 0 920 mousemove 466 330\n* 0 922 lbuttondown\n* 0 924 lbuttonup\n"
+          "* 0 980 keydown 27\n* 0 981 keyup 27\n* 0 1020 keydown 13\n* 0 1021 keyup 13\n");
   fs::remove(d.Path() + "/Error.log");
   r = e2e::RunGame(d.Path(), Env(d, "610:" + shots + "/menus_options.tga,700:" + shots + "/menus_player.tga"), 180);
   ASSERT_FALSE(r.timedOut) << "the program did not end";

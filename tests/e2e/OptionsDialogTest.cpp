@@ -32,10 +32,10 @@ TEST(OptionsDialog, HeadlessStartWithoutOptionsFileLogsAndStartsWithTheDefaults)
   testsupport::TempDataDir d;
   e2e::CopySampleData(d.Path());
   std::filesystem::remove(d.Path() + "/Options.txt");
-  d.Write("input.txt", "20 keydown 17\n20 keydown 88\n");
+  d.Write("input.txt", "* 0 20 keydown 17\n* 0 20 keydown 88\n");
   std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
                                             {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-                                            {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                            {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
                                             {"SELV_SCREENSHOT", "10:" + d.Path() + "/shot.tga"},
                                             {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
   auto r = e2e::RunGame(d.Path(), env, 90);
@@ -72,10 +72,10 @@ TEST(OptionsDialog, TheFallbackSizeNeverAsksForMoreThanTheDesktop) {
     e2e::CopySampleData(d.Path());
     std::filesystem::remove(d.Path() + "/Options.txt");
     // The builder takes every key; closing the window ends the run at once.
-    d.Write("input.txt", "90 close\n");
+    d.Write("input.txt", "* 0 90 close\n");
     std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", "1"},
                                               {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-                                              {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                              {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
                                               {"SELV_SCREENSHOT", "60:" + d.Path() + "/shot.tga"},
                                               {"SDL_AUDIODRIVER", "dummy"}};
     auto r = e2e::RunGame(d.Path(), env, 120, std::string(), c.screen);
@@ -114,7 +114,7 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
         "kill -" + std::string(c.signal) + " $child\n";
     std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
                                               {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
-                                              {"SELV_INPUT_SCRIPT", d.Path() + "/input.txt"},
+                                              {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
                                               {"SELV_SCREENSHOT", "60:" + d.Path() + "/shot.tga"},
                                               {"SDL_AUDIODRIVER", "dummy"}};
     // A start the X server refused under load is tried again: the run is about the dialog's end.
@@ -131,7 +131,7 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
       dat.Players[1].Lives = 3;
       std::filesystem::create_directories(d.Path() + "/PlayerData");
       d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
-      d.Write("input.txt", "90 close\n");
+      d.Write("input.txt", "* 0 90 close\n");
       r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24");
       if (!HasLine(e2e::ReadLines(d.Path() + "/Error.log"), "(GTK could not open the display)")) break;
     }

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/uGameDat.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -161,5 +163,118 @@ INSTANTIATE_TEST_SUITE_P(Displays, ScaledPicture, ::testing::Values(Display{1024
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+}  // namespace
+
+namespace {
+
+// Numbers after the first '=' (or ':') of the first line that holds key.
+std::vector<long> Numbers(const std::vector<std::string>& lines, const std::string& key) {
+  std::vector<long> out;
+  for (const std::string& l : lines) {
+    if (l.find(key) == std::string::npos) continue;
+    size_t at = l.find_first_of("=:", l.find(key) + key.size() - 1);
+    std::string rest = at == std::string::npos ? std::string() : l.substr(at + 1);
+    for (char& ch : rest)
+      if (ch == ',') ch = ' ';
+    std::istringstream in(rest);
+    for (long v; in >> v;) out.push_back(v);
+    break;
+  }
+  return out;
+}
+
+// A window of the desktop's own size under a window manager: the client area is capped to the work
+// area less the frame with its aspect kept, the framed window lies inside the work area, the whole
+// picture shows in it scaled and centred, and a click lands at its scaled place.
+TEST(ScaledPictureUnderAWindowManager, AWindowOfTheDesktopsSizeStaysInsideTheWorkArea) {
+  testsupport::TempDataDir d;
+  const std::string dir = d.Path();
+  e2e::CopySampleData(dir);
+  d.Write("Options.txt",
+          "Windowed             1\r\nWidth                1280\r\nHeight               800\r\n"
+          "Format               X8R8G8B8\r\nSoundEnabled         0\r\n");
+  selv::TGameDat dat;  // no player; the full-screen wish off, so the window stays
+  dat.SoundVolume = dat.MusicVolume = 0.5f;
+  dat.FullScreen = 0;
+  fs::create_directories(fs::path(dir) / "PlayerData");
+  d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
+  fs::create_directories(fs::path(dir) / "fb");
+  d.Write("screens.txt", "9 0 560 shot builder.tga\n10 0 20 shot logo.tga\n10 0 25 close\n");
+  // Once 600 frames are shown: the window's geometry, its frame and the work area, the screen, then
+  // a press and a release on the bar where the letterboxed picture shows it.
+  const std::string probe =
+      "while ! grep -q '^600 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
+      "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.05; done\n"
+      "sleep 0.3; g='" + dir + "/geometry.txt'\n"
+      "id=$(xwininfo -name Selvanoth | awk '/Window id:/{print $4}')\n"
+      "xwininfo -id $id > $g; xprop -id $id _NET_FRAME_EXTENTS >> $g; xprop -root _NET_WORKAREA >> $g\n"
+      "cp '" + dir + "/fb/Xvfb_screen0' '" + dir + "/screen.xwd'\n"
+      "set -- $(awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}"
+      " END{s=w/800; if (h/600<s) s=h/600; printf \"%d %d\", x+int((w-800*s)/2)+int(402.5*s), y+int((h-600*s)/2)+int(531.5*s)}' $g)\n"
+      "xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1\n";
+  auto r = e2e::RunGame(dir,
+                        {{"SELV_HEADLESS_BOXES", "1"},
+                         {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
+                         {"SELV_SCREEN_SCRIPT", dir + "/screens.txt"},
+                         {"SELV_FRAME_LOG", dir + "/frames.txt"},
+                         {"SELV_FIXED_TIME_FACTOR", "1"},
+                         {"SDL_AUDIODRIVER", "dummy"}},
+                        120, probe, "1280x800x24 -fbdir " + dir + "/fb", e2e::kOpenbox);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+
+  const std::vector<std::string> g = e2e::ReadLines(dir + "/geometry.txt");
+  const std::vector<long> x = Numbers(g, "Absolute upper-left X"), y = Numbers(g, "Absolute upper-left Y"),
+                          w = Numbers(g, "Width"), h = Numbers(g, "Height"), frame = Numbers(g, "_NET_FRAME_EXTENTS"),
+                          work = Numbers(g, "_NET_WORKAREA");
+  ASSERT_TRUE(x.size() == 1 && y.size() == 1 && w.size() == 1 && h.size() == 1) << d.Read("geometry.txt");
+  ASSERT_GE(frame.size(), 4u) << d.Read("geometry.txt");
+  ASSERT_GE(work.size(), 4u) << d.Read("geometry.txt");
+  EXPECT_GT(frame[2], 0) << "openbox gives the window a title bar";
+  // The frame (left, right, top, bottom) around the client lies inside the work area.
+  EXPECT_GE(x[0] - frame[0], work[0]);
+  EXPECT_GE(y[0] - frame[2], work[1]);
+  EXPECT_LE(x[0] + w[0] + frame[1], work[0] + work[2]);
+  EXPECT_LE(y[0] + h[0] + frame[3], work[1] + work[3]);
+  // Capped with the options' aspect, and no more than it must.
+  EXPECT_NEAR(double(w[0]) / h[0], 1280.0 / 800.0, 0.01);
+  EXPECT_GT(w[0], 1280 - 80);
+
+  ASSERT_TRUE(fs::exists(dir + "/builder.tga"));
+  ASSERT_TRUE(fs::exists(dir + "/screen.xwd"));
+  const std::string out = (fs::path(SELV_BUILD_DIR) / "screenshots").string();
+  fs::create_directories(out);
+  e2e::Shot layout(dir + "/builder.tga");
+  ASSERT_EQ(layout.img.Width, kLayoutW);
+  ScreenImage screen(dir + "/screen.xwd");
+  ASSERT_EQ(screen.width, 1280);
+  ASSERT_EQ(screen.height, 800);
+  {
+    selv::TTgaImage keep;
+    selv::CreateImage(keep, screen.width, screen.height);
+    for (size_t i = 0; i < screen.px.size(); ++i) keep.Px()[i] = screen.px[i] | 0xFF000000u;
+    selv::SaveTga(out + "/workarea_screen_1280x800.tga", keep, 1);
+  }
+  // The whole picture shows in the client area, scaled and centred.
+  const double s = std::min(double(w[0]) / kLayoutW, double(h[0]) / kLayoutH);
+  const int shownW = int(std::lround(kLayoutW * s)), shownH = int(std::lround(kLayoutH * s));
+  const int ox = int(x[0]) + (int(w[0]) - shownW) / 2, oy = int(y[0]) + (int(h[0]) - shownH) / 2;
+  int same = 0, total = 0;
+  for (int ly = 4; ly < kLayoutH - 4; ly += 6)
+    for (int lx = 4; lx < kLayoutW - 4; lx += 6) {
+      const uint32_t want = layout.img.At(lx, ly) & 0xFFFFFF;
+      bool flat = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) flat = flat && Near(layout.img.At(lx + dx, ly + dy) & 0xFFFFFF, want, 8);
+      if (!flat) continue;
+      ++total;
+      same += Near(screen.At(ox + int((lx + 0.5) * s), oy + int((ly + 0.5) * s)), want, 24);
+    }
+  ASSERT_GT(total, 1000);
+  EXPECT_GT(same, total * 97 / 100) << same << " of " << total;
+  // The press on the bar led on to the logo.
+  EXPECT_TRUE(fs::exists(dir + "/logo.tga"));
+}
 
 }  // namespace

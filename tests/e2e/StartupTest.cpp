@@ -12,7 +12,7 @@ namespace {
 std::map<std::string, std::string> BaseEnv(const std::string& dir) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
           {"SELV_OPENER", dir + "/opener.sh"},
           {"SDL_AUDIODRIVER", "dummy"}, {"SELV_SHELL_ONLY", "1"}};
 }
@@ -34,9 +34,9 @@ TEST(Startup, LogsTheStartBlockAndQuitsOnCtrlX) {
   WriteOpener(d);
   // Ctrl+Enter twice (to full screen and back), then Ctrl+X.
   d.Write("input.txt",
-          "20 keydown 17\n20 keydown 13\n21 keyup 13\n21 keyup 17\n"
-          "40 keydown 17\n40 keydown 13\n41 keyup 13\n41 keyup 17\n"
-          "60 keydown 17\n60 keydown 88\n");
+          "* 0 20 keydown 17\n* 0 20 keydown 13\n* 0 21 keyup 13\n* 0 21 keyup 17\n"
+          "* 0 40 keydown 17\n* 0 40 keydown 13\n* 0 41 keyup 13\n* 0 41 keyup 17\n"
+          "* 0 60 keydown 17\n* 0 60 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), BaseEnv(d.Path()), 60);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
@@ -100,7 +100,7 @@ TEST(Startup, OpensThePageAtExitButRunsNoProgram) {
   d.Write("play.url", "[InternetShortcut]\r\nURL=https://example.org/\r\n");
   d.Write("fscommand/vurdo.exe", "MZ");
   WriteOpener(d);
-  d.Write("input.txt", "5 keydown 17\n5 keydown 88\n");
+  d.Write("input.txt", "* 0 5 keydown 17\n* 0 5 keydown 88\n");
   auto r = e2e::RunGame(d.Path(), BaseEnv(d.Path()), 60);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);

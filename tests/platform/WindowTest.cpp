@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win/EventTranslation.h"
 #include "platform/win/Window.h"
 
 using namespace plat;

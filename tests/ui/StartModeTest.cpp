@@ -68,6 +68,7 @@ TEST(StartMode, TheRootSwitchesToThePlayersWishAndARefusedModeKeepsTheWindow) {
     dir.Write("Fonts/WhiteCourier11.tga", rendertest::TgaBytes(64, 16, std::vector<uint32_t>(64 * 16, 0xFFFFFFFF)));
     setenv("SELV_HEADLESS_BOXES", "1", 1);
     setenv("SELV_VIEWER_SOCKET", (dir.Path() + "/none").c_str(), 1);
+    setenv("SELV_OFFSCREEN_VIDEO", "1", 1);  // the memory device needs no display
     std::vector<std::string> boxes;
     plat::SetMessageBoxHook([&](const std::string&, const std::string& t, plat::BoxIcon) {
       boxes.push_back(t);
@@ -114,5 +115,6 @@ TEST(StartMode, TheRootSwitchesToThePlayersWishAndARefusedModeKeepsTheWindow) {
     plat::SetMessageBoxHook(nullptr);
     testsupport::RestoreEnv("SELV_VIEWER_SOCKET");
     testsupport::RestoreEnv("SELV_HEADLESS_BOXES");
+    testsupport::RestoreEnv("SELV_OFFSCREEN_VIDEO");
   }
 }
