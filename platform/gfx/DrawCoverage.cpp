@@ -413,7 +413,7 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
     if (hi[a] >= static_cast<int>(std::floor(vhi[a] + 1.0f / 64))) hi[a] = std::max(hi[a], ohi[a]);
   }
   box = {lo[0], lo[1], hi[0], hi[1]};
-  return outer.x0 <= outer.x1 && outer.y0 <= outer.y1;
+  return !outer.Empty();
 }
 
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
@@ -422,28 +422,22 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
   if (!overBlend) return;
   PixelBox solid, outer;
   if (!SolidPixels(d, pts, solid, outer)) return;
-  auto cut = [](PixelBox& b, const PixelBox& by) {
-    b.x0 = std::max(b.x0, by.x0);
-    b.y0 = std::max(b.y0, by.y0);
-    b.x1 = std::min(b.x1, by.x1);
-    b.y1 = std::min(b.y1, by.y1);
-    return b.x0 <= b.x1 && b.y0 <= b.y1;
-  };
-  if (reach && !cut(outer, *reach)) return;
-  if (!cut(solid, outer)) return;
+  if (reach) outer = outer.Intersect(*reach);
+  solid = solid.Intersect(outer);
+  if (solid.Empty()) return;
   // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
   const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
                             {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
                             {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
                             {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
   int extra = 0;
-  for (const PixelBox& b : rest) extra += b.x0 <= b.x1 && b.y0 <= b.y1;
+  for (const PixelBox& b : rest) extra += !b.Empty();
   // Each extra draw costs about what blending 4096 pixels does.
-  const int area = (solid.x1 - solid.x0 + 1) * (solid.y1 - solid.y0 + 1);
+  const int64_t area = solid.Area();
   if (area < 1024 || area < 4096 * extra) return;
   pieces.push_back({solid, false});
   for (const PixelBox& b : rest)
-    if (b.x0 <= b.x1 && b.y0 <= b.y1) pieces.push_back({b, true});
+    if (!b.Empty()) pieces.push_back({b, true});
 }
 
 DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
@@ -474,9 +468,7 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
   PixelBox reach;
   switch (ChangedPixels(d, pts, reach)) {
     case Reach::kNone: return {};
-    case Reach::kBox:
-      box = {std::max(box.x0, reach.x0), std::max(box.y0, reach.y0), std::min(box.x1, reach.x1), std::min(box.y1, reach.y1)};
-      return box.Empty() ? DamageBox{} : box;
+    case Reach::kBox: return box.Intersect(reach);
     case Reach::kAll: break;
   }
   return box;

@@ -10,10 +10,6 @@
 // device's states, the vertices and what is known of the textures' alpha: plain data in, boxes out.
 namespace plat::gfx {
 
-// Picture pixels, inclusive.
-struct PixelBox {
-  int x0, y0, x1, y1;
-};
 enum class Reach { kAll, kNone, kBox };
 // A part of the picture a draw is issued for, with blending or without.
 struct Piece {

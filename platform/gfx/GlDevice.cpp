@@ -10,6 +10,7 @@
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/FrameHolder.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
 #include "platform/gfx/GlStateCache.h"
@@ -28,12 +29,10 @@ namespace plat::gfx {
 
 namespace {
 
-int forcedBackBufferKept = -1;
-
-class GlDevice : public DeviceBase {
+class GlDevice : public DeviceBase, private FrameIssuer {
  public:
-  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api)
-      : DeviceBase(pp), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
+  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api, const GlDeviceOptions& options)
+      : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
         vertices_(gl_, cache_) {}
   ~GlDevice() override {
     countLog_.Ended(gl_.Counts());
@@ -48,8 +47,6 @@ class GlDevice : public DeviceBase {
 
   bool Init() {
     Current();
-    const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
-    wholeFrames_ = whole && std::strcmp(whole, "1") == 0;
     if (!targets_.Init(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
     gl_.Disable(GL_DITHER);
     if (gl_.depthClamp) gl_.Enable(GL_DEPTH_CLAMP);
@@ -69,7 +66,11 @@ class GlDevice : public DeviceBase {
     gl_.Disable(GL_DEPTH_TEST);
     gl_.Disable(GL_FOG);
     // Decided by what a swap does, whatever the renderer is called.
-    backBufferKept_ = forcedBackBufferKept >= 0 ? forcedBackBufferKept == 1 : targets_.SwapKeepsBackBuffer();
+    switch (options_.holding) {
+      case FrameHolding::kWhereKept: backBufferKept_ = targets_.SwapKeepsBackBuffer(); break;
+      case FrameHolding::kAlways: backBufferKept_ = true; break;
+      case FrameHolding::kScaledOnly: backBufferKept_ = false; break;
+    }
     cache_.Invalidate();
     return true;
   }
@@ -124,7 +125,7 @@ class GlDevice : public DeviceBase {
     const bool sized = pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight;
     const bool made = targets_.Reset(pp.BackBufferWidth, pp.BackBufferHeight, sized);
     frameOpen_ = windowHolds_ = false;
-    last_.clear();
+    holder_.Forget();
     if (!made) return ERR_NOTAVAILABLE;
     cache_.Invalidate();
     return OK;
@@ -134,23 +135,15 @@ class GlDevice : public DeviceBase {
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
     OpenFrame();
-    if (matching_) {
-      const uint32_t key[2] = {1, color};
-      now_.push_back({HashBytes(0, key, sizeof key), WholePicture()});
-    }
-    if (holding_) {
-      held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, WholePicture()});
-      return OK;
-    }
-    IssueClear(color);
+    if (!holder_.Clear(color, WholePicture())) IssueClear(color);
     return OK;
   }
 
   HRESULT DoPresent() override {
     Current();
     if (frameOpen_) {
-      if (holding_) DrawHeldFrame();
-      last_.swap(now_);
+      if (holder_.Holding()) DrawHeldFrame();
+      holder_.Close();
       targets_.SetKept(!targets_.Direct());
       windowHolds_ = targets_.Direct() && backBufferKept_;
     }
@@ -184,15 +177,13 @@ class GlDevice : public DeviceBase {
   HRESULT DoDraw(PrimitiveType type, uint32_t start, uint32_t count) override {
     Current();
     OpenFrame();
-    if (matching_) {
-      const DrawInput in = Input(type, start, count);
-      now_.push_back({DrawSignature(type, start, count), DrawBox(in, coverage_)});
-    }
-    if (!holding_) return IssueDraw(type, start, count);
+    if (!holder_.Matching()) return IssueDraw(type, start, count);
+    const DrawInput in = Input(type, start, count);
+    if (!holder_.Draw(type, start, count, DrawSignature(type, start, count), DrawBox(in, coverage_)))
+      return IssueDraw(type, start, count);
     for (TextureImpl* t : textures_)
       if (t) GlOf(t).frame = frame_;
     GlOf(stream_).frame = frame_;
-    held_.push_back({false, 0, TakeSnap(), type, start, count, now_.back().box});
     return OK;
   }
 
@@ -341,11 +332,8 @@ class GlDevice : public DeviceBase {
   // The window's rows run bottom up.
   void Scissor(const PixelBox* box) {
     PixelBox cut;
-    if (clipOn_) {
-      cut = box ? PixelBox{std::max(box->x0, clip_.x0), std::max(box->y0, clip_.y0), std::min(box->x1, clip_.x1),
-                           std::min(box->y1, clip_.y1)}
-                : clip_;
-      if (cut.x0 > cut.x1 || cut.y0 > cut.y1) cut = {0, 0, -1, -1};  // nothing when they do not meet
+    if (clip_) {
+      cut = box ? box->Intersect(*clip_) : *clip_;  // nothing when they do not meet
       box = &cut;
     }
     if (!box) {
@@ -370,13 +358,9 @@ class GlDevice : public DeviceBase {
     targets_.FinishSwap();
     frameOpen_ = true;
     ++frame_;
-    now_.clear();
-    held_.clear();
-    snaps_.clear();
-    lightSnaps_.clear();
     const bool fits = WindowFits();
-    holding_ = matching_ = HoldsFrames(fits, backBufferKept_);
-    if (!holding_) {
+    holder_.Open(HoldsFrames(fits, backBufferKept_));
+    if (!holder_.Holding()) {
       ChooseTarget(fits);
       stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), false};
     }
@@ -385,18 +369,16 @@ class GlDevice : public DeviceBase {
   // The held commands drawn now, whole, into the target of the last frame; the rest of the frame
   // is drawn as it comes. For anything that reads the picture or changes what a held draw uses.
   void DrawHeldNow() {
-    if (!holding_ || !frameOpen_) return;
+    if (!holder_.Holding() || !frameOpen_) return;
     Current();
-    holding_ = false;
     ChooseTarget(WindowFits());
-    Replay(nullptr);
+    holder_.IssueHeldNow();
     stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), true};
   }
 
   // At Present: the boxes where this frame differs from the last one are drawn over the last
   // one's picture, in the window when it fits and keeps it, else in the off-screen target.
   void DrawHeldFrame() {
-    holding_ = false;
     int ww = 0, wh = 0;
     targets_.DrawableSize(ww, wh);
     const bool fits = WindowFits();
@@ -404,90 +386,20 @@ class GlDevice : public DeviceBase {
     const bool holds = fits && windowHolds_ && ww == heldW_ && wh == heldH_;
     heldW_ = ww, heldH_ = wh;
     ChooseTarget(fits);  // a target made again holds nothing of the last frame
-    const FramePlan plan = PlanFrame(last_, now_, WholePicture(), fits ? holds : targets_.Kept(), wholeFrames_);
-    Replay(plan.whole ? nullptr : &plan.boxes);
+    const FramePlan plan = holder_.IssueFrame(WholePicture(), fits ? holds : targets_.Kept(), options_.wholeFrames);
     stats_ = {fits, plan.whole, static_cast<int>(plan.boxes.size()), plan.pixels, true};
   }
 
-  void Capture(Snap& s) {
-    std::memcpy(s.rs, rs_, sizeof rs_);
-    std::memcpy(s.tss, tss_, sizeof tss_);
-    std::copy(std::begin(textures_), std::end(textures_), s.textures);
-    s.stream = stream_;
-    s.stride = stride_;
-    s.fvf = fvf_;
-    s.world = world_;
-    s.view = view_;
-    s.projection = projection_;
-    s.material = material_;
-    s.serial = stateSerial_;
-    if (lightSnaps_.empty() || lightSnaps_.back().serial != lightSerial_)
-      lightSnaps_.push_back({lightSerial_, lights_, lightsOn_});
-    s.lights = lightSnaps_.size() - 1;
+  // FrameIssuer: the held commands issued again.
+  void IssueClear(uint32_t color, const PixelBox* clip) override {
+    clip_ = clip;
+    IssueClear(color);
+    clip_ = nullptr;
   }
-
-  size_t TakeSnap() {
-    if (!snaps_.empty()) {
-      const Snap& l = snaps_.back();
-      if (l.serial == stateSerial_ && l.stream == stream_ && l.stride == stride_ &&
-          std::equal(std::begin(textures_), std::end(textures_), l.textures))
-        return snaps_.size() - 1;
-    }
-    snaps_.emplace_back();
-    Capture(snaps_.back());
-    return snaps_.size() - 1;
-  }
-
-  void Restore(const Snap& s) {
-    std::memcpy(rs_, s.rs, sizeof rs_);
-    std::memcpy(tss_, s.tss, sizeof tss_);
-    std::copy(std::begin(s.textures), std::end(s.textures), textures_);
-    stream_ = s.stream;
-    stride_ = s.stride;
-    fvf_ = s.fvf;
-    world_ = s.world;
-    view_ = s.view;
-    projection_ = s.projection;
-    material_ = s.material;
-    const LightSnap& l = lightSnaps_[s.lights];
-    if (l.serial != lightSerial_) {
-      lights_ = l.lights;
-      lightsOn_ = l.on;
-      lightSerial_ = l.serial;
-    }
-    ++stateSerial_;  // every restore is applied anew
-  }
-
-  // Draws the held commands, whole or only within each box, and returns to the device's state.
-  void Replay(const std::vector<DamageBox>* boxes) {
-    if (held_.empty()) return;
-    Snap live;
-    Capture(live);
-    size_t restored = ~size_t{0};
-    auto run = [&](const Held& h) {
-      if (h.clear) {
-        IssueClear(h.color);
-        return;
-      }
-      if (h.snap != restored) {
-        Restore(snaps_[h.snap]);
-        restored = h.snap;
-      }
-      IssueDraw(h.type, h.start, h.count);
-    };
-    if (!boxes) {
-      for (const Held& h : held_) run(h);
-    } else {
-      for (const DamageBox& b : *boxes) {
-        clip_ = {b.x0, b.y0, b.x1, b.y1};
-        clipOn_ = true;
-        for (const Held& h : held_)
-          if (!h.box.Empty() && h.box.x0 <= b.x1 && b.x0 <= h.box.x1 && h.box.y0 <= b.y1 && b.y0 <= h.box.y1) run(h);
-      }
-      clipOn_ = false;
-    }
-    Restore(live);
-    held_.clear();
+  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) override {
+    clip_ = clip;
+    IssueDraw(type, start, count);
+    clip_ = nullptr;
   }
 
   // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
@@ -507,6 +419,7 @@ class GlDevice : public DeviceBase {
     return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(start) * stride, static_cast<size_t>(count) * stride);
   }
 
+  const GlDeviceOptions options_;
   SDL_Window* win_;
   SDL_GLContext ctx_;
   GlApi gl_;
@@ -522,26 +435,22 @@ class GlDevice : public DeviceBase {
   std::vector<uint32_t> readRows_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
-  bool matching_ = false;        // this frame's commands are recorded to be matched by the next
-  bool holding_ = false;         // this frame's commands are held, not yet drawn
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
-  bool wholeFrames_ = false;     // held frames are drawn whole (for comparison)
-  std::vector<FrameCommand> last_, now_;
-  std::vector<Held> held_;
-  std::vector<Snap> snaps_;
-  std::vector<LightSnap> lightSnaps_;
-  PixelBox clip_{0, 0, -1, -1};
-  bool clipOn_ = false;
+  FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
+                                lights_, lightsOn_, stateSerial_, lightSerial_},
+                      *this};
+  const PixelBox* clip_ = nullptr;  // the box held commands are issued again within
   uint64_t stateHash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;
   GlFrameStats stats_;
 };
 
 }  // namespace
 
-Device* MakeGlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api) {
-  auto* dev = new GlDevice(pp, win, ctx, api);
+Device* MakeGlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api,
+                     const GlDeviceOptions& options) {
+  auto* dev = new GlDevice(pp, win, ctx, api, options);
   if (!dev->Init()) {
     dev->Release();
     return nullptr;
@@ -559,6 +468,11 @@ GlCounts GlCallCounts(Device* device) {
   return d ? d->Counts() : GlCounts{};
 }
 
-void ForceBackBufferKept(int kept) { forcedBackBufferKept = kept; }
+GlDeviceOptions GlDeviceOptions::FromEnvironment() {
+  GlDeviceOptions o;
+  const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
+  o.wholeFrames = whole && std::strcmp(whole, "1") == 0;
+  return o;
+}
 
 }  // namespace plat::gfx

@@ -47,10 +47,8 @@ struct Held {
 // Whether a frame's commands are held and matched against the last frame's: only where the
 // picture they are drawn over is kept, so that the boxes where it changed can be drawn over it.
 // Where the window fits, a frame goes into the window's back buffer, which must keep its pixels
-// through the swap; where the window is scaled, the off-screen target always keeps them. (Drawing
-// the boxes alone issues only the draws that meet them: where a frame changes little that costs
-// less CPU than drawing it whole, whatever the renderer; where it changes everywhere the recording
-// costs about 0.3 ms a frame more.)
+// through the swap; where the window is scaled, the off-screen target always keeps them. Drawing
+// the boxes alone issues only the draws that meet them.
 bool HoldsFrames(bool windowFits, bool backBufferKept);
 
 // What Present draws of a held frame.

@@ -697,10 +697,10 @@ struct Target {
   Object* obj = nullptr;
   Device* dev = nullptr;
   std::vector<VertexBuffer*> vbs;
-  Target(int winW, int winH, int bw = W, int bh = H) {
+  Target(int winW, int winH, int bw = W, int bh = H, const GlDeviceOptions& options = {}) {
     EXPECT_TRUE(plat::InitVideo());
     EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
-    obj = CreateObject();
+    obj = CreateGlObject(options);
     PresentParams pp;
     pp.BackBufferWidth = static_cast<uint32_t>(bw);
     pp.BackBufferHeight = static_cast<uint32_t>(bh);
@@ -1221,9 +1221,9 @@ TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
     std::vector<std::vector<uint32_t>> shown[2], midway(2);
     std::vector<GlFrameStats> stats;
     for (int whole = 1; whole >= 0; --whole) {
-      if (whole) setenv("SELV_GL_WHOLE_FRAMES", "1", 1);
-      Target t(size.first, size.second);
-      unsetenv("SELV_GL_WHOLE_FRAMES");
+      GlDeviceOptions options;
+      options.wholeFrames = whole == 1;
+      Target t(size.first, size.second, W, H, options);
       Texture* back = MakeTargetTexture(t.dev, 64, 64, backTexels);
       Texture* sprite = MakeTargetTexture(t.dev, 4, 4, std::vector<uint32_t>(16, 0x80FFC040u));
       VertexBuffer* shared = nullptr;
@@ -1261,11 +1261,12 @@ TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
 
 namespace {
 
-// What devices made while it lives take a swap to do with the window's back buffer.
-struct ForcedSwap {
-  explicit ForcedSwap(int kept) { ForceBackBufferKept(kept); }
-  ~ForcedSwap() { ForceBackBufferKept(-1); }
-};
+// Options that take a swap to keep the window's back buffer, or to lose it.
+GlDeviceOptions SwapKeeps(bool kept) {
+  GlDeviceOptions o;
+  o.holding = kept ? FrameHolding::kAlways : FrameHolding::kScaledOnly;
+  return o;
+}
 
 }  // namespace
 
@@ -1286,8 +1287,7 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
   };
   std::vector<uint32_t> reference;
   for (const Case& c : cases) {
-    ForcedSwap forced(c.kept);
-    Target t(c.winW, c.winH);
+    Target t(c.winW, c.winH, W, H, SwapKeeps(c.kept == 1));
     const std::string what = "kept " + std::to_string(c.kept) + ", window " + std::to_string(c.winW);
     std::vector<GlFrameStats> stats;
     std::vector<uint32_t> drawnBeforePresent;
@@ -1316,8 +1316,7 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
 // the clear still writes only the channels its colour-write state names, held or not.
 TEST(GlTargetTest, DrawsAfterAClearKeepTheirColourWriteMask) {
   for (int kept : {1, 0}) {
-    ForcedSwap forced(kept);
-    Target t(W, H);
+    Target t(W, H, W, H, SwapKeeps(kept == 1));
     Device* d = t.dev;
     d->SetRenderState(RS_LIGHTING, FALSE_);
     d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
@@ -1341,8 +1340,7 @@ TEST(GlTargetTest, DrawsAfterAClearKeepTheirColourWriteMask) {
 TEST(GlTargetTest, ATextureWrittenAfterItsFirstDrawShowsItsPixelsFromTheNextFrame) {
   for (int kept : {1, 0})
     for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
-      ForcedSwap forced(kept);
-      Target t(size.first, size.second);
+      Target t(size.first, size.second, W, H, SwapKeeps(kept == 1));
       Device* d = t.dev;
       Texture* tex = nullptr;
       ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, tex), OK);

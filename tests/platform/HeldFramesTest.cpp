@@ -1,5 +1,7 @@
 #include "platform/gfx/HeldFrames.h"
 
+#include "platform/gfx/FrameHolder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,4 +35,168 @@ TEST(HeldFrames, PresentDrawsTheChangedBoxesOnlyOverAKeptPictureAndWhenTheyAreSm
       EXPECT_TRUE(plan.boxes.empty()) << c.name;
     }
   }
+}
+
+namespace {
+
+// The device's fields a frame holder works over, and an issuer that notes what each issued
+// command saw of them.
+struct Fields {
+  uint32_t rs[kRenderStateCount] = {};
+  uint32_t tss[kStageCount][kStageStateCount] = {};
+  TextureImpl* textures[kStageCount] = {};
+  VertexBufferImpl* stream = nullptr;
+  uint32_t stride = 20, fvf = 0x44;
+  Matrix world = IdentityMatrix(), view = IdentityMatrix(), projection = IdentityMatrix();
+  Material material{};
+  std::map<uint32_t, Light> lights;
+  std::set<uint32_t> lightsOn;
+  uint64_t stateSerial = 1, lightSerial = 1;
+  DrawState State() {
+    return {rs, tss, textures, stream, stride, fvf, world, view, projection, material, lights, lightsOn, stateSerial,
+            lightSerial};
+  }
+};
+
+struct Issued {
+  bool clear;
+  uint32_t colorOrStart;
+  uint32_t blend;     // RS_ALPHABLENDENABLE when issued
+  float worldX;       // the world transform's x offset when issued
+  size_t lightsOn;
+  PixelBox clip;      // empty: none
+};
+
+struct NotingIssuer : FrameIssuer {
+  explicit NotingIssuer(Fields& f) : f(f) {}
+  void IssueClear(uint32_t color, const PixelBox* clip) override {
+    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  }
+  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip) override {
+    issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  }
+  Fields& f;
+  std::vector<Issued> issued;
+};
+
+const PixelBox kAll{0, 0, 99, 99};
+
+// One frame: a clear, a draw at `start` with blending off, then one at 40 with blending on, a
+// world offset and a light.
+void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::vector<bool>* held = nullptr) {
+  f.rs[RS_ALPHABLENDENABLE] = 0;
+  f.world.m[3][0] = 0;
+  f.lightsOn.clear();
+  ++f.stateSerial, ++f.lightSerial;
+  const bool c = h.Clear(0xFF102030u, kAll);
+  const bool d1 = h.Draw(PT_TRIANGLESTRIP, start, 4, 100 + start, box);
+  f.rs[RS_ALPHABLENDENABLE] = 1;
+  f.world.m[3][0] = 5;
+  f.lights[3] = Light{};
+  f.lightsOn.insert(3);
+  ++f.stateSerial, ++f.lightSerial;
+  const bool d2 = h.Draw(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59});
+  if (held) *held = {c, d1, d2};
+}
+
+}  // namespace
+
+// Held commands are issued at the frame's end under the state each was made under, in order,
+// and the device's state is left as it was: the whole frame the first time, then only the
+// commands that meet a changed box, each within that box; a frame like the last issues nothing.
+TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) {
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+
+  h.Open(true);
+  std::vector<bool> held;
+  Frame(h, f, 0, {10, 10, 19, 19}, &held);
+  EXPECT_EQ(held, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(is.issued.empty()) << "nothing is issued before the frame ends";
+  const uint64_t serial = f.stateSerial;
+  FramePlan plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_TRUE(plan.whole);
+  ASSERT_EQ(is.issued.size(), 3u);
+  EXPECT_TRUE(is.issued[0].clear);
+  EXPECT_EQ(is.issued[0].colorOrStart, 0xFF102030u);
+  EXPECT_EQ(is.issued[1].blend, 0u);
+  EXPECT_EQ(is.issued[1].worldX, 0.0f);
+  EXPECT_EQ(is.issued[1].lightsOn, 0u);
+  EXPECT_EQ(is.issued[2].blend, 1u);
+  EXPECT_EQ(is.issued[2].worldX, 5.0f);
+  EXPECT_EQ(is.issued[2].lightsOn, 1u);
+  for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty()) << "a whole frame is issued unclipped";
+  EXPECT_EQ(f.rs[RS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(f.world.m[3][0], 5.0f);
+  EXPECT_EQ(f.lightsOn.size(), 1u);
+  EXPECT_GT(f.stateSerial, serial) << "the restored state is sent anew";
+
+  // The first draw moved: the clear and that draw are issued within the union of its boxes, the
+  // draw far from it is not.
+  is.issued.clear();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  ASSERT_FALSE(plan.whole);
+  ASSERT_EQ(plan.boxes.size(), 1u);
+  const PixelBox moved{10, 10, 21, 19};
+  EXPECT_EQ(plan.boxes[0], moved);
+  ASSERT_EQ(is.issued.size(), 2u);
+  EXPECT_TRUE(is.issued[0].clear);
+  EXPECT_EQ(is.issued[1].colorOrStart, 8u);
+  EXPECT_EQ(is.issued[1].blend, 0u);
+  for (const Issued& i : is.issued) EXPECT_EQ(i.clip, moved);
+
+  is.issued.clear();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_FALSE(plan.whole);
+  EXPECT_EQ(plan.pixels, 0u);
+  EXPECT_TRUE(is.issued.empty());
+
+  // With the last picture forgotten (a reset), the same frame is issued whole again.
+  h.Forget();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
+  EXPECT_EQ(is.issued.size(), 3u);
+}
+
+// Issued early (a read-back in the middle of a frame), the held commands go out whole and the
+// rest of the frame is left to the caller while still recorded, so the next frame is matched
+// against all of it. A frame that is not held records nothing and leaves every command to the
+// caller, and the frame after it is drawn whole.
+TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+  h.Open(true);
+  EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
+  EXPECT_TRUE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.IssueHeldNow());
+  EXPECT_EQ(is.issued.size(), 2u);
+  EXPECT_FALSE(h.Holding());
+  EXPECT_TRUE(h.Matching());
+  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
+  EXPECT_FALSE(h.IssueHeldNow());
+  EXPECT_EQ(h.Now().size(), 3u);
+  h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_EQ(is.issued.size(), 2u) << "nothing is issued twice";
+  EXPECT_EQ(h.Last().size(), 3u);
+
+  h.Open(false);
+  EXPECT_FALSE(h.Clear(0xFF000000u, kAll));
+  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.Now().empty());
+  h.Close();
+  EXPECT_TRUE(h.Last().empty());
+  h.Open(true);
+  EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
+  EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
 }

@@ -1,0 +1,131 @@
+#include "platform/gfx/FrameHolder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat::gfx {
+
+void FrameHolder::Open(bool hold) {
+  now_.clear();
+  held_.clear();
+  snaps_.clear();
+  lightSnaps_.clear();
+  holding_ = matching_ = hold;
+}
+
+bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
+  if (matching_) {
+    const uint32_t key[2] = {1, color};
+    now_.push_back({HashBytes(0, key, sizeof key), all});
+  }
+  if (!holding_) return false;
+  held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, all});
+  return true;
+}
+
+bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box) {
+  if (matching_) now_.push_back({signature, box});
+  if (!holding_) return false;
+  held_.push_back({false, 0, TakeSnap(), type, start, count, box});
+  return true;
+}
+
+bool FrameHolder::IssueHeldNow() {
+  if (!holding_) return false;
+  holding_ = false;
+  Replay(nullptr);
+  return true;
+}
+
+FramePlan FrameHolder::IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames) {
+  holding_ = false;
+  FramePlan plan = PlanFrame(last_, now_, all, pictureKept, wholeFrames);
+  Replay(plan.whole ? nullptr : &plan.boxes);
+  return plan;
+}
+
+void FrameHolder::Close() {
+  last_.swap(now_);
+  now_.clear();
+  holding_ = false;
+}
+
+void FrameHolder::Capture(Snap& s) {
+  std::memcpy(s.rs, st_.rs, sizeof s.rs);
+  std::memcpy(s.tss, st_.tss, sizeof s.tss);
+  std::copy(std::begin(st_.textures), std::end(st_.textures), s.textures);
+  s.stream = st_.stream;
+  s.stride = st_.stride;
+  s.fvf = st_.fvf;
+  s.world = st_.world;
+  s.view = st_.view;
+  s.projection = st_.projection;
+  s.material = st_.material;
+  s.serial = st_.stateSerial;
+  if (lightSnaps_.empty() || lightSnaps_.back().serial != st_.lightSerial)
+    lightSnaps_.push_back({st_.lightSerial, st_.lights, st_.lightsOn});
+  s.lights = lightSnaps_.size() - 1;
+}
+
+// The draws between two changes of the state share one snapshot.
+size_t FrameHolder::TakeSnap() {
+  if (!snaps_.empty()) {
+    const Snap& l = snaps_.back();
+    if (l.serial == st_.stateSerial && l.stream == st_.stream && l.stride == st_.stride &&
+        std::equal(std::begin(st_.textures), std::end(st_.textures), l.textures))
+      return snaps_.size() - 1;
+  }
+  snaps_.emplace_back();
+  Capture(snaps_.back());
+  return snaps_.size() - 1;
+}
+
+void FrameHolder::Restore(const Snap& s) {
+  std::memcpy(st_.rs, s.rs, sizeof s.rs);
+  std::memcpy(st_.tss, s.tss, sizeof s.tss);
+  std::copy(std::begin(s.textures), std::end(s.textures), st_.textures);
+  st_.stream = s.stream;
+  st_.stride = s.stride;
+  st_.fvf = s.fvf;
+  st_.world = s.world;
+  st_.view = s.view;
+  st_.projection = s.projection;
+  st_.material = s.material;
+  const LightSnap& l = lightSnaps_[s.lights];
+  if (l.serial != st_.lightSerial) {
+    st_.lights = l.lights;
+    st_.lightsOn = l.on;
+    st_.lightSerial = l.serial;
+  }
+  ++st_.stateSerial;  // every restore is applied anew
+}
+
+// Issues the held commands, whole or only within each box, and returns to the device's state.
+void FrameHolder::Replay(const std::vector<PixelBox>* boxes) {
+  if (held_.empty()) return;
+  Snap live;
+  Capture(live);
+  size_t restored = ~size_t{0};
+  auto run = [&](const Held& h, const PixelBox* clip) {
+    if (h.clear) {
+      issuer_.IssueClear(h.color, clip);
+      return;
+    }
+    if (h.snap != restored) {
+      Restore(snaps_[h.snap]);
+      restored = h.snap;
+    }
+    issuer_.IssueDraw(h.type, h.start, h.count, clip);
+  };
+  if (!boxes) {
+    for (const Held& h : held_) run(h, nullptr);
+  } else {
+    for (const PixelBox& b : *boxes)
+      for (const Held& h : held_)
+        if (h.box.Overlaps(b)) run(h, &b);
+  }
+  Restore(live);
+  held_.clear();
+}
+
+}  // namespace plat::gfx
