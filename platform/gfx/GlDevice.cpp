@@ -35,6 +35,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
         vertices_(gl_, cache_) {}
   ~GlDevice() override {
+    SDL_DelEventWatch(&GlDevice::WatchWindow, this);
     countLog_.Ended(gl_.Counts());
     Current();
     for (TextureImpl* t : liveTextures_) glTextures_.DeleteName(t);
@@ -71,6 +72,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       case FrameHolding::kAlways: backBufferKept_ = true; break;
       case FrameHolding::kScaledOnly: backBufferKept_ = false; break;
     }
+    targets_.SetSwapKeeps(backBufferKept_);
+    SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     cache_.Invalidate();
     return true;
   }
@@ -115,7 +118,11 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     glTextures_.DeleteName(t);
   }
 
-  const GlFrameStats& Stats() const { return stats_; }
+  GlFrameStats Stats() const {
+    GlFrameStats s = stats_;
+    s.swaps = targets_.Swaps();
+    return s;
+  }
   const GlCounts& Counts() const { return gl_.Counts(); }
 
  protected:
@@ -125,6 +132,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     const bool sized = pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight;
     const bool made = targets_.Reset(pp.BackBufferWidth, pp.BackBufferHeight, sized);
     frameOpen_ = windowHolds_ = false;
+    stale_ = true;
     holder_.Forget();
     if (!made) return ERR_NOTAVAILABLE;
     cache_.Invalidate();
@@ -139,20 +147,40 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     return OK;
   }
 
+  // A frame that changed nothing over a picture still held is not swapped: the device waits for
+  // the next refresh instead, unless the window asked to be shown again since the last present.
   HRESULT DoPresent() override {
     Current();
+    const bool stale = stale_;
+    stale_ = false;
+    bool unchanged = false;
+    const std::vector<PixelBox>* changed = nullptr;  // of a held frame drawn only where it changed
     if (frameOpen_) {
-      if (holder_.Holding()) DrawHeldFrame();
+      if (holder_.Holding()) {
+        DrawHeldFrame();
+        if (!plan_.whole) changed = &plan_.boxes;
+        unchanged = changed && changed->empty();
+      }
       holder_.Close();
       targets_.SetKept(!targets_.Direct());
       windowHolds_ = targets_.Direct() && backBufferKept_;
+    } else {
+      unchanged = targets_.Direct() ? windowHolds_ : targets_.Kept();
     }
     if (targets_.Direct()) {
-      targets_.PresentDirect(frameOpen_);
+      if (!unchanged)
+        targets_.PresentDirect(frameOpen_);
+      else if (stale)
+        targets_.ShowAgain();
+      else
+        targets_.PresentUnchanged();
       frameOpen_ = false;
     } else {
       frameOpen_ = false;
-      if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight)) cache_.Invalidate();  // all went past it
+      if (unchanged && !stale)
+        targets_.PresentUnchanged();
+      else if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight, stale ? nullptr : changed))
+        cache_.Invalidate();  // all went past it
     }
     countLog_.Presented(gl_.Counts());
     return OK;
@@ -161,8 +189,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   HRESULT DoReadBack(std::vector<uint32_t>& pixels) override {
     Current();
     DrawHeldNow();
-    // The window holds the picture from the first draw of a frame until its swap.
-    const bool window = targets_.Direct() && (frameOpen_ || targets_.SwapPending());
+    // The window holds the picture from the first draw of a frame until its swap, and after it
+    // where the swap keeps it.
+    const bool window = targets_.Direct() && (frameOpen_ || targets_.SwapPending() || windowHolds_);
     const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
     if (!targets_.ReadBack(pp_.BackBufferWidth, pp_.BackBufferHeight, window, readRows_)) {
       // No off-screen frame since the target was given back: it would hold its first black.
@@ -386,8 +415,28 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     const bool holds = fits && windowHolds_ && ww == heldW_ && wh == heldH_;
     heldW_ = ww, heldH_ = wh;
     ChooseTarget(fits);  // a target made again holds nothing of the last frame
-    const FramePlan plan = holder_.IssueFrame(WholePicture(), fits ? holds : targets_.Kept(), options_.wholeFrames);
-    stats_ = {fits, plan.whole, static_cast<int>(plan.boxes.size()), plan.pixels, true};
+    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : targets_.Kept(), options_.wholeFrames);
+    stats_ = {fits, plan_.whole, static_cast<int>(plan_.boxes.size()), plan_.pixels, true};
+  }
+
+  // A change of the window that may have spoilt what it shows: the next present shows the picture.
+  static int WatchWindow(void* self, SDL_Event* e) {
+    auto* d = static_cast<GlDevice*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(d->win_)) return 0;
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST: d->stale_ = true; break;
+      default: break;
+    }
+    return 0;
   }
 
   // FrameIssuer: the held commands issued again.
@@ -438,6 +487,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
+  bool stale_ = true;            // the window may not show the picture: the next present swaps
+  FramePlan plan_;               // of the last held frame
   FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
                                 lights_, lightsOn_, stateSerial_, lightSerial_},
                       *this};
