@@ -80,11 +80,13 @@ class GlDevice : public DeviceBase, private FrameIssuer {
 
   void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
     if (GlOf(vb).frame == frame_) DrawHeldNow();  // its bytes are about to change under held draws
+    GlOf(vb).version = ++versions_;
     vertices_.Locked(vb, offset, end);
   }
   void VertexBufferDestroyed(VertexBufferImpl* vb) override {
     if (!vb->backEnd) return;
     if (GlOf(vb).frame == frame_) DrawHeldNow();
+    memos_.Forget(vb);
     Current();
     vertices_.Destroyed(vb);
   }
@@ -207,9 +209,13 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     Current();
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
-    const DrawInput in = Input(type, start, count);
-    if (!holder_.Draw(type, start, count, DrawSignature(type, start, count), DrawBox(in, coverage_)))
-      return IssueDraw(type, start, count);
+    const DrawKey key = Key(type, start, count);
+    const DrawMemos::Memo* memo = memos_.Find(stream_, key);
+    if (!memo) {
+      memos_.Keep(stream_, key, DrawSignature(type, start, count), DrawBox(Input(type, start, count), coverage_));
+      memo = memos_.Find(stream_, key);
+    }
+    if (!holder_.Draw(type, start, count, memo->signature, memo->box)) return IssueDraw(type, start, count);
     for (TextureImpl* t : textures_)
       if (t) GlOf(t).frame = frame_;
     GlOf(stream_).frame = frame_;
@@ -451,13 +457,33 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     clip_ = nullptr;
   }
 
-  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
-  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
+  // The hash of the device's state, made again only when a state changed.
+  uint64_t CurrentStateHash() {
     if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
       stateHash_ = StateHash(States());
       hashedSerial_ = stateSerial_;
       hashedLights_ = lightSerial_;
     }
+    return stateHash_;
+  }
+
+  DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
+    DrawKey k{GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
+              pp_.BackBufferWidth, pp_.BackBufferHeight};
+    for (uint32_t s = 0; s < kStageCount; ++s) {
+      TextureImpl* t = textures_[s];
+      if (!t) continue;
+      const GlTexture& g = GlOf(t);
+      k.textures[s][0] = t->serial_;
+      k.textures[s][1] = g.version;
+      k.textures[s][2] = !g.levels.empty() && g.levels[0].inGl;
+    }
+    return k;
+  }
+
+  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
+  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
+    CurrentStateHash();
     const uint32_t stride = Stride();
     const uint64_t args[4] = {static_cast<uint64_t>(type), count, stride, fvf_};
     uint64_t h = HashBytes(stateHash_, args, sizeof args);
@@ -489,6 +515,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
   bool stale_ = true;            // the window may not show the picture: the next present swaps
   FramePlan plan_;               // of the last held frame
+  DrawMemos memos_;
   FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
                                 lights_, lightsOn_, stateSerial_, lightSerial_},
                       *this};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/FrameDamage.h"
@@ -66,5 +67,37 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
 
 // A hash of the device's states, transforms, material and lights.
 uint64_t StateHash(const DeviceStates& st);
+
+// What a draw's signature and box are made from, but for its vertices' bytes, which the vertex
+// buffer's version stands for.
+struct DrawKey {
+  uint64_t bufferVersion;
+  uint32_t start, count, stride, fvf;
+  PrimitiveType type;
+  uint64_t state;                      // StateHash of the device's state
+  uint64_t textures[kStageCount][3];   // each stage's texture: serial, version, level 0 in GL
+  uint32_t width, height;              // of the picture
+  bool operator==(const DrawKey&) const = default;
+};
+
+// The signatures and boxes of the draws last made from each vertex buffer, reused while a draw's
+// key is the same.
+class DrawMemos {
+ public:
+  struct Memo {
+    DrawKey key;
+    uint64_t signature;
+    DamageBox box;
+  };
+  const Memo* Find(const void* buffer, const DrawKey& key) const;
+  void Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box);
+  // The buffer is gone (its address may be given again).
+  void Forget(const void* buffer) { memos_.erase(buffer); }
+
+  static constexpr size_t kPerBuffer = 64;  // draws kept for a buffer; the oldest goes first
+
+ private:
+  std::unordered_map<const void*, std::vector<Memo>> memos_;
+};
 
 }  // namespace plat::gfx

@@ -200,3 +200,61 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
   EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
 }
+
+// A draw's signature and box are found again only for the same key: any change of the buffer's
+// version, the range, the layout, the state or a texture's version is a miss, and so is another
+// buffer or one that was forgotten. A range drawn from a newer version of the buffer replaces its
+// memo; under another state it is kept beside it.
+TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
+  DrawKey key{};
+  key.bufferVersion = 7, key.start = 4, key.count = 4, key.stride = 28, key.fvf = 0x144;
+  key.type = PT_TRIANGLESTRIP, key.state = 99, key.width = 800, key.height = 600;
+  key.textures[0][0] = 3, key.textures[0][1] = 5, key.textures[0][2] = 1;
+  int buffer = 0, other = 0;
+  DrawMemos memos;
+  memos.Keep(&buffer, key, 1234, {1, 2, 3, 4});
+  const DrawMemos::Memo* found = memos.Find(&buffer, key);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->signature, 1234u);
+  EXPECT_EQ(found->box, (PixelBox{1, 2, 3, 4}));
+  EXPECT_EQ(memos.Find(&other, key), nullptr);
+
+  struct Change {
+    const char* what;
+    void (*change)(DrawKey&);
+  } changes[] = {
+      {"the buffer was written", [](DrawKey& k) { ++k.bufferVersion; }},
+      {"another start", [](DrawKey& k) { ++k.start; }},
+      {"another count", [](DrawKey& k) { ++k.count; }},
+      {"another stride", [](DrawKey& k) { k.stride = 32; }},
+      {"another layout", [](DrawKey& k) { k.fvf = 0x44; }},
+      {"another primitive", [](DrawKey& k) { k.type = PT_TRIANGLELIST; }},
+      {"another state", [](DrawKey& k) { ++k.state; }},
+      {"another texture", [](DrawKey& k) { ++k.textures[0][0]; }},
+      {"the texture was written", [](DrawKey& k) { ++k.textures[0][1]; }},
+      {"the texture went to GL", [](DrawKey& k) { k.textures[0][2] = 0; }},
+      {"a texture on stage 1", [](DrawKey& k) { k.textures[1][0] = 8; }},
+      {"another picture size", [](DrawKey& k) { k.width = 1024; }},
+  };
+  for (const Change& c : changes) {
+    DrawKey k = key;
+    c.change(k);
+    EXPECT_EQ(memos.Find(&buffer, k), nullptr) << c.what;
+  }
+
+  // The same range under another state is kept beside it.
+  DrawKey turned = key;
+  ++turned.state;
+  memos.Keep(&buffer, turned, 4321, {});
+  EXPECT_NE(memos.Find(&buffer, key), nullptr);
+  EXPECT_NE(memos.Find(&buffer, turned), nullptr);
+
+  DrawKey newer = key;
+  ++newer.bufferVersion;
+  memos.Keep(&buffer, newer, 5678, {});
+  EXPECT_EQ(memos.Find(&buffer, key), nullptr) << "the range's old memo is replaced";
+  ASSERT_NE(memos.Find(&buffer, newer), nullptr);
+  EXPECT_EQ(memos.Find(&buffer, newer)->signature, 5678u);
+  memos.Forget(&buffer);
+  EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
+}
