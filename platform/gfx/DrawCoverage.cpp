@@ -440,6 +440,56 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
     if (!b.Empty()) pieces.push_back({b, true});
 }
 
+PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts) {
+  const uint32_t* rs = d.rs;
+  if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
+      !PassesAlphaOne(rs))
+    return {};
+  if (rs[RS_ALPHABLENDENABLE]) {
+    const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+    const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
+    const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
+    if (!add || !(replace || over)) return {};
+  }
+  const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
+  if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
+  PixelBox solid, outer;
+  if (!SolidPixels(d, pts, solid, outer)) return {};  // leaves the vertices' picture points in pts
+  float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (uint32_t i = 0; i < d.count; ++i) {
+    x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
+    y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+  }
+  // Every vertex a corner; the two triangles three corners each, left without different opposite
+  // corners, so that they meet along a diagonal and cover the quad.
+  auto corner = [&](uint32_t i) {
+    const CoverPoint& p = pts[i];
+    const bool left = p.x == x0, right = p.x == x1, top = p.y == y0, bottom = p.y == y1;
+    if (!(left || right) || !(top || bottom)) return -1;
+    return int(right) + 2 * int(bottom);
+  };
+  int corners[2][3];
+  for (int t = 0; t < 2; ++t)
+    for (int k = 0; k < 3; ++k) {
+      // Lists: 0 1 2, 3 4 5; strips: 0 1 2, 1 2 3; fans: 0 1 2, 0 2 3.
+      uint32_t i = list ? static_cast<uint32_t>(3 * t + k) : static_cast<uint32_t>(k + t);
+      if (d.type == PT_TRIANGLEFAN && t == 1) i = k == 0 ? 0 : static_cast<uint32_t>(k + 1);
+      corners[t][k] = corner(i);
+      if (corners[t][k] < 0) return {};
+    }
+  int missing[2];
+  for (int t = 0; t < 2; ++t) {
+    const int* c = corners[t];
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return {};
+    missing[t] = 6 - c[0] - c[1] - c[2];
+  }
+  if ((missing[0] ^ missing[1]) != 3) return {};
+  // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
+  const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
+                        static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
+  return solid.Intersect(inside);
+}
+
 DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
   const DamageBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();

@@ -92,6 +92,12 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
                         std::vector<Piece>& pieces);
 
+// The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
+// its solid split (every fragment of alpha 1) strictly within an axis-aligned quad of two
+// triangles, drawn with every channel written, without culling, replacing or blending source
+// alpha over its inverse. Empty for any other draw.
+PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts);
+
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a
 // vertex behind the eye.

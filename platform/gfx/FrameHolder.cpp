@@ -19,28 +19,29 @@ bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
     now_.push_back({HashBytes(0, key, sizeof key), all});
   }
   if (!holding_) return false;
-  held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, all});
+  held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, all, {}});
   return true;
 }
 
-bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box) {
+bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
+                       const PixelBox& opaque) {
   if (matching_) now_.push_back({signature, box});
   if (!holding_) return false;
-  held_.push_back({false, 0, TakeSnap(), type, start, count, box});
+  held_.push_back({false, 0, TakeSnap(), type, start, count, box, opaque.Intersect(box)});
   return true;
 }
 
-bool FrameHolder::IssueHeldNow() {
+bool FrameHolder::IssueHeldNow(const PixelBox& all) {
   if (!holding_) return false;
   holding_ = false;
-  Replay(nullptr);
+  Replay(all, nullptr);
   return true;
 }
 
 FramePlan FrameHolder::IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames) {
   holding_ = false;
   FramePlan plan = PlanFrame(last_, now_, all, pictureKept, wholeFrames);
-  Replay(plan.whole ? nullptr : &plan.boxes);
+  Replay(all, plan.whole ? nullptr : &plan.boxes);
   return plan;
 }
 
@@ -101,7 +102,7 @@ void FrameHolder::Restore(const Snap& s) {
 }
 
 // Issues the held commands, whole or only within each box, and returns to the device's state.
-void FrameHolder::Replay(const std::vector<PixelBox>* boxes) {
+void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes) {
   if (held_.empty()) return;
   Snap live;
   Capture(live);
@@ -118,14 +119,43 @@ void FrameHolder::Replay(const std::vector<PixelBox>* boxes) {
     issuer_.IssueDraw(h.type, h.start, h.count, clip);
   };
   if (!boxes) {
-    for (const Held& h : held_) run(h, nullptr);
+    IssueWithin(all, false, 0, run);
   } else {
-    for (const PixelBox& b : *boxes)
-      for (const Held& h : held_)
-        if (h.box.Overlaps(b)) run(h, &b);
+    for (const PixelBox& b : *boxes) IssueWithin(b, true, 0, run);
   }
   Restore(live);
   held_.clear();
+}
+
+// The held commands that meet the box, within it (or unclipped for the whole picture). Where the
+// last opaque quad covers enough of it, the commands before that quad are issued only around it.
+template <class Run>
+void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, const Run& run) {
+  size_t last = held_.size();
+  PixelBox hidden;
+  if (depth < kMostCuts)
+    for (size_t i = held_.size(); i-- > 0;) {
+      hidden = held_[i].opaque.Intersect(box);
+      if (hidden.Area() >= kLeastHidden) {
+        last = i;
+        break;
+      }
+    }
+  if (last == held_.size()) {
+    for (const Held& h : held_)
+      if (h.box.Overlaps(box)) run(h, clip ? &box : nullptr);
+    return;
+  }
+  // The rows above and below the hidden part, then its rows left and right of it, with every
+  // command; the hidden part from the quad on.
+  const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
+                              {box.x0, hidden.y1 + 1, box.x1, box.y1},
+                              {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
+                              {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
+  for (const PixelBox& b : around)
+    if (!b.Empty()) IssueWithin(b, true, depth + 1, run);
+  for (size_t i = last; i < held_.size(); ++i)
+    if (held_[i].box.Overlaps(hidden)) run(held_[i], &hidden);
 }
 
 }  // namespace plat::gfx

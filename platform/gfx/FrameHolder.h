@@ -60,11 +60,14 @@ class FrameHolder {
   // A clear of the whole picture `all`, and a draw under the device's state now: recorded when
   // matching; true when held, false when the caller is to issue it now.
   bool Clear(uint32_t color, const PixelBox& all);
-  bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box);
+  // opaque: the pixels the draw sets whatever they held; the held commands before it are issued
+  // only around them.
+  bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
+            const PixelBox& opaque = {});
 
   // The held commands issued now, whole, and the rest of the frame as it comes (for anything that
   // reads the picture or changes what a held draw uses). False when nothing was held.
-  bool IssueHeldNow();
+  bool IssueHeldNow(const PixelBox& all);
   // At Present: the boxes where this frame differs from the last one (or the whole picture, as
   // PlanFrame decides), with the held commands issued within them.
   FramePlan IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames);
@@ -81,7 +84,13 @@ class FrameHolder {
   void Capture(Snap& s);
   size_t TakeSnap();
   void Restore(const Snap& s);
-  void Replay(const std::vector<PixelBox>* boxes);
+  void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
+  template <class Run>
+  void IssueWithin(const PixelBox& box, bool clip, int depth, const Run& run);
+
+  // Hidden parts smaller than this are drawn all the same: cutting costs draws.
+  static constexpr int64_t kLeastHidden = 4096;
+  static constexpr int kMostCuts = 4;  // opaque quads looked past in one box
 
   DrawState st_;
   FrameIssuer& issuer_;

@@ -212,10 +212,13 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     const DrawKey key = Key(type, start, count);
     const DrawMemos::Memo* memo = memos_.Find(stream_, key);
     if (!memo) {
-      memos_.Keep(stream_, key, DrawSignature(type, start, count), DrawBox(Input(type, start, count), coverage_));
+      const DrawInput in = Input(type, start, count);
+      const DamageBox box = DrawBox(in, coverage_);
+      memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_));
       memo = memos_.Find(stream_, key);
     }
-    if (!holder_.Draw(type, start, count, memo->signature, memo->box)) return IssueDraw(type, start, count);
+    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque))
+      return IssueDraw(type, start, count);
     for (TextureImpl* t : textures_)
       if (t) GlOf(t).frame = frame_;
     GlOf(stream_).frame = frame_;
@@ -407,7 +410,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     if (!holder_.Holding() || !frameOpen_) return;
     Current();
     ChooseTarget(WindowFits());
-    holder_.IssueHeldNow();
+    holder_.IssueHeldNow(WholePicture());
     stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), true};
   }
 

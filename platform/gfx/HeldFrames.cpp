@@ -27,16 +27,17 @@ const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key) c
   return nullptr;
 }
 
-void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box) {
+void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+                     const PixelBox& opaque) {
   std::vector<Memo>& list = memos_[buffer];
   // A range drawn again from a newer version of the buffer replaces its memos from the older.
   for (Memo& m : list)
     if (m.key.start == key.start && m.key.count == key.count && m.key.bufferVersion != key.bufferVersion) {
-      m = {key, signature, box};
+      m = {key, signature, box, opaque};
       return;
     }
   if (list.size() >= kPerBuffer) list.erase(list.begin());
-  list.push_back({key, signature, box});
+  list.push_back({key, signature, box, opaque});
 }
 
 uint64_t StateHash(const DeviceStates& st) {

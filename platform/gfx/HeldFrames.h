@@ -43,6 +43,7 @@ struct Held {
   PrimitiveType type;
   uint32_t start, count;
   DamageBox box;
+  PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
 };
 
 // Whether a frame's commands are held and matched against the last frame's: only where the
@@ -88,9 +89,11 @@ class DrawMemos {
     DrawKey key;
     uint64_t signature;
     DamageBox box;
+    PixelBox opaque;
   };
   const Memo* Find(const void* buffer, const DrawKey& key) const;
-  void Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box);
+  void Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+            const PixelBox& opaque = {});
   // The buffer is gone (its address may be given again).
   void Forget(const void* buffer) { memos_.erase(buffer); }
 

@@ -1600,3 +1600,68 @@ TEST(GlTargetTest, AScaledFrameRedrawnOnlyWhereItChangedShowsTheWholeFramesWindo
   EXPECT_GT(stats[1].pixels, 0u);
   EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the move shows";
 }
+
+// Draws behind an opaque panel are drawn only around it, and the picture is what drawing every
+// command as it comes gives: a textured background, sprites partly behind the panel and in front
+// of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame after frame
+// as a sprite behind the panel moves.
+TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
+  constexpr int BW = 160, BH = 120;
+  std::vector<uint32_t> backTexels(32 * 32), panelTexels(16 * 16);
+  for (uint32_t i = 0; i < backTexels.size(); ++i) backTexels[i] = 0xFF000000u | (i * 0x0B0305u);
+  for (uint32_t i = 0; i < panelTexels.size(); ++i) panelTexels[i] = 0xFF000000u | (i * 0x030B07u);
+  std::vector<std::vector<uint32_t>> shown[2];
+  uint64_t drawn[2] = {};
+  for (int held = 0; held < 2; ++held) {
+    GlDeviceOptions options = SwapKeeps(held == 1);  // not kept: drawn as they come, never held
+    Target t(BW, BH, BW, BH, options);
+    Device* d = t.dev;
+    Texture* back = MakeTargetTexture(d, 32, 32, backTexels);
+    Texture* panel = MakeTargetTexture(d, 16, 16, panelTexels);
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t before = GlCallCounts(d).draws;
+      d->Clear(CLEAR_TARGET, 0xFF102030u, 0, 0);
+      d->BeginScene();
+      d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+      d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+      d->SetTexture(0, back);
+      t.Draw(0x144, Quad(0, 0, BW, BH, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->SetTexture(0, nullptr);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      const float x = 10.0f + 9.0f * static_cast<float>(k);
+      t.Draw(0x044, Quad(x, 40, x + 30, 60, false, 0x80FF4000u), PT_TRIANGLESTRIP, 2);   // behind, half out
+      t.Draw(0x044, Quad(10, 5, 150, 25, false, 0xC000FF00u), PT_TRIANGLESTRIP, 2);     // across its top edge
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+      d->SetTexture(0, panel);
+      if (k % 2) d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+      t.Draw(0x144, Quad(30, 20, 130, 100, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      d->SetTexture(0, nullptr);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      t.Draw(0x044, Quad(60, 50, 80, 70, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);     // in front
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      shown[held].push_back(t.Read());
+      drawn[held] += GlCallCounts(d).draws - before;
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    }
+    d->SetTexture(0, nullptr);
+    back->Release();
+    panel->Release();
+  }
+  for (size_t k = 0; k < shown[0].size(); ++k) EXPECT_EQ(Differing(shown[0][k], shown[1][k]), 0) << "frame " << k;
+  EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the sprite behind the panel moves";
+  EXPECT_NE(drawn[0], drawn[1]);
+}

@@ -178,12 +178,12 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
   EXPECT_TRUE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
-  EXPECT_TRUE(h.IssueHeldNow());
+  EXPECT_TRUE(h.IssueHeldNow(kAll));
   EXPECT_EQ(is.issued.size(), 2u);
   EXPECT_FALSE(h.Holding());
   EXPECT_TRUE(h.Matching());
   EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
-  EXPECT_FALSE(h.IssueHeldNow());
+  EXPECT_FALSE(h.IssueHeldNow(kAll));
   EXPECT_EQ(h.Now().size(), 3u);
   h.IssueFrame(kAll, true, false);
   h.Close();
@@ -257,4 +257,47 @@ TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
   EXPECT_EQ(memos.Find(&buffer, newer)->signature, 5678u);
   memos.Forget(&buffer);
   EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
+}
+
+// Behind an opaque quad that hides enough of the picture, the commands before it are issued only
+// around it: every pixel sees the commands a whole frame would draw there, less those the quad
+// covers, in order. A small opaque quad cuts nothing.
+TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
+  struct Cmd {
+    uint32_t start;
+    PixelBox box, opaque;
+  };
+  const PixelBox panel{10, 10, 89, 89}, small{60, 5, 69, 14};
+  const std::vector<Cmd> cmds = {{1, kAll, {}}, {2, {5, 5, 49, 49}, {}}, {3, panel, panel},
+                                 {4, {30, 30, 40, 40}, {}}, {5, {0, 0, 99, 14}, {}}, {6, small, small}};
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+  h.Open(true);
+  for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+  ASSERT_TRUE(h.IssueFrame(kAll, true, false).whole);
+
+  int wrong = 0;
+  for (int y = 0; y <= kAll.y1; ++y)
+    for (int x = 0; x <= kAll.x1; ++x) {
+      const PixelBox px{x, y, x, y};
+      std::vector<uint32_t> want, got;
+      for (const Cmd& c : cmds) {
+        if (!c.box.Overlaps(px)) continue;
+        // Nothing before a large enough opaque quad shows where it lies; the small one cuts nothing.
+        if (c.opaque.Area() >= 4096 && c.opaque.Overlaps(px)) want.clear();
+        want.push_back(c.start);
+      }
+      for (const Issued& i : is.issued) {
+        const bool clipped = !i.clip.Empty();
+        const Cmd& c = cmds[i.colorOrStart - 1];
+        if (c.box.Overlaps(px) && (!clipped || i.clip.Overlaps(px))) got.push_back(i.colorOrStart);
+      }
+      wrong += got != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The background was cut into the four pieces about the panel.
+  int background = 0;
+  for (const Issued& i : is.issued) background += i.colorOrStart == 1;
+  EXPECT_EQ(background, 4);
 }
