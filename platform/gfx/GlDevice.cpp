@@ -169,6 +169,12 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     } else {
       unchanged = targets_.Direct() ? windowHolds_ : targets_.Kept();
     }
+    // Unpaced runs (whole-program tests that count frames) show every frame whole, as the time
+    // they take is what those tests were written against.
+    if (!targets_.Paced()) {
+      unchanged = false;
+      changed = nullptr;
+    }
     if (targets_.Direct()) {
       if (!unchanged)
         targets_.PresentDirect(frameOpen_);

@@ -42,6 +42,8 @@ class GlTargets {
   // while frames need it; made again it starts black, as it did at the start.
   void Choose(bool window, uint32_t w, uint32_t h);
   bool Direct() const { return direct_; }
+  // Presents wait for the display (SELV_NO_PACING is not set).
+  bool Paced() const { return pace_; }
   // The off-screen target: made again (black) when it was given back; true when it was.
   bool Ensure(uint32_t w, uint32_t h);
   // Gives the off-screen target back where it does not hold the last picture; made again at w x h

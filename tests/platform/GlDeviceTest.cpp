@@ -1509,6 +1509,7 @@ TEST(GlTargetTest, AChangedBoxScaledIntoTheWindowHoldsEveryPixelThatReadsIt) {
 // the window was exposed it swaps at once, with nothing drawn, and the picture stays the frame's.
 // A frame that changes the picture is swapped again.
 TEST(GlTargetTest, AFrameThatChangedNothingIsNotSwappedUntilTheWindowIsExposed) {
+  if (!Pacer::Enabled()) GTEST_SKIP() << "pacing turned off: every present swaps";
   for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
     Target t(size.first, size.second, W, H, SwapKeeps(true));
     const std::string where = std::to_string(size.first) + "x" + std::to_string(size.second);
