@@ -141,17 +141,31 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, const R
         break;
       }
     }
-  if (last == held_.size()) {
-    for (const Held& h : held_)
-      if (h.box.Overlaps(box)) run(h, clip ? &box : nullptr);
-    return;
-  }
   // The rows above and below the hidden part, then its rows left and right of it, with every
   // command; the hidden part from the quad on.
   const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
                               {box.x0, hidden.y1 + 1, box.x1, box.y1},
                               {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
                               {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
+  // Cut only where the pixels left undrawn outweigh the extra draws: a command is issued once in
+  // each part it meets.
+  if (last < held_.size()) {
+    int64_t saved = 0, extra = 0;
+    for (size_t i = 0; i < held_.size(); ++i) {
+      const PixelBox& b = held_[i].box;
+      if (!b.Overlaps(box)) continue;
+      int parts = i >= last && b.Overlaps(hidden);
+      for (const PixelBox& a : around) parts += b.Overlaps(a);
+      extra += parts > 1 ? parts - 1 : 0;
+      if (i < last) saved += b.Intersect(hidden).Area();
+    }
+    if (saved <= kDrawCost * extra) last = held_.size();
+  }
+  if (last == held_.size()) {
+    for (const Held& h : held_)
+      if (h.box.Overlaps(box)) run(h, clip ? &box : nullptr);
+    return;
+  }
   for (const PixelBox& b : around)
     if (!b.Empty()) IssueWithin(b, true, depth + 1, run);
   for (size_t i = last; i < held_.size(); ++i)

@@ -1607,7 +1607,7 @@ TEST(GlTargetTest, AScaledFrameRedrawnOnlyWhereItChangedShowsTheWholeFramesWindo
 // of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame after frame
 // as a sprite behind the panel moves.
 TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
-  constexpr int BW = 160, BH = 120;
+  constexpr int BW = 320, BH = 240;
   std::vector<uint32_t> backTexels(32 * 32), panelTexels(16 * 16);
   for (uint32_t i = 0; i < backTexels.size(); ++i) backTexels[i] = 0xFF000000u | (i * 0x0B0305u);
   for (uint32_t i = 0; i < panelTexels.size(); ++i) panelTexels[i] = 0xFF000000u | (i * 0x030B07u);
@@ -1638,19 +1638,19 @@ TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
       d->SetTexture(0, nullptr);
       d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
       d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
-      const float x = 10.0f + 9.0f * static_cast<float>(k);
-      t.Draw(0x044, Quad(x, 40, x + 30, 60, false, 0x80FF4000u), PT_TRIANGLESTRIP, 2);   // behind, half out
-      t.Draw(0x044, Quad(10, 5, 150, 25, false, 0xC000FF00u), PT_TRIANGLESTRIP, 2);     // across its top edge
+      const float x = 20.0f + 18.0f * static_cast<float>(k);
+      t.Draw(0x044, Quad(x, 80, x + 60, 120, false, 0x80FF4000u), PT_TRIANGLESTRIP, 2);  // behind, part out
+      t.Draw(0x044, Quad(20, 10, 300, 50, false, 0xC000FF00u), PT_TRIANGLESTRIP, 2);    // across its top edge
       d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
       d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
       d->SetTexture(0, panel);
       if (k % 2) d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
-      t.Draw(0x144, Quad(30, 20, 130, 100, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      t.Draw(0x144, Quad(60, 40, 260, 200, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
       d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
       d->SetTexture(0, nullptr);
       d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
       d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
-      t.Draw(0x044, Quad(60, 50, 80, 70, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);     // in front
+      t.Draw(0x044, Quad(120, 100, 160, 140, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);  // in front
       d->EndScene();
       ASSERT_EQ(d->Present(), OK);
       shown[held].push_back(t.Read());

@@ -259,27 +259,28 @@ TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
   EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
 }
 
-// Behind an opaque quad that hides enough of the picture, the commands before it are issued only
-// around it: every pixel sees the commands a whole frame would draw there, less those the quad
-// covers, in order. A small opaque quad cuts nothing.
+// Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
+// extra draws, the commands before it are issued only around it: every pixel sees the commands a
+// whole frame would draw there, less those the quad covers, in order. A small opaque quad cuts
+// nothing, nor does one whose cut would cost more draws than the pixels it saves.
 TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
   struct Cmd {
     uint32_t start;
     PixelBox box, opaque;
   };
-  const PixelBox panel{10, 10, 89, 89}, small{60, 5, 69, 14};
-  const std::vector<Cmd> cmds = {{1, kAll, {}}, {2, {5, 5, 49, 49}, {}}, {3, panel, panel},
-                                 {4, {30, 30, 40, 40}, {}}, {5, {0, 0, 99, 14}, {}}, {6, small, small}};
+  const PixelBox all{0, 0, 399, 299}, panel{40, 40, 359, 259}, small{60, 25, 69, 44};
+  const std::vector<Cmd> cmds = {{1, all, {}}, {2, {5, 5, 199, 199}, {}}, {3, panel, panel},
+                                 {4, {130, 130, 140, 140}, {}}, {5, {0, 0, 399, 54}, {}}, {6, small, small}};
   Fields f;
   NotingIssuer is(f);
   FrameHolder h(f.State(), is);
   h.Open(true);
   for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
-  ASSERT_TRUE(h.IssueFrame(kAll, true, false).whole);
+  ASSERT_TRUE(h.IssueFrame(all, true, false).whole);
 
   int wrong = 0;
-  for (int y = 0; y <= kAll.y1; ++y)
-    for (int x = 0; x <= kAll.x1; ++x) {
+  for (int y = 0; y <= all.y1; ++y)
+    for (int x = 0; x <= all.x1; ++x) {
       const PixelBox px{x, y, x, y};
       std::vector<uint32_t> want, got;
       for (const Cmd& c : cmds) {
@@ -300,4 +301,17 @@ TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
   int background = 0;
   for (const Issued& i : is.issued) background += i.colorOrStart == 1;
   EXPECT_EQ(background, 4);
+
+  // A quad that hides a part too small for the draws it adds: the frame is issued whole.
+  is.issued.clear();
+  h.Forget();
+  h.Open(true);
+  const PixelBox strip{0, 100, 399, 110};  // hides 4400 pixels of the background, cut into two parts
+  h.Draw(PT_TRIANGLESTRIP, 1, 4, 1, all);
+  for (uint32_t k = 0; k < 4; ++k) h.Draw(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129});  // narrow, across it
+  h.Draw(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip);
+  h.IssueFrame(all, true, false);
+  EXPECT_EQ(is.issued.size(), 6u);
+  for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty());
 }
+
