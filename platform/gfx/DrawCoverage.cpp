@@ -407,7 +407,7 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
     if (hi[a] >= static_cast<int>(std::floor(vhi[a] + 1.0f / 64))) hi[a] = std::max(hi[a], ohi[a]);
   }
   box = {lo[0], lo[1], hi[0], hi[1]};
-  return outer.x0 <= outer.x1 && outer.y0 <= outer.y1;
+  return !outer.Empty();
 }
 
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
@@ -416,28 +416,72 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
   if (!overBlend) return;
   PixelBox solid, outer;
   if (!SolidPixels(d, pts, solid, outer)) return;
-  auto cut = [](PixelBox& b, const PixelBox& by) {
-    b.x0 = std::max(b.x0, by.x0);
-    b.y0 = std::max(b.y0, by.y0);
-    b.x1 = std::min(b.x1, by.x1);
-    b.y1 = std::min(b.y1, by.y1);
-    return b.x0 <= b.x1 && b.y0 <= b.y1;
-  };
-  if (reach && !cut(outer, *reach)) return;
-  if (!cut(solid, outer)) return;
+  if (reach) outer = outer.Intersect(*reach);
+  solid = solid.Intersect(outer);
+  if (solid.Empty()) return;
   // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
   const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
                             {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
                             {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
                             {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
   int extra = 0;
-  for (const PixelBox& b : rest) extra += b.x0 <= b.x1 && b.y0 <= b.y1;
+  for (const PixelBox& b : rest) extra += !b.Empty();
   // Each extra draw costs about what blending 4096 pixels does.
-  const int area = (solid.x1 - solid.x0 + 1) * (solid.y1 - solid.y0 + 1);
+  const int64_t area = solid.Area();
   if (area < 1024 || area < 4096 * extra) return;
   pieces.push_back({solid, false});
   for (const PixelBox& b : rest)
-    if (b.x0 <= b.x1 && b.y0 <= b.y1) pieces.push_back({b, true});
+    if (!b.Empty()) pieces.push_back({b, true});
+}
+
+PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts) {
+  const uint32_t* rs = d.rs;
+  if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
+      !PassesAlphaOne(rs))
+    return {};
+  if (rs[RS_ALPHABLENDENABLE]) {
+    const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+    const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
+    const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
+    if (!add || !(replace || over)) return {};
+  }
+  const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
+  if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
+  PixelBox solid, outer;
+  if (!SolidPixels(d, pts, solid, outer)) return {};  // leaves the vertices' picture points in pts
+  float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (uint32_t i = 0; i < d.count; ++i) {
+    x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
+    y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+  }
+  // Every vertex a corner; the two triangles three corners each, left without different opposite
+  // corners, so that they meet along a diagonal and cover the quad.
+  auto corner = [&](uint32_t i) {
+    const CoverPoint& p = pts[i];
+    const bool left = p.x == x0, right = p.x == x1, top = p.y == y0, bottom = p.y == y1;
+    if (!(left || right) || !(top || bottom)) return -1;
+    return int(right) + 2 * int(bottom);
+  };
+  int corners[2][3];
+  for (int t = 0; t < 2; ++t)
+    for (int k = 0; k < 3; ++k) {
+      // Lists: 0 1 2, 3 4 5; strips: 0 1 2, 1 2 3; fans: 0 1 2, 0 2 3.
+      uint32_t i = list ? static_cast<uint32_t>(3 * t + k) : static_cast<uint32_t>(k + t);
+      if (d.type == PT_TRIANGLEFAN && t == 1) i = k == 0 ? 0 : static_cast<uint32_t>(k + 1);
+      corners[t][k] = corner(i);
+      if (corners[t][k] < 0) return {};
+    }
+  int missing[2];
+  for (int t = 0; t < 2; ++t) {
+    const int* c = corners[t];
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return {};
+    missing[t] = 6 - c[0] - c[1] - c[2];
+  }
+  if ((missing[0] ^ missing[1]) != 3) return {};
+  // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
+  const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
+                        static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
+  return solid.Intersect(inside);
 }
 
 DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
@@ -468,9 +512,7 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
   PixelBox reach;
   switch (ChangedPixels(d, pts, reach)) {
     case Reach::kNone: return {};
-    case Reach::kBox:
-      box = {std::max(box.x0, reach.x0), std::max(box.y0, reach.y0), std::min(box.x1, reach.x1), std::min(box.y1, reach.y1)};
-      return box.Empty() ? DamageBox{} : box;
+    case Reach::kBox: return box.Intersect(reach);
     case Reach::kAll: break;
   }
   return box;

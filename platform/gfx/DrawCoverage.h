@@ -10,10 +10,6 @@
 // device's states, the vertices and what is known of the textures' alpha: plain data in, boxes out.
 namespace plat::gfx {
 
-// Picture pixels, inclusive.
-struct PixelBox {
-  int x0, y0, x1, y1;
-};
 enum class Reach { kAll, kNone, kBox };
 // A part of the picture a draw is issued for, with blending or without.
 struct Piece {
@@ -95,6 +91,12 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
 // empty when there is no such box worth the extra draws.
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
                         std::vector<Piece>& pieces);
+
+// The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
+// its solid split (every fragment of alpha 1) strictly within an axis-aligned quad of two
+// triangles, drawn with every channel written, without culling, replacing or blending source
+// alpha over its inverse. Empty for any other draw.
+PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a

@@ -13,18 +13,10 @@ namespace {
 // every command between unshared.
 constexpr size_t kLookAhead = 64;
 
-DamageBox Union(const DamageBox& a, const DamageBox& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-bool Overlap(const DamageBox& a, const DamageBox& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
 // What joining two boxes adds to the pixels covered (overlapping boxes always join).
 int64_t JoinCost(const DamageBox& a, const DamageBox& b) {
-  if (Overlap(a, b)) return std::numeric_limits<int64_t>::min();
-  return Union(a, b).Area() - a.Area() - b.Area();
+  if (a.Overlaps(b)) return std::numeric_limits<int64_t>::min();
+  return a.Union(b).Area() - a.Area() - b.Area();
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int
       joined = false;
       for (size_t i = 0; i < out.size(); ++i) {
         if (JoinCost(out[i], box) <= slack) {
-          box = Union(out[i], box);
+          box = out[i].Union(box);
           out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
           joined = true;
           break;
@@ -88,13 +80,13 @@ std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int
         const int64_t c = JoinCost(out[i], out[j]);
         if (c < best) best = c, bi = i, bj = j;
       }
-    out[bi] = Union(out[bi], out[bj]);
+    out[bi] = out[bi].Union(out[bj]);
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
     // The joined box may now overlap others.
     for (size_t i = 0; i < out.size(); ++i)
       for (size_t j = i + 1; j < out.size(); ++j)
-        if (Overlap(out[i], out[j])) {
-          out[i] = Union(out[i], out[j]);
+        if (out[i].Overlaps(out[j])) {
+          out[i] = out[i].Union(out[j]);
           out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
           j = i;
         }

@@ -3,18 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/PixelBox.h"
+
 // What changed between two frames given as lists of drawing commands: each command is known by a
 // signature of everything that decides its pixels and by the box of pixels it can change. A pixel
 // outside every box of a command the two lists do not share, in the same order, is drawn alike in
 // both frames.
 namespace plat::gfx {
 
-// Picture pixels, inclusive; empty when x0 > x1 or y0 > y1.
-struct DamageBox {
-  int x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-  bool Empty() const { return x0 > x1 || y0 > y1; }
-  int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0 + 1) * (y1 - y0 + 1); }
-};
+// The pixels a command can change.
+using DamageBox = PixelBox;
 
 struct FrameCommand {
   uint64_t signature;

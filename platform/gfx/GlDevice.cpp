@@ -10,6 +10,7 @@
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/FrameHolder.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
 #include "platform/gfx/GlPipeline.h"
@@ -30,14 +31,13 @@ namespace plat::gfx {
 
 namespace {
 
-int forcedBackBufferKept = -1;
-
-class GlDevice : public DeviceBase {
+class GlDevice : public DeviceBase, private FrameIssuer {
  public:
-  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api)
-      : DeviceBase(pp), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
+  GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api, const GlDeviceOptions& options)
+      : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
         vertices_(gl_, cache_) {}
   ~GlDevice() override {
+    SDL_DelEventWatch(&GlDevice::WatchWindow, this);
     countLog_.Ended(gl_.Counts());
     Current();
     for (TextureImpl* t : liveTextures_) glTextures_.DeleteName(t);
@@ -50,8 +50,6 @@ class GlDevice : public DeviceBase {
 
   bool Init() {
     Current();
-    const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
-    wholeFrames_ = whole && std::strcmp(whole, "1") == 0;
     if (!targets_.Init(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
     gl_.Disable(GL_DITHER);
     if (gl_.depthClamp) gl_.Enable(GL_DEPTH_CLAMP);
@@ -71,18 +69,26 @@ class GlDevice : public DeviceBase {
     gl_.Disable(GL_DEPTH_TEST);
     gl_.Disable(GL_FOG);
     // Decided by what a swap does, whatever the renderer is called.
-    backBufferKept_ = forcedBackBufferKept >= 0 ? forcedBackBufferKept == 1 : targets_.SwapKeepsBackBuffer();
+    switch (options_.holding) {
+      case FrameHolding::kWhereKept: backBufferKept_ = targets_.SwapKeepsBackBuffer(); break;
+      case FrameHolding::kAlways: backBufferKept_ = true; break;
+      case FrameHolding::kScaledOnly: backBufferKept_ = false; break;
+    }
+    targets_.SetSwapKeeps(backBufferKept_);
+    SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     cache_.Invalidate();
     return true;
   }
 
   void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
     if (GlOf(vb).frame == frame_) DrawHeldNow();  // its bytes are about to change under held draws
+    GlOf(vb).version = ++versions_;
     vertices_.Locked(vb, offset, end);
   }
   void VertexBufferDestroyed(VertexBufferImpl* vb) override {
     if (!vb->backEnd) return;
     if (GlOf(vb).frame == frame_) DrawHeldNow();
+    memos_.Forget(vb);
     Current();
     vertices_.Destroyed(vb);
   }
@@ -116,7 +122,11 @@ class GlDevice : public DeviceBase {
     glTextures_.DeleteName(t);
   }
 
-  const GlFrameStats& Stats() const { return stats_; }
+  GlFrameStats Stats() const {
+    GlFrameStats s = stats_;
+    s.swaps = targets_.Swaps();
+    return s;
+  }
   const GlCounts& Counts() const { return gl_.Counts(); }
 
  protected:
@@ -126,7 +136,8 @@ class GlDevice : public DeviceBase {
     const bool sized = pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight;
     const bool made = targets_.Reset(pp.BackBufferWidth, pp.BackBufferHeight, sized);
     frameOpen_ = windowHolds_ = false;
-    last_.clear();
+    stale_ = true;
+    holder_.Forget();
     if (!made) return ERR_NOTAVAILABLE;
     cache_.Invalidate();
     return OK;
@@ -136,32 +147,50 @@ class GlDevice : public DeviceBase {
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
     OpenFrame();
-    if (matching_) {
-      const uint32_t key[2] = {1, color};
-      now_.push_back({HashBytes(0, key, sizeof key), WholePicture()});
-    }
-    if (holding_) {
-      held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, WholePicture()});
-      return OK;
-    }
-    IssueClear(color);
+    if (!holder_.Clear(color, WholePicture())) IssueClear(color);
     return OK;
   }
 
+  // A frame that changed nothing over a picture still held is not swapped: the device waits for
+  // the next refresh instead, unless the window asked to be shown again since the last present.
   HRESULT DoPresent() override {
     Current();
+    const bool stale = stale_;
+    stale_ = false;
+    bool unchanged = false;
+    const std::vector<PixelBox>* changed = nullptr;  // of a held frame drawn only where it changed
     if (frameOpen_) {
-      if (holding_) DrawHeldFrame();
-      last_.swap(now_);
+      if (holder_.Holding()) {
+        DrawHeldFrame();
+        if (!plan_.whole) changed = &plan_.boxes;
+        unchanged = changed && changed->empty();
+      }
+      holder_.Close();
       targets_.SetKept(!targets_.Direct());
       windowHolds_ = targets_.Direct() && backBufferKept_;
+    } else {
+      unchanged = targets_.Direct() ? windowHolds_ : targets_.Kept();
+    }
+    // Unpaced runs (whole-program tests that count frames) show every frame whole, as the time
+    // they take is what those tests were written against.
+    if (!targets_.Paced()) {
+      unchanged = false;
+      changed = nullptr;
     }
     if (targets_.Direct()) {
-      targets_.PresentDirect(frameOpen_);
+      if (!unchanged)
+        targets_.PresentDirect(frameOpen_);
+      else if (stale)
+        targets_.ShowAgain();
+      else
+        targets_.PresentUnchanged();
       frameOpen_ = false;
     } else {
       frameOpen_ = false;
-      if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight)) cache_.Invalidate();  // all went past it
+      if (unchanged && !stale)
+        targets_.PresentUnchanged();
+      else if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight, stale ? nullptr : changed))
+        cache_.Invalidate();  // all went past it
     }
     countLog_.Presented(gl_.Counts());
     return OK;
@@ -170,8 +199,9 @@ class GlDevice : public DeviceBase {
   HRESULT DoReadBack(std::vector<uint32_t>& pixels) override {
     Current();
     DrawHeldNow();
-    // The window holds the picture from the first draw of a frame until its swap.
-    const bool window = targets_.Direct() && (frameOpen_ || targets_.SwapPending());
+    // The window holds the picture from the first draw of a frame until its swap, and after it
+    // where the swap keeps it.
+    const bool window = targets_.Direct() && (frameOpen_ || targets_.SwapPending() || windowHolds_);
     const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
     if (!targets_.ReadBack(pp_.BackBufferWidth, pp_.BackBufferHeight, window, readRows_)) {
       // No off-screen frame since the target was given back: it would hold its first black.
@@ -186,15 +216,20 @@ class GlDevice : public DeviceBase {
   HRESULT DoDraw(PrimitiveType type, uint32_t start, uint32_t count) override {
     Current();
     OpenFrame();
-    if (matching_) {
+    if (!holder_.Matching()) return IssueDraw(type, start, count);
+    const DrawKey key = Key(type, start, count);
+    const DrawMemos::Memo* memo = memos_.Find(stream_, key);
+    if (!memo) {
       const DrawInput in = Input(type, start, count);
-      now_.push_back({DrawSignature(type, start, count), DrawBox(in, coverage_)});
+      const DamageBox box = DrawBox(in, coverage_);
+      memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_));
+      memo = memos_.Find(stream_, key);
     }
-    if (!holding_) return IssueDraw(type, start, count);
+    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque))
+      return IssueDraw(type, start, count);
     for (TextureImpl* t : textures_)
       if (t) GlOf(t).frame = frame_;
     GlOf(stream_).frame = frame_;
-    held_.push_back({false, 0, TakeSnap(), type, start, count, now_.back().box});
     return OK;
   }
 
@@ -336,11 +371,8 @@ class GlDevice : public DeviceBase {
   // The window's rows run bottom up.
   void Scissor(const PixelBox* box) {
     PixelBox cut;
-    if (clipOn_) {
-      cut = box ? PixelBox{std::max(box->x0, clip_.x0), std::max(box->y0, clip_.y0), std::min(box->x1, clip_.x1),
-                           std::min(box->y1, clip_.y1)}
-                : clip_;
-      if (cut.x0 > cut.x1 || cut.y0 > cut.y1) cut = {0, 0, -1, -1};  // nothing when they do not meet
+    if (clip_) {
+      cut = box ? box->Intersect(*clip_) : *clip_;  // nothing when they do not meet
       box = &cut;
     }
     if (!box) {
@@ -365,13 +397,9 @@ class GlDevice : public DeviceBase {
     targets_.FinishSwap();
     frameOpen_ = true;
     ++frame_;
-    now_.clear();
-    held_.clear();
-    snaps_.clear();
-    lightSnaps_.clear();
     const bool fits = WindowFits();
-    holding_ = matching_ = HoldsFrames(fits, backBufferKept_);
-    if (!holding_) {
+    holder_.Open(HoldsFrames(fits, backBufferKept_));
+    if (!holder_.Holding()) {
       ChooseTarget(fits);
       stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), false};
     }
@@ -380,18 +408,16 @@ class GlDevice : public DeviceBase {
   // The held commands drawn now, whole, into the target of the last frame; the rest of the frame
   // is drawn as it comes. For anything that reads the picture or changes what a held draw uses.
   void DrawHeldNow() {
-    if (!holding_ || !frameOpen_) return;
+    if (!holder_.Holding() || !frameOpen_) return;
     Current();
-    holding_ = false;
     ChooseTarget(WindowFits());
-    Replay(nullptr);
+    holder_.IssueHeldNow(WholePicture());
     stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), true};
   }
 
   // At Present: the boxes where this frame differs from the last one are drawn over the last
   // one's picture, in the window when it fits and keeps it, else in the off-screen target.
   void DrawHeldFrame() {
-    holding_ = false;
     int ww = 0, wh = 0;
     targets_.DrawableSize(ww, wh);
     const bool fits = WindowFits();
@@ -399,99 +425,69 @@ class GlDevice : public DeviceBase {
     const bool holds = fits && windowHolds_ && ww == heldW_ && wh == heldH_;
     heldW_ = ww, heldH_ = wh;
     ChooseTarget(fits);  // a target made again holds nothing of the last frame
-    const FramePlan plan = PlanFrame(last_, now_, WholePicture(), fits ? holds : targets_.Kept(), wholeFrames_);
-    Replay(plan.whole ? nullptr : &plan.boxes);
-    stats_ = {fits, plan.whole, static_cast<int>(plan.boxes.size()), plan.pixels, true};
+    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : targets_.Kept(), options_.wholeFrames);
+    stats_ = {fits, plan_.whole, static_cast<int>(plan_.boxes.size()), plan_.pixels, true};
   }
 
-  void Capture(Snap& s) {
-    std::memcpy(s.rs, rs_, sizeof rs_);
-    std::memcpy(s.tss, tss_, sizeof tss_);
-    std::copy(std::begin(textures_), std::end(textures_), s.textures);
-    s.stream = stream_;
-    s.stride = stride_;
-    s.fvf = fvf_;
-    s.world = world_;
-    s.view = view_;
-    s.projection = projection_;
-    s.material = material_;
-    s.serial = stateSerial_;
-    if (lightSnaps_.empty() || lightSnaps_.back().serial != lightSerial_)
-      lightSnaps_.push_back({lightSerial_, lights_, lightsOn_});
-    s.lights = lightSnaps_.size() - 1;
-  }
-
-  size_t TakeSnap() {
-    if (!snaps_.empty()) {
-      const Snap& l = snaps_.back();
-      if (l.serial == stateSerial_ && l.stream == stream_ && l.stride == stride_ &&
-          std::equal(std::begin(textures_), std::end(textures_), l.textures))
-        return snaps_.size() - 1;
+  // A change of the window that may have spoilt what it shows: the next present shows the picture.
+  static int WatchWindow(void* self, SDL_Event* e) {
+    auto* d = static_cast<GlDevice*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(d->win_)) return 0;
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST: d->stale_ = true; break;
+      default: break;
     }
-    snaps_.emplace_back();
-    Capture(snaps_.back());
-    return snaps_.size() - 1;
+    return 0;
   }
 
-  void Restore(const Snap& s) {
-    std::memcpy(rs_, s.rs, sizeof rs_);
-    std::memcpy(tss_, s.tss, sizeof tss_);
-    std::copy(std::begin(s.textures), std::end(s.textures), textures_);
-    stream_ = s.stream;
-    stride_ = s.stride;
-    fvf_ = s.fvf;
-    world_ = s.world;
-    view_ = s.view;
-    projection_ = s.projection;
-    material_ = s.material;
-    const LightSnap& l = lightSnaps_[s.lights];
-    if (l.serial != lightSerial_) {
-      lights_ = l.lights;
-      lightsOn_ = l.on;
-      lightSerial_ = l.serial;
-    }
-    StatesChanged();  // every restore is applied anew
+  // FrameIssuer: the held commands issued again.
+  void IssueClear(uint32_t color, const PixelBox* clip) override {
+    clip_ = clip;
+    IssueClear(color);
+    clip_ = nullptr;
+  }
+  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) override {
+    clip_ = clip;
+    IssueDraw(type, start, count);
+    clip_ = nullptr;
   }
 
-  // Draws the held commands, whole or only within each box, and returns to the device's state.
-  void Replay(const std::vector<DamageBox>* boxes) {
-    if (held_.empty()) return;
-    Snap live;
-    Capture(live);
-    size_t restored = ~size_t{0};
-    auto run = [&](const Held& h) {
-      if (h.clear) {
-        IssueClear(h.color);
-        return;
-      }
-      if (h.snap != restored) {
-        Restore(snaps_[h.snap]);
-        restored = h.snap;
-      }
-      IssueDraw(h.type, h.start, h.count);
-    };
-    if (!boxes) {
-      for (const Held& h : held_) run(h);
-    } else {
-      for (const DamageBox& b : *boxes) {
-        clip_ = {b.x0, b.y0, b.x1, b.y1};
-        clipOn_ = true;
-        for (const Held& h : held_)
-          if (!h.box.Empty() && h.box.x0 <= b.x1 && b.x0 <= h.box.x1 && h.box.y0 <= b.y1 && b.y0 <= h.box.y1) run(h);
-      }
-      clipOn_ = false;
-    }
-    Restore(live);
-    held_.clear();
-  }
-
-  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
-  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
+  // The hash of the device's state, made again only when a state changed.
+  uint64_t CurrentStateHash() {
     if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
       stateHash_ = StateHash(States());
       hashedSerial_ = stateSerial_;
       hashedLights_ = lightSerial_;
     }
+    return stateHash_;
+  }
+
+  DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
+    DrawKey k{GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
+              pp_.BackBufferWidth, pp_.BackBufferHeight};
+    for (uint32_t s = 0; s < kStageCount; ++s) {
+      TextureImpl* t = textures_[s];
+      if (!t) continue;
+      const GlTexture& g = GlOf(t);
+      k.textures[s][0] = t->serial_;
+      k.textures[s][1] = g.version;
+      k.textures[s][2] = !g.levels.empty() && g.levels[0].inGl;
+    }
+    return k;
+  }
+
+  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
+  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
+    CurrentStateHash();
     const uint32_t stride = Stride();
     const uint64_t args[4] = {static_cast<uint64_t>(type), count, stride, fvf_};
     uint64_t h = HashBytes(stateHash_, args, sizeof args);
@@ -502,6 +498,7 @@ class GlDevice : public DeviceBase {
     return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(start) * stride, static_cast<size_t>(count) * stride);
   }
 
+  const GlDeviceOptions options_;
   SDL_Window* win_;
   SDL_GLContext ctx_;
   GlApi gl_;
@@ -518,26 +515,25 @@ class GlDevice : public DeviceBase {
   std::vector<uint32_t> readRows_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
-  bool matching_ = false;        // this frame's commands are recorded to be matched by the next
-  bool holding_ = false;         // this frame's commands are held, not yet drawn
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
-  bool wholeFrames_ = false;     // held frames are drawn whole (for comparison)
-  std::vector<FrameCommand> last_, now_;
-  std::vector<Held> held_;
-  std::vector<Snap> snaps_;
-  std::vector<LightSnap> lightSnaps_;
-  PixelBox clip_{0, 0, -1, -1};
-  bool clipOn_ = false;
+  bool stale_ = true;            // the window may not show the picture: the next present swaps
+  FramePlan plan_;               // of the last held frame
+  DrawMemos memos_;
+  FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
+                                lights_, lightsOn_, stateSerial_, lightSerial_},
+                      *this};
+  const PixelBox* clip_ = nullptr;  // the box held commands are issued again within
   uint64_t stateHash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;
   GlFrameStats stats_;
 };
 
 }  // namespace
 
-Device* MakeGlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api) {
-  auto* dev = new GlDevice(pp, win, ctx, api);
+Device* MakeGlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api,
+                     const GlDeviceOptions& options) {
+  auto* dev = new GlDevice(pp, win, ctx, api, options);
   if (!dev->Init()) {
     dev->Release();
     return nullptr;
@@ -555,6 +551,11 @@ GlCounts GlCallCounts(Device* device) {
   return d ? d->Counts() : GlCounts{};
 }
 
-void ForceBackBufferKept(int kept) { forcedBackBufferKept = kept; }
+GlDeviceOptions GlDeviceOptions::FromEnvironment() {
+  GlDeviceOptions o;
+  const char* whole = std::getenv("SELV_GL_WHOLE_FRAMES");
+  o.wholeFrames = whole && std::strcmp(whole, "1") == 0;
+  return o;
+}
 
 }  // namespace plat::gfx

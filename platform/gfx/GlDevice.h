@@ -5,28 +5,39 @@
 // The OpenGL 2.1 compatibility-profile back-end on an SDL2 window.
 namespace plat::gfx {
 
-// Starts SDL video when needed; none when it cannot start.
+// How the devices of a GL object hold frames.
+enum class FrameHolding {
+  kWhereKept,   // where the picture drawn over is kept, as a swap is seen to do with the back buffer
+  kAlways,      // the window's back buffer taken as kept through a swap
+  kScaledOnly,  // the window's back buffer taken as lost in a swap: only scaled frames are held
+};
+struct GlDeviceOptions {
+  FrameHolding holding = FrameHolding::kWhereKept;
+  bool wholeFrames = false;  // every held frame drawn whole (in the same target), for comparison
+  // The defaults, with wholeFrames set by SELV_GL_WHOLE_FRAMES=1.
+  static GlDeviceOptions FromEnvironment();
+};
+
+// Starts SDL video when needed; none when it cannot start. Without options its devices take
+// GlDeviceOptions::FromEnvironment().
 Object* CreateGlObject();
+Object* CreateGlObject(const GlDeviceOptions& options);
 
 // What the last present of a GL device drew: frames are held until Present, which draws only
 // the boxes of the picture that differ from the frame before, where the picture they are drawn
-// over is kept. Setting SELV_GL_WHOLE_FRAMES=1 before a device is made draws every held frame
-// whole (in the same target), for comparison.
+// over is kept.
 struct GlFrameStats {
   bool window = false;      // drawn straight into the window, else into the off-screen target
   bool whole = false;       // every command was drawn over the whole picture
   int boxes = 0;            // boxes drawn when not whole
   uint64_t pixels = 0;      // picture pixels the boxes (or the whole frame) hold
   bool held = false;        // the frame's commands were held (else drawn as they came)
+  uint64_t swaps = 0;       // swaps the device has made so far
 };
 // The figures of a device made by CreateGlObject's object; zeros for any other device.
 GlFrameStats LastFrameStats(Device* device);
 // The GL calls and draws a device made by CreateGlObject's object has sent; zeros for any other.
 // SELV_GL_COUNT=<file> logs them for every 60 frames (GlCountLog).
 GlCounts GlCallCounts(Device* device);
-
-// Tests: what devices made from now on take a swap to do with the window's back buffer, 1 keep
-// it, 0 not; -1 (the default) finds it out.
-void ForceBackBufferKept(int kept);
 
 }  // namespace plat::gfx

@@ -66,7 +66,7 @@ SDL_GLContext MakeContext(SDL_Window* w) {
 
 class GlObject : public ObjectBase {
  public:
-  GlObject() = default;
+  explicit GlObject(const GlDeviceOptions& options) : options_(options) {}
   ~GlObject() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
   HRESULT GetAdapterIdentifier(uint32_t flags, AdapterIdentifier& id) override {
@@ -92,7 +92,7 @@ class GlObject : public ObjectBase {
       SDL_GL_DeleteContext(ctx);
       return ERR_NOTAVAILABLE;
     }
-    device = MakeGlDevice(p, win, ctx, api);
+    device = MakeGlDevice(p, win, ctx, api, options_);
     return device ? OK : ERR_NOTAVAILABLE;
   }
 
@@ -154,15 +154,18 @@ class GlObject : public ObjectBase {
     if (prevCtx) SDL_GL_MakeCurrent(prevWin, prevCtx);
   }
 
+  GlDeviceOptions options_;
   AdapterDesc desc_;
   bool filled_ = false, identified_ = false;
 };
 
 }  // namespace
 
-Object* CreateGlObject() {
+Object* CreateGlObject() { return CreateGlObject(GlDeviceOptions::FromEnvironment()); }
+
+Object* CreateGlObject(const GlDeviceOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  return new GlObject();
+  return new GlObject(options);
 }
 
 }  // namespace plat::gfx

@@ -96,6 +96,7 @@ bool GlTargets::Ensure(uint32_t w, uint32_t h) {
 bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
   FinishSwap();
   direct_ = false;
+  scaledHeld_ = false;
   // A target that does not hold the last picture is given back, to be made again black.
   if (!kept_) GiveBack();
   if (fboTex_ && sizeChanged) {
@@ -108,6 +109,7 @@ bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
 
 void GlTargets::Choose(bool window, uint32_t w, uint32_t h) {
   direct_ = window;
+  if (direct_) scaledHeld_ = false;
   if (direct_)
     GiveBack();
   else
@@ -121,6 +123,8 @@ void GlTargets::Swap() {
   if (pace_) pacer_.BeforeSwap();
   SDL_GL_SwapWindow(win_);
   if (pace_) pacer_.AfterSwap();
+  ++swaps_;
+  swappedSincePresent_ = true;
 }
 
 void GlTargets::FinishSwap() {
@@ -135,25 +139,66 @@ void GlTargets::PresentDirect(bool drewSinceLast) {
   if (!drewSinceLast) FinishSwap();
   swapPending_ = true;
   gl_.Flush();  // the renderer works on it while the next frame is prepared
+  Presented();
 }
 
-bool GlTargets::PresentScaled(uint32_t w, uint32_t h) {
-  Ensure(w, h);
+void GlTargets::ShowAgain() {
+  if (swapPending_)
+    FinishSwap();
+  else
+    Swap();
+  Presented();
+}
+
+void GlTargets::PresentUnchanged() {
+  if (swapPending_)
+    FinishSwap();
+  else if (!swappedSincePresent_ && pace_)
+    pacer_.WaitInsteadOfSwap();
+  Presented();
+}
+
+PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& view) {
+  const int vw = view.x1 - view.x0 + 1, vh = view.y1 - view.y0 + 1;
+  // A window pixel's centre samples the picture at (centre / scale - 1/2): the linear filter
+  // reads the two texels about that point, so it reads texel x from the window pixels whose
+  // centres lie within (x - 1/2, x + 3/2) times the scale; one pixel more for rounding.
+  auto span = [](int lo, int hi, uint32_t picture, int window, int& out0, int& out1) {
+    const double s = static_cast<double>(window) / picture;
+    out0 = static_cast<int>(std::ceil((lo - 0.5) * s - 0.5)) - 1;
+    out1 = static_cast<int>(std::ceil((hi + 1.5) * s - 0.5));  // past the last such pixel: one more
+  };
+  PixelBox r;
+  span(b.x0, b.x1, w, vw, r.x0, r.x1);
+  span(b.y0, b.y1, h, vh, r.y0, r.y1);
+  r = {r.x0 + view.x0, r.y0 + view.y0, r.x1 + view.x0, r.y1 + view.y0};
+  return b.Empty() ? PixelBox{} : r.Intersect(view);
+}
+
+bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed) {
+  if (Ensure(w, h)) changed = nullptr;
   int ww = 0, wh = 0;
   DrawableSize(ww, wh);
-  if (ww <= 0 || wh <= 0) return false;
+  if (ww <= 0 || wh <= 0) {
+    Presented();
+    return false;
+  }
+  if (!scaledHeld_ || ww != scaledW_ || wh != scaledH_) changed = nullptr;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);
-  gl_.Viewport(0, 0, ww, wh);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl_.ClearColor(0, 0, 0, 1);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  if (!changed) {
+    gl_.Viewport(0, 0, ww, wh);
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
   const double bw = w, bh = h;
   const double scale = std::fmin(ww / bw, wh / bh);
   int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
   dw = dw < 1 ? 1 : dw;
   dh = dh < 1 ? 1 : dh;
-  gl_.Viewport((ww - dw) / 2, (wh - dh) / 2, dw, dh);
+  const int vx = (ww - dw) / 2, vy = (wh - dh) / 2;
+  gl_.Viewport(vx, vy, dw, dh);
   gl_.Disable(GL_BLEND);
   gl_.Disable(GL_ALPHA_TEST);
   gl_.Disable(GL_LIGHTING);
@@ -179,18 +224,43 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h) {
   gl_.DisableClientState(GL_COLOR_ARRAY);
   gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
   gl_.Color4f(1, 1, 1, 1);
-  gl_.Begin(GL_TRIANGLE_STRIP);
-  gl_.TexCoord2f(0, 1);
-  gl_.Vertex2f(-1, -1);
-  gl_.TexCoord2f(1, 1);
-  gl_.Vertex2f(1, -1);
-  gl_.TexCoord2f(0, 0);
-  gl_.Vertex2f(-1, 1);
-  gl_.TexCoord2f(1, 0);
-  gl_.Vertex2f(1, 1);
-  gl_.End();
+  auto quad = [&] {
+    gl_.Begin(GL_TRIANGLE_STRIP);
+    gl_.TexCoord2f(0, 1);
+    gl_.Vertex2f(-1, -1);
+    gl_.TexCoord2f(1, 1);
+    gl_.Vertex2f(1, -1);
+    gl_.TexCoord2f(0, 0);
+    gl_.Vertex2f(-1, 1);
+    gl_.TexCoord2f(1, 0);
+    gl_.Vertex2f(1, 1);
+    gl_.End();
+  };
+  if (!changed) {
+    quad();
+  } else if (!changed->empty()) {
+    // The window's rows in top-down order: the picture's top row is the viewport's top.
+    const PixelBox view{vx, wh - vy - dh, vx + dw - 1, wh - vy - 1};
+    gl_.Enable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : *changed) {
+      const PixelBox r = filter == GL_NEAREST ? PixelBox{b.x0 + view.x0, b.y0 + view.y0, b.x1 + view.x0, b.y1 + view.y0}
+                                              : ScaledBox(b, w, h, view);
+      if (r.Empty()) continue;
+      gl_.Scissor(r.x0, wh - 1 - r.y1, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+      quad();
+    }
+    gl_.Disable(GL_SCISSOR_TEST);
+  }
   gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  Swap();
+  // Nothing changed: nothing is swapped, the device waits for the refresh instead.
+  if (changed && changed->empty()) {
+    PresentUnchanged();
+  } else {
+    Swap();
+    Presented();
+  }
+  scaledHeld_ = swapKeeps_;
+  scaledW_ = ww, scaledH_ = wh;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlStateCache.h"
 #include "platform/gfx/Pacer.h"
+#include "platform/gfx/PixelBox.h"
 #include "platform/gfx/Types.h"
 
 // Where frames are drawn and how they are shown: straight into the window's back buffer when the
@@ -14,6 +15,11 @@
 // off-screen target), otherwise into an off-screen framebuffer that Present scales into the
 // window; the swap, paced to the display, and whether it keeps the back buffer's pixels.
 namespace plat::gfx {
+
+// The window pixels (rows top down) that a linear-filtered scale of the picture (w x h) into the
+// window box `view` reads any pixel of the picture box `b` for, a pixel more on every side,
+// within `view`.
+PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& view);
 
 class GlTargets {
  public:
@@ -36,6 +42,8 @@ class GlTargets {
   // while frames need it; made again it starts black, as it did at the start.
   void Choose(bool window, uint32_t w, uint32_t h);
   bool Direct() const { return direct_; }
+  // Presents wait for the display (SELV_NO_PACING is not set).
+  bool Paced() const { return pace_; }
   // The off-screen target: made again (black) when it was given back; true when it was.
   bool Ensure(uint32_t w, uint32_t h);
   // Gives the off-screen target back where it does not hold the last picture; made again at w x h
@@ -48,11 +56,21 @@ class GlTargets {
   // A frame drawn into the window waits for its swap until the next frame starts, so that until
   // then the window's back buffer still holds it for a read-back.
   void PresentDirect(bool drewSinceLast);
-  // An off-screen frame scaled into the window (aspect kept, black bars) and shown at once.
-  // Leaves GL's state past the cache.
-  bool PresentScaled(uint32_t w, uint32_t h);  // false: the window has no size, nothing was sent
+  // The picture the window's back buffer holds, shown again at once (the window was exposed).
+  void ShowAgain();
+  // A present that shows nothing new: the swap still pending goes out, else the device waits for
+  // the next refresh (when no swap went out since the last present) instead of swapping.
+  void PresentUnchanged();
+  // An off-screen frame scaled into the window (aspect kept, black bars) and shown at once: only
+  // about the changed boxes of the picture where the window's back buffer holds the last scaled
+  // picture at this size and the swap keeps it, else whole. Leaves GL's state past the cache.
+  // False: the window has no size, nothing was sent.
+  bool PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed = nullptr);
   void FinishSwap();
   bool SwapPending() const { return swapPending_; }
+  // Whether a swap keeps the window's back buffer (scaled presents of a few boxes rely on it).
+  void SetSwapKeeps(bool keeps) { swapKeeps_ = keeps; }
+  uint64_t Swaps() const { return swaps_; }
   // The picture, its top row first; false where no off-screen frame was drawn since the target
   // was given back (it would hold its first black).
   bool ReadBack(uint32_t w, uint32_t h, bool fromWindow, std::vector<uint32_t>& rows);
@@ -62,6 +80,7 @@ class GlTargets {
   bool Make(uint32_t w, uint32_t h);
   void GiveBack();
   void Swap();
+  void Presented() { swappedSincePresent_ = false; }
   double RefreshRate() const;
 
   GlApi& gl_;
@@ -71,6 +90,12 @@ class GlTargets {
   bool kept_ = false;         // the off-screen target holds the picture of the last frame
   bool direct_ = false;       // this frame (or the last one) goes to the window itself
   bool swapPending_ = false;  // presented into the window, not yet swapped
+  bool swappedSincePresent_ = false;
+  bool swapKeeps_ = false;
+  // The window's back buffer holds the last scaled picture, at this window size.
+  bool scaledHeld_ = false;
+  int scaledW_ = 0, scaledH_ = 0;
+  uint64_t swaps_ = 0;
   bool pace_ = true;
   Pacer pacer_;
 };

@@ -23,6 +23,7 @@ struct GlBuffer : BackEndData {
   uint32_t size = 0;       // bytes of the range that hold the buffer's bytes
   uint32_t dirtyLo = 0, dirtyHi = ~0u;  // bytes locked since they were sent
   uint64_t frame = 0;      // the device's last frame that drew from the buffer
+  uint64_t version = 0;    // grows with every lock
 };
 // The buffer's GL record, made at the first call.
 GlBuffer& GlOf(VertexBufferImpl* vb);

@@ -19,6 +19,27 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
   return plan;
 }
 
+const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key) const {
+  const auto it = memos_.find(buffer);
+  if (it == memos_.end()) return nullptr;
+  for (const Memo& m : it->second)
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
+void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+                     const PixelBox& opaque) {
+  std::vector<Memo>& list = memos_[buffer];
+  // A range drawn again from a newer version of the buffer replaces its memos from the older.
+  for (Memo& m : list)
+    if (m.key.start == key.start && m.key.count == key.count && m.key.bufferVersion != key.bufferVersion) {
+      m = {key, signature, box, opaque};
+      return;
+    }
+  if (list.size() >= kPerBuffer) list.erase(list.begin());
+  list.push_back({key, signature, box, opaque});
+}
+
 uint64_t StateHash(const DeviceStates& st) {
   uint64_t h = HashBytes(2, st.rs, sizeof(uint32_t) * kRenderStateCount);
   h = HashBytes(h, st.tss, sizeof(uint32_t) * kStageCount * kStageStateCount);

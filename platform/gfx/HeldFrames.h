@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/DeviceStates.h"
@@ -42,15 +43,14 @@ struct Held {
   PrimitiveType type;
   uint32_t start, count;
   DamageBox box;
+  PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
 };
 
 // Whether a frame's commands are held and matched against the last frame's: only where the
 // picture they are drawn over is kept, so that the boxes where it changed can be drawn over it.
 // Where the window fits, a frame goes into the window's back buffer, which must keep its pixels
-// through the swap; where the window is scaled, the off-screen target always keeps them. (Drawing
-// the boxes alone issues only the draws that meet them: where a frame changes little that costs
-// less CPU than drawing it whole, whatever the renderer; where it changes everywhere the recording
-// costs about 0.3 ms a frame more.)
+// through the swap; where the window is scaled, the off-screen target always keeps them. Drawing
+// the boxes alone issues only the draws that meet them.
 bool HoldsFrames(bool windowFits, bool backBufferKept);
 
 // What Present draws of a held frame.
@@ -68,5 +68,39 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
 
 // A hash of the device's states, transforms, material and lights.
 uint64_t StateHash(const DeviceStates& st);
+
+// What a draw's signature and box are made from, but for its vertices' bytes, which the vertex
+// buffer's version stands for.
+struct DrawKey {
+  uint64_t bufferVersion;
+  uint32_t start, count, stride, fvf;
+  PrimitiveType type;
+  uint64_t state;                      // StateHash of the device's state
+  uint64_t textures[kStageCount][3];   // each stage's texture: serial, version, level 0 in GL
+  uint32_t width, height;              // of the picture
+  bool operator==(const DrawKey&) const = default;
+};
+
+// The signatures and boxes of the draws last made from each vertex buffer, reused while a draw's
+// key is the same.
+class DrawMemos {
+ public:
+  struct Memo {
+    DrawKey key;
+    uint64_t signature;
+    DamageBox box;
+    PixelBox opaque;
+  };
+  const Memo* Find(const void* buffer, const DrawKey& key) const;
+  void Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+            const PixelBox& opaque = {});
+  // The buffer is gone (its address may be given again).
+  void Forget(const void* buffer) { memos_.erase(buffer); }
+
+  static constexpr size_t kPerBuffer = 64;  // draws kept for a buffer; the oldest goes first
+
+ private:
+  std::unordered_map<const void*, std::vector<Memo>> memos_;
+};
 
 }  // namespace plat::gfx

@@ -29,6 +29,7 @@ void Pacer::SetRefreshRate(double refreshHz) {
   period_ = 1.0 / (refreshHz > 0 ? refreshHz : 60.0);
   next_ = -1;
   lastSwap_ = -1;
+  refresh_ = -1;
   fastSwaps_ = 0;
 }
 
@@ -47,6 +48,7 @@ void Pacer::BeforeSwap() {
 
 void Pacer::AfterSwap() {
   const double now = clock_();
+  refresh_ = now;
   if (pacing_) {
     next_ += period_;
     return;
@@ -61,6 +63,25 @@ void Pacer::AfterSwap() {
     fastSwaps_ = 0;
   }
   lastSwap_ = now;
+}
+
+void Pacer::WaitInsteadOfSwap() {
+  if (pacing_) {
+    BeforeSwap();
+    next_ += period_;
+    return;
+  }
+  const double now = clock_();
+  // The next refresh on the cadence of the last one seen; after a stall, one period from now.
+  double due = refresh_ + period_;
+  if (refresh_ < 0 || now > due + kCatchUpFrames * period_) {
+    due = now + period_;
+  } else {
+    while (due <= now) due += period_;
+  }
+  sleep_(due - now);
+  refresh_ = due;
+  lastSwap_ = -1;  // a swap right after this one returns early without saying the driver does not wait
 }
 
 }  // namespace plat::gfx

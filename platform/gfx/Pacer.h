@@ -22,6 +22,9 @@ class Pacer {
   void BeforeSwap();
   // After the swap: notices swaps that did not wait and moves the deadline on.
   void AfterSwap();
+  // In place of a swap that would show nothing new: sleeps until the refresh the swap would have
+  // waited for (the next deadline when pacing, else the next refresh after the last swap's).
+  void WaitInsteadOfSwap();
 
   bool Pacing() const { return pacing_; }
   double Period() const { return period_; }
@@ -41,6 +44,7 @@ class Pacer {
   bool pacing_ = false;
   double next_ = -1;      // deadline of the next present; < 0: none yet
   double lastSwap_ = -1;  // when the last swap returned; < 0: none yet
+  double refresh_ = -1;   // a refresh seen (a swap that waited returned) or waited for; < 0: none
   int fastSwaps_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -285,5 +286,50 @@ TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
     EXPECT_EQ(got.blend, c.want.blend) << c.name;
     EXPECT_EQ(got.test, c.want.test) << c.name;
     EXPECT_EQ(got.over, c.want.over) << c.name;
+  }
+}
+
+// The pixels an opaque quad sets whatever they held: its solid pixels strictly inside the quad,
+// only where it is drawn with every channel, filled, without culling, replacing or blending
+// source alpha over its inverse, and its two triangles cover the quad.
+TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
+  struct Case {
+    const char* name;
+    void (*change)(Draw&);
+    PixelBox want;
+  } cases[] = {
+      {"an opaque textured quad", [](Draw&) {}, {8, 8, 39, 29}},
+      {"blending turned off", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, {8, 8, 39, 29}},
+      {"a texture solid in its left half",
+       [](Draw& d) { d.texture.solid = {0, 0, 7, 15}; }, {8, 8, 23, 29}},
+      {"drawn as a fan of the corners in turn",
+       [](Draw& d) {
+         d.type = PT_TRIANGLEFAN;
+         std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84);  // TL TR BR BL
+       },
+       {8, 8, 39, 29}},
+      {"a strip of the corners in turn leaves a corner out",
+       [](Draw& d) { std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84); }, {}},
+      {"added onto the picture", [](Draw& d) { d.rs[RS_SRCBLEND] = d.rs[RS_DESTBLEND] = BLEND_ONE; }, {}},
+      {"red, green and blue written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x7; }, {}},
+      {"culled by its winding", [](Draw& d) { d.rs[RS_CULLMODE] = CULL_CCW; }, {}},
+      {"in wireframe", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_WIREFRAME; }, {}},
+      {"an alpha test that alpha 1 fails", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = 1;
+         d.rs[RS_ALPHAFUNC] = CMP_LESS;
+         d.rs[RS_ALPHAREF] = 0x80;
+       }, {}},
+      {"a texture with no solid texel", [](Draw& d) { d.texture.solid = {1, 1, 0, 0}; }, {}},
+  };
+  for (const Case& c : cases) {
+    Draw d(8, 8, 40, 30);
+    d.rs[RS_COLORWRITEENABLE] = 0xF;
+    d.rs[RS_FILLMODE] = FILL_SOLID;
+    d.rs[RS_CULLMODE] = CULL_NONE;
+    d.texture.solid = {0, 0, 15, 15};
+    d.texture.opaque = true;
+    c.change(d);
+    std::vector<CoverPoint> pts;
+    EXPECT_EQ(OpaqueQuadPixels(d.Input(), pts), c.want) << c.name;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace plat::gfx;
@@ -93,4 +94,31 @@ TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
         EXPECT_FALSE(got[i].x0 <= got[j].x1 && got[j].x0 <= got[i].x1 && got[i].y0 <= got[j].y1 && got[j].y0 <= got[i].y1)
             << k.name << ": merged boxes overlap";
   }
+}
+
+// The box type's operations, with empty boxes and boxes that only touch.
+TEST(PixelBox, IntersectOverlapsAndUnion) {
+  const PixelBox empty;
+  struct Case {
+    PixelBox a, b;
+    bool overlaps;
+    PixelBox both, either;
+  } cases[] = {
+      {{0, 0, 9, 9}, {5, 5, 14, 14}, true, {5, 5, 9, 9}, {0, 0, 14, 14}},
+      {{0, 0, 9, 9}, {9, 9, 9, 9}, true, {9, 9, 9, 9}, {0, 0, 9, 9}},         // one pixel in common
+      {{0, 0, 9, 9}, {10, 0, 19, 9}, false, empty, {0, 0, 19, 9}},            // side by side
+      {{0, 0, 9, 9}, {20, 20, 29, 29}, false, empty, {0, 0, 29, 29}},
+      {{0, 0, 9, 9}, empty, false, empty, {0, 0, 9, 9}},                      // empty adds nothing
+      {{4, 4, 3, 3}, {0, 0, 9, 9}, false, empty, {0, 0, 9, 9}},               // inverted is empty
+  };
+  for (const Case& c : cases) {
+    for (const auto& [a, b] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+      EXPECT_EQ(a.Overlaps(b), c.overlaps) << a.x0 << "," << a.y0 << " / " << b.x0 << "," << b.y0;
+      EXPECT_EQ(a.Intersect(b), c.both) << a.x0 << "," << a.y0 << " / " << b.x0 << "," << b.y0;
+      EXPECT_EQ(a.Union(b), c.either) << a.x0 << "," << a.y0 << " / " << b.x0 << "," << b.y0;
+    }
+  }
+  EXPECT_TRUE(empty.Empty());
+  EXPECT_EQ(empty.Area(), 0);
+  EXPECT_EQ((PixelBox{2, 3, 4, 7}.Area()), 15);
 }

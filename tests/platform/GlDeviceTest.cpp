@@ -1,17 +1,20 @@
 // Pixel read-back tests of the OpenGL back-end (run under Xvfb with Mesa).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/GlDevice.h"
+#include "platform/gfx/GlTargets.h"
 #include "platform/gfx/GlTextures.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
@@ -697,10 +700,10 @@ struct Target {
   Object* obj = nullptr;
   Device* dev = nullptr;
   std::vector<VertexBuffer*> vbs;
-  Target(int winW, int winH, int bw = W, int bh = H) {
+  Target(int winW, int winH, int bw = W, int bh = H, const GlDeviceOptions& options = {}) {
     EXPECT_TRUE(plat::InitVideo());
     EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
-    obj = CreateObject();
+    obj = CreateGlObject(options);
     PresentParams pp;
     pp.BackBufferWidth = static_cast<uint32_t>(bw);
     pp.BackBufferHeight = static_cast<uint32_t>(bh);
@@ -1221,9 +1224,9 @@ TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
     std::vector<std::vector<uint32_t>> shown[2], midway(2);
     std::vector<GlFrameStats> stats;
     for (int whole = 1; whole >= 0; --whole) {
-      if (whole) setenv("SELV_GL_WHOLE_FRAMES", "1", 1);
-      Target t(size.first, size.second);
-      unsetenv("SELV_GL_WHOLE_FRAMES");
+      GlDeviceOptions options;
+      options.wholeFrames = whole == 1;
+      Target t(size.first, size.second, W, H, options);
       Texture* back = MakeTargetTexture(t.dev, 64, 64, backTexels);
       Texture* sprite = MakeTargetTexture(t.dev, 4, 4, std::vector<uint32_t>(16, 0x80FFC040u));
       VertexBuffer* shared = nullptr;
@@ -1261,11 +1264,12 @@ TEST(GlTargetTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
 
 namespace {
 
-// What devices made while it lives take a swap to do with the window's back buffer.
-struct ForcedSwap {
-  explicit ForcedSwap(int kept) { ForceBackBufferKept(kept); }
-  ~ForcedSwap() { ForceBackBufferKept(-1); }
-};
+// Options that take a swap to keep the window's back buffer, or to lose it.
+GlDeviceOptions SwapKeeps(bool kept) {
+  GlDeviceOptions o;
+  o.holding = kept ? FrameHolding::kAlways : FrameHolding::kScaledOnly;
+  return o;
+}
 
 }  // namespace
 
@@ -1286,8 +1290,7 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
   };
   std::vector<uint32_t> reference;
   for (const Case& c : cases) {
-    ForcedSwap forced(c.kept);
-    Target t(c.winW, c.winH);
+    Target t(c.winW, c.winH, W, H, SwapKeeps(c.kept == 1));
     const std::string what = "kept " + std::to_string(c.kept) + ", window " + std::to_string(c.winW);
     std::vector<GlFrameStats> stats;
     std::vector<uint32_t> drawnBeforePresent;
@@ -1316,8 +1319,7 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
 // the clear still writes only the channels its colour-write state names, held or not.
 TEST(GlTargetTest, DrawsAfterAClearKeepTheirColourWriteMask) {
   for (int kept : {1, 0}) {
-    ForcedSwap forced(kept);
-    Target t(W, H);
+    Target t(W, H, W, H, SwapKeeps(kept == 1));
     Device* d = t.dev;
     d->SetRenderState(RS_LIGHTING, FALSE_);
     d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
@@ -1341,8 +1343,7 @@ TEST(GlTargetTest, DrawsAfterAClearKeepTheirColourWriteMask) {
 TEST(GlTargetTest, ATextureWrittenAfterItsFirstDrawShowsItsPixelsFromTheNextFrame) {
   for (int kept : {1, 0})
     for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
-      ForcedSwap forced(kept);
-      Target t(size.first, size.second);
+      Target t(size.first, size.second, W, H, SwapKeeps(kept == 1));
       Device* d = t.dev;
       Texture* tex = nullptr;
       ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, tex), OK);
@@ -1456,4 +1457,212 @@ TEST(GlTargetTest, VertexBuffersPlacedAgainWhenTheirSharedObjectGrowsDrawTheirOw
   }
   small->Release();
   large->Release();
+}
+
+// The window pixels a changed box of the picture is scaled into hold every pixel whose linear
+// filter reads a texel of the box, whatever the scale, and stay within the picture's place in
+// the window: checked against the filter's own taps at each window pixel.
+TEST(GlTargetTest, AChangedBoxScaledIntoTheWindowHoldsEveryPixelThatReadsIt) {
+  struct Case {
+    uint32_t w, h;
+    PixelBox view;
+  } cases[] = {
+      {800, 600, {0, 0, 1023, 767}},      // 1.28
+      {800, 600, {240, 0, 1679, 1079}},   // 1.8, bars left and right
+      {800, 600, {7, 3, 407, 302}},       // 0.5 and a bit
+      {64, 48, {0, 20, 127, 115}},        // 2, bars above and below
+  };
+  const PixelBox boxes[] = {{0, 0, 0, 0}, {10, 20, 30, 25}, {63, 47, 63, 47}, {5, 0, 5, 47}, {0, 0, 63, 47}};
+  for (const Case& c : cases)
+    for (const PixelBox& b : boxes) {
+      const PixelBox r = ScaledBox(b, c.w, c.h, c.view);
+      const int vw = c.view.x1 - c.view.x0 + 1, vh = c.view.y1 - c.view.y0 + 1;
+      // The texels a window pixel's filter reads along one axis.
+      auto reads = [](int px, int window, uint32_t picture, int lo, int hi) {
+        const double u = (px + 0.5) * picture / window - 0.5;
+        const int t0 = static_cast<int>(std::floor(u));
+        for (int t : {t0, t0 + 1}) {
+          const int clamped = std::clamp(t, 0, static_cast<int>(picture) - 1);
+          if (clamped >= lo && clamped <= hi) return true;
+        }
+        return false;
+      };
+      const std::string what = std::to_string(b.x0) + "," + std::to_string(b.y0) + " in " + std::to_string(vw) + "x" +
+                               std::to_string(vh);
+      EXPECT_EQ(r, r.Intersect(c.view)) << what;
+      int missed = 0;
+      for (int y = 0; y < vh; ++y) {
+        if (!reads(y, vh, c.h, b.y0, b.y1)) continue;
+        for (int x = 0; x < vw; ++x) {
+          if (!reads(x, vw, c.w, b.x0, b.x1)) continue;
+          const int wx = x + c.view.x0, wy = y + c.view.y0;
+          missed += wx < r.x0 || wx > r.x1 || wy < r.y0 || wy > r.y1;
+        }
+      }
+      EXPECT_EQ(missed, 0) << what;
+      // Not much more than the box's own scaled size.
+      EXPECT_LE(r.x1 - r.x0 + 1, static_cast<int>((b.x1 - b.x0 + 3) * double(vw) / c.w) + 4) << what;
+    }
+}
+
+// A present after a frame that changed nothing swaps nothing, in the window and scaled; after
+// the window was exposed it swaps at once, with nothing drawn, and the picture stays the frame's.
+// A frame that changes the picture is swapped again.
+TEST(GlTargetTest, AFrameThatChangedNothingIsNotSwappedUntilTheWindowIsExposed) {
+  if (!Pacer::Enabled()) GTEST_SKIP() << "pacing turned off: every present swaps";
+  for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
+    Target t(size.first, size.second, W, H, SwapKeeps(true));
+    const std::string where = std::to_string(size.first) + "x" + std::to_string(size.second);
+    auto swaps = [&] { return LastFrameStats(t.dev).swaps; };
+    for (int k = 0; k < 3; ++k) {
+      t.Scene();
+      ASSERT_EQ(t.dev->Present(), OK);
+    }
+    ASSERT_EQ(LastFrameStats(t.dev).pixels, 0u) << where;
+    const std::vector<uint32_t> want = t.Read();
+    const uint64_t still = swaps();
+    t.Scene();
+    ASSERT_EQ(t.dev->Present(), OK);
+    ASSERT_EQ(t.dev->Present(), OK);  // nothing drawn
+    EXPECT_EQ(swaps(), still) << where << ": unchanged frames";
+    EXPECT_EQ(Differing(t.Read(), want), 0) << where;
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(t.win.SdlWindow()));
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    for (plat::Msg m; plat::PeekMessage(m, true);) {
+    }
+    ASSERT_EQ(t.dev->Present(), OK);
+    EXPECT_EQ(swaps(), still + 1) << where << ": after an expose";
+    EXPECT_EQ(Differing(t.Read(), want), 0) << where << ": after an expose";
+    ASSERT_EQ(t.dev->Present(), OK);
+    EXPECT_EQ(swaps(), still + 1) << where << ": the next present";
+
+    // A changed frame: drawn into the window it is swapped when the next frame starts or presents.
+    t.dev->Clear(CLEAR_TARGET, 0xFF0000FFu, 0, 0);
+    ASSERT_EQ(t.dev->Present(), OK);
+    ASSERT_EQ(t.dev->Present(), OK);
+    EXPECT_EQ(swaps(), still + 2) << where << ": a changed frame";
+    EXPECT_EQ(t.Read()[0], 0xFF0000FFu) << where;
+  }
+}
+
+namespace {
+
+// What the window's back buffer holds after a present (where the swap keeps it), bottom row
+// first; the device's framebuffer is bound again afterwards.
+std::vector<uint32_t> WindowPixels(int ww, int wh) {
+  using BindFn = void (*)(GLenum, GLuint);
+  static auto bind = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  bind(GL_FRAMEBUFFER, 0);
+  std::vector<uint32_t> px(static_cast<size_t>(ww) * wh);
+  glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  bind(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  return px;
+}
+
+}  // namespace
+
+// Scaled into a larger window, a frame drawn only where it changed is scaled again only about
+// those boxes, and the window shows what it shows when every frame is scaled whole: a sprite that
+// moves by a pixel and by many, at a scale that blends neighbouring pixels.
+TEST(GlTargetTest, AScaledFrameRedrawnOnlyWhereItChangedShowsTheWholeFramesWindow) {
+  const int ww = 2 * W + 7, wh = 3 * H;
+  std::vector<std::vector<uint32_t>> shown[2];
+  std::vector<GlFrameStats> stats;
+  for (int whole = 1; whole >= 0; --whole) {
+    GlDeviceOptions options = SwapKeeps(true);
+    options.wholeFrames = whole == 1;
+    Target t(ww, wh, W, H, options);
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    const float xs[] = {3, 4, 4, 30, 31, 31};
+    for (float x : xs) {
+      d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+      d->BeginScene();
+      t.Draw(0x044, Quad(0, 0, W, 6, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      t.Draw(0x044, Quad(x, 20, x + 5, 27, false, 0xFFFF8000u), PT_TRIANGLESTRIP, 2);
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      shown[whole].push_back(WindowPixels(ww, wh));
+      if (!whole) stats.push_back(LastFrameStats(d));
+    }
+  }
+  for (size_t k = 0; k < shown[0].size(); ++k) EXPECT_EQ(Differing(shown[0][k], shown[1][k]), 0) << "frame " << k;
+  EXPECT_FALSE(stats[1].whole);
+  EXPECT_GT(stats[1].pixels, 0u);
+  EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the move shows";
+}
+
+// Draws behind an opaque panel are drawn only around it, and the picture is what drawing every
+// command as it comes gives: a textured background, sprites partly behind the panel and in front
+// of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame after frame
+// as a sprite behind the panel moves.
+TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
+  constexpr int BW = 320, BH = 240;
+  std::vector<uint32_t> backTexels(32 * 32), panelTexels(16 * 16);
+  for (uint32_t i = 0; i < backTexels.size(); ++i) backTexels[i] = 0xFF000000u | (i * 0x0B0305u);
+  for (uint32_t i = 0; i < panelTexels.size(); ++i) panelTexels[i] = 0xFF000000u | (i * 0x030B07u);
+  std::vector<std::vector<uint32_t>> shown[2];
+  uint64_t drawn[2] = {};
+  for (int held = 0; held < 2; ++held) {
+    GlDeviceOptions options = SwapKeeps(held == 1);  // not kept: drawn as they come, never held
+    Target t(BW, BH, BW, BH, options);
+    Device* d = t.dev;
+    Texture* back = MakeTargetTexture(d, 32, 32, backTexels);
+    Texture* panel = MakeTargetTexture(d, 16, 16, panelTexels);
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t before = GlCallCounts(d).draws;
+      d->Clear(CLEAR_TARGET, 0xFF102030u, 0, 0);
+      d->BeginScene();
+      d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+      d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+      d->SetTexture(0, back);
+      t.Draw(0x144, Quad(0, 0, BW, BH, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->SetTexture(0, nullptr);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      const float x = 20.0f + 18.0f * static_cast<float>(k);
+      t.Draw(0x044, Quad(x, 80, x + 60, 120, false, 0x80FF4000u), PT_TRIANGLESTRIP, 2);  // behind, part out
+      t.Draw(0x044, Quad(20, 10, 300, 50, false, 0xC000FF00u), PT_TRIANGLESTRIP, 2);    // across its top edge
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+      d->SetTexture(0, panel);
+      if (k % 2) d->SetRenderState(RS_ALPHABLENDENABLE, FALSE_);
+      t.Draw(0x144, Quad(60, 40, 260, 200, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+      d->SetTexture(0, nullptr);
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      t.Draw(0x044, Quad(120, 100, 160, 140, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);  // in front
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      shown[held].push_back(t.Read());
+      drawn[held] += GlCallCounts(d).draws - before;
+      d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    }
+    d->SetTexture(0, nullptr);
+    back->Release();
+    panel->Release();
+  }
+  for (size_t k = 0; k < shown[0].size(); ++k) EXPECT_EQ(Differing(shown[0][k], shown[1][k]), 0) << "frame " << k;
+  EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the sprite behind the panel moves";
+  EXPECT_NE(drawn[0], drawn[1]);
 }

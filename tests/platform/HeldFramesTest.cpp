@@ -1,5 +1,7 @@
 #include "platform/gfx/HeldFrames.h"
 
+#include "platform/gfx/FrameHolder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,3 +36,282 @@ TEST(HeldFrames, PresentDrawsTheChangedBoxesOnlyOverAKeptPictureAndWhenTheyAreSm
     }
   }
 }
+
+namespace {
+
+// The device's fields a frame holder works over, and an issuer that notes what each issued
+// command saw of them.
+struct Fields {
+  uint32_t rs[kRenderStateCount] = {};
+  uint32_t tss[kStageCount][kStageStateCount] = {};
+  TextureImpl* textures[kStageCount] = {};
+  VertexBufferImpl* stream = nullptr;
+  uint32_t stride = 20, fvf = 0x44;
+  Matrix world = IdentityMatrix(), view = IdentityMatrix(), projection = IdentityMatrix();
+  Material material{};
+  std::map<uint32_t, Light> lights;
+  std::set<uint32_t> lightsOn;
+  uint64_t stateSerial = 1, lightSerial = 1;
+  DrawState State() {
+    return {rs, tss, textures, stream, stride, fvf, world, view, projection, material, lights, lightsOn, stateSerial,
+            lightSerial};
+  }
+};
+
+struct Issued {
+  bool clear;
+  uint32_t colorOrStart;
+  uint32_t blend;     // RS_ALPHABLENDENABLE when issued
+  float worldX;       // the world transform's x offset when issued
+  size_t lightsOn;
+  PixelBox clip;      // empty: none
+};
+
+struct NotingIssuer : FrameIssuer {
+  explicit NotingIssuer(Fields& f) : f(f) {}
+  void IssueClear(uint32_t color, const PixelBox* clip) override {
+    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  }
+  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip) override {
+    issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  }
+  Fields& f;
+  std::vector<Issued> issued;
+};
+
+const PixelBox kAll{0, 0, 99, 99};
+
+// One frame: a clear, a draw at `start` with blending off, then one at 40 with blending on, a
+// world offset and a light.
+void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::vector<bool>* held = nullptr) {
+  f.rs[RS_ALPHABLENDENABLE] = 0;
+  f.world.m[3][0] = 0;
+  f.lightsOn.clear();
+  ++f.stateSerial, ++f.lightSerial;
+  const bool c = h.Clear(0xFF102030u, kAll);
+  const bool d1 = h.Draw(PT_TRIANGLESTRIP, start, 4, 100 + start, box);
+  f.rs[RS_ALPHABLENDENABLE] = 1;
+  f.world.m[3][0] = 5;
+  f.lights[3] = Light{};
+  f.lightsOn.insert(3);
+  ++f.stateSerial, ++f.lightSerial;
+  const bool d2 = h.Draw(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59});
+  if (held) *held = {c, d1, d2};
+}
+
+}  // namespace
+
+// Held commands are issued at the frame's end under the state each was made under, in order,
+// and the device's state is left as it was: the whole frame the first time, then only the
+// commands that meet a changed box, each within that box; a frame like the last issues nothing.
+TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) {
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+
+  h.Open(true);
+  std::vector<bool> held;
+  Frame(h, f, 0, {10, 10, 19, 19}, &held);
+  EXPECT_EQ(held, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(is.issued.empty()) << "nothing is issued before the frame ends";
+  const uint64_t serial = f.stateSerial;
+  FramePlan plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_TRUE(plan.whole);
+  ASSERT_EQ(is.issued.size(), 3u);
+  EXPECT_TRUE(is.issued[0].clear);
+  EXPECT_EQ(is.issued[0].colorOrStart, 0xFF102030u);
+  EXPECT_EQ(is.issued[1].blend, 0u);
+  EXPECT_EQ(is.issued[1].worldX, 0.0f);
+  EXPECT_EQ(is.issued[1].lightsOn, 0u);
+  EXPECT_EQ(is.issued[2].blend, 1u);
+  EXPECT_EQ(is.issued[2].worldX, 5.0f);
+  EXPECT_EQ(is.issued[2].lightsOn, 1u);
+  for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty()) << "a whole frame is issued unclipped";
+  EXPECT_EQ(f.rs[RS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(f.world.m[3][0], 5.0f);
+  EXPECT_EQ(f.lightsOn.size(), 1u);
+  EXPECT_GT(f.stateSerial, serial) << "the restored state is sent anew";
+
+  // The first draw moved: the clear and that draw are issued within the union of its boxes, the
+  // draw far from it is not.
+  is.issued.clear();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  ASSERT_FALSE(plan.whole);
+  ASSERT_EQ(plan.boxes.size(), 1u);
+  const PixelBox moved{10, 10, 21, 19};
+  EXPECT_EQ(plan.boxes[0], moved);
+  ASSERT_EQ(is.issued.size(), 2u);
+  EXPECT_TRUE(is.issued[0].clear);
+  EXPECT_EQ(is.issued[1].colorOrStart, 8u);
+  EXPECT_EQ(is.issued[1].blend, 0u);
+  for (const Issued& i : is.issued) EXPECT_EQ(i.clip, moved);
+
+  is.issued.clear();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  plan = h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_FALSE(plan.whole);
+  EXPECT_EQ(plan.pixels, 0u);
+  EXPECT_TRUE(is.issued.empty());
+
+  // With the last picture forgotten (a reset), the same frame is issued whole again.
+  h.Forget();
+  h.Open(true);
+  Frame(h, f, 8, {12, 10, 21, 19});
+  EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
+  EXPECT_EQ(is.issued.size(), 3u);
+}
+
+// Issued early (a read-back in the middle of a frame), the held commands go out whole and the
+// rest of the frame is left to the caller while still recorded, so the next frame is matched
+// against all of it. A frame that is not held records nothing and leaves every command to the
+// caller, and the frame after it is drawn whole.
+TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+  h.Open(true);
+  EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
+  EXPECT_TRUE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.IssueHeldNow(kAll));
+  EXPECT_EQ(is.issued.size(), 2u);
+  EXPECT_FALSE(h.Holding());
+  EXPECT_TRUE(h.Matching());
+  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
+  EXPECT_FALSE(h.IssueHeldNow(kAll));
+  EXPECT_EQ(h.Now().size(), 3u);
+  h.IssueFrame(kAll, true, false);
+  h.Close();
+  EXPECT_EQ(is.issued.size(), 2u) << "nothing is issued twice";
+  EXPECT_EQ(h.Last().size(), 3u);
+
+  h.Open(false);
+  EXPECT_FALSE(h.Clear(0xFF000000u, kAll));
+  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.Now().empty());
+  h.Close();
+  EXPECT_TRUE(h.Last().empty());
+  h.Open(true);
+  EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
+  EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
+}
+
+// A draw's signature and box are found again only for the same key: any change of the buffer's
+// version, the range, the layout, the state or a texture's version is a miss, and so is another
+// buffer or one that was forgotten. A range drawn from a newer version of the buffer replaces its
+// memo; under another state it is kept beside it.
+TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
+  DrawKey key{};
+  key.bufferVersion = 7, key.start = 4, key.count = 4, key.stride = 28, key.fvf = 0x144;
+  key.type = PT_TRIANGLESTRIP, key.state = 99, key.width = 800, key.height = 600;
+  key.textures[0][0] = 3, key.textures[0][1] = 5, key.textures[0][2] = 1;
+  int buffer = 0, other = 0;
+  DrawMemos memos;
+  memos.Keep(&buffer, key, 1234, {1, 2, 3, 4});
+  const DrawMemos::Memo* found = memos.Find(&buffer, key);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->signature, 1234u);
+  EXPECT_EQ(found->box, (PixelBox{1, 2, 3, 4}));
+  EXPECT_EQ(memos.Find(&other, key), nullptr);
+
+  struct Change {
+    const char* what;
+    void (*change)(DrawKey&);
+  } changes[] = {
+      {"the buffer was written", [](DrawKey& k) { ++k.bufferVersion; }},
+      {"another start", [](DrawKey& k) { ++k.start; }},
+      {"another count", [](DrawKey& k) { ++k.count; }},
+      {"another stride", [](DrawKey& k) { k.stride = 32; }},
+      {"another layout", [](DrawKey& k) { k.fvf = 0x44; }},
+      {"another primitive", [](DrawKey& k) { k.type = PT_TRIANGLELIST; }},
+      {"another state", [](DrawKey& k) { ++k.state; }},
+      {"another texture", [](DrawKey& k) { ++k.textures[0][0]; }},
+      {"the texture was written", [](DrawKey& k) { ++k.textures[0][1]; }},
+      {"the texture went to GL", [](DrawKey& k) { k.textures[0][2] = 0; }},
+      {"a texture on stage 1", [](DrawKey& k) { k.textures[1][0] = 8; }},
+      {"another picture size", [](DrawKey& k) { k.width = 1024; }},
+  };
+  for (const Change& c : changes) {
+    DrawKey k = key;
+    c.change(k);
+    EXPECT_EQ(memos.Find(&buffer, k), nullptr) << c.what;
+  }
+
+  // The same range under another state is kept beside it.
+  DrawKey turned = key;
+  ++turned.state;
+  memos.Keep(&buffer, turned, 4321, {});
+  EXPECT_NE(memos.Find(&buffer, key), nullptr);
+  EXPECT_NE(memos.Find(&buffer, turned), nullptr);
+
+  DrawKey newer = key;
+  ++newer.bufferVersion;
+  memos.Keep(&buffer, newer, 5678, {});
+  EXPECT_EQ(memos.Find(&buffer, key), nullptr) << "the range's old memo is replaced";
+  ASSERT_NE(memos.Find(&buffer, newer), nullptr);
+  EXPECT_EQ(memos.Find(&buffer, newer)->signature, 5678u);
+  memos.Forget(&buffer);
+  EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
+}
+
+// Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
+// extra draws, the commands before it are issued only around it: every pixel sees the commands a
+// whole frame would draw there, less those the quad covers, in order. A small opaque quad cuts
+// nothing, nor does one whose cut would cost more draws than the pixels it saves.
+TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
+  struct Cmd {
+    uint32_t start;
+    PixelBox box, opaque;
+  };
+  const PixelBox all{0, 0, 399, 299}, panel{40, 40, 359, 259}, small{60, 25, 69, 44};
+  const std::vector<Cmd> cmds = {{1, all, {}}, {2, {5, 5, 199, 199}, {}}, {3, panel, panel},
+                                 {4, {130, 130, 140, 140}, {}}, {5, {0, 0, 399, 54}, {}}, {6, small, small}};
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+  h.Open(true);
+  for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+  ASSERT_TRUE(h.IssueFrame(all, true, false).whole);
+
+  int wrong = 0;
+  for (int y = 0; y <= all.y1; ++y)
+    for (int x = 0; x <= all.x1; ++x) {
+      const PixelBox px{x, y, x, y};
+      std::vector<uint32_t> want, got;
+      for (const Cmd& c : cmds) {
+        if (!c.box.Overlaps(px)) continue;
+        // Nothing before a large enough opaque quad shows where it lies; the small one cuts nothing.
+        if (c.opaque.Area() >= 4096 && c.opaque.Overlaps(px)) want.clear();
+        want.push_back(c.start);
+      }
+      for (const Issued& i : is.issued) {
+        const bool clipped = !i.clip.Empty();
+        const Cmd& c = cmds[i.colorOrStart - 1];
+        if (c.box.Overlaps(px) && (!clipped || i.clip.Overlaps(px))) got.push_back(i.colorOrStart);
+      }
+      wrong += got != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The background was cut into the four pieces about the panel.
+  int background = 0;
+  for (const Issued& i : is.issued) background += i.colorOrStart == 1;
+  EXPECT_EQ(background, 4);
+
+  // A quad that hides a part too small for the draws it adds: the frame is issued whole.
+  is.issued.clear();
+  h.Forget();
+  h.Open(true);
+  const PixelBox strip{0, 100, 399, 110};  // hides 4400 pixels of the background, cut into two parts
+  h.Draw(PT_TRIANGLESTRIP, 1, 4, 1, all);
+  for (uint32_t k = 0; k < 4; ++k) h.Draw(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129});  // narrow, across it
+  h.Draw(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip);
+  h.IssueFrame(all, true, false);
+  EXPECT_EQ(is.issued.size(), 6u);
+  for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty());
+}
+

@@ -129,3 +129,38 @@ TEST(Pacer, TheTestSettingTurnsPacingOff) {
   }
   unsetenv("SELV_NO_PACING");
 }
+
+// A present that shows nothing new sleeps to the refresh its swap would have waited for, paced
+// or not, so that a still screen keeps the display's cadence without swapping; a swap that waits
+// is not taken for one that does not when it comes right after such a wait.
+TEST(Pacer, APresentWithoutASwapSleepsToTheNextRefresh) {
+  for (bool swapWaits : {false, true}) {
+    FakeTime t;
+    Pacer p = t.Make(60, swapWaits);
+    const double period = 1.0 / 60;
+    for (int i = 0; i < 3; ++i) Present(p, t, 0.002, swapWaits ? period - 0.002 : 0.0005);
+    std::vector<double> shown;
+    for (int i = 0; i < 10; ++i) {
+      t.now += 0.001;
+      p.WaitInsteadOfSwap();
+      shown.push_back(t.now);
+    }
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(shown[i] - shown[i - 1], period, 1e-9) << swapWaits;
+    // After a stall the cadence starts anew from its end, without catching up.
+    t.now += 1.0;
+    const double before = t.now;
+    p.WaitInsteadOfSwap();
+    const double first = t.now;
+    p.WaitInsteadOfSwap();
+    EXPECT_LE(first - before, period + 1e-9) << swapWaits;
+    EXPECT_NEAR(t.now - first, period, 1e-9) << swapWaits;
+    if (swapWaits) {
+      // A waiting swap right after a wait returns sooner than a period after the last swap.
+      for (int i = 0; i < 2 * Pacer::kFastSwapsToPace; ++i) {
+        p.WaitInsteadOfSwap();
+        Present(p, t, 0.002, 0.004);
+      }
+      EXPECT_FALSE(p.Pacing());
+    }
+  }
+}

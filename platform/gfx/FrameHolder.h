@@ -1,0 +1,106 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/PixelBox.h"
+#include "platform/gfx/Types.h"
+
+// A frame's clears and draws held until Present over the device's state: each is kept with the
+// state it was made under, the signature of everything that decides its pixels and the box of
+// pixels it can change, and issued again, whole or only within the boxes where the frame differs
+// from the last one, through the device's own steps.
+namespace plat::gfx {
+
+// The device's fields that a draw is made under; the holder snapshots and restores them.
+struct DrawState {
+  uint32_t (&rs)[kRenderStateCount];
+  uint32_t (&tss)[kStageCount][kStageStateCount];
+  TextureImpl* (&textures)[kStageCount];
+  VertexBufferImpl*& stream;
+  uint32_t& stride;
+  uint32_t& fvf;
+  Matrix& world;
+  Matrix& view;
+  Matrix& projection;
+  Material& material;
+  std::map<uint32_t, Light>& lights;
+  std::set<uint32_t>& lightsOn;
+  uint64_t& stateSerial;
+  uint64_t& lightSerial;
+};
+
+// The steps that issue a clear and a draw under the device's state as it stands, only within
+// `clip` when one is given.
+class FrameIssuer {
+ public:
+  virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
+  virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) = 0;
+
+ protected:
+  ~FrameIssuer() = default;
+};
+
+class FrameHolder {
+ public:
+  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), issuer_(issuer) {}
+
+  // A new frame; its commands are recorded to be matched by the next frame's and held until
+  // Present when `hold`, else issued as they come and not recorded.
+  void Open(bool hold);
+  // This frame's commands are held (not yet issued).
+  bool Holding() const { return holding_; }
+  // This frame's commands are recorded for the next frame's match.
+  bool Matching() const { return matching_; }
+
+  // A clear of the whole picture `all`, and a draw under the device's state now: recorded when
+  // matching; true when held, false when the caller is to issue it now.
+  bool Clear(uint32_t color, const PixelBox& all);
+  // opaque: the pixels the draw sets whatever they held; the held commands before it are issued
+  // only around them.
+  bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
+            const PixelBox& opaque = {});
+
+  // The held commands issued now, whole, and the rest of the frame as it comes (for anything that
+  // reads the picture or changes what a held draw uses). False when nothing was held.
+  bool IssueHeldNow(const PixelBox& all);
+  // At Present: the boxes where this frame differs from the last one (or the whole picture, as
+  // PlanFrame decides), with the held commands issued within them.
+  FramePlan IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames);
+  // The frame ends: it is the one the next frame is matched against.
+  void Close();
+  // No picture of the last frame is left to draw over: the next frame is drawn whole.
+  void Forget() { last_.clear(); }
+
+  // The commands of the last closed frame and of the open one.
+  const std::vector<FrameCommand>& Last() const { return last_; }
+  const std::vector<FrameCommand>& Now() const { return now_; }
+
+ private:
+  void Capture(Snap& s);
+  size_t TakeSnap();
+  void Restore(const Snap& s);
+  void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
+  template <class Run>
+  void IssueWithin(const PixelBox& box, bool clip, int depth, const Run& run);
+
+  // Hidden parts smaller than this are drawn all the same: cutting costs draws.
+  static constexpr int64_t kLeastHidden = 4096;
+  // What an extra draw costs, in pixels drawn.
+  static constexpr int64_t kDrawCost = 4096;
+  static constexpr int kMostCuts = 4;  // opaque quads looked past in one box
+
+  DrawState st_;
+  FrameIssuer& issuer_;
+  bool matching_ = false, holding_ = false;
+  std::vector<FrameCommand> last_, now_;
+  std::vector<Held> held_;
+  std::vector<Snap> snaps_;
+  std::vector<LightSnap> lightSnaps_;
+};
+
+}  // namespace plat::gfx
