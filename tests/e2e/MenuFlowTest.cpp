@@ -191,9 +191,10 @@ TEST(MenuFlow, TheFixedSeedAndTimeFactorDrawTheSamePicturesEveryRun) {
     testsupport::TempDataDir d;
     e2e::CopySampleData(d.Path());
     std::string script;
-    for (int f = 4; f <= 140; f += 4) script += std::to_string(f) + " mousemove " + std::to_string(100 + 4 * f) + " " +
-                                                std::to_string(300 + (f % 40) * 3) + "\n";
-    d.Write("input.txt", script + "160 close\n180 keydown 13\n181 keyup 13\n");
+    for (int f = 4; f <= 140; f += 4)
+      script += "* 0 " + std::to_string(f) + " mousemove " + std::to_string(100 + 4 * f) + " " +
+                std::to_string(300 + (f % 40) * 3) + "\n";
+    d.Write("input.txt", script + "* 0 160 close\n* 0 180 keydown 13\n* 0 181 keyup 13\n");
     auto env = Env(d, "30:" + d.Path() + "/f30.tga,150:" + d.Path() + "/f150.tga");
     env["SELV_FIRST_SCREEN"] = "11";
     env["SELV_RANDOM_SEED"] = "20261215";

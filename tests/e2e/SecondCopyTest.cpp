@@ -34,7 +34,7 @@ void WriteFolderWithPlayer(testsupport::TempDataDir& d) {
 std::map<std::string, std::string> Env(const std::string& dir) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
-          {"SELV_INPUT_SCRIPT", dir + "/input.txt"},
+          {"SELV_SCREEN_SCRIPT", dir + "/input.txt"},
           {"SELV_FRAME_LOG", dir + "/frames.txt"},
           {"SELV_FIRST_SCREEN", "4"},
           {"SELV_RANDOM_SEED", testworld::World::kSeed},
@@ -67,13 +67,13 @@ TEST(SecondCopy, ASecondCopyInTheSameFolderEndsAndTheFirstPlaysOn) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   WriteFolderWithPlayer(d);
-  d.Write("input.txt", "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n");  // skips the intro
+  d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
   const std::string probe =
       std::string(kAt) + kSnapshot +
       "at 120\n"
       "snap > probe-before.txt\n"
       "s=$(date +%s%N)\n"
-      "env -u SELV_FRAME_LOG -u SELV_INPUT_SCRIPT '" + AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
+      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
       "echo $? > probe-status.txt\n"
       "echo $(( ($(date +%s%N) - s) / 1000000 )) > probe-ms.txt\n"
       "snap > probe-after.txt\n"
@@ -107,7 +107,7 @@ TEST(SecondCopy, AKilledCopyLeavesNoLockBehind) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
   WriteFolderWithPlayer(d);
-  d.Write("input.txt", "10 mousemove 700 560\n10 lbuttondown\n11 lbuttonup\n");
+  d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path()), 120, std::string(kAt) + "at 120\nkill -KILL $GAME_PID\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_NE(r.exitStatus, 0) << "killed";
@@ -115,7 +115,7 @@ TEST(SecondCopy, AKilledCopyLeavesNoLockBehind) {
 
   std::filesystem::remove(d.Path() + "/Error.log");
   std::filesystem::remove(d.Path() + "/frames.txt");
-  d.Write("input.txt", "130 keydown 17\n130 keydown 88\n");  // Ctrl+X
+  d.Write("input.txt", "* 0 130 keydown 17\n* 0 130 keydown 88\n");  // Ctrl+X
   r = e2e::RunGame(d.Path(), Env(d.Path()), 120);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
