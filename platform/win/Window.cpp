@@ -21,6 +21,17 @@ std::deque<Msg> g_posted;
 Window* g_main = nullptr;
 bool g_videoUp = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+bool ShowsWindows(const char* driver) {
+  return !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+}
+
+// Whether an X server answers at DISPLAY.
+bool XServerAnswers() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d) XCloseDisplay(d);
+  return d != nullptr;
+}
 }  // namespace
 
 bool InitVideo() {
@@ -29,6 +40,15 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+  // On a loaded machine SDL's X11 driver sometimes fails to open a server that has just started and
+  // falls back to one that shows nothing. While a server answers at DISPLAY, and no driver was asked
+  // for by name, video is started again (at most 20 times, 50 ms apart).
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  for (int i = 0; i < 20 && !ShowsWindows(SDL_GetCurrentVideoDriver()) && !(named && *named) && XServerAnswers(); ++i) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(50);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
   g_videoUp = true;
   return true;
 }
@@ -36,8 +56,7 @@ bool InitVideo() {
 bool VideoShowsWindows(std::string& displayName) {
   const char* display = std::getenv("DISPLAY");
   displayName = display ? display : "";
-  const char* driver = g_videoUp ? SDL_GetCurrentVideoDriver() : nullptr;
-  return !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+  return ShowsWindows(g_videoUp ? SDL_GetCurrentVideoDriver() : nullptr);
 }
 
 DisplayMode DesktopMode() {
