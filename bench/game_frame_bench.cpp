@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench/support/BenchData.h"
+#include "bench/support/BenchWindow.h"
 #include "core/D3DApp.h"
 #include "core/uDeviceCaps.h"
 #include "core/uInput.h"
@@ -228,29 +229,10 @@ void BM_GameFrameOpenGL(benchmark::State& state) {
     state.SkipWithError("the builder's pictures could not be made");
     return;
   }
-  if (!plat::InitVideo()) {
-    state.SkipWithError("no display");
-    return;
-  }
   setenv("SELV_NO_PACING", "1", 0);  // the frame's own time, without the wait for the display
-  plat::Window win;
-  win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
-  gfx::Object* obj = gfx::CreateObject();
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_A8R8G8B8;
-  pp.Windowed = true;
-  gfx::Device* dev = nullptr;
-  if (!obj || obj->CreateDevice(win.SdlWindow(), pp, dev) != gfx::OK) {
-    state.SkipWithError("no OpenGL device");
-    gfx::SafeRelease(obj);
-    return;
-  }
-  RunGameFrames(state, dev, true);
-  gfx::SafeRelease(dev);
-  gfx::SafeRelease(obj);
-  win.Destroy();
+  benchdata::BenchWindow window;
+  if (!window.Open(state, gfx::FMT_A8R8G8B8)) return;
+  RunGameFrames(state, window.Dev(), true);
 }
 BENCHMARK(BM_GameFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 

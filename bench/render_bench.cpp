@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchWindow.h"
 #include "core/D3DApp.h"
 #include "core/uOptions.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
 #include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Sys.h"
-#include "platform/win/Window.h"
 #include "render/uTGA.h"
 #include "render/uTex.h"
 #include "render/uTexLabels.h"
@@ -128,25 +128,10 @@ void BM_FrameMemoryDevice(benchmark::State& state) {
 BENCHMARK(BM_FrameMemoryDevice)->Unit(benchmark::kMillisecond);
 
 void BM_FrameOpenGL(benchmark::State& state) {
-  if (!plat::InitVideo()) {
-    state.SkipWithError("no display");
-    return;
-  }
   BenchData data;
-  plat::Window win;
-  win.Create("bench", plat::WindowStyle::Windowed, 0, 0, 800, 600, [](const plat::Msg&) { return intptr_t(0); });
-  gfx::Object* obj = gfx::CreateObject();
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_A8R8G8B8;
-  pp.Windowed = true;
-  gfx::Device* dev = nullptr;
-  if (!obj || obj->CreateDevice(win.SdlWindow(), pp, dev) != gfx::OK) {
-    state.SkipWithError("no OpenGL device");
-    gfx::SafeRelease(obj);
-    return;
-  }
+  benchdata::BenchWindow window;
+  if (!window.Open(state, gfx::FMT_A8R8G8B8)) return;
+  gfx::Device* dev = window.Dev();
   Device = dev;
   {
     BenchScene scene;
@@ -160,10 +145,8 @@ void BM_FrameOpenGL(benchmark::State& state) {
     }
   }
   Device = nullptr;
-  gfx::SafeRelease(dev);
-  gfx::SafeRelease(obj);
-  win.Destroy();
 }
+
 BENCHMARK(BM_FrameOpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

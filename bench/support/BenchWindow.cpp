@@ -10,7 +10,7 @@ BenchWindow::~BenchWindow() {
   if (made_) win_.Destroy();
 }
 
-bool BenchWindow::Open(benchmark::State& state) {
+bool BenchWindow::Open(benchmark::State& state, gfx::Format format) {
   if (!plat::InitVideo()) {
     state.SkipWithError("no video");
     return false;
@@ -25,7 +25,7 @@ bool BenchWindow::Open(benchmark::State& state) {
   gfx::PresentParams pp;
   pp.BackBufferWidth = 800;
   pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = gfx::FMT_X8R8G8B8;
+  pp.BackBufferFormat = format;
   if (!obj_ || obj_->CreateDevice(win_.SdlWindow(), pp, dev_) < 0) {
     state.SkipWithError("no device");
     return false;

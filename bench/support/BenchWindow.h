@@ -15,9 +15,9 @@ class BenchWindow {
   // Gives back the device, its object and the window, whichever were made.
   ~BenchWindow();
 
-  // Video, the window and a device with an X8R8G8B8 back buffer of the window's size; false, the
-  // benchmark skipped with the reason, where one of them cannot be had.
-  bool Open(benchmark::State& state);
+  // Video, the window and a windowed device with a back buffer of the window's size in `format`;
+  // false, the benchmark skipped with the reason, where one of them cannot be had.
+  bool Open(benchmark::State& state, plat::gfx::Format format = plat::gfx::FMT_X8R8G8B8);
   plat::gfx::Device* Dev() const { return dev_; }
 
  private:

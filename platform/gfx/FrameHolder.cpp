@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace plat::gfx {
 
@@ -51,17 +52,39 @@ void FrameHolder::Close() {
   holding_ = false;
 }
 
+namespace {
+
+// The fields a snapshot keeps of the device's state, named once for both directions:
+// copy(snapshot's field, live field).
+template <class S, class Copy>
+void VisitFields(S& s, const DrawState& d, Copy copy) {
+  copy(s.rs, d.rs);
+  copy(s.tss, d.tss);
+  copy(s.textures, d.textures);
+  copy(s.stream, d.stream);
+  copy(s.stride, d.stride);
+  copy(s.fvf, d.fvf);
+  copy(s.world, d.world);
+  copy(s.view, d.view);
+  copy(s.projection, d.projection);
+  copy(s.material, d.material);
+}
+
+// Assignment, arrays (of plain values) included.
+template <class T>
+void Assign(T& to, const T& from) {
+  if constexpr (std::is_array_v<T>) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&to, &from, sizeof to);
+  } else {
+    to = from;
+  }
+}
+
+}  // namespace
+
 void FrameHolder::Capture(Snap& s) {
-  std::memcpy(s.rs, st_.rs, sizeof s.rs);
-  std::memcpy(s.tss, st_.tss, sizeof s.tss);
-  std::copy(std::begin(st_.textures), std::end(st_.textures), s.textures);
-  s.stream = st_.stream;
-  s.stride = st_.stride;
-  s.fvf = st_.fvf;
-  s.world = st_.world;
-  s.view = st_.view;
-  s.projection = st_.projection;
-  s.material = st_.material;
+  VisitFields(s, st_, [](auto& snap, const auto& live) { Assign(snap, live); });
   s.serial = st_.stateSerial;
   if (lightSnaps_.empty() || lightSnaps_.back().serial != st_.lightSerial)
     lightSnaps_.push_back({st_.lightSerial, st_.lights, st_.lightsOn});
@@ -82,23 +105,14 @@ size_t FrameHolder::TakeSnap() {
 }
 
 void FrameHolder::Restore(const Snap& s) {
-  std::memcpy(st_.rs, s.rs, sizeof s.rs);
-  std::memcpy(st_.tss, s.tss, sizeof s.tss);
-  std::copy(std::begin(s.textures), std::end(s.textures), st_.textures);
-  st_.stream = s.stream;
-  st_.stride = s.stride;
-  st_.fvf = s.fvf;
-  st_.world = s.world;
-  st_.view = s.view;
-  st_.projection = s.projection;
-  st_.material = s.material;
+  VisitFields(s, st_, [](const auto& snap, auto& live) { Assign(live, snap); });
   const LightSnap& l = lightSnaps_[s.lights];
   if (l.serial != st_.lightSerial) {
     st_.lights = l.lights;
     st_.lightsOn = l.on;
     st_.lightSerial = l.serial;
   }
-  ++st_.stateSerial;  // every restore is applied anew
+  issuer_.StatesRestored();  // every restore is applied anew
 }
 
 // Issues the held commands, whole or only within each box, and returns to the device's state.

@@ -30,7 +30,7 @@ struct DrawState {
   Material& material;
   std::map<uint32_t, Light>& lights;
   std::set<uint32_t>& lightsOn;
-  uint64_t& stateSerial;
+  const uint64_t& stateSerial;  // moved by the issuer's StatesRestored, as by every other change
   uint64_t& lightSerial;
 };
 
@@ -40,6 +40,8 @@ class FrameIssuer {
  public:
   virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
   virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) = 0;
+  // The holder set the device's states back to a snapshot: they count as changed.
+  virtual void StatesRestored() = 0;
 
  protected:
   ~FrameIssuer() = default;

@@ -460,6 +460,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     IssueDraw(type, start, count);
     clip_ = nullptr;
   }
+  void StatesRestored() override { StatesChanged(); }
 
   // The hash of the device's state, made again only when a state changed.
   uint64_t CurrentStateHash() {

@@ -15,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 using namespace selv;
+using testsupport::FileSizeLimit;
 using testsupport::TempDataDir;
 
 namespace {
@@ -28,25 +29,6 @@ std::vector<std::string> Temporaries(const std::string& folder) {
     if (e.path().extension() == ".tmp") out.push_back(e.path().filename().string());
   return out;
 }
-
-// Writes past the limit fail with "File too large" while the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit lower{bytes, old_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, handler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t handler_;
-};
 
 }  // namespace
 

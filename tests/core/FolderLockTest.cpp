@@ -17,22 +17,12 @@
 extern char** environ;
 
 using namespace selv;
+using testsupport::BoxRecorder;
 using testsupport::TempDataDir;
 
 namespace {
 
 using TResult = TFolderLock::TResult;
-
-struct BoxRecorder {
-  std::vector<std::string> texts;
-  BoxRecorder() {
-    plat::SetMessageBoxHook([this](const std::string&, const std::string& text, plat::BoxIcon) {
-      texts.push_back(text);
-      return plat::BoxAnswer::Ok;
-    });
-  }
-  ~BoxRecorder() { plat::SetMessageBoxHook(nullptr); }
-};
 
 // A child process that takes the lock, tells through a pipe, and waits to be killed.
 pid_t ChildHoldingTheLock() {

@@ -9,21 +9,10 @@
 #include "tests/support/TestSupport.h"
 
 using namespace selv;
+using testsupport::BoxRecorder;
 using testsupport::TempDataDir;
 
 namespace {
-
-// Records message boxes so that a log-and-tell without a viewer does not open one.
-struct BoxRecorder {
-  std::vector<std::string> texts;
-  BoxRecorder() {
-    plat::SetMessageBoxHook([this](const std::string&, const std::string& text, plat::BoxIcon) {
-      texts.push_back(text);
-      return plat::BoxAnswer::Ok;
-    });
-  }
-  ~BoxRecorder() { plat::SetMessageBoxHook(nullptr); }
-};
 
 // Texts\Language.txt := code, Texts\TextResourses.txt := table; then a fresh table.
 std::unique_ptr<TLang> MakeLang(const TempDataDir& d, const std::string& code, const std::string& table) {

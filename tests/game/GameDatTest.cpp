@@ -22,6 +22,7 @@
 #include "tests/support/TestSupport.h"
 
 using namespace selv;
+using testsupport::FileSizeLimit;
 using testsupport::TempDataDir;
 
 namespace {
@@ -39,25 +40,6 @@ int Temporaries(const TempDataDir& dir) {
 std::string SameTemporaryNames(const std::string& log) {
   return std::regex_replace(log, std::regex(R"(\.[A-Za-z0-9]{6}\.tmp)"), ".XXXXXX.tmp");
 }
-
-// Writes past the limit fail with "File too large" while the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit lower{bytes, old_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, handler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t handler_;
-};
 
 struct QuietBoxes {
   QuietBoxes() {

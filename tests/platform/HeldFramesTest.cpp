@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace plat::gfx;
@@ -75,6 +77,7 @@ struct NotingIssuer : FrameIssuer {
   void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip) override {
     issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
+  void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
   std::vector<Issued> issued;
 };
@@ -165,6 +168,60 @@ TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) 
   Frame(h, f, 8, {12, 10, 21, 19});
   EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
   EXPECT_EQ(is.issued.size(), 3u);
+}
+
+// Each field of the state a draw is made under is the one it is issued under, and the live value
+// is back after the frame: a field changed between two held draws (a binding without a move of the
+// serial, as the device does) is seen by the second draw only.
+TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
+  static int other[2];
+  auto bytes = [](const auto& v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  const struct {
+    const char* name;
+    bool binding;
+    std::function<void(Fields&)> change;
+    std::function<std::string(const Fields&)> look;
+  } cases[] = {
+      {"render state", false, [](Fields& f) { f.rs[RS_ALPHAREF] = 9; }, [&](const Fields& f) { return bytes(f.rs); }},
+      {"stage state", false, [](Fields& f) { f.tss[1][2] = 9; }, [&](const Fields& f) { return bytes(f.tss); }},
+      {"texture", true, [](Fields& f) { f.textures[1] = reinterpret_cast<TextureImpl*>(&other[0]); },
+       [&](const Fields& f) { return bytes(f.textures); }},
+      {"stream", true, [](Fields& f) { f.stream = reinterpret_cast<VertexBufferImpl*>(&other[1]); },
+       [&](const Fields& f) { return bytes(f.stream); }},
+      {"stride", true, [](Fields& f) { f.stride = 32; }, [&](const Fields& f) { return bytes(f.stride); }},
+      {"vertex format", false, [](Fields& f) { f.fvf = 0x142; }, [&](const Fields& f) { return bytes(f.fvf); }},
+      {"world", false, [](Fields& f) { f.world.m[3][1] = 2; }, [&](const Fields& f) { return bytes(f.world); }},
+      {"view", false, [](Fields& f) { f.view.m[3][2] = 2; }, [&](const Fields& f) { return bytes(f.view); }},
+      {"projection", false, [](Fields& f) { f.projection.m[2][3] = 2; },
+       [&](const Fields& f) { return bytes(f.projection); }},
+      {"material", false, [](Fields& f) { f.material.Power = 3; }, [&](const Fields& f) { return bytes(f.material); }},
+  };
+  struct LookingIssuer : FrameIssuer {
+    LookingIssuer(Fields& f, const std::function<std::string(const Fields&)>& look) : f(f), look(look) {}
+    void IssueClear(uint32_t, const PixelBox*) override {}
+    void IssueDraw(PrimitiveType, uint32_t, uint32_t, const PixelBox*) override { seen.push_back(look(f)); }
+    void StatesRestored() override { ++f.stateSerial; }
+    Fields& f;
+    const std::function<std::string(const Fields&)>& look;
+    std::vector<std::string> seen;
+  };
+  for (const auto& c : cases) {
+    Fields f;
+    LookingIssuer is(f, c.look);
+    FrameHolder h(f.State(), is);
+    h.Open(true);
+    const std::string before = c.look(f);
+    h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9});
+    c.change(f);
+    if (!c.binding) ++f.stateSerial;
+    const std::string after = c.look(f);
+    ASSERT_NE(before, after) << c.name;
+    h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29});
+    h.IssueFrame(kAll, true, false);
+    h.Close();
+    EXPECT_EQ(is.seen, (std::vector<std::string>{before, after})) << c.name;
+    EXPECT_EQ(c.look(f), after) << c.name << ": the live state is put back";
+  }
 }
 
 // Issued early (a read-back in the middle of a frame), the held commands go out whole and the

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/uOptions.h"
+#include "platform/win/Sys.h"
 
 
 namespace testsupport {
@@ -47,5 +49,26 @@ std::string TempDataDir::Read(const std::string& rel) const {
 }
 
 bool TempDataDir::Exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(path_) / rel); }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  handler_ = ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit lower{bytes, old_.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &lower);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  ::signal(SIGXFSZ, handler_);
+}
+
+BoxRecorder::BoxRecorder() {
+  plat::SetMessageBoxHook([this](const std::string&, const std::string& text, plat::BoxIcon) {
+    texts.push_back(text);
+    return plat::BoxAnswer::Ok;
+  });
+}
+
+BoxRecorder::~BoxRecorder() { plat::SetMessageBoxHook(nullptr); }
 
 }  // namespace testsupport

@@ -1,6 +1,9 @@
 #pragma once
+#include <sys/resource.h>
+
 #include <string>
 #include <utility>
+#include <vector>
 
 // Helpers shared by the test programs.
 namespace testsupport {
@@ -23,6 +26,28 @@ class TempDataDir {
 // Puts an environment variable back as the program started with it (the test environment's
 // defaults included), for a test that set it for itself.
 void RestoreEnv(const char* name);
+
+// Writes past `bytes` fail with "File too large" (not a signal) while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*handler_)(int);
+};
+
+// Records the texts of the message boxes shown while the object lives, answering each with Ok.
+struct BoxRecorder {
+  std::vector<std::string> texts;
+  BoxRecorder();
+  ~BoxRecorder();
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
+};
 
 // Sets a global for the life of the object and puts its previous value back afterwards:
 //   testsupport::Override keep(TimeFactor, 2.0f);
