@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/GlApi.h"
@@ -54,20 +55,29 @@ void VersionNumbers(const char* text, uint32_t& high, uint32_t& low) {
   low = (n[2] << 16) | n[3];
 }
 
-SDL_GLContext MakeContext(SDL_Window* w) {
+// The attributes of every context and of the windows made for one: a context can be made current
+// on any window of the same attributes.
+void SetContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+SDL_GLContext MakeContext(SDL_Window* w) {
+  SetContextAttributes();
   return SDL_GL_CreateContext(w);
 }
 
 class GlObject : public ObjectBase {
  public:
   explicit GlObject(const GlDeviceOptions& options) : options_(options) {}
-  ~GlObject() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  ~GlObject() override {
+    DropSpare();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 
   HRESULT GetAdapterIdentifier(uint32_t flags, AdapterIdentifier& id) override {
     Desc();
@@ -84,9 +94,16 @@ class GlObject : public ObjectBase {
     PresentParams p = pp;
     if (p.BackBufferFormat == FMT_UNKNOWN) p.BackBufferFormat = Desc().desktop.Format;
     p.DeviceWindow = win;
-    SDL_GLContext ctx = MakeContext(win);
-    if (!ctx) return ERR_NOTAVAILABLE;
-    SDL_GL_MakeCurrent(win, ctx);
+    // The context the renderer's names were read from serves the first device when the window
+    // takes it; making a context is a large part of the start.
+    SDL_GLContext ctx = nullptr;
+    if (spare_ && SDL_GL_MakeCurrent(win, spare_) == 0) std::swap(ctx, spare_);
+    DropSpare();
+    if (!ctx) {
+      ctx = MakeContext(win);
+      if (!ctx) return ERR_NOTAVAILABLE;
+      SDL_GL_MakeCurrent(win, ctx);
+    }
     GlApi api;
     if (!api.Load()) {
       SDL_GL_DeleteContext(ctx);
@@ -130,9 +147,11 @@ class GlObject : public ObjectBase {
   }
 
  private:
-  // The renderer's own names, from a short-lived hidden window.
+  // The renderer's own names, from a context on a hidden window. The context is kept for the first
+  // device (the window made with the same attributes), so the start makes one context, not two.
   void Identify() {
     identified_ = true;
+    SetContextAttributes();
     SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) return;
     SDL_GLContext prevCtx = SDL_GL_GetCurrentContext();
@@ -148,15 +167,28 @@ class GlObject : public ObjectBase {
       if (!renderer.empty()) desc_.identifier.Description = renderer;
       desc_.identifier.Driver = vendor + " OpenGL " + version;
       VersionNumbers(version.c_str(), desc_.identifier.DriverVersionHigh, desc_.identifier.DriverVersionLow);
-      SDL_GL_DeleteContext(ctx);
     }
-    SDL_DestroyWindow(w);
-    if (prevCtx) SDL_GL_MakeCurrent(prevWin, prevCtx);
+    if (prevCtx)
+      SDL_GL_MakeCurrent(prevWin, prevCtx);
+    else if (ctx)
+      SDL_GL_MakeCurrent(w, nullptr);
+    spare_ = ctx;
+    spareWin_ = w;
+    if (!ctx) DropSpare();
+  }
+
+  void DropSpare() {
+    if (spare_) SDL_GL_DeleteContext(spare_);
+    if (spareWin_) SDL_DestroyWindow(spareWin_);
+    spare_ = nullptr;
+    spareWin_ = nullptr;
   }
 
   GlDeviceOptions options_;
   AdapterDesc desc_;
   bool filled_ = false, identified_ = false;
+  SDL_GLContext spare_ = nullptr;  // the names' context, until the first device takes it
+  SDL_Window* spareWin_ = nullptr;
 };
 
 }  // namespace

@@ -699,11 +699,16 @@ struct Target {
   plat::Window win;
   Object* obj = nullptr;
   Device* dev = nullptr;
+  AdapterIdentifier id;
   std::vector<VertexBuffer*> vbs;
-  Target(int winW, int winH, int bw = W, int bh = H, const GlDeviceOptions& options = {}) {
+  // identify: the adapter's names are read first, as the start's adapter report does.
+  Target(int winW, int winH, int bw = W, int bh = H, const GlDeviceOptions& options = {}, bool identify = false) {
     EXPECT_TRUE(plat::InitVideo());
-    EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
     obj = CreateGlObject(options);
+    if (identify) {
+      EXPECT_EQ(obj->GetAdapterIdentifier(2, id), OK);
+    }
+    EXPECT_TRUE(win.Create("target", plat::WindowStyle::Windowed, 0, 0, winW, winH, [](const plat::Msg&) { return intptr_t(0); }));
     PresentParams pp;
     pp.BackBufferWidth = static_cast<uint32_t>(bw);
     pp.BackBufferHeight = static_cast<uint32_t>(bh);
@@ -778,6 +783,39 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 // A window of the back buffer's size is drawn into directly; any other size through the
 // off-screen target that Present scales. Both give the same picture, and a read-back after Present
 // (the window capture between frames) still holds the frame presented.
+// The context the adapter's names come from, made on a 16x16 hidden window, goes on to serve the
+// first device: its names are the device's, and it draws the same pictures in a window of any size
+// as a context made for the window. A later device gets a context of its own.
+TEST(GlObjectTest, TheNamesContextServesTheFirstDeviceAsAFreshOneWould) {
+  std::vector<uint32_t> fresh;
+  {
+    Target t(2 * W + 7, 3 * H);
+    t.Scene();
+    fresh = t.Read();
+  }
+  ASSERT_EQ(fresh.size(), static_cast<size_t>(W * H));
+  for (int winW : {W, 2 * W + 7}) {
+    Target t(winW, winW == W ? H : 3 * H, W, H, {}, true);
+    ASSERT_NE(t.dev, nullptr);
+    EXPECT_EQ(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), t.id.Description);
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    EXPECT_EQ(reinterpret_cast<const char*>(glGetString(GL_VENDOR)) + (" OpenGL " + version), t.id.Driver);
+    t.Scene();
+    EXPECT_EQ(Differing(t.Read(), fresh), 0) << winW;
+    ASSERT_EQ(t.dev->Present(), OK);
+    EXPECT_EQ(Differing(t.Read(), fresh), 0) << winW << " after Present";
+    SafeRelease(t.dev);
+    PresentParams pp;
+    pp.BackBufferWidth = W;
+    pp.BackBufferHeight = H;
+    pp.BackBufferFormat = FMT_X8R8G8B8;
+    pp.Windowed = true;
+    ASSERT_EQ(t.obj->CreateDevice(t.win.SdlWindow(), pp, t.dev), OK);
+    t.Scene();
+    EXPECT_EQ(Differing(t.Read(), fresh), 0) << winW << " second device";
+  }
+}
+
 TEST(GlTargetTest, TheWindowAndTheScaledTargetHoldTheSamePictureBeforeAndAfterPresent) {
   std::vector<uint32_t> scaled, direct;
   {

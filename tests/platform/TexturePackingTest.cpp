@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,70 @@ TEST(TexturePacking, ALevelsAlphaGivesItsSeenBoxAndItsLargestSolidRectangle) {
       EXPECT_TRUE(a.solid.Empty()) << c.name;
     } else {
       EXPECT_EQ(a.solid, c.solid) << c.name;
+    }
+  }
+}
+
+// Random levels of the three formats with alpha, clear and solid in runs, their rows padded with
+// solid bytes: the seen box is the bounding box of the texels above 0, and the solid box is all
+// 255 and as large as the largest such rectangle found by trying every one.
+TEST(TexturePacking, TheScanAgreesWithTryingEveryRectangleOnRandomLevels) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const Format formats[] = {FMT_A8R8G8B8, FMT_A1R5G5B5, FMT_A4R4G4B4};
+  for (int round = 0; round < 600; ++round) {
+    const Format f = formats[round % 3];
+    const int bpp = f == FMT_A8R8G8B8 ? 4 : 2;
+    const uint32_t w = 1 + next() % 12, h = 1 + next() % 12;
+    const int32_t pitch = static_cast<int32_t>(w) * bpp + bpp * static_cast<int32_t>(next() % 3);
+    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * h, 0xFF);
+    std::vector<int> alpha(w * h);  // 0, 1 (between) or 255
+    const uint32_t solidShare = next() % 10;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint32_t r = next() % 10;
+        const int a = r < solidShare ? 255 : r == 9 && f != FMT_A1R5G5B5 ? 1 : 0;
+        alpha[y * w + x] = a;
+        uint8_t* t = &bytes[static_cast<size_t>(pitch) * y + bpp * x];
+        if (bpp == 4) {
+          t[3] = a == 255 ? 0xFF : a ? 0x80 : 0;
+        } else {
+          t[0] = 0xFF;  // colour bits are never read as alpha
+          t[1] = f == FMT_A1R5G5B5 ? (a ? 0xFF : 0x7F) : a == 255 ? 0xFF : a ? 0x7F : 0x0F;
+        }
+      }
+    auto solid = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+      for (uint32_t y = y0; y <= y1; ++y)
+        for (uint32_t x = x0; x <= x1; ++x)
+          if (alpha[y * w + x] != 255) return false;
+      return true;
+    };
+    uint64_t best = 0;
+    for (uint32_t y0 = 0; y0 < h; ++y0)
+      for (uint32_t x0 = 0; x0 < w; ++x0)
+        for (uint32_t y1 = y0; y1 < h; ++y1)
+          for (uint32_t x1 = x0; x1 < w; ++x1)
+            if (solid(x0, y0, x1, y1)) best = std::max<uint64_t>(best, uint64_t{x1 - x0 + 1} * (y1 - y0 + 1));
+    TexelBox seen{w, h, 0, 0};
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        if (alpha[y * w + x]) seen = {std::min(seen.x0, x), std::min(seen.y0, y), std::max(seen.x1, x), std::max(seen.y1, y)};
+
+    const LevelAlpha got = ScanLevelAlpha(f, bytes.data(), w, h, pitch);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", " << w << "x" << h);
+    if (seen.x0 > seen.x1) {
+      EXPECT_TRUE(got.seen.Empty());
+    } else {
+      EXPECT_EQ(got.seen, seen);
+    }
+    if (best == 0) {
+      EXPECT_TRUE(got.solid.Empty());
+    } else {
+      ASSERT_FALSE(got.solid.Empty());
+      ASSERT_LE(got.solid.x1, w - 1);
+      ASSERT_LE(got.solid.y1, h - 1);
+      EXPECT_TRUE(solid(got.solid.x0, got.solid.y0, got.solid.x1, got.solid.y1));
+      EXPECT_EQ(uint64_t{got.solid.x1 - got.solid.x0 + 1} * (got.solid.y1 - got.solid.y0 + 1), best);
     }
   }
 }
