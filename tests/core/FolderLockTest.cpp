@@ -96,8 +96,15 @@ TEST(FolderLock, AProgramStartedByTheHolderDoesNotKeepTheLock) {
     char* argv[] = {sleep, secs, nullptr};
     ASSERT_EQ(::posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ), 0);
   }
+  // The child holds a copy of every descriptor until its exec; where the spawn does not wait for
+  // the exec (a sanitizer's fork), the lock is free only once that is done.
   TFolderLock next;
-  EXPECT_EQ(next.Take(why), TResult::Held);
+  TResult r = next.Take(why);
+  for (int i = 0; i < 200 && r == TResult::HeldElsewhere; ++i) {
+    ::usleep(10000);
+    r = next.Take(why);
+  }
+  EXPECT_EQ(r, TResult::Held) << "the program started kept the lock";
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);
 }
