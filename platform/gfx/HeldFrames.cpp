@@ -1,5 +1,7 @@
 #include "platform/gfx/HeldFrames.h"
 
+#include <algorithm>
+
 namespace plat::gfx {
 
 bool HoldsFrames(bool windowFits, bool backBufferKept) { return !windowFits || backBufferKept; }
@@ -22,22 +24,29 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
 const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key) const {
   const auto it = memos_.find(buffer);
   if (it == memos_.end()) return nullptr;
-  for (const Memo& m : it->second)
+  const auto range = it->second.ranges.find(RangeOf(key));
+  if (range == it->second.ranges.end()) return nullptr;
+  for (const Memo& m : range->second)
     if (m.key == key) return &m;
   return nullptr;
 }
 
 void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
                      const PixelBox& opaque) {
-  std::vector<Memo>& list = memos_[buffer];
+  Buffer& b = memos_[buffer];
+  if (b.count >= kPerBuffer) b = {};
+  std::vector<Memo>& list = b.ranges[RangeOf(key)];
   // A range drawn again from a newer version of the buffer replaces its memos from the older.
-  for (Memo& m : list)
-    if (m.key.start == key.start && m.key.count == key.count && m.key.bufferVersion != key.bufferVersion) {
-      m = {key, signature, box, opaque};
-      return;
-    }
-  if (list.size() >= kPerBuffer) list.erase(list.begin());
+  const auto older = std::remove_if(list.begin(), list.end(),
+                                    [&](const Memo& m) { return m.key.bufferVersion != key.bufferVersion; });
+  b.count -= static_cast<size_t>(list.end() - older);
+  list.erase(older, list.end());
+  if (list.size() >= kPerRange) {
+    list.erase(list.begin());
+    --b.count;
+  }
   list.push_back({key, signature, box, opaque});
+  ++b.count;
 }
 
 uint64_t StateHash(const DeviceStates& st) {

@@ -82,7 +82,8 @@ struct DrawKey {
 };
 
 // The signatures and boxes of the draws last made from each vertex buffer, reused while a draw's
-// key is the same.
+// key is the same. Found by the buffer and the range, so a buffer drawn in many ranges a frame
+// (a tiled picture) finds every one of them again.
 class DrawMemos {
  public:
   struct Memo {
@@ -97,10 +98,17 @@ class DrawMemos {
   // The buffer is gone (its address may be given again).
   void Forget(const void* buffer) { memos_.erase(buffer); }
 
-  static constexpr size_t kPerBuffer = 64;  // draws kept for a buffer; the oldest goes first
+  static constexpr size_t kPerRange = 4;      // states kept for one range; the oldest goes first
+  static constexpr size_t kPerBuffer = 4096;  // memos kept for a buffer; past it, it starts again
 
  private:
-  std::unordered_map<const void*, std::vector<Memo>> memos_;
+  using Ranges = std::unordered_map<uint64_t, std::vector<Memo>>;  // by start and count
+  struct Buffer {
+    Ranges ranges;
+    size_t count = 0;
+  };
+  static uint64_t RangeOf(const DrawKey& k) { return (static_cast<uint64_t>(k.start) << 32) | k.count; }
+  std::unordered_map<const void*, Buffer> memos_;
 };
 
 }  // namespace plat::gfx

@@ -316,6 +316,34 @@ TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
   EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
 }
 
+// A tiled picture draws one buffer in hundreds of ranges a frame: every range is found again the
+// next frame, under each of the states it is drawn in, until the buffer is written.
+TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
+  DrawMemos memos;
+  int buffer = 0;
+  auto key = [](uint64_t version, uint32_t tile, uint64_t state) {
+    DrawKey k{};
+    k.bufferVersion = version, k.start = tile * 6, k.count = 6, k.stride = 28, k.fvf = 0x144;
+    k.type = PT_TRIANGLELIST, k.state = state, k.width = 800, k.height = 600;
+    return k;
+  };
+  constexpr uint32_t kTiles = 600;
+  for (int frame = 0; frame < 3; ++frame) {
+    size_t found = 0;
+    for (uint32_t t = 0; t < kTiles; ++t)
+      for (uint64_t state : {1u, 2u}) {
+        const DrawMemos::Memo* m = memos.Find(&buffer, key(1, t, state));
+        if (m && m->signature == t * 10 + state) ++found;
+        if (!m) memos.Keep(&buffer, key(1, t, state), t * 10 + state, {});
+      }
+    EXPECT_EQ(found, frame == 0 ? 0u : 2u * kTiles) << "frame " << frame;
+  }
+  memos.Keep(&buffer, key(2, 0, 1), 7, {});
+  EXPECT_EQ(memos.Find(&buffer, key(1, 0, 1)), nullptr) << "the range was written";
+  EXPECT_EQ(memos.Find(&buffer, key(1, 0, 2)), nullptr) << "the range was written";
+  EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
+}
+
 // Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
 // extra draws, the commands before it are issued only around it: every pixel sees the commands a
 // whole frame would draw there, less those the quad covers, in order. A small opaque quad cuts
