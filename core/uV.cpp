@@ -5,6 +5,7 @@
 
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
+#include "platform/gfx/Types.h"
 
 namespace selv {
 
@@ -105,10 +106,9 @@ uint32_t ToByte(double f) {
 uint32_t ColorWithAlpha(uint32_t rgb, float alpha) { return rgb | (ToByte(alpha) << 24); }
 
 void ColorToFloats(uint32_t c, TColorValue& v) {
-  v.r = static_cast<float>(((c >> 16) & 0xFF) / 255.0);
-  v.g = static_cast<float>(((c >> 8) & 0xFF) / 255.0);
-  v.b = static_cast<float>((c & 0xFF) / 255.0);
-  v.a = static_cast<float>((c >> 24) / 255.0);
+  float f[4];
+  plat::gfx::ArgbToFloats(c, f);
+  v = {f[0], f[1], f[2], f[3]};
 }
 
 TColorValue ColorToFloats(uint32_t c) {

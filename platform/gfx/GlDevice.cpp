@@ -34,7 +34,7 @@ namespace {
 class GlDevice : public DeviceBase, private FrameIssuer {
  public:
   GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api, const GlDeviceOptions& options)
-      : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, win), glTextures_(gl_, cache_),
+      : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, *pipeline_, win), glTextures_(gl_, cache_),
         vertices_(gl_, cache_) {}
   ~GlDevice() override {
     SDL_DelEventWatch(&GlDevice::WatchWindow, this);
@@ -57,17 +57,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     gl_.FrontFace(GL_CW);  // counter-clockwise on the screen is clockwise in the flipped back buffer
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int u = 1; u >= 0; --u) {
-      gl_.ActiveTexture(GL_TEXTURE0 + u);
-      gl_.MatrixMode(GL_TEXTURE);
-      gl_.LoadIdentity();
-      gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    }
-    gl_.MatrixMode(GL_MODELVIEW);
-    gl_.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    pipeline_->SetUpContext();
     // Polygons are never drawn with a depth test (there is no depth buffer).
     gl_.Disable(GL_DEPTH_TEST);
-    gl_.Disable(GL_FOG);
     // Decided by what a swap does, whatever the renderer is called.
     switch (options_.holding) {
       case FrameHolding::kWhereKept: backBufferKept_ = targets_.SwapKeepsBackBuffer(); break;

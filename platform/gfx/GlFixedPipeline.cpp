@@ -112,6 +112,10 @@ class FixedPipeline final : public GlPipeline {
   void ApplyCombiner(const uint32_t* stageStates, uint32_t textureFactor, uint32_t stage) override;
   void Blending(bool blend, bool alphaTest) override;
   void PointArrays(const VertexLayout& layout, const VertexArrays& at) override;
+  void SetUpContext() override;
+  void BeginPicture(GLuint texture, GLint filter) override;
+  void DrawPicture() override;
+  void EndPicture() override;
 
  private:
   // Forgets what was sent when the cache has forgotten what GL holds.
@@ -439,6 +443,60 @@ void FixedPipeline::PointArrays(const VertexLayout& l, const VertexArrays& v) {
   if (l.texCoords) gl_.TexCoordPointer(2, GL_FLOAT, stride, at(l.texCoordAt));
   cache_.ClientState(GlStateCache::kTexArray, l.texCoords);
 }
+
+void FixedPipeline::SetUpContext() {
+  for (int u = 1; u >= 0; --u) {
+    gl_.ActiveTexture(GL_TEXTURE0 + u);
+    gl_.MatrixMode(GL_TEXTURE);
+    gl_.LoadIdentity();
+    gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  }
+  gl_.MatrixMode(GL_MODELVIEW);
+  gl_.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+  gl_.Disable(GL_FOG);
+}
+
+void FixedPipeline::BeginPicture(GLuint texture, GLint filter) {
+  gl_.Disable(GL_BLEND);
+  gl_.Disable(GL_ALPHA_TEST);
+  gl_.Disable(GL_LIGHTING);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.Disable(GL_TEXTURE_2D);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.Enable(GL_TEXTURE_2D);
+  gl_.BindTexture(GL_TEXTURE_2D, texture);
+  if (gl_.samplers) gl_.BindSampler(0, 0);  // the texture's own filter, not a stage's
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  gl_.MatrixMode(GL_PROJECTION);
+  gl_.LoadIdentity();
+  gl_.MatrixMode(GL_MODELVIEW);
+  gl_.LoadIdentity();
+  if (gl_.buffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
+  gl_.DisableClientState(GL_VERTEX_ARRAY);
+  gl_.DisableClientState(GL_NORMAL_ARRAY);
+  gl_.DisableClientState(GL_COLOR_ARRAY);
+  gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl_.Color4f(1, 1, 1, 1);
+}
+
+void FixedPipeline::DrawPicture() {
+  gl_.Begin(GL_TRIANGLE_STRIP);
+  gl_.TexCoord2f(0, 1);
+  gl_.Vertex2f(-1, -1);
+  gl_.TexCoord2f(1, 1);
+  gl_.Vertex2f(1, -1);
+  gl_.TexCoord2f(0, 0);
+  gl_.Vertex2f(-1, 1);
+  gl_.TexCoord2f(1, 0);
+  gl_.Vertex2f(1, 1);
+  gl_.End();
+}
+
+void FixedPipeline::EndPicture() { gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE); }
 
 }  // namespace
 

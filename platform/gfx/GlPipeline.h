@@ -8,10 +8,11 @@
 #include "platform/gfx/Types.h"
 
 // What the device's states become in GL: the render states, transforms, lights and material a
-// draw is made under, the stages' sampling and combiners, blending and the vertex arrays. The
-// device draws through these calls alone; one implementation of them speaks fixed-function GL.
-// What GL holds of the bindings is the state cache's; an implementation keeps its own record of
-// what it sent and forgets it whenever the cache forgets.
+// draw is made under, the stages' sampling and combiners, blending and the vertex arrays; the
+// context's own settings, and the off-screen picture drawn over the window. The device and its
+// targets speak to GL's pipeline through these calls alone; one implementation of them speaks
+// fixed-function GL. What GL holds of the bindings is the state cache's; an implementation keeps
+// its own record of what it sent and forgets it whenever the cache forgets.
 namespace plat::gfx {
 
 // A draw's vertices: `count` of them from `memory`, `stride` bytes apart, and when `inBuffer` the
@@ -40,6 +41,19 @@ class GlPipeline {
   virtual void Blending(bool blend, bool alphaTest) = 0;
   // The arrays the next draw reads, in the layout given.
   virtual void PointArrays(const VertexLayout& layout, const VertexArrays& at) = 0;
+
+  // The settings a new context keeps for good: every unit's texture coordinates untransformed and
+  // its combiner in use, lights seen from infinity, no fog. Leaves GL's state past the cache.
+  virtual void SetUpContext() = 0;
+
+  // The picture in `texture` drawn unchanged over the viewport, its first row along the top,
+  // sampled with `filter` (GL_NEAREST or GL_LINEAR, made the texture's own): BeginPicture sets
+  // the states for it (the texture bound on unit 0), DrawPicture draws it where the scissor test
+  // lets it through, as often as needed, and EndPicture gives unit 0 its combiner back. Leaves
+  // GL's state past the cache.
+  virtual void BeginPicture(GLuint texture, GLint filter) = 0;
+  virtual void DrawPicture() = 0;
+  virtual void EndPicture() = 0;
 };
 
 // Fixed-function GL 2.1 with the combine texture environment.

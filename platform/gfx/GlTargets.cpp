@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/GlPipeline.h"
+
 namespace plat::gfx {
 
 void GlTargets::Release() {
@@ -199,45 +201,10 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
   dh = dh < 1 ? 1 : dh;
   const int vx = (ww - dw) / 2, vy = (wh - dh) / 2;
   gl_.Viewport(vx, vy, dw, dh);
-  gl_.Disable(GL_BLEND);
-  gl_.Disable(GL_ALPHA_TEST);
-  gl_.Disable(GL_LIGHTING);
-  gl_.Disable(GL_CULL_FACE);
-  gl_.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  gl_.ActiveTexture(GL_TEXTURE1);
-  gl_.Disable(GL_TEXTURE_2D);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.Enable(GL_TEXTURE_2D);
-  gl_.BindTexture(GL_TEXTURE_2D, fboTex_);
-  if (gl_.samplers) gl_.BindSampler(0, 0);  // the target's own filter, not a stage's
   const GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  gl_.MatrixMode(GL_PROJECTION);
-  gl_.LoadIdentity();
-  gl_.MatrixMode(GL_MODELVIEW);
-  gl_.LoadIdentity();
-  if (gl_.buffers) gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
-  gl_.DisableClientState(GL_VERTEX_ARRAY);
-  gl_.DisableClientState(GL_NORMAL_ARRAY);
-  gl_.DisableClientState(GL_COLOR_ARRAY);
-  gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-  gl_.Color4f(1, 1, 1, 1);
-  auto quad = [&] {
-    gl_.Begin(GL_TRIANGLE_STRIP);
-    gl_.TexCoord2f(0, 1);
-    gl_.Vertex2f(-1, -1);
-    gl_.TexCoord2f(1, 1);
-    gl_.Vertex2f(1, -1);
-    gl_.TexCoord2f(0, 0);
-    gl_.Vertex2f(-1, 1);
-    gl_.TexCoord2f(1, 0);
-    gl_.Vertex2f(1, 1);
-    gl_.End();
-  };
+  pipeline_.BeginPicture(fboTex_, filter);
   if (!changed) {
-    quad();
+    pipeline_.DrawPicture();
   } else if (!changed->empty()) {
     // The window's rows in top-down order: the picture's top row is the viewport's top.
     const PixelBox view{vx, wh - vy - dh, vx + dw - 1, wh - vy - 1};
@@ -247,11 +214,11 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
                                               : ScaledBox(b, w, h, view);
       if (r.Empty()) continue;
       gl_.Scissor(r.x0, wh - 1 - r.y1, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
-      quad();
+      pipeline_.DrawPicture();
     }
     gl_.Disable(GL_SCISSOR_TEST);
   }
-  gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  pipeline_.EndPicture();
   // Nothing changed: nothing is swapped, the device waits for the refresh instead.
   if (changed && changed->empty()) {
     PresentUnchanged();

@@ -16,6 +16,8 @@
 // window; the swap, paced to the display, and whether it keeps the back buffer's pixels.
 namespace plat::gfx {
 
+class GlPipeline;
+
 // The window pixels (rows top down) that a linear-filtered scale of the picture (w x h) into the
 // window box `view` reads any pixel of the picture box `b` for, a pixel more on every side,
 // within `view`.
@@ -23,7 +25,8 @@ PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& vi
 
 class GlTargets {
  public:
-  GlTargets(GlApi& gl, GlStateCache& cache, SDL_Window* win) : gl_(gl), cache_(cache), win_(win), pacer_(0, true) {}
+  GlTargets(GlApi& gl, GlStateCache& cache, GlPipeline& pipeline, SDL_Window* win)
+      : gl_(gl), cache_(cache), pipeline_(pipeline), win_(win), pacer_(0, true) {}
   // Deletes the GL objects; with the context current, before it goes.
   void Release();
 
@@ -85,6 +88,7 @@ class GlTargets {
 
   GlApi& gl_;
   GlStateCache& cache_;
+  GlPipeline& pipeline_;
   SDL_Window* win_;
   GLuint fbo_ = 0, fboTex_ = 0;
   bool kept_ = false;         // the off-screen target holds the picture of the last frame

@@ -1415,6 +1415,80 @@ TEST(GlTargetTest, ATextureWrittenAfterItsFirstDrawShowsItsPixelsFromTheNextFram
     }
 }
 
+// The scaled present draws the picture under states of its own. The next frame, drawn whole under
+// states set once before the first, shows the first frame's picture: filled and in wireframe, lit,
+// through two textured stages, blended over an alpha test, culled and under every transform.
+TEST(GlTargetTest, TheFrameAfterAScaledPresentIsDrawnUnderItsOwnStates) {
+  std::vector<uint32_t> texels(8 * 8);
+  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = ((i * 37u) % 256u) << 24 | ((i * 0x0A0705u) & 0xFFFFFFu);
+  for (uint32_t fill : {FILL_SOLID, FILL_WIREFRAME}) {
+    const std::string what = fill == FILL_SOLID ? "filled" : "in wireframe";
+    GlDeviceOptions options;
+    options.wholeFrames = true;
+    Target t(2 * W + 7, 3 * H, W, H, options);
+    Device* d = t.dev;
+    Texture* tex = MakeTargetTexture(d, 8, 8, texels);
+    Texture* tint = MakeTargetTexture(d, 1, 1, {0xFF201008u});
+    Matrix proj = IdentityMatrix();
+    proj.m[0][0] = 0.8f;
+    proj.m[1][1] = 0.9f;
+    Matrix view = IdentityMatrix();
+    view.m[3][0] = -0.1f;
+    d->SetTransform(TS_PROJECTION, proj);
+    d->SetTransform(TS_VIEW, view);
+    d->SetTransform(TS_WORLD, Rotation(0.3f, 0.1f, -0.05f));
+    Light light;
+    light.Diffuse = {0.9f, 0.7f, 0.5f, 1};
+    light.Direction = {0.3f, -0.2f, 1};
+    ASSERT_EQ(d->SetLight(0, light), OK);
+    ASSERT_EQ(d->LightEnable(0, true), OK);
+    Material m;
+    m.Diffuse = {1, 1, 1, 1};
+    m.Ambient = {1, 1, 1, 1};
+    ASSERT_EQ(d->SetMaterial(m), OK);
+    d->SetRenderState(RS_LIGHTING, TRUE_);
+    d->SetRenderState(RS_AMBIENT, 0xFF302010u);
+    d->SetRenderState(RS_FILLMODE, fill);
+    d->SetRenderState(RS_CULLMODE, CULL_CCW);
+    d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    d->SetRenderState(RS_ALPHATESTENABLE, TRUE_);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetRenderState(RS_ALPHAREF, 0x40);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetTexture(1, tint);
+    d->SetTextureStageState(1, TSS_COLOROP, TOP_ADD);
+    d->SetTextureStageState(1, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(1, TSS_COLORARG2, TA_CURRENT);
+    d->SetTextureStageState(1, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(1, TSS_ALPHAARG1, TA_CURRENT);
+    const std::vector<Vtx> shown = Quad(6, 5, 52, 40, true);
+    const std::vector<Vtx> culled = Quad(20, 10, 60, 44, true);
+    std::vector<uint32_t> frames[2];
+    for (std::vector<uint32_t>& picture : frames) {
+      d->Clear(CLEAR_TARGET, 0xFF405060u, 0, 0);
+      d->BeginScene();
+      t.Draw(0x112, shown, PT_TRIANGLESTRIP, 2);
+      t.Draw(0x112, {culled[1], culled[0], culled[3], culled[2]}, PT_TRIANGLESTRIP, 2);
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      picture = t.Read();
+    }
+    EXPECT_GT(Differing(frames[0], std::vector<uint32_t>(W * H, 0xFF405060u)), 0) << what << ": the quad shows";
+    EXPECT_EQ(Differing(frames[1], frames[0]), 0) << what;
+    d->SetTexture(0, nullptr);
+    d->SetTexture(1, nullptr);
+    tint->Release();
+    tex->Release();
+  }
+}
+
 // A swap that keeps the back buffer is found by what it does, whatever the renderer calls itself:
 // renamed through Mesa's option, a software renderer still has its frames held in the window.
 TEST(GlTargetTest, AKeptBackBufferIsFoundWhateverTheRendererIsCalled) {
