@@ -179,9 +179,10 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       frameOpen_ = false;
     } else {
       frameOpen_ = false;
+      if (stale) targets_.WindowSpoilt();
       if (unchanged && !stale)
         targets_.PresentUnchanged();
-      else if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight, stale ? nullptr : changed))
+      else if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight, changed))
         cache_.Invalidate();  // all went past it
     }
     countLog_.Presented(gl_.Counts());

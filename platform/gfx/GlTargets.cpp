@@ -177,6 +177,23 @@ PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& vi
   return b.Empty() ? PixelBox{} : r.Intersect(view);
 }
 
+void GlTargets::ClearBars(int ww, int wh, const PixelBox& view) {
+  // Left and right of the view, then below and above it, in GL's rows (bottom first).
+  const PixelBox bars[4] = {{0, 0, view.x0 - 1, wh - 1},
+                            {view.x1 + 1, 0, ww - 1, wh - 1},
+                            {view.x0, 0, view.x1, view.y0 - 1},
+                            {view.x0, view.y1 + 1, view.x1, wh - 1}};
+  gl_.Viewport(0, 0, ww, wh);
+  gl_.ClearColor(0, 0, 0, 1);
+  gl_.Enable(GL_SCISSOR_TEST);
+  for (const PixelBox& b : bars) {
+    if (b.Empty()) continue;
+    gl_.Scissor(b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  gl_.Disable(GL_SCISSOR_TEST);
+}
+
 bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed) {
   if (Ensure(w, h)) changed = nullptr;
   int ww = 0, wh = 0;
@@ -185,21 +202,20 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
     Presented();
     return false;
   }
-  if (!scaledHeld_ || ww != scaledW_ || wh != scaledH_) changed = nullptr;
+  // The window still shows the last present: its bars, and the picture but where it changed.
+  const bool held = scaledHeld_ && ww == scaledW_ && wh == scaledH_;
+  if (!held) changed = nullptr;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (!changed) {
-    gl_.Viewport(0, 0, ww, wh);
-    gl_.ClearColor(0, 0, 0, 1);
-    gl_.Clear(GL_COLOR_BUFFER_BIT);
-  }
   const double bw = w, bh = h;
   const double scale = std::fmin(ww / bw, wh / bh);
   int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
   dw = dw < 1 ? 1 : dw;
   dh = dh < 1 ? 1 : dh;
   const int vx = (ww - dw) / 2, vy = (wh - dh) / 2;
+  // The picture's quad sets every pixel of its viewport: only the bars about it are cleared.
+  if (!held) ClearBars(ww, wh, PixelBox{vx, vy, vx + dw - 1, vy + dh - 1});
   gl_.Viewport(vx, vy, dw, dh);
   const GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
   pipeline_.BeginPicture(fboTex_, filter);

@@ -66,7 +66,8 @@ class GlTargets {
   void PresentUnchanged();
   // An off-screen frame scaled into the window (aspect kept, black bars) and shown at once: only
   // about the changed boxes of the picture where the window's back buffer holds the last scaled
-  // picture at this size and the swap keeps it, else whole. Leaves GL's state past the cache.
+  // picture at this size and the swap keeps it, else whole with its bars. Leaves GL's state past
+  // the cache.
   // False: the window has no size, nothing was sent.
   bool PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed = nullptr);
   void FinishSwap();
@@ -78,11 +79,15 @@ class GlTargets {
   // was given back (it would hold its first black).
   bool ReadBack(uint32_t w, uint32_t h, bool fromWindow, std::vector<uint32_t>& rows);
   void DisplayChanged() { pacer_.SetRefreshRate(RefreshRate()); }
+  // The window's pixels may be lost (exposed, mapped again): the next scaled present draws it whole.
+  void WindowSpoilt() { scaledHeld_ = false; }
 
  private:
   bool Make(uint32_t w, uint32_t h);
   void GiveBack();
   void Swap();
+  // Black about the picture's place in the window (GL's rows, bottom first).
+  void ClearBars(int ww, int wh, const PixelBox& view);
   void Presented() { swappedSincePresent_ = false; }
   double RefreshRate() const;
 
