@@ -33,6 +33,13 @@ bool GlApi::Load() {
   bindSampler_ = reinterpret_cast<FnBindSampler>(get("glBindSampler", "glBindSamplerARB"));
   samplerParameteri_ = reinterpret_cast<FnSamplerI>(get("glSamplerParameteri", "glSamplerParameteriARB"));
   samplerParameterfv_ = reinterpret_cast<FnSamplerF>(get("glSamplerParameterfv", "glSamplerParameterfvARB"));
+  // GLX_MESA_query_renderer's accelerated attribute; a renderer that cannot say counts as a GPU.
+  using FnRendererInt = int (*)(int attribute, unsigned int* value);
+  constexpr int kRendererAccelerated = 0x8186;
+  if (auto query = reinterpret_cast<FnRendererInt>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"))) {
+    unsigned int accelerated = 1;
+    drawsOnCpu = query(kRendererAccelerated, &accelerated) && accelerated == 0;
+  }
   int major = 0, minor = 0;
   const char* ver = reinterpret_cast<const char*>(::glGetString(GL_VERSION));
   if (ver) std::sscanf(ver, "%d.%d", &major, &minor);

@@ -55,6 +55,8 @@ class GlApi {
   bool clipControl = false;  // none: every frame goes through the off-screen target
   bool buffers = false;      // vertex buffer objects
   bool samplers = false;     // sampler objects
+  // The renderer says it draws on the CPU (no accelerator): reading a picture back is a copy.
+  bool drawsOnCpu = false;
 
   const GlCounts& Counts() const { return counts_; }
 

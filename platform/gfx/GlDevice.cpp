@@ -67,6 +67,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       case FrameHolding::kScaledOnly: backBufferKept_ = false; break;
     }
     targets_.SetSwapKeeps(backBufferKept_);
+    targets_.ComparePictures(gl_.drawsOnCpu && !options_.wholeFrames);
     SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     cache_.Invalidate();
     return true;

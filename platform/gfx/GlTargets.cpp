@@ -205,6 +205,11 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
   // The window still shows the last present: its bars, and the picture but where it changed.
   const bool held = scaledHeld_ && ww == scaledW_ && wh == scaledH_;
   if (!held) changed = nullptr;
+  // The window shows the last picture read back, scaled: only the tiles that differ from it (of
+  // the boxes that changed, when given) are scaled again.
+  if (comparePictures_ && pace_ && swapKeeps_ && ReadBack(w, h, false, picture_) &&
+      diff_.Changed(picture_, w, h, changed, tiles_) && held)
+    changed = &tiles_;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -7,6 +7,7 @@
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlStateCache.h"
 #include "platform/gfx/Pacer.h"
+#include "platform/gfx/PictureDiff.h"
 #include "platform/gfx/PixelBox.h"
 #include "platform/gfx/Types.h"
 
@@ -74,6 +75,9 @@ class GlTargets {
   bool SwapPending() const { return swapPending_; }
   // Whether a swap keeps the window's back buffer (scaled presents of a few boxes rely on it).
   void SetSwapKeeps(bool keeps) { swapKeeps_ = keeps; }
+  // Paced scaled presents over a kept window read the picture back and scale again only the
+  // tiles where it differs from the last one scaled (for a renderer that draws on the CPU).
+  void ComparePictures(bool on) { comparePictures_ = on; }
   uint64_t Swaps() const { return swaps_; }
   // The picture, its top row first; false where no off-screen frame was drawn since the target
   // was given back (it would hold its first black).
@@ -104,6 +108,10 @@ class GlTargets {
   // The window's back buffer holds the last scaled picture, at this window size.
   bool scaledHeld_ = false;
   int scaledW_ = 0, scaledH_ = 0;
+  bool comparePictures_ = false;
+  PictureDiff diff_;
+  std::vector<uint32_t> picture_;
+  std::vector<PixelBox> tiles_;  // of the picture that differ from the last one scaled
   uint64_t swaps_ = 0;
   bool pace_ = true;
   Pacer pacer_;

@@ -1714,6 +1714,69 @@ TEST(GlTargetTest, AScaledFrameRedrawnOnlyWhereItChangedShowsTheWholeFramesWindo
   EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the move shows";
 }
 
+// A frame drawn again whole (its one draw covers the picture) that changed only a texel is scaled
+// again only about the tiles whose pixels changed: a mark put in the window far from them stays,
+// and about the change the window shows what scaling every frame whole shows.
+TEST(GlTargetTest, AScaledFrameDrawnWholeIsScaledAgainOnlyWhereItsPixelsChanged) {
+  const int ww = 2 * W + 7, wh = 3 * H;
+  std::vector<uint32_t> texels(64 * 64);
+  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 0x010305u);
+  // The window pixel (bottom row first) of the picture's pixel (56, 40), in the picture's last tile.
+  const double scale = std::fmin(double(ww) / W, double(wh) / H);
+  const int vy = (wh - static_cast<int>(std::lround(H * scale))) / 2;
+  const int mx = static_cast<int>(56 * scale), my = wh - 1 - (vy + static_cast<int>(40 * scale));
+  const uint32_t kMark = 0xFFFF00FFu;
+  std::vector<uint32_t> shown[2];
+  for (int whole = 1; whole >= 0; --whole) {
+    GlDeviceOptions options = SwapKeeps(true);
+    options.wholeFrames = whole == 1;
+    Target t(ww, wh, W, H, options);
+    Device* d = t.dev;
+    Texture* tex = MakeTargetTexture(d, 64, 64, texels);
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetTexture(0, tex);
+    for (int k = 0; k < 2; ++k) {
+      if (k == 1) {
+        LockedRect lr;
+        tex->LockRect(0, lr);
+        static_cast<uint32_t*>(lr.Bits)[5 * 64 + 5] = 0xFFFFFFFFu;
+        tex->UnlockRect(0);
+      }
+      d->BeginScene();
+      t.Draw(0x144, Quad(0, 0, W, H, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      if (k == 0) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        using BindFn = void (*)(GLenum, GLuint);
+        static auto bind = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        bind(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(mx, my, 1, 1);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        bind(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+      }
+    }
+    shown[whole] = WindowPixels(ww, wh);
+    if (!whole) {
+      EXPECT_TRUE(LastFrameStats(d).whole) << "the change of a texture draws the frame again whole";
+    }
+    tex->Release();
+  }
+  const size_t mark = static_cast<size_t>(my) * ww + mx;
+  EXPECT_NE(shown[1][mark], kMark) << "scaled whole, the mark is drawn over";
+  EXPECT_EQ(shown[0][mark], kMark) << "the mark lies in a tile that did not change";
+  shown[0][mark] = shown[1][mark];
+  EXPECT_EQ(Differing(shown[0], shown[1]), 0);
+}
+
 // Draws behind an opaque panel are drawn only around it, and the picture is what drawing every
 // command as it comes gives: a textured background, sprites partly behind the panel and in front
 // of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame after frame

@@ -1,0 +1,87 @@
+#include "platform/gfx/PictureDiff.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace plat::gfx;
+
+namespace {
+
+constexpr uint32_t kW = 70, kH = 50;  // partial tiles on the right and at the bottom
+
+using Picture = std::vector<uint32_t>;
+Picture Plain() { return Picture(size_t{kW} * kH, 0xFF102030u); }
+
+}  // namespace
+
+// The boxes are the changed tiles: runs of tiles in a row, joined with the same run in the row
+// below, cut at the picture's edge; a change outside the boxes looked within is not looked for.
+TEST(PictureDiff, GivesTheChangedTilesAsBoxes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> changes;  // pixels changed
+    std::vector<PixelBox> within;               // none: the whole picture
+    std::vector<PixelBox> boxes;
+  } cases[] = {
+      {"nothing", {}, {}, {}},
+      {"one pixel", {{20, 5}}, {}, {{16, 0, 31, 15}}},
+      {"the last partial tile", {{69, 49}}, {}, {{64, 48, 69, 49}}},
+      {"two tiles side by side", {{1, 1}, {17, 1}}, {}, {{0, 0, 31, 15}}},
+      {"two tiles one above the other", {{40, 3}, {40, 20}}, {}, {{32, 0, 47, 31}}},
+      {"two tiles corner to corner", {{1, 1}, {17, 17}}, {}, {{0, 0, 15, 15}, {16, 16, 31, 31}}},
+      {"outside the boxes looked within", {{1, 1}, {60, 40}}, {{50, 35, 69, 49}}, {{48, 32, 63, 47}}},
+  };
+  for (const Case& c : cases) {
+    PictureDiff diff;
+    Picture first = Plain(), next = Plain();
+    std::vector<PixelBox> boxes;
+    EXPECT_FALSE(diff.Changed(first, kW, kH, nullptr, boxes)) << c.name << ": nothing kept yet";
+    for (auto [x, y] : c.changes) next[size_t(y) * kW + x] ^= 0x00010000u;
+    EXPECT_TRUE(diff.Changed(next, kW, kH, c.within.empty() ? nullptr : &c.within, boxes)) << c.name;
+    EXPECT_EQ(boxes, c.boxes) << c.name;
+  }
+}
+
+// The picture given is the one kept; another size counts as changed everywhere, and so does the
+// first picture after Forget.
+TEST(PictureDiff, KeepsTheLastPictureOfItsSize) {
+  PictureDiff diff;
+  std::vector<PixelBox> boxes;
+  Picture a = Plain(), b = Plain(), c = Plain();
+  b[0] = 1;
+  c[0] = 1;
+  diff.Changed(a, kW, kH, nullptr, boxes);
+  ASSERT_TRUE(diff.Changed(b, kW, kH, nullptr, boxes));
+  EXPECT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(diff.Changed(c, kW, kH, nullptr, boxes));
+  EXPECT_TRUE(boxes.empty()) << "compared with the picture kept last, not the first";
+  Picture wide(size_t{kW + 1} * kH, 0);
+  EXPECT_FALSE(diff.Changed(wide, kW + 1, kH, nullptr, boxes));
+  diff.Forget();
+  Picture again(size_t{kW + 1} * kH, 0);
+  EXPECT_FALSE(diff.Changed(again, kW + 1, kH, nullptr, boxes));
+}
+
+// Scattered changes everywhere give at most kMostBoxes boxes, still holding every change.
+TEST(PictureDiff, ManyScatteredChangesGiveFewBoxesThatHoldThemAll) {
+  constexpr uint32_t w = 800, h = 600;
+  PictureDiff diff;
+  std::vector<PixelBox> boxes;
+  Picture a(size_t{w} * h, 0), b(size_t{w} * h, 0);
+  for (uint32_t y = 0; y < h; y += 16)
+    for (uint32_t x = (y / 16 % 2) * 16; x < w; x += 32) b[size_t{y} * w + x] = 7;
+  const Picture before = a, after = b;
+  diff.Changed(a, w, h, nullptr, boxes);
+  ASSERT_TRUE(diff.Changed(b, w, h, nullptr, boxes));
+  EXPECT_LE(boxes.size(), PictureDiff::kMostBoxes);
+  EXPECT_FALSE(boxes.empty());
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      if (before[size_t{y} * w + x] == after[size_t{y} * w + x]) continue;
+      bool in = false;
+      for (const PixelBox& box : boxes) in = in || box.Overlaps({int(x), int(y), int(x), int(y)});
+      ASSERT_TRUE(in) << x << "," << y;
+    }
+}
