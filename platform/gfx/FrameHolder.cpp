@@ -132,58 +132,126 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
     }
     issuer_.IssueDraw(h.type, h.start, h.count, clip);
   };
+  FindOpaqueRegions();
   if (!boxes) {
-    IssueWithin(all, false, 0, run);
+    IssueWithin(all, false, 0, 0, run);
   } else {
-    for (const PixelBox& b : *boxes) IssueWithin(b, true, 0, run);
+    for (const PixelBox& b : *boxes) IssueWithin(b, true, 0, 0, run);
   }
   Restore(live);
   held_.clear();
 }
 
-// The held commands that meet the box, within it (or unclipped for the whole picture). Where the
-// last opaque quad covers enough of it, the commands before that quad are issued only around it.
+namespace {
+
+// The largest rectangle two boxes side by side cover together (touching or overlapping, over the
+// rows, or the columns, that both hold), when it is larger than each.
+bool TileTogether(const PixelBox& a, const PixelBox& b, PixelBox& joined) {
+  const bool rows = a.x0 <= b.x1 + 1 && b.x0 <= a.x1 + 1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+  const bool cols = a.y0 <= b.y1 + 1 && b.y0 <= a.y1 + 1 && a.x0 <= b.x1 && b.x0 <= a.x1;
+  int64_t best = std::max(a.Area(), b.Area());
+  bool found = false;
+  if (rows) {
+    const PixelBox r{std::min(a.x0, b.x0), std::max(a.y0, b.y0), std::max(a.x1, b.x1), std::min(a.y1, b.y1)};
+    if (r.Area() > best) joined = r, best = r.Area(), found = true;
+  }
+  if (cols) {
+    const PixelBox c{std::max(a.x0, b.x0), std::min(a.y0, b.y0), std::min(a.x1, b.x1), std::max(a.y1, b.y1)};
+    if (c.Area() > best) joined = c, found = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+// The opaque quads of the held commands, and the rectangles quads drawn side by side cover, each
+// set by the commands from its first quad on.
+void FrameHolder::FindOpaqueRegions() {
+  regions_.clear();
+  std::vector<OpaqueRegion> pending;
+  for (size_t i = 0; i < held_.size() && regions_.size() < kMostRegions; ++i) {
+    if (held_[i].opaque.Empty()) continue;
+    pending.push_back({held_[i].opaque, i});
+    while (!pending.empty() && regions_.size() < kMostRegions) {
+      const OpaqueRegion r = pending.back();
+      pending.pop_back();
+      bool known = false;
+      for (const OpaqueRegion& e : regions_) known = known || (e.rect == r.rect && e.first <= r.first);
+      if (known) continue;
+      for (const OpaqueRegion& e : regions_) {
+        PixelBox joined;
+        if (TileTogether(e.rect, r.rect, joined)) pending.push_back({joined, std::min(e.first, r.first)});
+      }
+      regions_.push_back(r);
+    }
+    pending.clear();
+  }
+}
+
+// The held commands from `from` on that meet the box, within it (or unclipped for the whole
+// picture). Where an opaque region covers enough of it, the commands before the region are issued
+// only around it, and those from it on within it: of the regions that hide most of the box, the
+// one whose cut saves most.
 template <class Run>
-void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, const Run& run) {
+void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run) {
   size_t last = held_.size();
   PixelBox hidden;
-  if (depth < kMostCuts)
-    for (size_t i = held_.size(); i-- > 0;) {
-      hidden = held_[i].opaque.Intersect(box);
-      if (hidden.Area() >= kLeastHidden) {
-        last = i;
-        break;
+  if (depth < kMostCuts) {
+    std::pair<int64_t, size_t> tried[kRegionsTried];
+    size_t n = 0;
+    for (size_t r = 0; r < regions_.size(); ++r) {
+      if (regions_[r].first <= from) continue;
+      const int64_t area = regions_[r].rect.Intersect(box).Area();
+      if (area < kLeastHidden) continue;
+      if (n < kRegionsTried) {
+        tried[n++] = {area, r};
+      } else {
+        auto* least = std::min_element(tried, tried + n);
+        if (area > least->first) *least = {area, r};
       }
     }
+    int64_t best = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const OpaqueRegion& r = regions_[tried[k].second];
+      const PixelBox h = r.rect.Intersect(box);
+      const int64_t net = CutSaving(box, h, from, r.first);
+      if (net > best) best = net, last = r.first, hidden = h;
+    }
+  }
   // The rows above and below the hidden part, then its rows left and right of it, with every
   // command; the hidden part from the quad on.
   const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
                               {box.x0, hidden.y1 + 1, box.x1, box.y1},
                               {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
                               {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
-  // Cut only where the pixels left undrawn outweigh the extra draws: a command is issued once in
-  // each part it meets.
-  if (last < held_.size()) {
-    int64_t saved = 0, extra = 0;
-    for (size_t i = 0; i < held_.size(); ++i) {
-      const PixelBox& b = held_[i].box;
-      if (!b.Overlaps(box)) continue;
-      int parts = i >= last && b.Overlaps(hidden);
-      for (const PixelBox& a : around) parts += b.Overlaps(a);
-      extra += parts > 1 ? parts - 1 : 0;
-      if (i < last) saved += b.Intersect(hidden).Area();
-    }
-    if (saved <= kDrawCost * extra) last = held_.size();
-  }
   if (last == held_.size()) {
-    for (const Held& h : held_)
-      if (h.box.Overlaps(box)) run(h, clip ? &box : nullptr);
+    for (size_t i = from; i < held_.size(); ++i)
+      if (held_[i].box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
     return;
   }
   for (const PixelBox& b : around)
-    if (!b.Empty()) IssueWithin(b, true, depth + 1, run);
-  for (size_t i = last; i < held_.size(); ++i)
-    if (held_[i].box.Overlaps(hidden)) run(held_[i], &hidden);
+    if (!b.Empty()) IssueWithin(b, true, depth + 1, from, run);
+  IssueWithin(hidden, true, depth + 1, last, run);
+}
+
+// The pixels a cut of the box about `hidden` (set by the commands from `first` on) leaves undrawn
+// of the commands from `from` on, less what its extra draws cost: a command is issued once in each
+// part it meets.
+int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const {
+  const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
+                              {box.x0, hidden.y1 + 1, box.x1, box.y1},
+                              {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
+                              {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
+  int64_t saved = 0, extra = 0;
+  for (size_t i = from; i < held_.size(); ++i) {
+    const PixelBox& b = held_[i].box;
+    if (!b.Overlaps(box)) continue;
+    int parts = i >= first && b.Overlaps(hidden);
+    for (const PixelBox& a : around) parts += b.Overlaps(a);
+    extra += parts > 1 ? parts - 1 : 0;
+    if (i < first) saved += b.Intersect(hidden).Area();
+  }
+  return saved - kDrawCost * extra;
 }
 
 }  // namespace plat::gfx

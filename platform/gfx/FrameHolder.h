@@ -88,13 +88,24 @@ class FrameHolder {
   void Restore(const Snap& s);
   void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
   template <class Run>
-  void IssueWithin(const PixelBox& box, bool clip, int depth, const Run& run);
+  void IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run);
+  void FindOpaqueRegions();
+  int64_t CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const;
+
+  // A rectangle that the held commands from `first` on set whatever it held: an opaque quad, or
+  // one that opaque quads side by side cover (a panel drawn in pieces).
+  struct OpaqueRegion {
+    PixelBox rect;
+    size_t first;
+  };
+  static constexpr size_t kMostRegions = 64;
+  static constexpr size_t kRegionsTried = 4;  // for one box, those that hide most of it
 
   // Hidden parts smaller than this are drawn all the same: cutting costs draws.
   static constexpr int64_t kLeastHidden = 4096;
   // What an extra draw costs, in pixels drawn.
   static constexpr int64_t kDrawCost = 4096;
-  static constexpr int kMostCuts = 4;  // opaque quads looked past in one box
+  static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
   DrawState st_;
   FrameIssuer& issuer_;
@@ -103,6 +114,7 @@ class FrameHolder {
   std::vector<Held> held_;
   std::vector<Snap> snaps_;
   std::vector<LightSnap> lightSnaps_;
+  std::vector<OpaqueRegion> regions_;
 };
 
 }  // namespace plat::gfx

@@ -1778,9 +1778,9 @@ TEST(GlTargetTest, AScaledFrameDrawnWholeIsScaledAgainOnlyWhereItsPixelsChanged)
 }
 
 // Draws behind an opaque panel are drawn only around it, and the picture is what drawing every
-// command as it comes gives: a textured background, sprites partly behind the panel and in front
-// of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame after frame
-// as a sprite behind the panel moves.
+// command as it comes gives: a textured background under a light, sprites partly behind the panel
+// and in front of it, a panel drawn replacing and one blended with its texture's alpha of 1, frame
+// after frame as a sprite behind the panel moves.
 TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
   constexpr int BW = 320, BH = 240;
   std::vector<uint32_t> backTexels(32 * 32), panelTexels(16 * 16);
@@ -1813,6 +1813,7 @@ TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
       d->SetTexture(0, nullptr);
       d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
       d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+      t.Draw(0x044, Quad(0, 0, BW, BH, false, 0x40FFFFFFu), PT_TRIANGLESTRIP, 2);  // a light over all of it
       const float x = 20.0f + 18.0f * static_cast<float>(k);
       t.Draw(0x044, Quad(x, 80, x + 60, 120, false, 0x80FF4000u), PT_TRIANGLESTRIP, 2);  // behind, part out
       t.Draw(0x044, Quad(20, 10, 300, 50, false, 0xC000FF00u), PT_TRIANGLESTRIP, 2);    // across its top edge

@@ -400,3 +400,65 @@ TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
   for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty());
 }
 
+// A panel drawn in opaque pieces, each too small to pay for a cut of its own, hides what is behind
+// it as one rectangle, the largest its pieces cover; so does a strip of pieces that overlap,
+// whatever order they come in. Every
+// pixel shows what the whole frame shows: the same commands after the last one that sets it whole.
+TEST(FrameHolder, CommandsBehindAPanelDrawnInPiecesAreIssuedOnlyAroundIt) {
+  struct Cmd {
+    uint32_t start;
+    PixelBox box, opaque;
+  };
+  const PixelBox all{0, 0, 399, 299};
+  // The background in three layers, and a sprite partly behind the panel.
+  std::vector<Cmd> cmds = {{1, all, {}}, {2, all, {}}, {3, all, {}}, {4, {100, 100, 300, 200}, {}}};
+  uint32_t start = 5;
+  // 3 x 3 pieces of 60 x 60 over (50..229, 50..229), the top row's cut short at its top by a
+  // few rows each (rounded corners): together they cover (50..229, 56..229).
+  const int topCut[3] = {4, 0, 6};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const PixelBox piece{50 + 60 * c, 50 + 60 * r + (r == 0 ? topCut[c] : 0), 109 + 60 * c, 109 + 60 * r};
+      cmds.push_back({start++, piece, piece});
+    }
+  cmds.push_back({start++, {120, 120, 140, 140}, {}});  // drawn on the panel
+  // A strip of three overlapping pieces in the corner, the right one first: (200..399, 240..299).
+  for (const PixelBox& piece : {PixelBox{330, 240, 399, 299}, PixelBox{200, 240, 279, 299}, PixelBox{270, 240, 339, 299}})
+    cmds.push_back({start++, piece, piece});
+  Fields f;
+  NotingIssuer is(f);
+  FrameHolder h(f.State(), is);
+  h.Open(true);
+  for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+  ASSERT_TRUE(h.IssueFrame(all, true, false).whole);
+
+  // What decides a pixel: the commands that meet it from the last one that sets it whole.
+  auto deciding = [](std::vector<uint32_t> seq, const std::vector<Cmd>& cmds, const PixelBox& px) {
+    for (size_t k = seq.size(); k-- > 0;)
+      if (cmds[seq[k] - 1].opaque.Overlaps(px)) {
+        seq.erase(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(k));
+        break;
+      }
+    return seq;
+  };
+  int wrong = 0, behindPanel = 0, behindStrip = 0;
+  for (int y = 0; y <= all.y1; ++y)
+    for (int x = 0; x <= all.x1; ++x) {
+      const PixelBox px{x, y, x, y};
+      std::vector<uint32_t> want, got;
+      for (const Cmd& c : cmds)
+        if (c.box.Overlaps(px)) want.push_back(c.start);
+      for (const Issued& i : is.issued) {
+        const Cmd& c = cmds[i.colorOrStart - 1];
+        if (c.box.Overlaps(px) && (i.clip.Empty() || i.clip.Overlaps(px))) got.push_back(i.colorOrStart);
+      }
+      wrong += deciding(got, cmds, px) != deciding(want, cmds, px);
+      const bool background = !got.empty() && got.front() == 1;
+      behindPanel += background && PixelBox{50, 56, 229, 229}.Overlaps(px);
+      behindStrip += background && PixelBox{200, 240, 399, 299}.Overlaps(px);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(behindPanel, 0) << "the background is not drawn behind the panel";
+  EXPECT_EQ(behindStrip, 0) << "nor behind the strip";
+}
+
