@@ -164,28 +164,42 @@ bool TileTogether(const PixelBox& a, const PixelBox& b, PixelBox& joined) {
 
 }  // namespace
 
-// The opaque quads of the held commands, and the rectangles quads drawn side by side cover, each
-// set by the commands from its first quad on.
+// The opaque quads of the held commands, and the rectangles that quads drawn one after another
+// side by side cover, each set by the commands from its first quad on: those large enough to cut
+// about. A run of quads that join grows one region; when it ends, it is joined with the regions of
+// the runs before it (the rows of a panel drawn row by row).
 void FrameHolder::FindOpaqueRegions() {
   regions_.clear();
-  std::vector<OpaqueRegion> pending;
-  for (size_t i = 0; i < held_.size() && regions_.size() < kMostRegions; ++i) {
-    if (held_[i].opaque.Empty()) continue;
-    pending.push_back({held_[i].opaque, i});
-    while (!pending.empty() && regions_.size() < kMostRegions) {
-      const OpaqueRegion r = pending.back();
-      pending.pop_back();
-      bool known = false;
-      for (const OpaqueRegion& e : regions_) known = known || (e.rect == r.rect && e.first <= r.first);
-      if (known) continue;
-      for (const OpaqueRegion& e : regions_) {
-        PixelBox joined;
-        if (TileTogether(e.rect, r.rect, joined)) pending.push_back({joined, std::min(e.first, r.first)});
-      }
-      regions_.push_back(r);
+  std::vector<OpaqueRegion> closed;  // of the last runs, newest last
+  auto keep = [&](const OpaqueRegion& r) {
+    if (r.rect.Area() >= kLeastHidden && regions_.size() < kMostRegions) regions_.push_back(r);
+  };
+  auto close = [&](const OpaqueRegion& run) {
+    keep(run);
+    OpaqueRegion joined = run;
+    for (size_t e = closed.size(); e-- > 0;) {
+      PixelBox j;
+      if (!TileTogether(closed[e].rect, joined.rect, j)) continue;
+      joined = {j, std::min(closed[e].first, joined.first)};
+      keep(joined);
     }
-    pending.clear();
+    closed.push_back(run);
+    if (!(joined.rect == run.rect)) closed.push_back(joined);
+    if (closed.size() > kRecent) closed.erase(closed.begin(), closed.end() - kRecent);
+  };
+  OpaqueRegion run{{}, 0};
+  for (size_t i = 0; i < held_.size(); ++i) {
+    const PixelBox& o = held_[i].opaque;
+    if (o.Area() < kLeastPiece) continue;
+    PixelBox j;
+    if (!run.rect.Empty() && TileTogether(run.rect, o, j)) {
+      run.rect = j;
+      continue;
+    }
+    if (!run.rect.Empty()) close(run);
+    run = {o, i};
   }
+  if (!run.rect.Empty()) close(run);
 }
 
 // The held commands from `from` on that meet the box, within it (or unclipped for the whole

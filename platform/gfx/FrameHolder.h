@@ -98,8 +98,10 @@ class FrameHolder {
     PixelBox rect;
     size_t first;
   };
-  static constexpr size_t kMostRegions = 64;
+  static constexpr size_t kMostRegions = 256;
   static constexpr size_t kRegionsTried = 4;  // for one box, those that hide most of it
+  static constexpr int64_t kLeastPiece = 256;  // smaller opaque quads join no region
+  static constexpr size_t kRecent = 8;         // regions of the last runs a run may join
 
   // Hidden parts smaller than this are drawn all the same: cutting costs draws.
   static constexpr int64_t kLeastHidden = 4096;

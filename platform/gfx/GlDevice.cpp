@@ -475,7 +475,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       const GlTexture& g = GlOf(t);
       k.textures[s][0] = t->serial_;
       k.textures[s][1] = g.version;
-      k.textures[s][2] = !g.levels.empty() && g.levels[0].inGl;
+      k.textures[s][2] = g.baseInGl;
     }
     return k;
   }

@@ -152,8 +152,10 @@ void GlTextures::UploadLevel(TextureImpl* t, uint32_t level, const uint8_t* pixe
   }
   SetPacking(t, PackingFor(t, level, pixels));
   WriteLevel(t, level, pixels);
-  GlTexture::Level& gv = GlOf(t).levels[level];
+  GlTexture& g = GlOf(t);
+  GlTexture::Level& gv = g.levels[level];
   gv.inGl = true;
+  if (level == 0) g.baseInGl = true;
   gv.alpha = ScanLevelAlpha(t->format_, pixels, lv.width, lv.height, lv.pitch);
 }
 

@@ -25,6 +25,7 @@ struct GlTexture : BackEndData {
   uint64_t border = ~0ull;  // the border colour, ~0 when not given
   uint64_t frame = 0;       // the device's last frame that drew with the texture
   uint64_t version = 0;     // grows with every change of the pixels GL holds
+  bool baseInGl = false;    // levels[0].inGl, beside what every draw reads
   std::vector<Level> levels;
 };
 // The texture's GL record, made at the first call.
