@@ -194,6 +194,27 @@ void GlTargets::ClearBars(int ww, int wh, const PixelBox& view) {
   gl_.Disable(GL_SCISSOR_TEST);
 }
 
+bool GlTargets::ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBox>* within) {
+  const bool known = diff_.Begin(w, h);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  auto compare = [&](const PixelBox& r) {
+    if (r.Empty()) return;
+    picture_.resize(static_cast<size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+    // The off-screen target's first row is the picture's top.
+    gl_.ReadPixels(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture_.data());
+    diff_.Compare(r, picture_.data());
+  };
+  if (known && within) {
+    for (const PixelBox& b : *within) compare(diff_.TileRect(b));
+  } else {
+    compare({0, 0, static_cast<int>(w) - 1, static_cast<int>(h) - 1});
+  }
+  diff_.End(tiles_);
+  const GLuint bound = cache_.Framebuffer();
+  if (bound != fbo_ && bound != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, bound);
+  return known;
+}
+
 bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed) {
   if (Ensure(w, h)) changed = nullptr;
   int ww = 0, wh = 0;
@@ -205,10 +226,9 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
   // The window still shows the last present: its bars, and the picture but where it changed.
   const bool held = scaledHeld_ && ww == scaledW_ && wh == scaledH_;
   if (!held) changed = nullptr;
-  // The window shows the last picture read back, scaled: only the tiles that differ from it (of
-  // the boxes that changed, when given) are scaled again.
-  if (comparePictures_ && pace_ && swapKeeps_ && ReadBack(w, h, false, picture_) &&
-      diff_.Changed(picture_, w, h, changed, tiles_) && held)
+  // The window shows the picture kept by the comparison, scaled: only the tiles that differ from
+  // it (of the boxes that changed, when given) are scaled again.
+  if (comparePictures_ && pace_ && swapKeeps_ && fboTex_ && ComparePicture(w, h, held ? changed : nullptr) && held)
     changed = &tiles_;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);

@@ -90,6 +90,9 @@ class GlTargets {
   bool Make(uint32_t w, uint32_t h);
   void GiveBack();
   void Swap();
+  // Reads the picture back where it may have changed (all of it without `within`) and notes the
+  // tiles that differ from the last one compared in tiles_; false when none was kept.
+  bool ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBox>* within);
   // Black about the picture's place in the window (GL's rows, bottom first).
   void ClearBars(int ww, int wh, const PixelBox& view);
   void Presented() { swappedSincePresent_ = false; }
@@ -110,8 +113,8 @@ class GlTargets {
   int scaledW_ = 0, scaledH_ = 0;
   bool comparePictures_ = false;
   PictureDiff diff_;
-  std::vector<uint32_t> picture_;
-  std::vector<PixelBox> tiles_;  // of the picture that differ from the last one scaled
+  std::vector<uint32_t> picture_;  // a part read back
+  std::vector<PixelBox> tiles_;    // of the picture that differ from the last one scaled
   uint64_t swaps_ = 0;
   bool pace_ = true;
   Pacer pacer_;

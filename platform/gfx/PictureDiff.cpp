@@ -11,8 +11,7 @@ namespace {
 void Boxes(const std::vector<uint8_t>& changed, int cols, int rows, uint32_t w, uint32_t h, bool joinRows,
            std::vector<PixelBox>& out) {
   out.clear();
-  std::vector<size_t> above;  // boxes that end on the row above
-  std::vector<size_t> here;
+  std::vector<size_t> above, here;  // boxes that end on the row above, on this row
   constexpr int t = PictureDiff::kTile;
   for (int r = 0; r < rows; ++r) {
     here.clear();
@@ -56,45 +55,43 @@ void Boxes(const std::vector<uint8_t>& changed, int cols, int rows, uint32_t w, 
 
 }  // namespace
 
-bool PictureDiff::Changed(std::vector<uint32_t>& now, uint32_t w, uint32_t h, const std::vector<PixelBox>* within,
-                          std::vector<PixelBox>& boxes) {
-  boxes.clear();
-  const bool known = w_ == w && h_ == h && last_.size() == now.size() && now.size() == size_t{w} * h;
-  if (known && w > 0 && h > 0) {
-    const int cols = static_cast<int>((w + kTile - 1) / kTile), rows = static_cast<int>((h + kTile - 1) / kTile);
-    const size_t tiles = static_cast<size_t>(cols) * rows;
-    look_.assign(tiles, within ? 0 : 1);
-    changed_.assign(tiles, 0);
-    if (within) {
-      const PixelBox all{0, 0, static_cast<int>(w) - 1, static_cast<int>(h) - 1};
-      for (const PixelBox& b0 : *within) {
-        const PixelBox b = b0.Intersect(all);
-        if (b.Empty()) continue;
-        for (int r = b.y0 / kTile; r <= b.y1 / kTile; ++r)
-          for (int c = b.x0 / kTile; c <= b.x1 / kTile; ++c) look_[static_cast<size_t>(r) * cols + c] = 1;
-      }
-    }
-    for (int r = 0; r < rows; ++r) {
-      const uint8_t* look = &look_[static_cast<size_t>(r) * cols];
-      uint8_t* found = &changed_[static_cast<size_t>(r) * cols];
-      const uint32_t y1 = std::min(h, static_cast<uint32_t>(r + 1) * kTile);
-      for (uint32_t y = static_cast<uint32_t>(r) * kTile; y < y1; ++y) {
-        const uint32_t* a = &now[size_t{y} * w];
-        const uint32_t* b = &last_[size_t{y} * w];
-        if (!within && std::memcmp(a, b, size_t{w} * sizeof(uint32_t)) == 0) continue;
-        for (int c = 0; c < cols; ++c) {
-          if (!look[c] || found[c]) continue;
-          const uint32_t x0 = static_cast<uint32_t>(c) * kTile, n = std::min<uint32_t>(kTile, w - x0);
-          if (std::memcmp(a + x0, b + x0, size_t{n} * sizeof(uint32_t)) != 0) found[c] = 1;
-        }
-      }
-    }
-    Boxes(changed_, cols, rows, w, h, false, boxes);
-    if (boxes.size() > kMostBoxes) Boxes(changed_, cols, rows, w, h, true, boxes);
-  }
-  last_.swap(now);
+bool PictureDiff::Begin(uint32_t w, uint32_t h) {
+  const bool known = w_ == w && h_ == h && w > 0 && h > 0;
+  if (!known) kept_.assign(size_t{w} * h, 0);
   w_ = w, h_ = h;
+  cols_ = static_cast<int>((w + kTile - 1) / kTile), rows_ = static_cast<int>((h + kTile - 1) / kTile);
+  changed_.assign(static_cast<size_t>(cols_) * rows_, 0);
   return known;
+}
+
+PixelBox PictureDiff::TileRect(const PixelBox& b) const {
+  const PixelBox r = b.Intersect({0, 0, static_cast<int>(w_) - 1, static_cast<int>(h_) - 1});
+  if (r.Empty()) return {};
+  return {r.x0 / kTile * kTile, r.y0 / kTile * kTile, std::min(static_cast<int>(w_), (r.x1 / kTile + 1) * kTile) - 1,
+          std::min(static_cast<int>(h_), (r.y1 / kTile + 1) * kTile) - 1};
+}
+
+void PictureDiff::Compare(const PixelBox& rect, const uint32_t* pixels) {
+  if (rect.Empty()) return;
+  const size_t rw = static_cast<size_t>(rect.x1 - rect.x0 + 1);
+  for (int y = rect.y0; y <= rect.y1; ++y) {
+    const uint32_t* a = pixels + static_cast<size_t>(y - rect.y0) * rw;
+    uint32_t* b = &kept_[static_cast<size_t>(y) * w_ + rect.x0];
+    if (std::memcmp(a, b, rw * sizeof(uint32_t)) == 0) continue;
+    uint8_t* found = &changed_[static_cast<size_t>(y / kTile) * cols_];
+    for (int x = rect.x0; x <= rect.x1; x += kTile) {
+      const size_t n = static_cast<size_t>(std::min(kTile, rect.x1 - x + 1));
+      const size_t at = static_cast<size_t>(x - rect.x0);
+      if (std::memcmp(a + at, b + at, n * sizeof(uint32_t)) == 0) continue;
+      found[x / kTile] = 1;
+      std::memcpy(b + at, a + at, n * sizeof(uint32_t));
+    }
+  }
+}
+
+void PictureDiff::End(std::vector<PixelBox>& boxes) {
+  Boxes(changed_, cols_, rows_, w_, h_, false, boxes);
+  if (boxes.size() > kMostBoxes) Boxes(changed_, cols_, rows_, w_, h_, true, boxes);
 }
 
 }  // namespace plat::gfx

@@ -14,6 +14,29 @@ constexpr uint32_t kW = 70, kH = 50;  // partial tiles on the right and at the b
 using Picture = std::vector<uint32_t>;
 Picture Plain() { return Picture(size_t{kW} * kH, 0xFF102030u); }
 
+// One comparison as a present makes it: the tile-aligned rectangles about the boxes looked within
+// (or the whole picture) read out of the picture and compared. False when nothing was kept.
+bool Changed(PictureDiff& diff, const Picture& p, uint32_t w, uint32_t h, const std::vector<PixelBox>* within,
+             std::vector<PixelBox>& boxes) {
+  const bool known = diff.Begin(w, h);
+  const PixelBox all{0, 0, int(w) - 1, int(h) - 1};
+  std::vector<PixelBox> rects;
+  if (known && within) {
+    for (const PixelBox& b : *within) rects.push_back(diff.TileRect(b));
+  } else {
+    rects.push_back(all);
+  }
+  for (const PixelBox& r : rects) {
+    if (r.Empty()) continue;
+    Picture part;
+    for (int y = r.y0; y <= r.y1; ++y)
+      part.insert(part.end(), p.begin() + y * w + r.x0, p.begin() + y * w + r.x1 + 1);
+    diff.Compare(r, part.data());
+  }
+  diff.End(boxes);
+  return known;
+}
+
 }  // namespace
 
 // The boxes are the changed tiles: runs of tiles in a row, joined with the same run in the row
@@ -37,31 +60,31 @@ TEST(PictureDiff, GivesTheChangedTilesAsBoxes) {
     PictureDiff diff;
     Picture first = Plain(), next = Plain();
     std::vector<PixelBox> boxes;
-    EXPECT_FALSE(diff.Changed(first, kW, kH, nullptr, boxes)) << c.name << ": nothing kept yet";
+    EXPECT_FALSE(Changed(diff, first, kW, kH, nullptr, boxes)) << c.name << ": nothing kept yet";
     for (auto [x, y] : c.changes) next[size_t(y) * kW + x] ^= 0x00010000u;
-    EXPECT_TRUE(diff.Changed(next, kW, kH, c.within.empty() ? nullptr : &c.within, boxes)) << c.name;
+    EXPECT_TRUE(Changed(diff, next, kW, kH, c.within.empty() ? nullptr : &c.within, boxes)) << c.name;
     EXPECT_EQ(boxes, c.boxes) << c.name;
   }
 }
 
-// The picture given is the one kept; another size counts as changed everywhere, and so does the
-// first picture after Forget.
+// The picture compared is the one kept; another size counts as changed everywhere, and so does
+// the first picture after Forget.
 TEST(PictureDiff, KeepsTheLastPictureOfItsSize) {
   PictureDiff diff;
   std::vector<PixelBox> boxes;
   Picture a = Plain(), b = Plain(), c = Plain();
   b[0] = 1;
   c[0] = 1;
-  diff.Changed(a, kW, kH, nullptr, boxes);
-  ASSERT_TRUE(diff.Changed(b, kW, kH, nullptr, boxes));
+  Changed(diff, a, kW, kH, nullptr, boxes);
+  ASSERT_TRUE(Changed(diff, b, kW, kH, nullptr, boxes));
   EXPECT_EQ(boxes.size(), 1u);
-  ASSERT_TRUE(diff.Changed(c, kW, kH, nullptr, boxes));
+  ASSERT_TRUE(Changed(diff, c, kW, kH, nullptr, boxes));
   EXPECT_TRUE(boxes.empty()) << "compared with the picture kept last, not the first";
   Picture wide(size_t{kW + 1} * kH, 0);
-  EXPECT_FALSE(diff.Changed(wide, kW + 1, kH, nullptr, boxes));
+  EXPECT_FALSE(Changed(diff, wide, kW + 1, kH, nullptr, boxes));
   diff.Forget();
   Picture again(size_t{kW + 1} * kH, 0);
-  EXPECT_FALSE(diff.Changed(again, kW + 1, kH, nullptr, boxes));
+  EXPECT_FALSE(Changed(diff, again, kW + 1, kH, nullptr, boxes));
 }
 
 // Scattered changes everywhere give at most kMostBoxes boxes, still holding every change.
@@ -73,8 +96,8 @@ TEST(PictureDiff, ManyScatteredChangesGiveFewBoxesThatHoldThemAll) {
   for (uint32_t y = 0; y < h; y += 16)
     for (uint32_t x = (y / 16 % 2) * 16; x < w; x += 32) b[size_t{y} * w + x] = 7;
   const Picture before = a, after = b;
-  diff.Changed(a, w, h, nullptr, boxes);
-  ASSERT_TRUE(diff.Changed(b, w, h, nullptr, boxes));
+  Changed(diff, a, w, h, nullptr, boxes);
+  ASSERT_TRUE(Changed(diff, b, w, h, nullptr, boxes));
   EXPECT_LE(boxes.size(), PictureDiff::kMostBoxes);
   EXPECT_FALSE(boxes.empty());
   for (uint32_t y = 0; y < h; ++y)
