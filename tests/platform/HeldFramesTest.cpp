@@ -344,24 +344,38 @@ TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
   EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
 }
 
+namespace {
+
+struct Cmd {
+  uint32_t start;
+  PixelBox box, opaque;
+};
+
+// Commands held as one frame, drawn (as `start`, signature `start`) and issued whole.
+struct IssuedWhole {
+  Fields f;
+  NotingIssuer is{f};
+  FrameHolder h{f.State(), is};
+  IssuedWhole(const std::vector<Cmd>& cmds, const PixelBox& all) {
+    h.Open(true);
+    for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+    EXPECT_TRUE(h.IssueFrame(all, true, false).whole);
+  }
+};
+
+}  // namespace
+
 // Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
 // extra draws, the commands before it are issued only around it: every pixel sees the commands a
 // whole frame would draw there, less those the quad covers, in order. A small opaque quad cuts
 // nothing, nor does one whose cut would cost more draws than the pixels it saves.
 TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
-  struct Cmd {
-    uint32_t start;
-    PixelBox box, opaque;
-  };
   const PixelBox all{0, 0, 399, 299}, panel{40, 40, 359, 259}, small{60, 25, 69, 44};
   const std::vector<Cmd> cmds = {{1, all, {}}, {2, {5, 5, 199, 199}, {}}, {3, panel, panel},
                                  {4, {130, 130, 140, 140}, {}}, {5, {0, 0, 399, 54}, {}}, {6, small, small}};
-  Fields f;
-  NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
-  h.Open(true);
-  for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
-  ASSERT_TRUE(h.IssueFrame(all, true, false).whole);
+  IssuedWhole w(cmds, all);
+  NotingIssuer& is = w.is;
+  FrameHolder& h = w.h;
 
   int wrong = 0;
   for (int y = 0; y <= all.y1; ++y)
@@ -405,10 +419,6 @@ TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
 // whatever order they come in. Every
 // pixel shows what the whole frame shows: the same commands after the last one that sets it whole.
 TEST(FrameHolder, CommandsBehindAPanelDrawnInPiecesAreIssuedOnlyAroundIt) {
-  struct Cmd {
-    uint32_t start;
-    PixelBox box, opaque;
-  };
   const PixelBox all{0, 0, 399, 299};
   // The background in three layers, and a sprite partly behind the panel.
   std::vector<Cmd> cmds = {{1, all, {}}, {2, all, {}}, {3, all, {}}, {4, {100, 100, 300, 200}, {}}};
@@ -425,12 +435,8 @@ TEST(FrameHolder, CommandsBehindAPanelDrawnInPiecesAreIssuedOnlyAroundIt) {
   // A strip of three overlapping pieces in the corner, the right one first: (200..399, 240..299).
   for (const PixelBox& piece : {PixelBox{330, 240, 399, 299}, PixelBox{200, 240, 279, 299}, PixelBox{270, 240, 339, 299}})
     cmds.push_back({start++, piece, piece});
-  Fields f;
-  NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
-  h.Open(true);
-  for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
-  ASSERT_TRUE(h.IssueFrame(all, true, false).whole);
+  IssuedWhole w(cmds, all);
+  const NotingIssuer& is = w.is;
 
   // What decides a pixel: the commands that meet it from the last one that sets it whole.
   auto deciding = [](std::vector<uint32_t> seq, const std::vector<Cmd>& cmds, const PixelBox& px) {
