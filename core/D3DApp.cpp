@@ -134,7 +134,7 @@ HRESULT TD3DApplication::BuildDeviceList() {
   Adapter = 0;
   DeviceType = plat::gfx::DEVTYPE_HAL;
   BehaviorFlags = kBehaviorFlags;
-  D3D->GetDeviceCaps(Caps);
+  if (D3D->GetDeviceCaps(Caps) < 0) Caps = {};  // no caps known: none offered
   DeviceCaps = Caps;
   DesktopFormat = D3D->GetAdapterDisplayMode().Format;
   FullscreenWidth = Options.Width;

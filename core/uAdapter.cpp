@@ -55,7 +55,7 @@ void AdapterReport(const std::string& fileName, plat::gfx::Object& d3d) {
 
   L.push_back("####  D3D Caps:");
   Caps caps;
-  d3d.GetDeviceCaps(caps);
+  if (d3d.GetDeviceCaps(caps) < 0) caps = {};
   uint32_t words[kCapsWords];
   CapsWords(caps, words);
   std::string line;

@@ -102,7 +102,7 @@ void UseMemoryDevice() {
     pp.BackBufferWidth = 800;
     pp.BackBufferHeight = 600;
     pp.BackBufferFormat = plat::gfx::FMT_X8R8G8B8;
-    obj->CreateDevice(nullptr, pp, selv::Device);
+    if (obj->CreateDevice(nullptr, pp, selv::Device) < 0) std::abort();
     selv::Options.Width = 800;
     selv::Options.Height = 600;
     selv::ScreenMetrics();

@@ -94,7 +94,7 @@ int32_t TStateBlockDepot::RestoreDeviceObjects() {
       RecordDelta(index);
     }
     uint32_t handle = 0;
-    Device->EndStateBlock(handle);
+    if (Device->EndStateBlock(handle) < 0) handle = 0;  // no block: its states are not applied
     Blocks[index] = handle;
   }
   return 0;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/WaveFile.h"
+#include <SDL_audio.h>
 
-struct _SDL_AudioStream;
+#include "platform/audio/WaveFile.h"
 
 // A PCM wave played from its file on one mixer channel (a music loop): the channel plays silence
 // and an effect on it puts the file's sound in its place, read and converted to the output format
@@ -41,7 +41,7 @@ class WaveStream {
   bool Feed();
 
   int fd_ = -1;
-  _SDL_AudioStream* conv_ = nullptr;
+  SDL_AudioStream* conv_ = nullptr;
   uint64_t start_ = 0, end_ = 0, pos_ = 0;
   uint32_t frame_ = 0;
   std::vector<uint8_t> buffer_;  // what one read takes from the file

@@ -84,7 +84,7 @@ uint32_t GlVertices::Send(VertexBufferImpl* vb, uint32_t stride) {
   } else if (g.dirtyLo < g.dirtyHi) {
     const uint32_t hi = std::min(g.dirtyHi, have);
     if (g.dirtyLo < hi)
-      gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(g.base + g.dirtyLo),
+      gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(g.base) + g.dirtyLo,
                         static_cast<std::ptrdiff_t>(hi - g.dirtyLo), vb->bits_.data() + g.dirtyLo);
   }
   g.dirtyLo = ~0u;

@@ -73,7 +73,7 @@ PixelBox PictureDiff::TileRect(const PixelBox& b) const {
 
 void PictureDiff::Compare(const PixelBox& rect, const uint32_t* pixels) {
   if (rect.Empty()) return;
-  const size_t rw = static_cast<size_t>(rect.x1 - rect.x0 + 1);
+  const size_t rw = static_cast<size_t>(rect.x1) - static_cast<size_t>(rect.x0) + 1;
   for (int y = rect.y0; y <= rect.y1; ++y) {
     const uint32_t* a = pixels + static_cast<size_t>(y - rect.y0) * rw;
     uint32_t* b = &kept_[static_cast<size_t>(y) * w_ + rect.x0];
