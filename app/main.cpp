@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <malloc.h>
 #include <time.h>
 
@@ -64,13 +65,14 @@ void ScreenshotAfterPresent() {
 }
 
 // SELV_FRAME_LOG=<file> (bench/): the wall-clock time of the first present, then one line
-// "<presents> <monotonic seconds>" every 60 presents.
+// "<presents> <monotonic seconds>" every 60 presents (every SELV_FRAME_LOG_EVERY presents).
 void FrameLogAfterPresent() {
   static FILE* out = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the frame log, opened at the first present
   static bool opened = false;
-  static long presents = 0;
+  static long presents = 0, every = 60;
   if (!opened) {
     opened = true;
+    if (const char* e = std::getenv("SELV_FRAME_LOG_EVERY")) every = std::max(1L, std::atol(e));
     if (const char* p = std::getenv("SELV_FRAME_LOG")) out = std::fopen(p, "w");
     if (out) {
       timespec t;
@@ -79,7 +81,7 @@ void FrameLogAfterPresent() {
       std::fflush(out);
     }
   }
-  if (!out || ++presents % 60 != 0) return;
+  if (!out || ++presents % every != 0) return;
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   std::fprintf(out, "%ld %lld.%09ld\n", presents, static_cast<long long>(t.tv_sec), t.tv_nsec);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The longest frame at each screen change of a player's road, as Mesa's frame-time dump sees it:
-# builder -> logo -> main menu -> map -> instructions -> game, with sound on (the dummy output
-# driver still mixes) and paced presents, on the folder a player has after a first start (a
-# preparation run builds the pictures and makes a player). Each screen marks its opening through
+# The longest frame at each screen change of a player's road: builder -> logo -> main menu -> map
+# -> instructions -> game, with sound on (the dummy output driver still mixes) and paced presents,
+# on the folder a player has after a first start (a preparation run builds the pictures and makes
+# a player). A frame is the time from one present of the game to the next, from the game's own
+# frame log (a present that changed nothing waits for the refresh instead of swapping, so the
+# swaps Mesa's frame-time dump counts are not frames); FRAMES=hud takes that dump instead, for a
+# build that swaps at every present and has no such log. Each screen marks its opening through
 # the screen script; the frames that end within a quarter of a second of a mark are that
 # change's, and the longest of them is printed with the median frame of the whole run.
 # DEBUG=1 lists every frame above 30 ms with its time, and the marks.
 # Usage: bench/screen_changes.sh [build-dir]
-# Environment: RUNS (default 3), SCREEN (default 800x600x24).
+# Environment: RUNS (default 3), SCREEN (default 800x600x24), FRAMES (log or hud, default log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -49,10 +52,16 @@ measure() {
   printf '11 1 80 mousemove 384 222\n11 1 90 click 384 222\n11 1 130 keydown 13\n11 1 131 keyup 13\n' >> "$s"
   printf '15 1 80 click 716 567\n3 1 100 click 716 567\n4 1 20 click 700 560\n' >> "$s"
   printf '4 1 200 keydown 17\n4 1 200 keydown 88\n' >> "$s"
-  run_game "$s" "$WORK/run-$run.log" SELV_FRAME_LOG="$WORK/frames.txt" GALLIUM_HUD=frametime GALLIUM_HUD_VISIBLE=false \
-    GALLIUM_HUD_PERIOD=0 GALLIUM_HUD_DUMP_DIR="$hud"
-  local first
+  run_game "$s" "$WORK/run-$run.log" SELV_FRAME_LOG="$WORK/frames.txt" SELV_FRAME_LOG_EVERY=1 GALLIUM_HUD=frametime \
+    GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0 GALLIUM_HUD_DUMP_DIR="$hud"
+  local first times="$hud/frametime_(ms)" skip=${SWAPS_BEFORE_FIRST:-2}
   first=$(awk '$1 == "first" { print $2 }' "$WORK/frames.txt")
+  if [ "${FRAMES:-log}" = log ]; then
+    # Frame i ends at the i-th present; its time is the gap to the present before it.
+    times="$WORK/times-$run"
+    awk '$1 != "first" { if (n++) printf "%.3f\n", ($2 - last) * 1000; else print 0; last = $2 }' "$WORK/frames.txt" > "$times"
+    skip=0
+  fi
   local marks=""
   for c in $ROAD; do
     [ -f "$WORK/open-$c.dat" ] || { echo "run $run: the $(name_of "$c") did not open" >&2; tail -3 "$WORK/run-$run.log" >&2; return 1; }
@@ -61,7 +70,7 @@ measure() {
   # The device swaps twice at its start (two near-black frames that tell whether a swap keeps the
   # back buffer) before the game's first present; the frame log stamps that present. Frame i of
   # the dump ends at it plus the frame times after it.
-  awk -v first="$first" -v marks="$marks" -v run="$run" -v skip="${SWAPS_BEFORE_FIRST:-2}" '
+  awk -v first="$first" -v marks="$marks" -v run="$run" -v skip="$skip" '
     { t[NR] = $1; if (NR > skip + 1) end += $1 / 1000; at[NR] = first + end }
     END {
       if (ENVIRON["DEBUG"] != "") { for (i = 1; i <= NR; ++i) if (t[i] > 30) printf "frame %d at %.3f: %.1f ms\n", i, at[i], t[i] > "/dev/stderr"; print marks > "/dev/stderr" }
@@ -71,8 +80,8 @@ measure() {
         for (i = skip + 1; i <= NR; ++i) if (at[i] >= p[2] - 0.25 && at[i] <= p[2] + 0.25 && t[i] > longest) longest = t[i]
         printf "%s %s %.1f\n", run, p[1], longest
       }
-    }' "$hud/frametime_(ms)" >> "$WORK/results"
-  sort -n "$hud/frametime_(ms)" | awk -v run="$run" '{ t[NR] = $1 } END { printf "%s median %.1f\n", run, t[int((NR + 1) / 2)] }' \
+    }' "$times" >> "$WORK/results"
+  sort -n "$times" | awk -v run="$run" '{ t[NR] = $1 } END { printf "%s median %.1f\n", run, t[int((NR + 1) / 2)] }' \
     >> "$WORK/results"
 }
 
