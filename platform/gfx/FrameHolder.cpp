@@ -1,6 +1,7 @@
 #include "platform/gfx/FrameHolder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -162,6 +163,14 @@ bool TileTogether(const PixelBox& a, const PixelBox& b, PixelBox& joined) {
   return found;
 }
 
+// The rows of the box above and below the hidden part, then its rows left and right of it.
+std::array<PixelBox, 4> PartsAround(const PixelBox& box, const PixelBox& hidden) {
+  return {{{box.x0, box.y0, box.x1, hidden.y0 - 1},
+           {box.x0, hidden.y1 + 1, box.x1, box.y1},
+           {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
+           {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}}};
+}
+
 }  // namespace
 
 // The opaque quads of the held commands, and the rectangles that quads drawn one after another
@@ -232,18 +241,13 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
       if (net > best) best = net, last = r.first, hidden = h;
     }
   }
-  // The rows above and below the hidden part, then its rows left and right of it, with every
-  // command; the hidden part from the quad on.
-  const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
-                              {box.x0, hidden.y1 + 1, box.x1, box.y1},
-                              {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
-                              {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
   if (last == held_.size()) {
     for (size_t i = from; i < held_.size(); ++i)
       if (held_[i].box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
     return;
   }
-  for (const PixelBox& b : around)
+  // The parts around the hidden one with every command; the hidden part from the region on.
+  for (const PixelBox& b : PartsAround(box, hidden))
     if (!b.Empty()) IssueWithin(b, true, depth + 1, from, run);
   IssueWithin(hidden, true, depth + 1, last, run);
 }
@@ -252,10 +256,7 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
 // of the commands from `from` on, less what its extra draws cost: a command is issued once in each
 // part it meets.
 int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const {
-  const PixelBox around[4] = {{box.x0, box.y0, box.x1, hidden.y0 - 1},
-                              {box.x0, hidden.y1 + 1, box.x1, box.y1},
-                              {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
-                              {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}};
+  const std::array<PixelBox, 4> around = PartsAround(box, hidden);
   int64_t saved = 0, extra = 0;
   for (size_t i = from; i < held_.size(); ++i) {
     const PixelBox& b = held_[i].box;

@@ -194,9 +194,16 @@ void GlTargets::ClearBars(int ww, int wh, const PixelBox& view) {
   gl_.Disable(GL_SCISSOR_TEST);
 }
 
+template <class Read>
+void GlTargets::ReadFrom(GLuint from, const Read& read) {
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
+  read();
+  const GLuint bound = cache_.Framebuffer();
+  if (bound != from && bound != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, bound);
+}
+
 bool GlTargets::ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBox>* within) {
   const bool known = diff_.Begin(w, h);
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   auto compare = [&](const PixelBox& r) {
     if (r.Empty()) return;
     picture_.resize(static_cast<size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
@@ -204,14 +211,14 @@ bool GlTargets::ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBo
     gl_.ReadPixels(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture_.data());
     diff_.Compare(r, picture_.data());
   };
-  if (known && within) {
-    for (const PixelBox& b : *within) compare(diff_.TileRect(b));
-  } else {
-    compare({0, 0, static_cast<int>(w) - 1, static_cast<int>(h) - 1});
-  }
+  ReadFrom(fbo_, [&] {
+    if (known && within) {
+      for (const PixelBox& b : *within) compare(diff_.TileRect(b));
+    } else {
+      compare({0, 0, static_cast<int>(w) - 1, static_cast<int>(h) - 1});
+    }
+  });
   diff_.End(tiles_);
-  const GLuint bound = cache_.Framebuffer();
-  if (bound != fbo_ && bound != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, bound);
   return known;
 }
 
@@ -228,7 +235,7 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
   if (!held) changed = nullptr;
   // The window shows the picture kept by the comparison, scaled: only the tiles that differ from
   // it (of the boxes that changed, when given) are scaled again.
-  if (comparePictures_ && pace_ && swapKeeps_ && fboTex_ && ComparePicture(w, h, held ? changed : nullptr) && held)
+  if (comparePictures_ && pace_ && swapKeeps_ && ComparePicture(w, h, changed) && held)
     changed = &tiles_;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);
@@ -275,12 +282,10 @@ bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox
 bool GlTargets::ReadBack(uint32_t w, uint32_t h, bool window, std::vector<uint32_t>& rows) {
   if (!window && !fboTex_) return false;
   rows.resize(static_cast<size_t>(w) * h);
-  const GLuint from = window ? 0 : fbo_;
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, from);
-  gl_.ReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 rows.data());
-  const GLuint bound = cache_.Framebuffer();
-  if (bound != from && bound != ~0u) gl_.BindFramebuffer(GL_FRAMEBUFFER, bound);
+  ReadFrom(window ? 0 : fbo_, [&] {
+    gl_.ReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                   rows.data());
+  });
   if (window) {
     // The window's rows come bottom first; the off-screen target's first row is the picture's top.
     for (uint32_t y = 0; y < h / 2; ++y)

@@ -90,6 +90,9 @@ class GlTargets {
   bool Make(uint32_t w, uint32_t h);
   void GiveBack();
   void Swap();
+  // Runs `read` with the framebuffer `from` bound, then binds again what the cache holds.
+  template <class Read>
+  void ReadFrom(GLuint from, const Read& read);
   // Reads the picture back where it may have changed (all of it without `within`) and notes the
   // tiles that differ from the last one compared in tiles_; false when none was kept.
   bool ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBox>* within);
