@@ -94,21 +94,37 @@ std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int
   return out;
 }
 
+namespace {
+
+void Mix(uint64_t& h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 32;
+}
+
+uint64_t Word(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+}  // namespace
+
 uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
-  auto mix = [&](uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  };
-  for (; size >= 8; p += 8, size -= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    mix(v);
+  // Long runs in four lanes at once, each word mixed into its own: the multiplies do not wait
+  // on one another.
+  if (size >= 64) {
+    uint64_t lanes[4] = {h, h ^ 0x243F6A8885A308D3ull, h ^ 0x13198A2E03707344ull, h ^ 0xA4093822299F31D0ull};
+    for (; size >= 32; p += 32, size -= 32)
+      for (int i = 0; i < 4; ++i) Mix(lanes[i], Word(p + 8 * i));
+    h = lanes[0];
+    for (int i = 1; i < 4; ++i) Mix(h, lanes[i]);
   }
+  for (; size >= 8; p += 8, size -= 8) Mix(h, Word(p));
   uint64_t tail = size;
   for (size_t i = 0; i < size; ++i) tail = tail << 8 | p[i];
-  mix(tail);
+  Mix(h, tail);
   return h;
 }
 

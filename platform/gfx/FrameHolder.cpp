@@ -21,7 +21,7 @@ bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
     now_.push_back({HashBytes(0, key, sizeof key), all});
   }
   if (!holding_) return false;
-  held_.push_back({true, color, 0, PT_POINTLIST, 0, 0, all, {}});
+  held_.push_back({true, color, 0, {}, PT_POINTLIST, 0, 0, all, {}});
   return true;
 }
 
@@ -29,7 +29,8 @@ bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint6
                        const PixelBox& opaque) {
   if (matching_) now_.push_back({signature, box});
   if (!holding_) return false;
-  held_.push_back({false, 0, TakeSnap(), type, start, count, box, opaque.Intersect(box)});
+  held_.push_back({false, 0, TakeSnap(), {}, type, start, count, box, opaque.Intersect(box)});
+  std::copy(std::begin(st_.textures), std::end(st_.textures), held_.back().textures);
   return true;
 }
 
@@ -38,6 +39,13 @@ bool FrameHolder::IssueHeldNow(const PixelBox& all) {
   holding_ = false;
   Replay(all, nullptr);
   return true;
+}
+
+bool FrameHolder::Samples(const TextureImpl* t) const {
+  if (!holding_ || !t) return false;
+  for (const Held& h : held_)
+    if (!h.clear && std::find(std::begin(h.textures), std::end(h.textures), t) != std::end(h.textures)) return true;
+  return false;
 }
 
 FramePlan FrameHolder::IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames) {
@@ -92,13 +100,11 @@ void FrameHolder::Capture(Snap& s) {
   s.lights = lightSnaps_.size() - 1;
 }
 
-// The draws between two changes of the state share one snapshot.
+// The draws between two changes of the state share one snapshot; each keeps its own textures.
 size_t FrameHolder::TakeSnap() {
   if (!snaps_.empty()) {
     const Snap& l = snaps_.back();
-    if (l.serial == st_.stateSerial && l.stream == st_.stream && l.stride == st_.stride &&
-        std::equal(std::begin(st_.textures), std::end(st_.textures), l.textures))
-      return snaps_.size() - 1;
+    if (l.serial == st_.stateSerial && l.stream == st_.stream && l.stride == st_.stride) return snaps_.size() - 1;
   }
   snaps_.emplace_back();
   Capture(snaps_.back());
@@ -131,6 +137,7 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
       Restore(snaps_[h.snap]);
       restored = h.snap;
     }
+    std::copy(std::begin(h.textures), std::end(h.textures), st_.textures);
     issuer_.IssueDraw(h.type, h.start, h.count, clip);
   };
   FindOpaqueRegions();

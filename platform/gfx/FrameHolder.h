@@ -78,6 +78,9 @@ class FrameHolder {
   // No picture of the last frame is left to draw over: the next frame is drawn whole.
   void Forget() { last_.clear(); }
 
+  // A held command samples the texture.
+  bool Samples(const TextureImpl* t) const;
+
   // The commands of the last closed frame and of the open one.
   const std::vector<FrameCommand>& Last() const { return last_; }
   const std::vector<FrameCommand>& Now() const { return now_; }

@@ -91,8 +91,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   void TextureUnlocked(TextureImpl* t, uint32_t level) override {
     Current();
     GlTexture& g = GlOf(t);
-    if (g.frame == frame_) DrawHeldNow();
+    if (holder_.Samples(t)) DrawHeldNow();
     g.version = ++versions_;
+    ++textureEpoch_;
     glTextures_.BindOn(t, 0);  // between draws unit 0 is the active one
     glTextures_.UploadLevel(t, level, t->levels_[level].bits.data());
     std::vector<uint8_t>().swap(t->levels_[level].bits);
@@ -101,7 +102,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   // be written. A lock after the upload reads the level back, so the caller sees what is there.
   void TextureLocking(TextureImpl* t, uint32_t level) override {
     GlTexture& g = GlOf(t);
-    if (g.frame == frame_) DrawHeldNow();
+    if (holder_.Samples(t)) DrawHeldNow();
     if (!g.levels[level].inGl || !g.name) return;
     Current();
     TextureImpl::Level& lv = t->levels_[level];
@@ -111,7 +112,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   }
   void TextureDestroyed(TextureImpl* t) override {
     Current();
-    if (t->backEnd && GlOf(t).frame == frame_) DrawHeldNow();
+    if (holder_.Samples(t)) DrawHeldNow();
+    ++textureEpoch_;  // its address may be given to another
     glTextures_.DeleteName(t);
   }
 
@@ -211,18 +213,23 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     Current();
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
-    const DrawKey key = Key(type, start, count);
-    const DrawMemos::Memo* memo = memos_.Find(stream_, key);
+    DrawKey key = Key(type, start, count);
+    const DrawMemos::Memo* memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
+    if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
+    if (!memo) {
+      KeyTextures(key);
+      memo = memos_.Find(stream_, key, &textures_, textureEpoch_);
+    }
     if (!memo) {
       const DrawInput in = Input(type, start, count);
       const DamageBox box = DrawBox(in, coverage_);
-      memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_));
-      memo = memos_.Find(stream_, key);
+      memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_), &textures_,
+                  textureEpoch_);
+      memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
     }
+    memos_.Found(stream_, *memo);
     if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque))
       return IssueDraw(type, start, count);
-    for (TextureImpl* t : textures_)
-      if (t) GlOf(t).frame = frame_;
     GlOf(stream_).frame = frame_;
     return OK;
   }
@@ -331,6 +338,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       }
     }
     cache_.ActiveUnit(0);
+    if (sent) ++textureEpoch_;
     return sent;
   }
 
@@ -391,6 +399,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     targets_.FinishSwap();
     frameOpen_ = true;
     ++frame_;
+    memos_.NewFrame();
     const bool fits = WindowFits();
     holder_.Open(HoldsFrames(fits, backBufferKept_));
     if (!holder_.Holding()) {
@@ -466,9 +475,12 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     return stateHash_;
   }
 
+  // The draw's key but for its textures, which KeyTextures reads.
   DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
-    DrawKey k{GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
-              pp_.BackBufferWidth, pp_.BackBufferHeight};
+    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
+            pp_.BackBufferWidth, pp_.BackBufferHeight};
+  }
+  void KeyTextures(DrawKey& k) {
     for (uint32_t s = 0; s < kStageCount; ++s) {
       TextureImpl* t = textures_[s];
       if (!t) continue;
@@ -477,7 +489,6 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       k.textures[s][1] = g.version;
       k.textures[s][2] = g.baseInGl;
     }
-    return k;
   }
 
   // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
@@ -510,6 +521,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   std::vector<uint32_t> readRows_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
+  uint64_t textureEpoch_ = 1;  // moves with every change of a texture's pixels in GL or of its life
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it

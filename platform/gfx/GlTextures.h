@@ -23,7 +23,6 @@ struct GlTexture : BackEndData {
   // Sampler parameters last given (filters and addressing are stage state); -1 when not known.
   int32_t min = -1, mag = -1, wrapS = -1, wrapT = -1, maxLevel = -1;
   uint64_t border = ~0ull;  // the border colour, ~0 when not given
-  uint64_t frame = 0;       // the device's last frame that drew with the texture
   uint64_t version = 0;     // grows with every change of the pixels GL holds
   bool baseInGl = false;    // levels[0].inGl, beside what every draw reads
   std::vector<Level> levels;

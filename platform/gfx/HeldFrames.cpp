@@ -21,18 +21,76 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
   return plan;
 }
 
-const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key) const {
+namespace {
+
+bool SameButTextures(const DrawKey& a, const DrawKey& b) {
+  return a.bufferVersion == b.bufferVersion && a.start == b.start && a.count == b.count && a.stride == b.stride &&
+         a.fvf == b.fvf && a.type == b.type && a.state == b.state && a.width == b.width && a.height == b.height;
+}
+
+void Bind(DrawMemos::Memo& m, BoundTextures* bound, uint64_t epoch) {
+  m.epoch = bound ? epoch : 0;
+  for (uint32_t s = 0; s < kStageCount; ++s) m.bound[s] = bound ? (*bound)[s] : nullptr;
+}
+
+}  // namespace
+
+const std::vector<DrawMemos::Memo>* DrawMemos::Range(const void* buffer, const DrawKey& key) const {
+  const auto it = memos_.find(buffer);
+  if (it == memos_.end()) return nullptr;
+  const auto range = it->second.ranges.find(RangeOf(key));
+  return range == it->second.ranges.end() ? nullptr : &range->second;
+}
+
+namespace {
+
+bool FoundBound(const DrawMemos::Memo& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
+  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.bound) &&
+         SameButTextures(m.key, key);
+}
+
+}  // namespace
+
+void DrawMemos::NewFrame() {
+  order_.swap(next_);
+  next_.clear();
+  at_ = 0;
+}
+
+const DrawMemos::Memo* DrawMemos::FindInOrder(const void* buffer, const DrawKey& key, BoundTextures& bound,
+                                              uint64_t epoch) {
+  for (size_t i = at_; i < order_.size() && i <= at_ + kLookAhead; ++i)
+    if (order_[i].buffer == buffer && FoundBound(order_[i].memo, key, bound, epoch)) {
+      at_ = i + 1;
+      return &order_[i].memo;
+    }
+  return nullptr;
+}
+
+const DrawMemos::Memo* DrawMemos::FindBound(const void* buffer, const DrawKey& key, BoundTextures& bound,
+                                            uint64_t epoch) const {
+  const std::vector<Memo>* list = Range(buffer, key);
+  if (!list) return nullptr;
+  for (const Memo& m : *list)
+    if (FoundBound(m, key, bound, epoch)) return &m;
+  return nullptr;
+}
+
+const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures* bound, uint64_t epoch) {
   const auto it = memos_.find(buffer);
   if (it == memos_.end()) return nullptr;
   const auto range = it->second.ranges.find(RangeOf(key));
   if (range == it->second.ranges.end()) return nullptr;
-  for (const Memo& m : range->second)
-    if (m.key == key) return &m;
+  for (Memo& m : range->second)
+    if (m.key == key) {
+      Bind(m, bound, epoch);
+      return &m;
+    }
   return nullptr;
 }
 
 void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
-                     const PixelBox& opaque) {
+                     const PixelBox& opaque, BoundTextures* bound, uint64_t epoch) {
   Buffer& b = memos_[buffer];
   if (b.count >= kPerBuffer) b = {};
   std::vector<Memo>& list = b.ranges[RangeOf(key)];
@@ -45,7 +103,8 @@ void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
     list.erase(list.begin());
     --b.count;
   }
-  list.push_back({key, signature, box, opaque});
+  list.push_back({key, signature, box, opaque, {}, 0});
+  Bind(list.back(), bound, epoch);
   ++b.count;
 }
 

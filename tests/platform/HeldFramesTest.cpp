@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -342,6 +343,54 @@ TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
   EXPECT_EQ(memos.Find(&buffer, key(1, 0, 1)), nullptr) << "the range was written";
   EXPECT_EQ(memos.Find(&buffer, key(1, 0, 2)), nullptr) << "the range was written";
   EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
+}
+
+// A memo kept or matched with the textures bound in an epoch is found by them while the epoch
+// stands, without the key's textures; in another epoch, or with other textures bound, only the
+// whole key finds it, and that match binds it to the textures and epoch given.
+TEST(DrawMemos, AreFoundByTheTexturesBoundOnlyWithinTheEpochOfTheirLastMatch) {
+  DrawKey key{};
+  key.bufferVersion = 3, key.start = 0, key.count = 4, key.stride = 28, key.fvf = 0x144;
+  key.type = PT_TRIANGLESTRIP, key.state = 5, key.width = 800, key.height = 600;
+  key.textures[0][0] = 11, key.textures[0][1] = 2, key.textures[0][2] = 1;
+  // Two addresses that stand for textures: only compared, never read.
+  alignas(16) unsigned char cells[32] = {};
+  TextureImpl* const a = reinterpret_cast<TextureImpl*>(&cells[0]);
+  TextureImpl* const b = reinterpret_cast<TextureImpl*>(&cells[16]);
+  TextureImpl* const boundA[kStageCount] = {a};
+  TextureImpl* const boundB[kStageCount] = {b};
+  TextureImpl* const none[kStageCount] = {};
+  int buffer = 0;
+  DrawMemos memos;
+  DrawKey unread = key;  // as a draw asks before it reads its textures
+  std::memset(unread.textures, 0, sizeof unread.textures);
+
+  memos.Keep(&buffer, key, 77, {1, 1, 2, 2}, {}, &boundA, 9);
+  const DrawMemos::Memo* m = memos.FindBound(&buffer, unread, boundA, 9);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->signature, 77u);
+  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 10), nullptr) << "a texture changed since";
+  EXPECT_EQ(memos.FindBound(&buffer, unread, boundB, 9), nullptr) << "another texture bound";
+  EXPECT_EQ(memos.FindBound(&buffer, unread, none, 9), nullptr) << "no texture bound";
+  DrawKey moved = unread;
+  ++moved.state;
+  EXPECT_EQ(memos.FindBound(&buffer, moved, boundA, 9), nullptr) << "another state";
+
+  // The whole key in the next epoch: found, and bound to it from then on.
+  ASSERT_NE(memos.Find(&buffer, key, &boundA, 10), nullptr);
+  EXPECT_NE(memos.FindBound(&buffer, unread, boundA, 10), nullptr);
+  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 9), nullptr);
+  // A texture written since: its key differs, so nothing is found and nothing is bound.
+  DrawKey written = key;
+  ++written.textures[0][1];
+  EXPECT_EQ(memos.Find(&buffer, written, &boundA, 11), nullptr);
+  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 11), nullptr);
+  // Kept without textures bound: only the whole key finds it.
+  int other = 0;
+  memos.Keep(&other, key, 5, {});
+  EXPECT_EQ(memos.FindBound(&other, unread, none, 0), nullptr);
+  EXPECT_EQ(memos.FindBound(&other, unread, boundA, 9), nullptr);
+  EXPECT_NE(memos.Find(&other, key), nullptr);
 }
 
 namespace {
