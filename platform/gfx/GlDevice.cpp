@@ -468,7 +468,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   // The hash of the device's state, made again only when a state changed.
   uint64_t CurrentStateHash() {
     if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
-      stateHash_ = StateHash(States());
+      stateHash_ = stateHasher_.Hash(States());
       hashedSerial_ = stateSerial_;
       hashedLights_ = lightSerial_;
     }
@@ -522,6 +522,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
   uint64_t textureEpoch_ = 1;  // moves with every change of a texture's pixels in GL or of its life
+  StateHasher stateHasher_;
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
   int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it

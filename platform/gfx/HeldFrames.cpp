@@ -1,6 +1,7 @@
 #include "platform/gfx/HeldFrames.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat::gfx {
 
@@ -108,18 +109,27 @@ void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
   ++b.count;
 }
 
-uint64_t StateHash(const DeviceStates& st) {
-  uint64_t h = HashBytes(2, st.rs, sizeof(uint32_t) * kRenderStateCount);
-  h = HashBytes(h, st.tss, sizeof(uint32_t) * kStageCount * kStageStateCount);
-  const Matrix* ms[3] = {st.world, st.view, st.projection};
-  for (const Matrix* m : ms) h = HashBytes(h, m->m, sizeof m->m);
-  h = HashBytes(h, st.material, sizeof(Material));
-  for (uint32_t i : *st.lightsOn) {
-    h = HashBytes(h, &i, sizeof i);
-    const auto it = st.lights->find(i);
-    if (it != st.lights->end()) h = HashBytes(h, &it->second, sizeof(Light));
+uint64_t StateHash(const DeviceStates& st) { return StateHasher().Hash(st); }
+
+uint64_t StateHasher::Hash(const DeviceStates& st) {
+  const void* live[kParts] = {st.rs, st.tss, st.world->m, st.view->m, st.projection->m, st.material};
+  for (size_t i = 0; i < kParts; ++i) {
+    if (known_ && std::memcmp(kept_[i].data(), live[i], kSizes[i]) == 0) continue;
+    kept_[i].assign(static_cast<const uint8_t*>(live[i]), static_cast<const uint8_t*>(live[i]) + kSizes[i]);
+    parts_[i] = HashBytes(2 + i, live[i], kSizes[i]);
   }
-  return h;
+  if (!known_ || lightSerial_ != st.lightSerial) {
+    uint64_t h = 1;
+    for (uint32_t i : *st.lightsOn) {
+      h = HashBytes(h, &i, sizeof i);
+      const auto it = st.lights->find(i);
+      if (it != st.lights->end()) h = HashBytes(h, &it->second, sizeof(Light));
+    }
+    parts_[kParts] = h;
+    lightSerial_ = st.lightSerial;
+  }
+  known_ = true;
+  return HashBytes(2, parts_, sizeof parts_);
 }
 
 }  // namespace plat::gfx

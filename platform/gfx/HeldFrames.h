@@ -70,6 +70,25 @@ FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<Fra
 // A hash of the device's states, transforms, material and lights.
 uint64_t StateHash(const DeviceStates& st);
 
+// StateHash of the states given, made again only for the parts that changed since the last call:
+// the render states, the stage states, each transform and the material by their bytes, the
+// lights by their serial.
+class StateHasher {
+ public:
+  uint64_t Hash(const DeviceStates& st);
+
+ private:
+  static constexpr size_t kParts = 6;
+  static constexpr size_t kSizes[kParts] = {sizeof(uint32_t) * kRenderStateCount,
+                                            sizeof(uint32_t) * kStageCount * kStageStateCount,
+                                            sizeof(Matrix::m), sizeof(Matrix::m), sizeof(Matrix::m),
+                                            sizeof(Material)};
+  bool known_ = false;
+  std::vector<uint8_t> kept_[kParts];
+  uint64_t parts_[kParts + 1] = {};  // the last: the lights'
+  uint64_t lightSerial_ = 0;
+};
+
 // What a draw's signature and box are made from, but for its vertices' bytes, which the vertex
 // buffer's version stands for.
 struct DrawKey {
