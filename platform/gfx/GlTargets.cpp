@@ -207,8 +207,10 @@ bool GlTargets::ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBo
   auto compare = [&](const PixelBox& r) {
     if (r.Empty()) return;
     picture_.resize(static_cast<size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
-    // The off-screen target's first row is the picture's top.
-    gl_.ReadPixels(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture_.data());
+    // The off-screen target's first row is the picture's top. Its pixels are only compared with
+    // themselves: read as RGBA bytes, the order a renderer on the CPU keeps an RGBA8 target in,
+    // they are copied without a conversion.
+    gl_.ReadPixels(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
     diff_.Compare(r, picture_.data());
   };
   ReadFrom(fbo_, [&] {
