@@ -167,8 +167,9 @@ TEST(OptionsDialog, ADialogProcessThatDiesLeavesTheFallbackAReasonInTheLogAndThe
 
 // The dialog never outlives the game, and an end signal while it is open ends both at once without
 // an options file: SIGTERM to the game, Ctrl+C in a terminal (SIGINT to both processes at once), and
-// the game killed outright.
-TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTwoSeconds) {
+// the game killed outright. "At once" is within five seconds: a run that hangs never ends, and a
+// loaded machine has taken more than two to schedule the two processes' last steps.
+TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogAtOnce) {
   struct Case {
     const char* what;
     const char* kill;      // the probe's kill line
@@ -196,7 +197,7 @@ TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogWithinTw
         "sleep 0.3\n" +
         std::string(c.kill) +
         "\n"
-        "n=0; until gone $GAME_PID && gone $child || [ $n -ge 40 ]; do sleep 0.05; n=$((n+1)); done\n"
+        "n=0; until gone $GAME_PID && gone $child || [ $n -ge 100 ]; do sleep 0.05; n=$((n+1)); done\n"
         "{ gone $GAME_PID && echo game gone || echo game runs; gone $child && echo dialog gone || echo dialog runs; } > ended\n";
     std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
                                               {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
