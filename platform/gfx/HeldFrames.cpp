@@ -34,6 +34,11 @@ void Bind(DrawMemos::Memo& m, BoundTextures* bound, uint64_t epoch) {
   for (uint32_t s = 0; s < kStageCount; ++s) m.bound[s] = bound ? (*bound)[s] : nullptr;
 }
 
+bool FoundBound(const DrawMemos::Memo& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
+  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.bound) &&
+         SameButTextures(m.key, key);
+}
+
 }  // namespace
 
 const std::vector<DrawMemos::Memo>* DrawMemos::Range(const void* buffer, const DrawKey& key) const {
@@ -42,15 +47,6 @@ const std::vector<DrawMemos::Memo>* DrawMemos::Range(const void* buffer, const D
   const auto range = it->second.ranges.find(RangeOf(key));
   return range == it->second.ranges.end() ? nullptr : &range->second;
 }
-
-namespace {
-
-bool FoundBound(const DrawMemos::Memo& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
-  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.bound) &&
-         SameButTextures(m.key, key);
-}
-
-}  // namespace
 
 void DrawMemos::NewFrame() {
   order_.swap(next_);
@@ -78,11 +74,10 @@ const DrawMemos::Memo* DrawMemos::FindBound(const void* buffer, const DrawKey& k
 }
 
 const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures* bound, uint64_t epoch) {
-  const auto it = memos_.find(buffer);
-  if (it == memos_.end()) return nullptr;
-  const auto range = it->second.ranges.find(RangeOf(key));
-  if (range == it->second.ranges.end()) return nullptr;
-  for (Memo& m : range->second)
+  // The list is this object's own, found through the const lookup.
+  auto* list = const_cast<std::vector<Memo>*>(Range(buffer, key));
+  if (!list) return nullptr;
+  for (Memo& m : *list)
     if (m.key == key) {
       Bind(m, bound, epoch);
       return &m;
@@ -108,8 +103,6 @@ void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
   Bind(list.back(), bound, epoch);
   ++b.count;
 }
-
-uint64_t StateHash(const DeviceStates& st) { return StateHasher().Hash(st); }
 
 uint64_t StateHasher::Hash(const DeviceStates& st) {
   const void* live[kParts] = {st.rs, st.tss, st.world->m, st.view->m, st.projection->m, st.material};

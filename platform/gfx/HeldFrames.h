@@ -67,12 +67,9 @@ constexpr size_t kMostBoxes = 12;
 FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
                     const DamageBox& all, bool pictureKept, bool wholeFrames);
 
-// A hash of the device's states, transforms, material and lights.
-uint64_t StateHash(const DeviceStates& st);
-
-// StateHash of the states given, made again only for the parts that changed since the last call:
-// the render states, the stage states, each transform and the material by their bytes, the
-// lights by their serial.
+// A hash of the device's states, transforms, material and lights, made again only for the parts
+// that changed since the last call: the render states, the stage states, each transform and the
+// material by their bytes, the lights by their serial.
 class StateHasher {
  public:
   uint64_t Hash(const DeviceStates& st);
@@ -95,7 +92,7 @@ struct DrawKey {
   uint64_t bufferVersion;
   uint32_t start, count, stride, fvf;
   PrimitiveType type;
-  uint64_t state;                      // StateHash of the device's state
+  uint64_t state;                      // StateHasher's hash of the device's state
   uint64_t textures[kStageCount][3];   // each stage's texture: serial, version, level 0 in GL
   uint32_t width, height;              // of the picture
   bool operator==(const DrawKey&) const = default;

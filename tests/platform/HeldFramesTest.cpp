@@ -345,7 +345,7 @@ TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
   EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
 }
 
-// A hasher kept from call to call gives what a fresh StateHash gives, whichever part of the state
+// A hasher kept from call to call gives what a fresh hasher gives, whichever part of the state
 // changed since its last call, and the first hash again once the change is undone.
 TEST(StateHasher, GivesTheWholeStatesHashWhicheverPartChanged) {
   Fields f;
@@ -373,11 +373,11 @@ TEST(StateHasher, GivesTheWholeStatesHashWhicheverPartChanged) {
   };
   StateHasher kept;
   const uint64_t first = kept.Hash(states());
-  ASSERT_EQ(first, StateHash(states()));
+  ASSERT_EQ(first, StateHasher().Hash(states()));
   for (const auto& c : cases) {
     c.set(f, true);
     const uint64_t changed = kept.Hash(states());
-    EXPECT_EQ(changed, StateHash(states())) << c.part;
+    EXPECT_EQ(changed, StateHasher().Hash(states())) << c.part;
     EXPECT_NE(changed, first) << c.part;
     c.set(f, false);
     EXPECT_EQ(kept.Hash(states()), first) << c.part << " undone";
