@@ -85,9 +85,10 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
   return res;
 }
 
+// The window manager is waited for up to 30 s: a loaded machine has taken more than 10 s to start it.
 const char* const kOpenbox =
     "openbox >/dev/null 2>&1 &\n"
-    "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
+    "for i in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
     "sleep 0.05; done\n";
 
 std::vector<std::string> ReadLines(const std::string& path) {
