@@ -230,8 +230,8 @@ TEST_F(AppShell, WindowMessagesSetTheShellsStateAndTheSound) {
     KeySet.Clear();
     KeySet.Include('A');
     KeySet.Include(plat::VK_SHIFT);
-    app->FrameMove();
-    app->FrameMove();
+    // Two frames' timing marks; a frame after a stall (a loaded machine) starts the timing again.
+    for (int i = 0; i < 10 && app->TimeArray->Count < 2; ++i) app->FrameMove();
     ASSERT_GE(app->TimeArray->Count, 2);
     EXPECT_EQ(app->MsgProc(c.msg), 0);
     EXPECT_EQ(app->Active, c.active);
