@@ -484,7 +484,7 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts) {
   return solid.Intersect(inside);
 }
 
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
+DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known) {
   const DamageBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
@@ -510,7 +510,9 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts) {
                 std::min(all.y1, static_cast<int>(std::floor(y1)) + margin)};
   if (box.Empty()) return {};
   PixelBox reach;
-  switch (ChangedPixels(d, pts, reach)) {
+  const Reach r = ChangedPixels(d, pts, reach);
+  if (known) *known = {true, r, reach};
+  switch (r) {
     case Reach::kNone: return {};
     case Reach::kBox: return box.Intersect(reach);
     case Reach::kAll: break;

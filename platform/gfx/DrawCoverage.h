@@ -80,6 +80,12 @@ BlendChoice ChooseBlend(const DrawInput& d);
 // filter's reach) when the stage's alpha is 0 wherever the texture's is. Only flat triangles
 // (one w over each) are looked at; anything else reaches everywhere. pts: scratch.
 Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box);
+// ChangedPixels' answer for a draw, kept to issue the same draw again: known once it was asked.
+struct DrawReach {
+  bool known = false;
+  Reach reach = Reach::kAll;
+  PixelBox box;
+};
 
 // The box of pixels whose fragments in a draw all have alpha 1, and outer: the pixels about the
 // vertices, a pixel more on every side, within the picture.
@@ -100,7 +106,7 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a
-// vertex behind the eye.
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts);
+// vertex behind the eye. known, when given: ChangedPixels' answer, when it was asked.
+DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known = nullptr);
 
 }  // namespace plat::gfx

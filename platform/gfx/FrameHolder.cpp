@@ -21,15 +21,15 @@ bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
     now_.push_back({HashBytes(0, key, sizeof key), all});
   }
   if (!holding_) return false;
-  held_.push_back({true, color, 0, {}, PT_POINTLIST, 0, 0, all, {}});
+  held_.push_back({true, color, 0, {}, PT_POINTLIST, 0, 0, all, {}, {}});
   return true;
 }
 
 bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-                       const PixelBox& opaque) {
+                       const PixelBox& opaque, const DrawReach& reach) {
   if (matching_) now_.push_back({signature, box});
   if (!holding_) return false;
-  held_.push_back({false, 0, TakeSnap(), {}, type, start, count, box, opaque.Intersect(box)});
+  held_.push_back({false, 0, TakeSnap(), {}, type, start, count, box, opaque.Intersect(box), reach});
   std::copy(std::begin(st_.textures), std::end(st_.textures), held_.back().textures);
   return true;
 }
@@ -138,7 +138,7 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
       restored = h.snap;
     }
     std::copy(std::begin(h.textures), std::end(h.textures), st_.textures);
-    issuer_.IssueDraw(h.type, h.start, h.count, clip);
+    issuer_.IssueDraw(h.type, h.start, h.count, clip, h.reach);
   };
   FindOpaqueRegions();
   if (!boxes) {

@@ -39,7 +39,9 @@ struct DrawState {
 class FrameIssuer {
  public:
   virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
-  virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) = 0;
+  // reach: where the draw was found to reach when it was held (DrawBox's), when known.
+  virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
+                         const DrawReach& reach) = 0;
   // The holder set the device's states back to a snapshot: they count as changed.
   virtual void StatesRestored() = 0;
 
@@ -63,9 +65,9 @@ class FrameHolder {
   // matching; true when held, false when the caller is to issue it now.
   bool Clear(uint32_t color, const PixelBox& all);
   // opaque: the pixels the draw sets whatever they held; the held commands before it are issued
-  // only around them.
+  // only around them. reach: given back to the issuer with the draw.
   bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-            const PixelBox& opaque = {});
+            const PixelBox& opaque = {}, const DrawReach& reach = {});
 
   // The held commands issued now, whole, and the rest of the frame as it comes (for anything that
   // reads the picture or changes what a held draw uses). False when nothing was held.

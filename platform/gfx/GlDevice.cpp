@@ -222,14 +222,14 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     }
     if (!memo) {
       const DrawInput in = Input(type, start, count);
-      const DamageBox box = DrawBox(in, coverage_);
-      memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_), &textures_,
-                  textureEpoch_);
-      memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
+      DrawReach reach;
+      const DamageBox box = DrawBox(in, coverage_, &reach);
+      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_),
+                          &textures_, textureEpoch_, reach);
     }
     memos_.Found(stream_, *memo);
-    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque))
-      return IssueDraw(type, start, count);
+    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque, memo->reach))
+      return IssueDraw(type, start, count, memo->reach);
     GlOf(stream_).frame = frame_;
     return OK;
   }
@@ -302,11 +302,12 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     cache_.ColorMask(rs_[RS_COLORWRITEENABLE]);
   }
 
-  // A draw that changes no pixel sends nothing, not even its states.
-  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count) {
+  // A draw that changes no pixel sends nothing, not even its states. known: where the same draw
+  // was found to reach under the same states, textures and vertices.
+  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const DrawReach& known = {}) {
     DrawInput in = Input(type, start, count);
-    PixelBox box;
-    Reach reach = ChangedPixels(in, coverage_, box);
+    PixelBox box = known.box;
+    Reach reach = known.known ? known.reach : ChangedPixels(in, coverage_, box);
     if (reach == Reach::kNone) return OK;
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
     pipeline_->ApplyStates(States(), stateSerial_, rhw);
@@ -458,9 +459,10 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     IssueClear(color);
     clip_ = nullptr;
   }
-  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip) override {
+  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
+                 const DrawReach& reach) override {
     clip_ = clip;
-    IssueDraw(type, start, count);
+    IssueDraw(type, start, count, reach);
     clip_ = nullptr;
   }
   void StatesRestored() override { StatesChanged(); }

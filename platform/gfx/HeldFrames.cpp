@@ -85,8 +85,9 @@ const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, B
   return nullptr;
 }
 
-void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
-                     const PixelBox& opaque, BoundTextures* bound, uint64_t epoch) {
+const DrawMemos::Memo& DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
+                                       const DamageBox& box, const PixelBox& opaque, BoundTextures* bound,
+                                       uint64_t epoch, const DrawReach& reach) {
   Buffer& b = memos_[buffer];
   if (b.count >= kPerBuffer) b = {};
   std::vector<Memo>& list = b.ranges[RangeOf(key)];
@@ -99,9 +100,10 @@ void DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
     list.erase(list.begin());
     --b.count;
   }
-  list.push_back({key, signature, box, opaque, {}, 0});
+  list.push_back({key, signature, box, opaque, reach, {}, 0});
   Bind(list.back(), bound, epoch);
   ++b.count;
+  return list.back();
 }
 
 uint64_t StateHasher::Hash(const DeviceStates& st) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/DeviceStates.h"
+#include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/Types.h"
 
@@ -45,6 +46,7 @@ struct Held {
   uint32_t start, count;
   DamageBox box;
   PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
+  DrawReach reach;  // as the box was made, for issuing it again
 };
 
 // Whether a frame's commands are held and matched against the last frame's: only where the
@@ -114,6 +116,7 @@ class DrawMemos {
     uint64_t signature;
     DamageBox box;
     PixelBox opaque;
+    DrawReach reach;  // DrawBox's, when the box was made
     TextureImpl* bound[kStageCount];
     uint64_t epoch;  // 0: matched only by the whole key
   };
@@ -123,8 +126,10 @@ class DrawMemos {
   // The memo whose key is the same, textures and all; from then on it is found by the textures
   // bound in the epoch given.
   const Memo* Find(const void* buffer, const DrawKey& key, BoundTextures* bound = nullptr, uint64_t epoch = 0);
-  void Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
-            const PixelBox& opaque = {}, BoundTextures* bound = nullptr, uint64_t epoch = 0);
+  // The memo kept, found from then on by the textures bound in the epoch given.
+  const Memo& Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+                   const PixelBox& opaque = {}, BoundTextures* bound = nullptr, uint64_t epoch = 0,
+                   const DrawReach& reach = {});
   // The buffer is gone (its address may be given again).
   void Forget(const void* buffer) {
     memos_.erase(buffer);

@@ -206,6 +206,22 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   std::memcpy(&behind.vertices[12], &negative, 4);  // the first vertex's rhw
   b = DrawBox(behind.Input(), pts);
   EXPECT_EQ(b.Area(), 64 * 48);
+  // What it keeps for issuing the draw again is ChangedPixels' answer, where that was asked.
+  Draw seen(0, 0, 16, 16);
+  seen.texture.seen = {4, 4, 7, 7};
+  for (Draw* d : {&quad, &edge, &points, &hidden, &seen}) {
+    DrawReach kept;
+    DrawBox(d->Input(), pts, &kept);
+    PixelBox box;
+    ASSERT_TRUE(kept.known);
+    EXPECT_EQ(kept.reach, ChangedPixels(d->Input(), pts, box));
+    if (kept.reach == Reach::kBox) {
+      EXPECT_EQ(BoxText(kept.box), BoxText(box));
+    }
+  }
+  DrawReach kept;
+  DrawBox(behind.Input(), pts, &kept);
+  EXPECT_FALSE(kept.known) << "a vertex behind the eye reaches everywhere before coverage is asked";
 }
 
 // A draw blended over its inverse is split into the box of pixels that sample only solid texels,

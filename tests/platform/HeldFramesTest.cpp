@@ -75,7 +75,7 @@ struct NotingIssuer : FrameIssuer {
   void IssueClear(uint32_t color, const PixelBox* clip) override {
     issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
-  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip) override {
+  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip, const DrawReach&) override {
     issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
@@ -200,7 +200,9 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   struct LookingIssuer : FrameIssuer {
     LookingIssuer(Fields& f, const std::function<std::string(const Fields&)>& look) : f(f), look(look) {}
     void IssueClear(uint32_t, const PixelBox*) override {}
-    void IssueDraw(PrimitiveType, uint32_t, uint32_t, const PixelBox*) override { seen.push_back(look(f)); }
+    void IssueDraw(PrimitiveType, uint32_t, uint32_t, const PixelBox*, const DrawReach&) override {
+      seen.push_back(look(f));
+    }
     void StatesRestored() override { ++f.stateSerial; }
     Fields& f;
     const std::function<std::string(const Fields&)>& look;
