@@ -148,8 +148,12 @@ BlendChoice ChooseBlend(const DrawInput& d) {
   return {blend, test, blend && over && PassesAlphaOne(rs)};
 }
 
+namespace {
+
+// ChangedPixels, where `made` says that pts already hold every vertex at its picture position with
+// its texture coordinates (PicturePoint with the draw's texture offset), all of them in front.
 // NOLINTNEXTLINE(readability-function-size): one chain of checks read top to bottom, each falling back to a full draw
-Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box) {
+Reach Reaches(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, bool made) {
   using P = CoverPoint;
   const uint32_t* rs = d.rs;
   if (!AlphaZeroKeepsTarget(rs, d.blendEquation)) return Reach::kAll;
@@ -228,13 +232,14 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
   if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return Reach::kAll;
   if (count < 3 || count > 1024) return Reach::kAll;
 
-  pts.resize(count);
   const float W = static_cast<float>(d.width), H = static_cast<float>(d.height);
-  const Matrix m = WorldViewProjection(d);
+  if (!made) pts.resize(count);
+  const Matrix m = made ? Matrix{} : WorldViewProjection(d);
   const uint32_t texOff = d.TexCoordOffset();
   for (uint32_t i = 0; i < count; ++i) {
     P& p = pts[i];
-    if (!PicturePoint(rhw, m, mem + static_cast<size_t>(i) * stride, texOff, d.width, d.height, p)) return Reach::kAll;
+    if (!made && !PicturePoint(rhw, m, mem + static_cast<size_t>(i) * stride, texOff, d.width, d.height, p))
+      return Reach::kAll;
     // Outside one copy of a repeating texture the box would have to repeat.
     for (int a = 0; a < 2; ++a) {
       const float c = a ? p.v : p.u;
@@ -252,6 +257,28 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
     // Texture coordinates are affine over the picture only where w is the same at every corner.
     for (const P& p : tri)
       if (std::fabs(p.w - tri[0].w) > 1e-5f * std::fabs(tri[0].w)) return Reach::kAll;
+    // Half-planes holding the whole triangle cut nothing; the first that holds none of it leaves
+    // nothing. Only a triangle that one crosses is cut below.
+    bool crossed = false, none = false;
+    for (int plane = 0; plane < 4 && !crossed && !none; ++plane) {
+      const int a = plane / 2;
+      const float bound = plane % 2 ? hi[a] : lo[a];
+      if (bound == kInf || bound == -kInf) continue;
+      int in = 0;
+      for (const P& p : tri) in += plane % 2 ? (a ? p.v : p.u) <= bound : (a ? p.v : p.u) >= bound;
+      none = in == 0;
+      crossed = in == 1 || in == 2;
+    }
+    if (none) continue;
+    if (!crossed) {
+      for (const P& p : tri) {
+        bx0 = std::min(bx0, p.x);
+        bx1 = std::max(bx1, p.x);
+        by0 = std::min(by0, p.y);
+        by1 = std::max(by1, p.y);
+      }
+      continue;
+    }
     // The triangle cut by the four half-planes of the coordinates that reach a seen texel.
     P poly[8], next[8];
     int n = 3;
@@ -294,6 +321,12 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
   if (box.x0 == 0 && box.y0 == 0 && box.x1 == static_cast<int>(W) - 1 && box.y1 == static_cast<int>(H) - 1)
     return Reach::kAll;
   return Reach::kBox;
+}
+
+}  // namespace
+
+Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box) {
+  return Reaches(d, pts, box, false);
 }
 
 // Every factor of the stage's alpha but the texture's is 1, and the pixel's centre samples only
@@ -488,10 +521,14 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
   const DamageBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
+  // The points as coverage reads them, texture coordinates and all, so that it need not make them again.
+  const uint32_t texOff = (d.fvf & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
+  pts.resize(d.count);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (uint32_t i = 0; i < d.count; ++i) {
-    CoverPoint p{};
-    if (!PicturePoint(rhw, m, d.vertices + static_cast<size_t>(i) * d.stride, 0, d.width, d.height, p)) return all;
+    CoverPoint& p = pts[i];
+    if (!PicturePoint(rhw, m, d.vertices + static_cast<size_t>(i) * d.stride, texOff, d.width, d.height, p))
+      return all;
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   int margin = 1;
@@ -510,7 +547,7 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
                 std::min(all.y1, static_cast<int>(std::floor(y1)) + margin)};
   if (box.Empty()) return {};
   PixelBox reach;
-  const Reach r = ChangedPixels(d, pts, reach);
+  const Reach r = Reaches(d, pts, reach, true);
   if (known) *known = {true, r, reach};
   switch (r) {
     case Reach::kNone: return {};

@@ -174,6 +174,61 @@ TEST(DrawCoverage, UntexturedDrawsReachNothingOnlyWhenEveryVertexHasAlphaZero) {
   EXPECT_EQ(ChangedPixels(whole.Input(16, 16), pts, box), Reach::kAll) << "the box is the picture";
 }
 
+// A mesh reaches what its triangles reach one by one: those wholly within the texels seen, those
+// wholly outside them and those across their edges alike.
+TEST(DrawCoverage, AMeshReachesWhatItsTrianglesReachOneByOne) {
+  // A 4x4 grid of 8-pixel quads over pixels 0..32, the 16x16 texture once over it, texels 4..9
+  // seen in both axes: the columns and rows of quads lie across, within, across and outside them.
+  Draw mesh(0, 0, 1, 1);
+  mesh.type = PT_TRIANGLELIST;
+  mesh.vertices.clear();
+  mesh.texture.seen = {4, 4, 9, 9};
+  std::vector<std::vector<uint8_t>> triangles;
+  for (int gy = 0; gy < 4; ++gy)
+    for (int gx = 0; gx < 4; ++gx) {
+      const float x0 = gx * 8.0f, y0 = gy * 8.0f, x1 = x0 + 8, y1 = y0 + 8;
+      const float halves[2][6] = {{x0, y0, x1, y0, x0, y1}, {x1, y0, x1, y1, x0, y1}};
+      for (const auto& h : halves) {
+        Draw one = mesh;
+        one.vertices.clear();
+        for (int k = 0; k < 3; ++k) {
+          const float x = h[2 * k], y = h[2 * k + 1];
+          const float v[4] = {x - 0.5f, y - 0.5f, 0.5f, 1.0f}, uv[2] = {x / 32, y / 32};
+          const uint32_t colour = 0xFFFFFFFFu;
+          one.Put(v, 16);
+          one.Put(&colour, 4);
+          one.Put(uv, 8);
+        }
+        triangles.push_back(one.vertices);
+        mesh.Put(one.vertices.data(), one.vertices.size());
+      }
+    }
+  std::vector<CoverPoint> pts;
+  PixelBox whole, joined;
+  ASSERT_EQ(ChangedPixels(mesh.Input(), pts, whole), Reach::kBox);
+  int reached = 0, none = 0;
+  for (const auto& t : triangles) {
+    Draw one = mesh;
+    one.vertices = t;
+    PixelBox box;
+    const Reach r = ChangedPixels(one.Input(), pts, box);
+    ASSERT_NE(r, Reach::kAll);
+    if (r == Reach::kNone) ++none;
+    if (r == Reach::kBox) ++reached, joined = joined.Union(box);
+  }
+  EXPECT_EQ(none, 15) << "those of the last row and column, and the first quad's first, short of the seen corner";
+  EXPECT_EQ(reached, 17);
+  // Texels 4..9 are read by u in (3.5 - 1/64, 10.5 + 1/64) / 16: pixels (7 - 1/32, 21 + 1/32), whose
+  // centres stand half a pixel before their positions; a pixel more on every side.
+  EXPECT_EQ(BoxText(whole), "6,6 21,21");
+  EXPECT_EQ(BoxText(whole), BoxText(joined));
+  // DrawBox, which makes the points for coverage itself, reaches the same.
+  DrawReach kept;
+  DrawBox(mesh.Input(), pts, &kept);
+  EXPECT_EQ(kept.reach, Reach::kBox);
+  EXPECT_EQ(BoxText(kept.box), BoxText(whole));
+}
+
 // The box of pixels a draw can change: about its vertices, a pixel more for rounding, more for
 // points; nothing when it reaches nothing; the picture for a vertex behind the eye.
 TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
