@@ -201,18 +201,29 @@ TEST(ScaledPictureUnderAWindowManager, AWindowOfTheDesktopsSizeStaysInsideTheWor
   d.Write("PlayerData/Game.dat", selv::GameDatToImage(dat));
   fs::create_directories(fs::path(dir) / "fb");
   d.Write("screens.txt", "9 0 560 shot builder.tga\n10 0 20 shot logo.tga\n10 0 25 close\n");
-  // Once 600 frames are shown: the window's geometry, its frame and the work area, the screen, then
-  // a press and a release on the bar where the letterboxed picture shows it.
+  // Once 600 frames are shown and the window manager has framed the window: the window's geometry,
+  // its frame and the work area, the screen, then a press and a release on the bar where the
+  // letterboxed picture shows it. The press leads to the logo, whose shot comes at its 20th frame; a
+  // loaded machine may place the window again after it was read, so a press that led nowhere in
+  // ten seconds is made again, from the window as it is then.
   const std::string probe =
       "while ! grep -q '^600 ' '" + dir + "/frames.txt' 2>/dev/null; do\n"
       "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.05; done\n"
-      "sleep 0.3; g='" + dir + "/geometry.txt'\n"
-      "id=$(xwininfo -name Selvanoth | awk '/Window id:/{print $4}')\n"
-      "xwininfo -id $id > $g; xprop -id $id _NET_FRAME_EXTENTS >> $g; xprop -root _NET_WORKAREA >> $g\n"
-      "cp '" + dir + "/fb/Xvfb_screen0' '" + dir + "/screen.xwd'\n"
-      "set -- $(awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}"
+      "g='" + dir + "/geometry.txt'\n"
+      "for try in 1 2 3; do\n"
+      "  for i in $(seq 600); do\n"
+      "    id=$(xwininfo -name Selvanoth 2>/dev/null | awk '/Window id:/{print $4}')\n"
+      "    [ -n \"$id\" ] && xprop -id $id _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break\n"
+      "    kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.05; done\n"
+      "  sleep 0.3\n"
+      "  xwininfo -id $id > $g; xprop -id $id _NET_FRAME_EXTENTS >> $g; xprop -root _NET_WORKAREA >> $g\n"
+      "  cp '" + dir + "/fb/Xvfb_screen0' '" + dir + "/screen.xwd'\n"
+      "  set -- $(awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}"
       " END{s=w/800; if (h/600<s) s=h/600; printf \"%d %d\", x+int((w-800*s)/2)+int(402.5*s), y+int((h-600*s)/2)+int(531.5*s)}' $g)\n"
-      "xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1\n";
+      "  xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1\n"
+      "  for i in $(seq 200); do\n"
+      "    [ -f '" + dir + "/logo.tga' ] && exit 0; kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.05; done\n"
+      "done\n";
   auto r = e2e::RunGame(dir,
                         {{"SELV_HEADLESS_BOXES", "1"},
                          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
@@ -221,7 +232,8 @@ TEST(ScaledPictureUnderAWindowManager, AWindowOfTheDesktopsSizeStaysInsideTheWor
                          {"SELV_FIXED_TIME_FACTOR", "1"},
                          {"SDL_AUDIODRIVER", "dummy"}},
                         120, probe, "1280x800x24 -fbdir " + dir + "/fb", e2e::kOpenbox);
-  ASSERT_FALSE(r.timedOut);
+  ASSERT_FALSE(r.timedOut) << "the press on the bar did not lead to the logo; the window read:\n"
+                           << d.Read("geometry.txt") << d.Read("Error.log");
   EXPECT_EQ(r.exitStatus, 0);
 
   const std::vector<std::string> g = e2e::ReadLines(dir + "/geometry.txt");

@@ -54,6 +54,20 @@ std::string PlayedOnDisk(IAudio& a, const std::string& out, const std::function<
     EXPECT_NE(ch, 0u);
     EXPECT_TRUE(a.Start());
     EXPECT_TRUE(Within(3000, [&] { return a.ChannelIsActive(ch) == CHANNEL_STOPPED; }));
+    // A channel stops once the mixer has taken its last samples; the device writes them out with
+    // its next buffer. Two more buffers written hold them.
+    auto written = [&] {
+      std::error_code e;
+      const uintmax_t n = std::filesystem::file_size(out, e);
+      return e ? uintmax_t{0} : n;
+    };
+    uintmax_t seen = written();
+    int grew = 0;
+    EXPECT_TRUE(Within(3000, [&] {
+      const uintmax_t n = written();
+      if (n > seen) seen = n, ++grew;
+      return grew >= 2;
+    }));
     a.Free();
   } else {
     ADD_FAILURE() << "Init: " << a.ErrorGetCode();
