@@ -61,6 +61,7 @@ bool PictureDiff::Begin(uint32_t w, uint32_t h) {
   w_ = w, h_ = h;
   cols_ = static_cast<int>((w + kTile - 1) / kTile), rows_ = static_cast<int>((h + kTile - 1) / kTile);
   changed_.assign(static_cast<size_t>(cols_) * rows_, 0);
+  bounds_.resize(changed_.size());
   return known;
 }
 
@@ -78,12 +79,18 @@ void PictureDiff::Compare(const PixelBox& rect, const uint32_t* pixels) {
     const uint32_t* a = pixels + static_cast<size_t>(y - rect.y0) * rw;
     uint32_t* b = &kept_[static_cast<size_t>(y) * w_ + rect.x0];
     if (std::memcmp(a, b, rw * sizeof(uint32_t)) == 0) continue;
-    uint8_t* found = &changed_[static_cast<size_t>(y / kTile) * cols_];
+    const size_t row = static_cast<size_t>(y / kTile) * cols_;
     for (int x = rect.x0; x <= rect.x1; x += kTile) {
       const size_t n = static_cast<size_t>(std::min(kTile, rect.x1 - x + 1));
       const size_t at = static_cast<size_t>(x - rect.x0);
       if (std::memcmp(a + at, b + at, n * sizeof(uint32_t)) == 0) continue;
-      found[x / kTile] = 1;
+      size_t first = 0, last = n - 1;
+      while (a[at + first] == b[at + first]) ++first;
+      while (a[at + last] == b[at + last]) --last;
+      const PixelBox seen{x + static_cast<int>(first), y, x + static_cast<int>(last), y};
+      const size_t tile = row + static_cast<size_t>(x / kTile);
+      bounds_[tile] = changed_[tile] ? bounds_[tile].Union(seen) : seen;
+      changed_[tile] = 1;
       std::memcpy(b + at, a + at, n * sizeof(uint32_t));
     }
   }
@@ -92,6 +99,17 @@ void PictureDiff::Compare(const PixelBox& rect, const uint32_t* pixels) {
 void PictureDiff::End(std::vector<PixelBox>& boxes) {
   Boxes(changed_, cols_, rows_, w_, h_, false, boxes);
   if (boxes.size() > kMostBoxes) Boxes(changed_, cols_, rows_, w_, h_, true, boxes);
+  // Scaled again, every pixel of a box costs as much as a changed one: each box is cut to the
+  // pixels that changed in its tiles.
+  for (PixelBox& box : boxes) {
+    PixelBox cut;
+    for (int r = box.y0 / kTile; r <= box.y1 / kTile; ++r)
+      for (int c = box.x0 / kTile; c <= box.x1 / kTile; ++c) {
+        const size_t tile = static_cast<size_t>(r) * cols_ + c;
+        if (changed_[tile]) cut = cut.Union(bounds_[tile]);
+      }
+    box = cut;
+  }
 }
 
 }  // namespace plat::gfx

@@ -4,10 +4,11 @@
 
 #include "platform/gfx/PixelBox.h"
 
-// The tiles where a picture differs from the last one kept, as boxes. Where the picture is drawn
-// on the CPU, reading it back and comparing it costs less than scaling again pixels that did not
-// change: a scaled present then scales only these boxes. The picture is read and compared in
-// tile-aligned rectangles, each taken into the picture kept as it is compared.
+// Where a picture differs from the last one kept, as boxes. Where the picture is drawn on the CPU,
+// reading it back and comparing it costs less than scaling again pixels that did not change: a
+// scaled present then scales only these boxes. The picture is read and compared in tile-aligned
+// rectangles, each taken into the picture kept as it is compared; the boxes are runs of changed
+// tiles, each cut to the pixels that changed in it.
 namespace plat::gfx {
 
 class PictureDiff {
@@ -23,7 +24,7 @@ class PictureDiff {
   // The pixels of a tile-aligned rectangle of the picture, rows top first: the tiles where they
   // differ from the picture kept are noted, and the picture kept takes them.
   void Compare(const PixelBox& rect, const uint32_t* pixels);
-  // The boxes of the tiles noted since Begin.
+  // The boxes of the tiles noted since Begin, each cut to the pixels that changed in its tiles.
   void End(std::vector<PixelBox>& boxes);
   // No picture is kept: the next one counts as changed everywhere.
   void Forget() { w_ = h_ = 0; }
@@ -33,6 +34,7 @@ class PictureDiff {
   uint32_t w_ = 0, h_ = 0;
   int cols_ = 0, rows_ = 0;
   std::vector<uint8_t> changed_;  // per tile
+  std::vector<PixelBox> bounds_;  // per changed tile: the pixels that changed in it
 };
 
 }  // namespace plat::gfx

@@ -39,8 +39,8 @@ bool Changed(PictureDiff& diff, const Picture& p, uint32_t w, uint32_t h, const 
 
 }  // namespace
 
-// The boxes are the changed tiles: runs of tiles in a row, joined with the same run in the row
-// below, cut at the picture's edge; a change outside the boxes looked within is not looked for.
+// The boxes are runs of changed tiles in a row, joined with the same run in the row below, each
+// cut to the pixels that changed in it; a change outside the boxes looked within is not looked for.
 TEST(PictureDiff, GivesTheChangedTilesAsBoxes) {
   struct Case {
     const char* name;
@@ -49,12 +49,15 @@ TEST(PictureDiff, GivesTheChangedTilesAsBoxes) {
     std::vector<PixelBox> boxes;
   } cases[] = {
       {"nothing", {}, {}, {}},
-      {"one pixel", {{20, 5}}, {}, {{16, 0, 31, 15}}},
-      {"the last partial tile", {{69, 49}}, {}, {{64, 48, 69, 49}}},
-      {"two tiles side by side", {{1, 1}, {17, 1}}, {}, {{0, 0, 31, 15}}},
-      {"two tiles one above the other", {{40, 3}, {40, 20}}, {}, {{32, 0, 47, 31}}},
-      {"two tiles corner to corner", {{1, 1}, {17, 17}}, {}, {{0, 0, 15, 15}, {16, 16, 31, 31}}},
-      {"outside the boxes looked within", {{1, 1}, {60, 40}}, {{50, 35, 69, 49}}, {{48, 32, 63, 47}}},
+      {"one pixel", {{20, 5}}, {}, {{20, 5, 20, 5}}},
+      {"two pixels of one tile", {{18, 9}, {25, 2}}, {}, {{18, 2, 25, 9}}},
+      {"the last partial tile", {{69, 49}}, {}, {{69, 49, 69, 49}}},
+      {"two tiles side by side", {{1, 1}, {17, 4}}, {}, {{1, 1, 17, 4}}},
+      {"two tiles one above the other", {{40, 3}, {45, 20}}, {}, {{40, 3, 45, 20}}},
+      {"two tiles corner to corner", {{1, 1}, {17, 17}}, {}, {{1, 1, 1, 1}, {17, 17, 17, 17}}},
+      {"a run over a row of tiles and one below its end", {{2, 8}, {20, 7}, {40, 6}, {44, 30}}, {},
+       {{2, 6, 40, 8}, {44, 30, 44, 30}}},
+      {"outside the boxes looked within", {{1, 1}, {60, 40}}, {{50, 35, 69, 49}}, {{60, 40, 60, 40}}},
   };
   for (const Case& c : cases) {
     PictureDiff diff;
