@@ -333,7 +333,7 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
 // texels of the level's solid rectangle, with the filter's reach. Only triangles whose texture
 // coordinates follow the picture's axes by one affine map over the whole draw (one w at every
 // vertex) are looked at.
-bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer) {
+bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
   const PrimitiveType type = d.type;
   const uint32_t count = d.count, stride = d.stride;
   if (!(d.fvf & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.tss[0][TSS_COLOROP] == TOP_DISABLE) return false;
@@ -346,13 +346,15 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
   if (lv.mips && s[TSS_MIPFILTER] != TEXF_NONE) return false;
   if (!FragmentAlphaOne(d, true)) return false;
 
-  pts.resize(count);
-  const bool rhw = d.Rhw();
-  const uint32_t texOff = d.TexCoordOffset();
-  const Matrix m = WorldViewProjection(d);
-  for (uint32_t i = 0; i < count; ++i)
-    if (!PicturePoint(rhw, m, d.vertices + static_cast<size_t>(i) * stride, texOff, d.width, d.height, pts[i]))
-      return false;
+  if (!made) {
+    pts.resize(count);
+    const bool rhw = d.Rhw();
+    const uint32_t texOff = d.TexCoordOffset();
+    const Matrix m = WorldViewProjection(d);
+    for (uint32_t i = 0; i < count; ++i)
+      if (!PicturePoint(rhw, m, d.vertices + static_cast<size_t>(i) * stride, texOff, d.width, d.height, pts[i]))
+        return false;
+  }
   for (const CoverPoint& p : pts)
     if (std::fabs(p.w - pts[0].w) > 1e-5f * std::fabs(pts[0].w)) return false;
 
@@ -444,11 +446,16 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
 }
 
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
-                        std::vector<Piece>& pieces) {
+                        std::vector<Piece>& pieces, const SolidFound* known) {
   pieces.clear();
   if (!overBlend) return;
   PixelBox solid, outer;
-  if (!SolidPixels(d, pts, solid, outer)) return;
+  if (known) {
+    if (!known->found) return;
+    solid = known->box, outer = known->outer;
+  } else if (!SolidPixels(d, pts, solid, outer)) {
+    return;
+  }
   if (reach) outer = outer.Intersect(*reach);
   solid = solid.Intersect(outer);
   if (solid.Empty()) return;
@@ -467,7 +474,7 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
     if (!b.Empty()) pieces.push_back({b, true});
 }
 
-PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts) {
+PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known) {
   const uint32_t* rs = d.rs;
   if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
       !PassesAlphaOne(rs))
@@ -481,7 +488,12 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts) {
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
   PixelBox solid, outer;
-  if (!SolidPixels(d, pts, solid, outer)) return {};  // leaves the vertices' picture points in pts
+  if (known) {
+    if (!known->found) return {};
+    solid = known->box, outer = known->outer;
+  } else if (!SolidPixels(d, pts, solid, outer)) {  // leaves the vertices' picture points in pts
+    return {};
+  }
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -548,7 +560,14 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
   if (box.Empty()) return {};
   PixelBox reach;
   const Reach r = Reaches(d, pts, reach, true);
-  if (known) *known = {true, r, reach};
+  if (known) {
+    *known = {};
+    known->known = true, known->reach = r, known->box = reach;
+    // A texture not yet in GL shows its pixels only once it goes there.
+    known->solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
+    if (known->solidKnown)
+      known->solid.found = SolidPixels(d, pts, known->solid.box, known->solid.outer, true);
+  }
   switch (r) {
     case Reach::kNone: return {};
     case Reach::kBox: return box.Intersect(reach);

@@ -224,7 +224,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       const DrawInput in = Input(type, start, count);
       DrawReach reach;
       const DamageBox box = DrawBox(in, coverage_, &reach);
-      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_),
+      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box,
+                          OpaqueQuadPixels(in, coverage_, reach.solidKnown ? &reach.solid : nullptr),
                           &textures_, textureEpoch_, reach);
     }
     memos_.Found(stream_, *memo);
@@ -311,7 +312,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     if (reach == Reach::kNone) return OK;
     const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
     pipeline_->ApplyStates(States(), stateSerial_, rhw);
-    if (BindStageTextures()) {
+    const bool sent = BindStageTextures();
+    if (sent) {
       // A texture drawn before it was written went to GL with zeros: what it shows is known now.
       in = Input(type, start, count);
       reach = ChangedPixels(in, coverage_, box);
@@ -320,7 +322,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     const BlendChoice blend = ChooseBlend(in);
     pipeline_->Blending(blend.blend, blend.test);
     Scissor(reach == Reach::kBox ? &box : nullptr);
-    SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_);
+    SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_,
+                       known.solidKnown && !sent ? &known.solid : nullptr);
     const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
     DrawPieces(type, first, count);
     return OK;

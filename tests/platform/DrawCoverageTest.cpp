@@ -281,7 +281,7 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
 
 // A draw blended over its inverse is split into the box of pixels that sample only solid texels,
 // drawn without blending, and the rest of its box, blended; not where the solid box is too small
-// for the extra draws to pay.
+// for the extra draws to pay. The solid box DrawBox keeps for the draw splits it the same way.
 TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
   struct Case {
     const char* name;
@@ -308,12 +308,28 @@ TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
     std::vector<CoverPoint> pts;
     std::vector<Piece> pieces;
     SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, pts, pieces);
-    ASSERT_EQ(pieces.size(), c.want.size()) << c.name;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      EXPECT_EQ(BoxText(pieces[i].box), BoxText(c.want[i].box)) << c.name << ", piece " << i;
-      EXPECT_EQ(pieces[i].blend, c.want[i].blend) << c.name << ", piece " << i;
+    DrawReach kept;
+    std::vector<CoverPoint> keptPts;
+    std::vector<Piece> keptPieces;
+    DrawBox(d.Input(400, 300), keptPts, &kept);
+    ASSERT_TRUE(kept.solidKnown) << c.name;
+    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, keptPts, keptPieces, &kept.solid);
+    for (const auto* got : {&pieces, &keptPieces}) {
+      ASSERT_EQ(got->size(), c.want.size()) << c.name;
+      for (size_t i = 0; i < got->size(); ++i) {
+        EXPECT_EQ(BoxText((*got)[i].box), BoxText(c.want[i].box)) << c.name << ", piece " << i;
+        EXPECT_EQ((*got)[i].blend, c.want[i].blend) << c.name << ", piece " << i;
+      }
     }
   }
+  // A texture not yet in GL: the draw's solid box is left to be found when it is issued.
+  Draw later(10, 10, 266, 266);
+  later.texture.inGl = false;
+  DrawReach kept;
+  std::vector<CoverPoint> pts;
+  DrawBox(later.Input(400, 300), pts, &kept);
+  EXPECT_TRUE(kept.known);
+  EXPECT_FALSE(kept.solidKnown);
 }
 
 // Blending and the alpha test are left off where they cannot change a pixel.
