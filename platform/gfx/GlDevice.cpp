@@ -214,11 +214,17 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
     DrawKey key = Key(type, start, count);
-    const DrawMemos::Memo* memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
-    if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
+    GlBuffer& buffer = GlOf(stream_);
+    // Bytes written since the buffer's last memo was kept: no memo holds them yet.
+    const bool written = buffer.version != buffer.memoed;
+    const DrawMemos::Memo* memo = nullptr;
+    if (!written) {
+      memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
+      if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
+    }
     if (!memo) {
       KeyTextures(key);
-      memo = memos_.Find(stream_, key, &textures_, textureEpoch_);
+      if (!written) memo = memos_.Find(stream_, key, &textures_, textureEpoch_);
     }
     if (!memo) {
       const DrawInput in = Input(type, start, count);
@@ -227,11 +233,12 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box,
                           OpaqueQuadPixels(in, coverage_, reach.solidKnown ? &reach.solid : nullptr),
                           &textures_, textureEpoch_, reach);
+      buffer.memoed = buffer.version;
     }
     memos_.Found(stream_, *memo);
     if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque, memo->reach))
       return IssueDraw(type, start, count, memo->reach);
-    GlOf(stream_).frame = frame_;
+    buffer.frame = frame_;
     return OK;
   }
 
