@@ -445,17 +445,22 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
   return !outer.Empty();
 }
 
+namespace {
+// SolidPixels' answer: the one kept for the draw, when given.
+bool KnownOrSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known, PixelBox& solid,
+                        PixelBox& outer) {
+  if (!known) return SolidPixels(d, pts, solid, outer);
+  solid = known->box, outer = known->outer;
+  return known->found;
+}
+}  // namespace
+
 void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
                         std::vector<Piece>& pieces, const SolidFound* known) {
   pieces.clear();
   if (!overBlend) return;
   PixelBox solid, outer;
-  if (known) {
-    if (!known->found) return;
-    solid = known->box, outer = known->outer;
-  } else if (!SolidPixels(d, pts, solid, outer)) {
-    return;
-  }
+  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return;
   if (reach) outer = outer.Intersect(*reach);
   solid = solid.Intersect(outer);
   if (solid.Empty()) return;
@@ -488,12 +493,7 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
   PixelBox solid, outer;
-  if (known) {
-    if (!known->found) return {};
-    solid = known->box, outer = known->outer;
-  } else if (!SolidPixels(d, pts, solid, outer)) {  // leaves the vertices' picture points in pts
-    return {};
-  }
+  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return {};  // pts: the vertices' picture points
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -565,8 +565,7 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
     known->known = true, known->reach = r, known->box = reach;
     // A texture not yet in GL shows its pixels only once it goes there.
     known->solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
-    if (known->solidKnown)
-      known->solid.found = SolidPixels(d, pts, known->solid.box, known->solid.outer, true);
+    if (known->solidKnown) known->solid.found = SolidPixels(d, pts, known->solid.box, known->solid.outer, true);
   }
   switch (r) {
     case Reach::kNone: return {};
