@@ -99,7 +99,8 @@ TEST(Timer, AStallBetweenTwoFramesCostsNoGameTime) {
 }
 
 TEST(Timer, ClockSteppingBackGivesZeroInterval) {
-  QpcFrequency = 1000;
+  // Given back at the end: later tests time real frames with the real counter's frequency.
+  testsupport::Override<int64_t> frequency{QpcFrequency, 1000};
   TTimeArray ta;
   ta.MarkAt(500);
   ta.MarkAt(520);
@@ -116,7 +117,7 @@ TEST(Timer, ClockSteppingBackGivesZeroInterval) {
 TEST(Timer, TickCountsWholePeriods) {
   int64_t now = 0;
   plat::SetClockHook([&] { return now; }, 1000);
-  QpcFrequency = 1000;
+  testsupport::Override<int64_t> frequency{QpcFrequency, 1000};
   TQpcTimer t;
   TimerInit(t, 0);
   now = 77;
@@ -127,5 +128,4 @@ TEST(Timer, TickCountsWholePeriods) {
   now += 6;
   EXPECT_EQ(TimerTick(t), 1);
   plat::SetClockHook(nullptr, 0);
-  QpcFrequency = 0;
 }
