@@ -34,24 +34,23 @@ TEST(RealMouse, AFreshStartTakesInstantClicksOnTheBarAndOnStart) {
   // The window: 800x600 on a 1280x1024 screen, so the game's pixels sit at (240, 212) and up, but
   // the default player data asks for full screen (1280x960 letterboxed: x 1.6, y 32 + 1.6 y).
   // Each step waits for a number of presents, at a fixed tick a frame (the builder's 399 steps take
-  // one a frame). A window manager runs, as on
-  // a desktop.
+  // one a frame). A window manager runs from before the start, as on a desktop: one that starts
+  // after the window is up leaves the focus on its own window, and the game idles at two presents
+  // a second until it is clicked.
   const std::string probe =
       "at() { while ! grep -q \"^$1 \" '" + dir + "/frames.txt' 2>/dev/null; do\n"
       "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n"
-      "openbox >/dev/null 2>&1 & WM=$!\n"
       "at 480; xdotool mousemove 640 882; sleep 0.2; xdotool click 1\n"
       "at 1200; xdotool mousemove 613 386; sleep 0.2; xdotool click 1\n"
       "at 1320; xdotool type mira; xdotool key Return\n"
-      "at 1500; kill -TERM $GAME_PID\n"
-      "kill $WM\n";
+      "at 1500; kill -TERM $GAME_PID\n";
   auto r = e2e::RunGame(dir,
                         {{"SELV_HEADLESS_BOXES", "1"},
                          {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
                          {"SELV_FRAME_LOG", dir + "/frames.txt"},
                          {"SELV_FIXED_TIME_FACTOR", "1"},
                          {"SDL_AUDIODRIVER", "dummy"}},
-                        240, probe);
+                        240, probe, "1280x1024x24", e2e::kOpenbox);
   ASSERT_FALSE(r.timedOut) << "the program did not end";
   EXPECT_EQ(r.exitStatus, 0);
   const std::string dat = FileBytes(dir + "/PlayerData/Game.dat");
