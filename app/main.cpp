@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
   // One copy of the game a data folder, before anything is written: a second one says so and ends.
   selv::TFolderLock folderLock;
   if (!selv::TakeFolderLockOrTell(folderLock)) return 1;
+  // Saves cut short by a killed copy left their temporary files; with the lock held, no other copy
+  // of this folder is saving.
+  if (folderLock.Held()) selv::RemoveSaveLeftovers();
   // A logout, a service stop or Ctrl+C in the terminal ends the game as its quit hot key does.
   plat::CatchEndSignals();
   // Blocks of 128 KB and more (pictures, converted sounds, the driver's texture storage) are mapped

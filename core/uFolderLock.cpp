@@ -1,6 +1,7 @@
 #include "core/uFolderLock.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,40 +20,90 @@ const char* const kAlreadyRunningText =
     "Selvanoth is already running from this folder.\n\n"
     "Go on playing in its window, or close it before you start the game again.";
 
-TFolderLock::~TFolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+namespace {
+
+std::string Reason(const char* what, const std::string& path, int error) {
+  return std::string(what) + " \"" + path + "\": " + std::strerror(error);
+}
+
+// The lock file, made when missing; -1 (and the reason added) when it cannot be opened. Anything but
+// a regular file in its place is not opened at all: opening a FIFO or a device could wait or act,
+// and a lock on a device (a link to /dev/null) would be shared with every folder and program that
+// locks it. Not inherited: a program started from the game (the desktop's opener at exit) must not
+// keep the lock after the game ends.
+int OpenLockFile(const std::string& path, std::vector<std::string>& reasons) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    reasons.push_back("\"" + path + "\" is not a regular file");
+    return -1;
+  }
+  // Not blocking, should a FIFO take its place meanwhile.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    // A lock needs no right to write: the file of a copy run by another user, or in a folder made
+    // read-only since, is locked as well read-only.
+    const int error = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      reasons.push_back(Reason("cannot open", path, error));
+      return -1;
+    }
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reasons.push_back("\"" + path + "\" is not a regular file");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A folder itself, read-only: its lock needs no file of the game's.
+int OpenFolder(const std::string& path, std::vector<std::string>& reasons) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) reasons.push_back(Reason("cannot open", path, errno));
+  return fd;
+}
+
+}  // namespace
+
+TFolderLock::~TFolderLock() { Release(); }
+
+void TFolderLock::Release() {
+  for (int fd : fds_) ::close(fd);
+  fds_.clear();
 }
 
 TFolderLock::TResult TFolderLock::Take(std::string& why) {
-  if (fd_ >= 0) return TResult::Held;
-  if (!CreateDirGame(PlayerDataDir, why)) return TResult::Unavailable;
-  const std::string path = ResolvePath(PlayerDataDir + "\\Game.lock");
-  // Not inherited: a program started from the game (the desktop's opener at exit) must not keep
-  // the lock after the game ends. Not blocking, should a FIFO stand in its place.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) {
-    why = std::string("cannot open \"") + path + "\": " + std::strerror(errno);
-    return TResult::Unavailable;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "\"" + path + "\" is not a regular file";
-    ::close(fd);
-    return TResult::Unavailable;
-  }
-  int r;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  if (Held()) return TResult::Held;
+  std::string notMade;
+  (void)CreateDirGame(PlayerDataDir, notMade);  // when it cannot be made, its open below says why
+  const std::string playerData = ResolvePath(PlayerDataDir), file = ResolvePath(PlayerDataDir + "\\Game.lock"),
+                    data = ResolvePath(Dir);
+  std::vector<std::string> reasons;
+  for (int which = 0; which < 3; ++which) {
+    const std::string& path = which == 0 ? file : which == 1 ? playerData : data;
+    const int fd = which == 0 ? OpenLockFile(path, reasons) : OpenFolder(path, reasons);
+    if (fd < 0) continue;
+    int r;
+    do {
+      r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+      fds_.push_back(fd);
+      continue;
+    }
     const int e = errno;
     ::close(fd);
-    if (e == EWOULDBLOCK) return TResult::HeldElsewhere;
-    why = std::string("cannot lock \"") + path + "\": " + std::strerror(e);
-    return TResult::Unavailable;
+    if (e == EWOULDBLOCK) {
+      Release();
+      return TResult::HeldElsewhere;
+    }
+    reasons.push_back(Reason("cannot lock", path, e));
   }
-  fd_ = fd;
-  return TResult::Held;
+  if (Held()) return TResult::Held;
+  why.clear();
+  for (const std::string& r : reasons) why += (why.empty() ? "" : "; ") + r;
+  return TResult::Unavailable;
 }
 
 bool TakeFolderLockOrTell(TFolderLock& lock) {
@@ -60,13 +111,25 @@ bool TakeFolderLockOrTell(TFolderLock& lock) {
   switch (lock.Take(why)) {
     case TFolderLock::TResult::Held: return true;
     case TFolderLock::TResult::Unavailable:
-      LogLine("Project: The game runs without its folder lock (" + why + ")");
+      LogLine("Project: The game runs without its folder lock (" + why +
+              "): a second copy started in this folder is not kept out");
       return true;
     case TFolderLock::TResult::HeldElsewhere: break;
   }
   LogLine("Project: Another copy of the game is running in \"" + Dir + "\"; this one ends");
   plat::MessageBox(ApplicationTitle, kAlreadyRunningText, plat::BoxIcon::Information);
   return false;
+}
+
+void RemoveSaveLeftovers() {
+  RemoveSaveTemporaries(OptionsFile);
+  RemoveSaveTemporaries(GameDatFile);
+  // The pictures the resource builder and the screen captures make, the pieces' coordinates files,
+  // down to Textures\Arts\<country>\<piece>.
+  RemoveSaveTemporariesUnder(TexturesDir, 3, [](const std::string& name) {
+    return (name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".tga") == 0) ||
+           ::strcasecmp(name.c_str(), "Coords.txt") == 0;
+  });
 }
 
 }  // namespace selv

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -289,17 +290,113 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The kernel's own bound on the links of one path.
+constexpr int kMaxLinks = 40;
+// What WriteFileAtomic adds to the name of the file it saves: "." and six letters or digits
+// (mkstemps), then the suffix.
+constexpr const char kTemporarySuffix[] = ".tmp";
+constexpr size_t kTemporaryRandom = 6;
+constexpr size_t kTemporaryTail = 1 + kTemporaryRandom + sizeof kTemporarySuffix - 1;
+
+// The folder part of a path with its last separator ("/a/b/" of "/a/b/c").
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a save of path replaces: path itself, or the file its chain of symbolic links ends at,
+// a relative link read from the link's own folder. A dangling link gives the path it names. False
+// (errno set) when a link cannot be read or the chain is longer than kMaxLinks.
+bool SaveTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (links == kMaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    // The size lstat gives may be 0 (some file systems) or stale: read until the text fits.
+    std::string to(std::max<size_t>(static_cast<size_t>(st.st_size), 64) + 1, '\0');
+    ssize_t n;
+    while ((n = ::readlink(target.c_str(), to.data(), to.size())) == static_cast<ssize_t>(to.size()))
+      to.resize(to.size() * 2);
+    if (n < 0) return false;
+    to.resize(static_cast<size_t>(n));
+    // ".." is left to the kernel: after a link to a folder it means that folder's parent.
+    target = !to.empty() && to[0] == '/' ? to : FolderOf(target) + to;
+  }
+}
+
+// The name of the file whose save makes a temporary file of this name; empty when it is not the
+// name of one.
+std::string SavedNameOf(const std::string& name) {
+  if (name.size() <= kTemporaryTail) return std::string();
+  const size_t at = name.size() - kTemporaryTail;
+  if (name[at] != '.' || name.compare(at + 1 + kTemporaryRandom, std::string::npos, kTemporarySuffix) != 0)
+    return std::string();
+  for (size_t i = at + 1; i <= at + kTemporaryRandom; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return std::string();
+  }
+  return name.substr(0, at);
+}
+
+// Removes the regular files of folder that are temporaries of a save of a file that saved accepts
+// (given that file's name), and of its subfolders (not those reached through a link) down to depth
+// more levels. The count removed.
+template <class Saved>
+int RemoveTemporariesIn(const std::string& folder, int depth, const Saved& saved) {
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  std::vector<std::string> subfolders;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth > 0) subfolders.push_back(name);
+      continue;
+    }
+    const std::string savedName = SavedNameOf(name);
+    if (S_ISREG(st.st_mode) && !savedName.empty() && saved(savedName) && ::unlinkat(::dirfd(d), e->d_name, 0) == 0)
+      ++removed;
+  }
+  ::closedir(d);
+  for (const std::string& sub : subfolders) removed += RemoveTemporariesIn(folder + sub + "/", depth - 1, saved);
+  return removed;
+}
+
+// The temporaries of saves of file in its folder.
+int RemoveTemporariesBeside(const std::string& file) {
+  const std::string name = file.substr(file.rfind('/') + 1);
+  return RemoveTemporariesIn(FolderOf(file), 0, [&](const std::string& saved) { return saved == name; });
+}
+
 }  // namespace
 
 bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why) {
   const std::string real = ResolvePath(gamePath);
-  // A temporary file of its own in the same folder: two writers of one file never write into one
+  // Through a symbolic link the save replaces the file the link leads to, and the link stays.
+  std::string target;
+  if (!SaveTarget(real, target)) {
+    why = SystemReason("cannot follow the link", real);
+    return false;
+  }
+  struct stat st;
+  if (target != real && ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A link to a device or a FIFO (/dev/null) is never replaced by a file.
+    why = "cannot replace \"" + target + "\": it is not a regular file";
+    return false;
+  }
+  // A temporary file of its own beside the target: two writers of one file never write into one
   // temporary, and the rename stays within one file system.
-  constexpr int kSuffix = 4;  // ".tmp"
-  std::string tmp = real + ".XXXXXX.tmp";
-  const int fd = ::mkostemps(tmp.data(), kSuffix, O_CLOEXEC);
+  std::string tmp = target + "." + std::string(kTemporaryRandom, 'X') + kTemporarySuffix;
+  const int fd = ::mkostemps(tmp.data(), sizeof kTemporarySuffix - 1, O_CLOEXEC);
   if (fd < 0) {
-    why = SystemReason("cannot create a temporary file for", real);
+    why = SystemReason("cannot create a temporary file for", target);
     return false;
   }
   // The first step that fails gives the reason.
@@ -312,12 +409,26 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std:
   ok = ok && step(WriteAll(fd, bytes), "cannot write");
   ok = ok && step(::fsync(fd) == 0, "cannot write");
   ok = step(::close(fd) == 0, "cannot write") && ok;
-  if (ok && std::rename(tmp.c_str(), real.c_str()) != 0) {
-    why = SystemReason("cannot replace", real);
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
+    why = SystemReason("cannot replace", target);
     ok = false;
   }
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+int RemoveSaveTemporaries(const std::string& gamePath) {
+  const std::string real = ResolvePath(gamePath);
+  // Beside the path itself (saves made before it became a link) and beside the link's target.
+  int removed = RemoveTemporariesBeside(real);
+  std::string target;
+  if (SaveTarget(real, target) && target != real) removed += RemoveTemporariesBeside(target);
+  return removed;
+}
+
+int RemoveSaveTemporariesUnder(const std::string& gameFolder, int depth,
+                               const std::function<bool(const std::string&)>& saved) {
+  return RemoveTemporariesIn(ResolvePath(gameFolder) + "/", depth, saved);
 }
 
 bool RenameNoReplace(const std::string& fromGamePath, const std::string& toGamePath) {
