@@ -171,14 +171,11 @@ void StartCopy(Copy& copy, bool readOnly, const std::string& notWritable) {
   if (copy.pid == 0) {
     ::close(answer[0]);
     char result = -2;
-    if (readOnly) {
-      const std::string probe = notWritable + "/probe";
-      const int fd = WithoutOverridingFileModes() ? ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644) : 0;
-      if (fd >= 0) {
-        ::unlink(probe.c_str());
-        (void)!::write(answer[1], &result, 1);
-        ::_exit(1);
-      }
+    const std::string probe = notWritable + "/probe";
+    if (readOnly && (!WithoutOverridingFileModes() || ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644) >= 0)) {
+      ::unlink(probe.c_str());
+      (void)!::write(answer[1], &result, 1);
+      ::_exit(1);
     }
     TFolderLock lock;
     std::string why;
