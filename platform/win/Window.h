@@ -4,6 +4,7 @@
 
 #include "platform/win/EndSignals.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WindowManager.h"
 
 // The game window and its message queue. SDL events are translated into window messages
 // (platform/win/EventTranslation); an end signal comes first (platform/win/EndSignals).
@@ -72,10 +73,7 @@ class Window {
   int bbW_ = 0, bbH_ = 0;
   bool emulatedFullscreen_ = false;
   Rect restore_;  // window bounds before an emulated full screen
-  struct Frame {
-    int top = 0, left = 0, bottom = 0, right = 0;
-  };
-  Frame frame_;  // the window manager's frame, as last announced while the window was framed
+  FrameSize frame_;  // the window manager's frame, as last announced while the window was framed
 };
 
 // Queue: an end signal's WM_ENDSESSION first, then posted messages, then translated SDL events.
