@@ -74,7 +74,8 @@ Window::~Window() { Destroy(); }
 
 bool Window::Create(const std::string& title, WindowStyle style, int x, int y, int w, int h, WindowProc proc) {
   if (!g_videoUp || sdl_) return false;
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  // Made hidden and then shown with a bounded wait: SDL's own show waits for the map without end.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   flags |= style == WindowStyle::Windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
   SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
   if (!win) return false;
@@ -83,10 +84,27 @@ bool Window::Create(const std::string& title, WindowStyle style, int x, int y, i
   style_ = style;
   g_main = this;
   WatchDisplayOf(win);
+  Show();
   KeepInsideWorkArea();
   // Without a window manager no focus event arrives; the window counts as activated once shown.
   PostMessage(Msg{WM_ACTIVATEAPP, 1, 0});
   return true;
+}
+
+void Window::Show() {
+  awaitingShow_ = !ShowWithin(sdl_, kShowSeconds * 1000);
+  askedAt_ = SDL_GetTicks64();
+}
+
+bool Window::Shown() const { return sdl_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(sdl_)) & SDL_WINDOW_SHOWN); }
+
+void Window::AskAgainToShow() {
+  if (!awaitingShow_) return;
+  // Shown once the manager mapped it: a window the player minimizes after that is not asked for.
+  if (!sdl_ || Shown()) awaitingShow_ = false;
+  if (!awaitingShow_ || SDL_GetTicks64() - askedAt_ < 1000) return;
+  awaitingShow_ = !ShowWithin(sdl_, 0);
+  askedAt_ = SDL_GetTicks64();
 }
 
 void Window::Destroy() {
@@ -113,7 +131,7 @@ void Window::SetBounds(const Rect& r) {
   auto* w = static_cast<SDL_Window*>(sdl_);
   SDL_SetWindowPosition(w, r.Left, r.Top);
   SDL_SetWindowSize(w, r.Width(), r.Height());
-  SDL_ShowWindow(w);
+  Show();
   KeepInsideWorkArea();
 }
 
@@ -197,6 +215,7 @@ void Window::SetBackBufferSize(int w, int h) {
 }
 
 bool PeekMessage(Msg& m, bool remove) {
+  if (g_main) g_main->AskAgainToShow();
   if (EndSessionPending()) {
     m = {WM_ENDSESSION, 1, 0};
     if (remove) EndSessionDelivered();

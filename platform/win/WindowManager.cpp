@@ -6,8 +6,15 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace plat {
+
+namespace {
+// A map request asked again after this long unanswered.
+constexpr int kAskAgainMs = 500;
+}  // namespace
 
 bool NoWindowManager(void* sdlWindow) {
   SDL_SysWMinfo info;
@@ -90,6 +97,40 @@ ScreenBox KeepInside(const ScreenBox& work, const FrameSize& frame, const Screen
   }
   return {std::clamp(client.x, work.x + frame.left, work.x + work.w - frame.right - nw),
           std::clamp(client.y, work.y + frame.top, work.y + work.h - frame.bottom - nh), nw, nh};
+}
+
+bool MapWithin(Display* d, ::Window window, int limitMs, int againMs) {
+  using Clock = std::chrono::steady_clock;
+  auto mapped = [&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, window, &a) != 0 && a.map_state != IsUnmapped;
+  };
+  XMapRaised(d, window);
+  const auto start = Clock::now();
+  auto asked = start;
+  while (!mapped()) {
+    const auto now = Clock::now();
+    if (now - start >= std::chrono::milliseconds(limitMs)) return false;
+    if (now - asked >= std::chrono::milliseconds(againMs)) {
+      XMapRaised(d, window);
+      asked = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool ShowWithin(void* sdlWindow, int limitMs) {
+  auto* w = static_cast<SDL_Window*>(sdlWindow);
+  if (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) return true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 &&
+      !MapWithin(info.info.x11.display, info.info.x11.window, limitMs, kAskAgainMs))
+    return false;
+  // Mapped by now, so SDL marks it shown without a wait of its own.
+  SDL_ShowWindow(w);
+  return true;
 }
 
 }  // namespace plat

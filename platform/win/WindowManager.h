@@ -1,7 +1,9 @@
 #pragma once
 
+struct _XDisplay;
+
 // The X window manager's side of the game window: whether one runs, the frame it puts around the
-// window, and where a framed window fits inside the work area.
+// window, where a framed window fits inside the work area, and the window shown through it.
 namespace plat {
 
 // Both in desktop pixels.
@@ -24,5 +26,15 @@ bool FrameExtents(void* sdlWindow, FrameSize& frame);
 // the frame, scaled down with its aspect kept, and moved so that the frame lies inside the work area.
 // A work area with no room inside the frame leaves the client as it is.
 ScreenBox KeepInside(const ScreenBox& work, const FrameSize& frame, const ScreenBox& client);
+
+// Asks the X server to map the window and waits at most limitMs for it, asking again every againMs
+// while it stays unmapped: a window manager that is starting up can drop the request, and one that
+// is held up answers none. True once the window is mapped (by the server, or by the manager).
+bool MapWithin(_XDisplay* display, unsigned long window, int limitMs, int againMs);
+
+// Shows the window (an SDL_Window), waiting at most limitMs for an X window to be mapped; SDL's own
+// show waits for it without end. True once it is shown; until then SDL keeps it hidden, and takes the
+// map as the window's showing when the window manager carries it out later.
+bool ShowWithin(void* sdlWindow, int limitMs);
 
 }  // namespace plat
