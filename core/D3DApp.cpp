@@ -96,6 +96,12 @@ HRESULT TD3DApplication::Create_() {
       WindowHandle = ownWindow_.get();
       WindowHandle->SetMinimumSize(100, 100);
       LogLine(std::string(kCreate) + "CreateWindow succeeded");
+      if (!WindowHandle->Shown()) {
+        const std::string line = std::string(kCreate) + "The window is not shown: no window manager mapped it within " +
+                                 IntToText(plat::Window::kShowSeconds) + " s; the game goes on and asks again";
+        LogLine(line);
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
     } else {
       ownWindow_.reset();
       LogLine(std::string(kCreate) + "CreateWindow failed");

@@ -2,16 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
 #include "platform/win/DisplayEnd.h"
 #include "platform/win/EventTranslation.h"
+#include "platform/win/WindowManager.h"
 
 namespace plat {
 
@@ -75,7 +74,8 @@ Window::~Window() { Destroy(); }
 
 bool Window::Create(const std::string& title, WindowStyle style, int x, int y, int w, int h, WindowProc proc) {
   if (!g_videoUp || sdl_) return false;
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  // Made hidden and then shown with a bounded wait: SDL's own show waits for the map without end.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   flags |= style == WindowStyle::Windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
   SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
   if (!win) return false;
@@ -84,10 +84,27 @@ bool Window::Create(const std::string& title, WindowStyle style, int x, int y, i
   style_ = style;
   g_main = this;
   WatchDisplayOf(win);
+  Show();
   KeepInsideWorkArea();
   // Without a window manager no focus event arrives; the window counts as activated once shown.
   PostMessage(Msg{WM_ACTIVATEAPP, 1, 0});
   return true;
+}
+
+void Window::Show() {
+  awaitingShow_ = !ShowWithin(sdl_, kShowSeconds * 1000);
+  askedAt_ = SDL_GetTicks64();
+}
+
+bool Window::Shown() const { return sdl_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(sdl_)) & SDL_WINDOW_SHOWN); }
+
+void Window::AskAgainToShow() {
+  if (!awaitingShow_) return;
+  // Shown once the manager mapped it: a window the player minimizes after that is not asked for.
+  if (!sdl_ || Shown()) awaitingShow_ = false;
+  if (!awaitingShow_ || SDL_GetTicks64() - askedAt_ < 1000) return;
+  awaitingShow_ = !ShowWithin(sdl_, 0);
+  askedAt_ = SDL_GetTicks64();
 }
 
 void Window::Destroy() {
@@ -114,7 +131,7 @@ void Window::SetBounds(const Rect& r) {
   auto* w = static_cast<SDL_Window*>(sdl_);
   SDL_SetWindowPosition(w, r.Left, r.Top);
   SDL_SetWindowSize(w, r.Width(), r.Height());
-  SDL_ShowWindow(w);
+  Show();
   KeepInsideWorkArea();
 }
 
@@ -140,36 +157,6 @@ Rect Window::ClientRect() const {
 
 void Window::SetMinimumSize(int w, int h) {
   if (sdl_) SDL_SetWindowMinimumSize(static_cast<SDL_Window*>(sdl_), w, h);
-}
-
-// True on an X display where no window manager announces itself: nobody would carry out a
-// full-screen request there, so the window is placed over the display by hand.
-static bool NoWindowManager(SDL_Window* w) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  // The manager's check window names itself in the same property.
-  auto checkWindow = [&](::Window of, ::Window& out) {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool ok = XGetWindowProperty(d, of, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &left, &data) == Success &&
-              type == XA_WINDOW && format == 32 && n == 1 && data;
-    if (ok) out = *reinterpret_cast<::Window*>(data);
-    if (data) XFree(data);
-    return ok;
-  };
-  ::Window wm = 0, self = 0;
-  if (!checkWindow(DefaultRootWindow(d), wm)) return true;
-  // A stale property left by a manager that has gone names a window that no longer answers.
-  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  bool alive = checkWindow(wm, self) && self == wm;
-  XSync(d, False);
-  XSetErrorHandler(old);
-  return !alive;
 }
 
 bool Window::SetFullscreen(bool on) {
@@ -201,47 +188,6 @@ bool Window::SetFullscreen(bool on) {
   return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
-// The frame the window manager puts around the window (_NET_FRAME_EXTENTS), asked for when it has not
-// been announced yet. False without an X window manager that announces it.
-static bool FrameExtents(SDL_Window* w, int& left, int& right, int& top, int& bottom) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  const ::Window xw = info.info.x11.window;
-  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-  auto read = [&] {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, rest = 0;
-    unsigned char* data = nullptr;
-    const bool ok = XGetWindowProperty(d, xw, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &rest, &data) ==
-                        Success &&
-                    type == XA_CARDINAL && format == 32 && n == 4 && data;
-    if (ok) {
-      const auto* v = reinterpret_cast<const long*>(data);
-      left = static_cast<int>(v[0]), right = static_cast<int>(v[1]), top = static_cast<int>(v[2]),
-      bottom = static_cast<int>(v[3]);
-    }
-    if (data) XFree(data);
-    return ok;
-  };
-  if (read()) return true;
-  if (NoWindowManager(w)) return false;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xw;
-  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
-  e.xclient.format = 32;
-  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  for (int i = 0; i < 25; ++i) {
-    XSync(d, False);
-    if (read()) return true;
-    SDL_Delay(10);
-  }
-  return false;
-}
-
 void Window::KeepInsideWorkArea() {
   if (!sdl_ || style_ != WindowStyle::Windowed || emulatedFullscreen_) return;
   auto* w = static_cast<SDL_Window*>(sdl_);
@@ -251,26 +197,16 @@ void Window::KeepInsideWorkArea() {
   if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &work) != 0 || work.w <= 0 || work.h <= 0) return;
   // The frame as the window manager last announced it for this window while framed: a frame just
   // put back after full screen is not yet announced.
-  Frame f;
-  if (FrameExtents(w, f.left, f.right, f.top, f.bottom) && (f.top > 0 || f.left > 0 || f.bottom > 0 || f.right > 0))
-    frame_ = f;
-  const int maxW = work.w - frame_.left - frame_.right, maxH = work.h - frame_.top - frame_.bottom;
-  if (maxW <= 0 || maxH <= 0) return;
-  int cw = 0, ch = 0, x = 0, y = 0;
-  SDL_GetWindowSize(w, &cw, &ch);
-  SDL_GetWindowPosition(w, &x, &y);
-  int nw = cw, nh = ch;
-  if (cw > maxW || ch > maxH) {
-    // Scaled down with its aspect kept; the picture is letterboxed into it as into any size.
-    const double s = std::min(static_cast<double>(maxW) / cw, static_cast<double>(maxH) / ch);
-    nw = std::clamp(static_cast<int>(cw * s), 1, maxW);
-    nh = std::clamp(static_cast<int>(ch * s), 1, maxH);
-  }
-  const int nx = std::clamp(x, work.x + frame_.left, work.x + work.w - frame_.right - nw);
-  const int ny = std::clamp(y, work.y + frame_.top, work.y + work.h - frame_.bottom - nh);
-  if (nw != cw || nh != ch) SDL_SetWindowSize(w, nw, nh);
+  FrameSize f;
+  if (FrameExtents(w, f) && (f.top > 0 || f.left > 0 || f.bottom > 0 || f.right > 0)) frame_ = f;
+  ScreenBox client;
+  SDL_GetWindowSize(w, &client.w, &client.h);
+  SDL_GetWindowPosition(w, &client.x, &client.y);
+  const ScreenBox kept = KeepInside({work.x, work.y, work.w, work.h}, frame_, client);
+  const bool resized = kept.w != client.w || kept.h != client.h;
+  if (resized) SDL_SetWindowSize(w, kept.w, kept.h);
   // A move asks the window manager for the frame's corner (the client's position less the frame).
-  if (nx != x || ny != y || nw != cw || nh != ch) SDL_SetWindowPosition(w, nx - frame_.left, ny - frame_.top);
+  if (resized || kept.x != client.x || kept.y != client.y) SDL_SetWindowPosition(w, kept.x - frame_.left, kept.y - frame_.top);
 }
 
 void Window::SetBackBufferSize(int w, int h) {
@@ -279,6 +215,7 @@ void Window::SetBackBufferSize(int w, int h) {
 }
 
 bool PeekMessage(Msg& m, bool remove) {
+  if (g_main) g_main->AskAgainToShow();
   if (EndSessionPending()) {
     m = {WM_ENDSESSION, 1, 0};
     if (remove) EndSessionDelivered();

@@ -4,6 +4,7 @@
 
 #include "platform/win/EndSignals.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WindowManager.h"
 
 // The game window and its message queue. SDL events are translated into window messages
 // (platform/win/EventTranslation); an end signal comes first (platform/win/EndSignals).
@@ -36,17 +37,21 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Creates the window with the given client size at the given client position.
+  // Creates the window with the given client size at the given client position, and shows it: a window
+  // that no window manager maps within kShowSeconds is made all the same, and asked for again as
+  // messages are read until it is shown.
+  static constexpr int kShowSeconds = 5;
   bool Create(const std::string& titleUtf8, WindowStyle style, int x, int y, int clientWidth, int clientHeight,
               WindowProc proc);
   void Destroy();
   bool Exists() const { return sdl_ != nullptr; }
   void* SdlWindow() const { return sdl_; }
+  bool Shown() const;
 
   void SetTitle(const std::string& titleUtf8);
   void SetStyle(WindowStyle style);
   WindowStyle Style() const { return style_; }
-  // Places the window; a framed window is then kept inside the work area (KeepInsideWorkArea).
+  // Places and shows the window; a framed window is then kept inside the work area (KeepInsideWorkArea).
   void SetBounds(const Rect& windowRect);
   Rect WindowRect() const;
   Rect ClientRect() const;  // (0, 0, width, height)
@@ -64,18 +69,21 @@ class Window {
   int BackBufferHeight() const { return bbH_; }
 
   intptr_t SendMessage(const Msg& m) { return proc_ ? proc_(m) : 0; }
+  // A window not shown when it was made or placed is asked for again, once a second.
+  void AskAgainToShow();
 
  private:
+  void Show();
+
   void* sdl_ = nullptr;
   WindowProc proc_;
   WindowStyle style_ = WindowStyle::Windowed;
   int bbW_ = 0, bbH_ = 0;
   bool emulatedFullscreen_ = false;
+  bool awaitingShow_ = false;  // asked to be shown, and not mapped yet
+  uint64_t askedAt_ = 0;       // SDL ticks of the latest ask
   Rect restore_;  // window bounds before an emulated full screen
-  struct Frame {
-    int top = 0, left = 0, bottom = 0, right = 0;
-  };
-  Frame frame_;  // the window manager's frame, as last announced while the window was framed
+  FrameSize frame_;  // the window manager's frame, as last announced while the window was framed
 };
 
 // Queue: an end signal's WM_ENDSESSION first, then posted messages, then translated SDL events.

@@ -108,3 +108,44 @@ TEST(Startup, OpensThePageAtExitButRunsNoProgram) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], d.Path() + "/play.url");
 }
+
+// A window manager that holds off (stopped here, as one that is busy or hung) answers no map
+// request: the start waits a bounded time for the window, says so in the log and goes on, and the
+// window is shown once the manager carries out the request it holds.
+TEST(Startup, AWindowManagerThatHoldsOffDelaysTheWindowButNotTheStart) {
+  testsupport::TempDataDir d;
+  d.Write("Options.txt", kOptions);
+  d.Write("input.txt", "");
+  WriteOpener(d);
+  const std::string dir = d.Path();
+  const std::string before = "openbox >/dev/null 2>&1 & echo $! > '" + dir +
+                             "/wm.pid'\n"
+                             "for i in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "
+                             "'window id' && break; sleep 0.05; done\n"
+                             "kill -STOP $(cat '" + dir + "/wm.pid')\n";
+  const std::string probe = "wm=$(cat '" + dir + "/wm.pid'); trap 'kill -CONT $wm' EXIT\n"
+                            "until [ -s '" + dir + "/frames.txt' ]; do kill -0 $GAME_PID 2>/dev/null || exit 0; "
+                            "sleep 0.05; done\n"
+                            "xwininfo -name Selvanoth | grep 'Map State' > '" + dir + "/held.txt'\n"
+                            "kill -CONT $wm\n"
+                            "for i in $(seq 400); do xwininfo -name Selvanoth | grep -q IsViewable && break; "
+                            "sleep 0.05; done\n"
+                            "xwininfo -name Selvanoth | grep 'Map State' > '" + dir + "/resumed.txt'\n"
+                            "kill -TERM $GAME_PID\n";
+  auto env = BaseEnv(dir);
+  env["SELV_FRAME_LOG"] = dir + "/frames.txt";
+  auto r = e2e::RunGame(dir, env, 120, probe, "1280x1024x24", before);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_NE(d.Read("held.txt").find("IsUnMapped"), std::string::npos) << d.Read("held.txt");
+  EXPECT_NE(d.Read("resumed.txt").find("IsViewable"), std::string::npos) << d.Read("resumed.txt");
+  const std::vector<std::string> log = e2e::ReadLines(dir + "/Error.log");
+  const auto made = std::find(log.begin(), log.end(), "TD3DApplication.Create_: CreateWindow succeeded");
+  ASSERT_NE(made, log.end());
+  ASSERT_NE(made + 1, log.end());
+  EXPECT_EQ(made[1],
+            "TD3DApplication.Create_: The window is not shown: no window manager mapped it within 5 s; the game goes "
+            "on and asks again");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("not shown") != l.npos; }),
+            1);
+}
