@@ -585,15 +585,16 @@ bool WriteScenes(const std::string& root) {
   put("Textures/MenuBack/Logo2.tga", MenuLogo(1));
   put("Textures/Logo/Logo.tga", LogoPicture());
   {
-    // the instructions: the "do not show again" box at (29, 557) is printed on the panel, and
-    // Rect2 is the bare panel there, laid over the box when it does not apply
+    // the instructions: the "do not show again" box around the tick at (29, 557) is printed on the
+    // panel, and Rect2 is the bare panel at (27, 556), laid over the box when it does not apply: the
+    // box's outline stays inside Rect2 (and above the frame line at row 583)
     Image panel = ParchmentPanel(800, 600, true);
     Image rect2(300, 34);
     for (int y = 0; y < rect2.h; ++y)
       for (int x = 0; x < rect2.w; ++x) rect2.at(x, y) = panel.at(27 + x, 556 + y);
     Canvas cv(800, 600);
     cv.Paste(panel, 0, 0);
-    RoundRect(cv.cr(), 27, 555, 26, 26, 4);
+    RoundRect(cv.cr(), 28.5, 557, 24.5, 24.5, 4);
     SetRgb(cv.cr(), 0x0A0806);
     FillStroke(cv.cr(), 0xD8B050, 1.5);
     put("Textures/Help_Panel.tga", cv.ToImage());
