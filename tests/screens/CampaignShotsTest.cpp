@@ -34,6 +34,7 @@ int Count(const TTgaImage& img, int x1, int y1, int x2, int y2, F test) {
 }
 bool Yellow(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 130 && c[2] < 90; }
 bool Light(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] > 450; }
+bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 130 && c[2] < 120 && c[0] > c[2] + 80; }
 
 class CampaignShots : public ::testing::Test {
  protected:
@@ -128,6 +129,33 @@ TEST_F(CampaignShots, GalleryMidScroll) {
   EXPECT_GT(thumb[0], track[0] + 60);
   // Row titles in gold beside the pictures.
   EXPECT_GT(Count(img, 300, 160, 700, 200, Yellow), 300);
+  // The frame's gold edge runs round the rows unbroken, and no line of it crosses the pictures
+  // that reach under the left column (x 30 on).
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{11, 300}, {200, 68}, {400, 68}, {600, 517}, {789, 450}})
+    EXPECT_TRUE(Gold(Rgb(img, x, y))) << x << "," << y;
+  for (int x = 30; x < 200; ++x) EXPECT_LT(Count(img, x, 69, x + 1, 517, Gold), 300) << "a line down column " << x;
+}
+
+// The title of the gallery lies on the top strip, centred on the screen, and the strip is plain
+// beneath it: shot with the title hidden, the strip shows nothing but its own shade under the
+// title's box.
+TEST_F(CampaignShots, GalleryTitleOnAPlainStrip) {
+  World w;
+  World::WritePlayer(2);
+  ASSERT_TRUE(w.Start(scArtefacts, {}, true));
+  w.Frames(10);
+  TTexLabelEx* title = ArtefactsWindow->TitleLabel;
+  ASSERT_NE(title, nullptr);
+  const int left = 400 - title->BoxWidth / 2, right = 400 + title->BoxWidth / 2;
+  ASSERT_GT(right - left, 150);
+  EXPECT_GT(Count(w.Shot("campaign_gallery_title.tga"), left, 10, right, 55, Yellow), 300) << "the title";
+  title->Visible = false;
+  w.Frames(2);
+  const TTgaImage bare = w.Shot("campaign_gallery_strip.tga");
+  auto mark = [](auto c) { return c[0] > c[2] + 20; };  // gold over the strip's blue
+  EXPECT_EQ(Count(bare, left - 16, 0, right + 17, 67, mark), 0) << "columns " << left << ".." << right;
+  EXPECT_GT(Count(bare, 64, 0, left - 16, 67, mark), 20) << "the strip's diamonds beside the title";
+  EXPECT_GT(Count(bare, right + 17, 0, 736, 67, mark), 20) << "the strip's diamonds beside the title";
 }
 
 }  // namespace
