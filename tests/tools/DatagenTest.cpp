@@ -505,6 +505,35 @@ TEST(Datagen, EveryBuilderListEntryCanBeMade) {
               fs::exists(d + "/Textures/ResCreator/Background.jpg"));
 }
 
+// Rows that the layout leaves a font: the welcome line above the player's name (rows 18..36) and
+// a player slot's name above the next slot's highlight (19 px from the name's top); every glyph's
+// ink lies inside the font's line.
+TEST(Datagen, FontsOfTightRowsFitTheirRow) {
+  const struct {
+    const char* font;
+    int row;
+  } cases[] = {{"Welcome", 19}, {"PlayerFont_Yellow", 19}, {"PlayerFont_Gray", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    const std::string base = GeneratedData() + "/Fonts/" + c.font;
+    Itf f;
+    std::string why;
+    ASSERT_TRUE(ParseItf(ReadFile(base + ".itf"), f, why)) << why;
+    EXPECT_LE(f.lineHeight, c.row);
+    const Tga pic = LoadTga(base + ".tga");
+    int above = 0, below = 0;
+    for (const ItfGlyph& g : f.glyphs)
+      for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+          if ((pic.At(g.x + x, g.y + y) >> 24) == 0) continue;
+          above += g.yOffset + y < 0;
+          below += g.yOffset + y >= f.lineHeight;
+        }
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below, 0);
+  }
+}
+
 // The instructions' "do not show again" box is printed on the panel; from the main menu the plain
 // patch Rect2, laid at (27, 556), hides it, so the box lies inside the patch, and the patch is the
 // bare panel that continues the panel around it.

@@ -375,18 +375,19 @@ Image HiScoresPanel() {
   Canvas cv(800, 600);
   cv.Paste(base, 0, 0);
   cairo_t* cr = cv.cr();
-  // header band and ten rows: tops 135 + 35.6 (i - 1)
-  RoundRect(cr, 36, 84, 728, 34, 8);
+  // header band and ten rows: tops 135 + 35.6 (i - 1); each band centred on its line of text
+  RoundRect(cr, 36, 84, 728, 32, 8);
   SetRgb(cr, 0x5A4010, 0.8);
   cairo_fill(cr);
   for (int i = 0; i < 10; ++i) {
     double top = std::nearbyint(135 + 35.6 * i) - 4;
-    RoundRect(cr, 36, top, 728, 31, 6);
+    RoundRect(cr, 36, top, 728, 28, 6);
     SetRgb(cr, i % 2 ? 0x1A160E : 0x221C12, 0.85);
     cairo_fill(cr);
   }
+  // the column rules end with the last row, above the Ok button
   for (int x : {110, 282, 457, 630}) {
-    cairo_rectangle(cr, x, 88, 1.5, 490);
+    cairo_rectangle(cr, x, 88, 1.5, 396);
     SetRgb(cr, 0xD8B050, 0.35);
     cairo_fill(cr);
   }

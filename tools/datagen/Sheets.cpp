@@ -792,9 +792,11 @@ static Image OptionsMark() {
   return c.ToImage();
 }
 
+// The name window's caret, centred on the input box: from the top of the name's tall letters to the
+// foot of its low ones.
 static Image YourNameCursor() {
-  Canvas c(4, 24);
-  cairo_rectangle(c.cr(), 0, 0, 3, 24);
+  Canvas c(4, 14);
+  cairo_rectangle(c.cr(), 0, 0, 3, 14);
   SetRgb(c.cr(), 0xFFE060);
   cairo_fill(c.cr());
   return c.ToImage();
