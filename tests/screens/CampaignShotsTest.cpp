@@ -43,19 +43,45 @@ class CampaignShots : public ::testing::Test {
   }
 };
 
+// Bright yellow pixels of a town's marker box beyond its pin's head (the current town's ring of
+// light), of a yellow that no map's land has.
+int Shine(const TTgaImage& img, TTownCoord t) {
+  int n = 0;
+  for (int y = t.Y - 9; y <= t.Y + 10; ++y)
+    for (int x = t.X - 8; x <= t.X + 9; ++x) {
+      const auto c = Rgb(img, x, y);
+      n += (x - t.X) * (x - t.X) + (y - t.Y) * (y - t.Y) > 36 && c[0] > 220 && c[1] > 170 && c[2] < 110;
+    }
+  return n;
+}
+bool RedPin(const std::array<int, 3>& c) { return c[0] > c[1] + 70 && c[0] > c[2] + 70; }
+
 TEST_F(CampaignShots, Map) {
   World w;
   World::WritePlayer(15);
   ASSERT_TRUE(w.Start(scMap, {}, true));
   w.Frames(30);
-  TTgaImage img = w.Shot("campaign_map.tga");
+  // Level 15 is town 5 of country 2: town 1 shows the played (red) pin, town 6 the later (grey) one;
+  // town 5 blinks between the played pin and that pin in a ring of light, so in both looks it shows
+  // its pin, and only the ring look shines.
+  ASSERT_EQ(MapWindow->CurrentIndex, 5);
+  const TTownCoord played = MapWindow->TownPos[1], later = MapWindow->TownPos[6], current = MapWindow->TownPos[5];
+  TTexRect* blinking = MapWindow->Markers[5];
+  ASSERT_TRUE(w.RunUntil([&] { return blinking->TexIndex == txMapMarkCurrent; }, 60));
+  const TTgaImage ring = w.Shot("campaign_map_current.tga");
+  ASSERT_TRUE(w.RunUntil([&] { return blinking->TexIndex == txMapMarkDone; }, 60));
+  const TTgaImage img = w.Shot("campaign_map.tga");
   ASSERT_EQ(img.Width, 800);
-  // Level 15 is town 5 of country 2: town 1 shows the played (green) mark, town 6 the later (grey) one.
-  const TTownCoord played = MapWindow->TownPos[1], later = MapWindow->TownPos[6];
-  auto done = Rgb(img, played.X, played.Y), grey = Rgb(img, later.X, later.Y);
-  EXPECT_GT(done[1], done[0] + 15) << "played mark";
-  EXPECT_LT(std::abs(grey[0] - grey[1]) + std::abs(grey[1] - grey[2]), 12) << "later mark";
+  const auto grey = Rgb(img, later.X, later.Y);
+  EXPECT_TRUE(RedPin(Rgb(img, played.X, played.Y))) << "played pin";
+  EXPECT_LT(std::abs(grey[0] - grey[1]) + std::abs(grey[1] - grey[2]), 12) << "later pin";
   EXPECT_GT(grey[0], 120);
+  for (const TTgaImage* shot : {&ring, &img}) {
+    EXPECT_TRUE(RedPin(Rgb(*shot, current.X, current.Y))) << "the current town's pin";
+    EXPECT_EQ(Shine(*shot, played), 0) << "a played town";
+  }
+  EXPECT_GT(Shine(ring, current), 15) << "the ring look";
+  EXPECT_EQ(Shine(img, current), 0) << "the pin look";
   // The map picture fills the frame between the borders (no white of the cleared back buffer).
   EXPECT_LT(Count(img, 13, 76, 779, 518, [](auto c) { return c[0] > 250 && c[1] > 250 && c[2] > 250; }), 400);
   // The country's name in gold letters at the top left, the buttons at the bottom.

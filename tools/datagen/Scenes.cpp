@@ -110,11 +110,11 @@ Image MapPicture(int c) {
     SetRgb(cr, 0x3A2008);
     cairo_fill(cr);
   }
-  // compass rose
-  StarPath(cr, kMapWidth - 46, 46, 26, 6, 4, -M_PI / 2);
+  // compass rose, below the 7 rows that the map screen's top border covers
+  StarPath(cr, kMapWidth - 46, 56, 26, 6, 4, -M_PI / 2);
   SetRgb(cr, 0x5A3010, 0.8);
   cairo_fill(cr);
-  CaptionText(cr, "N", kMapWidth - 46, 10, Face::SerifBold, 13, 0x5A3010, 0x5A3010, 0xFFF4D8, 1.5);
+  CaptionText(cr, "N", kMapWidth - 46, 20, Face::SerifBold, 13, 0x5A3010, 0x5A3010, 0xFFF4D8, 1.5);
   // aged border
   cairo_rectangle(cr, 0, 0, kMapWidth, kMapHeight);
   cairo_pattern_t* g = cairo_pattern_create_radial(kMapWidth / 2.0, kMapHeight / 2.0, 250, kMapWidth / 2.0,
