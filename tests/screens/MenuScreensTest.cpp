@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/uOptions.h"
 #include "core/uRandom.h"
@@ -646,9 +647,18 @@ TEST(MainMenu, NameBytesTheFontsCannotDrawAreShownAsTheyCanAndKeptAsStored) {
 
 // The main menu drawn on the OpenGL device (under Xvfb) once the logos have left, written to
 // build/screenshots/ and checked at chosen pixels.
-TEST(MainMenuShot, TheWelcomeLinesKeepTheirRows) {
+TEST(MainMenuShot, TheWelcomeLinesKeepTheirRowsAndTheTigerStandsOnTheSeaFloor) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  // The pictures with their alpha companions, as the resource builder makes them.
+  std::map<std::string, std::string> built;
+  {
+    MenuRun run;
+    BuildAll(*run.Find<TW_ResCreator>());
+    for (const char* rel : {"Textures/MenuBack/Tiger.tga", "Textures/MenuBack/Wheel.tga"})
+      built[rel] = testworld::ReadFile(menutest::SharedData() + "/" + rel);
+  }
   testworld::World w(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .Seed = testworld::kSeed});
+  for (const auto& [rel, bytes] : built) w.Replace(rel, &bytes);
   testsupport::Override transitions(ScreenTransitions, false);
   testworld::World::WritePlayer(3);
   ASSERT_TRUE(w.StartAt(RegisterMenuScreens, {}, scMainMenu, {}, true));
@@ -673,4 +683,16 @@ TEST(MainMenuShot, TheWelcomeLinesKeepTheirRows) {
   EXPECT_GE(nameTop, 37);
   EXPECT_LT(creamBottom + 1, nameTop) << "the two lines touch";
   EXPECT_LT(nameBottom, 68);
+  // Under the tiger's head a stone column runs down to the sand: no water shows between them.
+  int water = 0, sand = 0;
+  for (int y = 385; y < 505; ++y) {
+    const auto c = rgb(723, y);
+    water += c[2] > c[0] + 60;
+  }
+  for (int x = 700; x < 746; ++x) {
+    const auto c = rgb(x, 522);
+    sand += c[0] > c[2] + 40 && c[1] > c[2] + 20;
+  }
+  EXPECT_EQ(water, 0);
+  EXPECT_GT(sand, 40) << "the foot of the column in the sand";
 }
