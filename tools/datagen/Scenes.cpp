@@ -106,6 +106,7 @@ Image MapPicture(int c) {
     cairo_text_path(cr, t.name.c_str());
     SetRgb(cr, 0xFFF4D8, 0.9);
     cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);  // a mitred halo spikes out at the serifs' tips
     cairo_stroke_preserve(cr);
     SetRgb(cr, 0x3A2008);
     cairo_fill(cr);
