@@ -178,6 +178,10 @@ TEST(MenuFlow, FreshFolderToANewPlayersCampaignThenOptionsRenameAndDelete) {
     EXPECT_GT(player.Count(300, 500, 60, 100, Gold), 200) << "the PLAYER title";
     EXPECT_GT(player.Count(290, 510, 150, 170, [](auto c) { return c[0] > 180 && c[1] > 140 && c[2] < 90; }), 20)
         << "the selected player in yellow";
+    // Slot 0's "new player" in gray ends above slot 1's highlight, which starts at row 147.
+    auto gray = [](auto c) { return c[0] > 110 && std::abs(c[0] - c[1]) < 20 && std::abs(c[1] - c[2]) < 20; };
+    EXPECT_GT(player.Count(320, 480, 128, 146, gray), 50) << "the new player slot";
+    EXPECT_EQ(player.Count(320, 480, 147, 154, gray), 0) << "its letters reach into the highlight";
   }
 }
 

@@ -34,6 +34,7 @@ int Count(const TTgaImage& img, int x1, int y1, int x2, int y2, F test) {
 }
 bool Yellow(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 130 && c[2] < 90; }
 bool Light(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] > 450; }
+bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 130 && c[2] < 120 && c[0] > c[2] + 80; }
 
 class CampaignShots : public ::testing::Test {
  protected:
@@ -42,19 +43,45 @@ class CampaignShots : public ::testing::Test {
   }
 };
 
+// Bright yellow pixels of a town's marker box beyond its pin's head (the current town's ring of
+// light), of a yellow that no map's land has.
+int Shine(const TTgaImage& img, TTownCoord t) {
+  int n = 0;
+  for (int y = t.Y - 9; y <= t.Y + 10; ++y)
+    for (int x = t.X - 8; x <= t.X + 9; ++x) {
+      const auto c = Rgb(img, x, y);
+      n += (x - t.X) * (x - t.X) + (y - t.Y) * (y - t.Y) > 36 && c[0] > 220 && c[1] > 170 && c[2] < 110;
+    }
+  return n;
+}
+bool RedPin(const std::array<int, 3>& c) { return c[0] > c[1] + 70 && c[0] > c[2] + 70; }
+
 TEST_F(CampaignShots, Map) {
   World w;
   World::WritePlayer(15);
   ASSERT_TRUE(w.Start(scMap, {}, true));
   w.Frames(30);
-  TTgaImage img = w.Shot("campaign_map.tga");
+  // Level 15 is town 5 of country 2: town 1 shows the played (red) pin, town 6 the later (grey) one;
+  // town 5 blinks between the played pin and that pin in a ring of light, so in both looks it shows
+  // its pin, and only the ring look shines.
+  ASSERT_EQ(MapWindow->CurrentIndex, 5);
+  const TTownCoord played = MapWindow->TownPos[1], later = MapWindow->TownPos[6], current = MapWindow->TownPos[5];
+  TTexRect* blinking = MapWindow->Markers[5];
+  ASSERT_TRUE(w.RunUntil([&] { return blinking->TexIndex == txMapMarkCurrent; }, 60));
+  const TTgaImage ring = w.Shot("campaign_map_current.tga");
+  ASSERT_TRUE(w.RunUntil([&] { return blinking->TexIndex == txMapMarkDone; }, 60));
+  const TTgaImage img = w.Shot("campaign_map.tga");
   ASSERT_EQ(img.Width, 800);
-  // Level 15 is town 5 of country 2: town 1 shows the played (green) mark, town 6 the later (grey) one.
-  const TTownCoord played = MapWindow->TownPos[1], later = MapWindow->TownPos[6];
-  auto done = Rgb(img, played.X, played.Y), grey = Rgb(img, later.X, later.Y);
-  EXPECT_GT(done[1], done[0] + 15) << "played mark";
-  EXPECT_LT(std::abs(grey[0] - grey[1]) + std::abs(grey[1] - grey[2]), 12) << "later mark";
+  const auto grey = Rgb(img, later.X, later.Y);
+  EXPECT_TRUE(RedPin(Rgb(img, played.X, played.Y))) << "played pin";
+  EXPECT_LT(std::abs(grey[0] - grey[1]) + std::abs(grey[1] - grey[2]), 12) << "later pin";
   EXPECT_GT(grey[0], 120);
+  for (const TTgaImage* shot : {&ring, &img}) {
+    EXPECT_TRUE(RedPin(Rgb(*shot, current.X, current.Y))) << "the current town's pin";
+    EXPECT_EQ(Shine(*shot, played), 0) << "a played town";
+  }
+  EXPECT_GT(Shine(ring, current), 15) << "the ring look";
+  EXPECT_EQ(Shine(img, current), 0) << "the pin look";
   // The map picture fills the frame between the borders (no white of the cleared back buffer).
   EXPECT_LT(Count(img, 13, 76, 779, 518, [](auto c) { return c[0] > 250 && c[1] > 250 && c[2] > 250; }), 400);
   // The country's name in gold letters at the top left, the buttons at the bottom.
@@ -128,6 +155,33 @@ TEST_F(CampaignShots, GalleryMidScroll) {
   EXPECT_GT(thumb[0], track[0] + 60);
   // Row titles in gold beside the pictures.
   EXPECT_GT(Count(img, 300, 160, 700, 200, Yellow), 300);
+  // The frame's gold edge runs round the rows unbroken, and no line of it crosses the pictures
+  // that reach under the left column (x 30 on).
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{11, 300}, {200, 68}, {400, 68}, {600, 517}, {789, 450}})
+    EXPECT_TRUE(Gold(Rgb(img, x, y))) << x << "," << y;
+  for (int x = 30; x < 200; ++x) EXPECT_LT(Count(img, x, 69, x + 1, 517, Gold), 300) << "a line down column " << x;
+}
+
+// The title of the gallery lies on the top strip, centred on the screen, and the strip is plain
+// beneath it: shot with the title hidden, the strip shows nothing but its own shade under the
+// title's box.
+TEST_F(CampaignShots, GalleryTitleOnAPlainStrip) {
+  World w;
+  World::WritePlayer(2);
+  ASSERT_TRUE(w.Start(scArtefacts, {}, true));
+  w.Frames(10);
+  TTexLabelEx* title = ArtefactsWindow->TitleLabel;
+  ASSERT_NE(title, nullptr);
+  const int left = 400 - title->BoxWidth / 2, right = 400 + title->BoxWidth / 2;
+  ASSERT_GT(right - left, 150);
+  EXPECT_GT(Count(w.Shot("campaign_gallery_title.tga"), left, 10, right, 55, Yellow), 300) << "the title";
+  title->Visible = false;
+  w.Frames(2);
+  const TTgaImage bare = w.Shot("campaign_gallery_strip.tga");
+  auto mark = [](auto c) { return c[0] > c[2] + 20; };  // gold over the strip's blue
+  EXPECT_EQ(Count(bare, left - 16, 0, right + 17, 67, mark), 0) << "columns " << left << ".." << right;
+  EXPECT_GT(Count(bare, 64, 0, left - 16, 67, mark), 20) << "the strip's diamonds beside the title";
+  EXPECT_GT(Count(bare, right + 17, 0, 736, 67, mark), 20) << "the strip's diamonds beside the title";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ std::array<int, 3> Rgb(const TTgaImage& img, int x, int y) {
   return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
 }
 int Sum(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
+bool Gold(const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 110 && c[2] < 110 && c[0] > c[2] + 60; }
 
 // Pixels of a page's box that are not black.
 int Lit(const TTgaImage& img, const THelpPageGeometry& g) {
@@ -66,6 +67,15 @@ TEST(HelpShots, EachPageAtAMomentOfItsScript) {
       for (int y = cy - 16; y < cy; ++y)
         for (int x = cx - 16; x < cx; ++x) white += Sum(Rgb(img, x, y)) > 700;
       EXPECT_GT(white, 10) << cx << "," << cy;
+    }
+    if (s.page == HelpPage4) {
+      // Opened from the main menu (mode 0): the plain patch at (27, 556) hides the printed check
+      // box whole, so the panel between its frame and the pages shows no gold (the frame's corner
+      // starts below row 575 and left of column 20).
+      int gold = 0;
+      for (int y = 540; y <= 575; ++y)
+        for (int x = 20; x <= 70; ++x) gold += Gold(Rgb(img, x, y));
+      EXPECT_EQ(gold, 0);
     }
     if (s.page == HelpPage1) {
       // A chip that does not move: the yellow one of cell (1, 3), on the board 40 px a cell.

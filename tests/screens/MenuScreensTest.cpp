@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/uOptions.h"
 #include "core/uRandom.h"
@@ -20,6 +21,7 @@
 #include "screens/uW_Logo.h"
 #include "screens/uW_ResCreator.h"
 #include "tests/screens/MenuFixture.h"
+#include "tests/support/TestWorld.h"
 #include "ui/uCheckBox.h"
 #include "ui/uTextInput.h"
 #include "ui/uTrackBar.h"
@@ -641,4 +643,56 @@ TEST(MainMenu, NameBytesTheFontsCannotDrawAreShownAsTheyCanAndKeptAsStored) {
   std::string image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(ImageToGameDat(image, saved));
   EXPECT_EQ(saved.Players[1].Name, odd);
+}
+
+// The main menu drawn on the OpenGL device (under Xvfb) once the logos have left, written to
+// build/screenshots/ and checked at chosen pixels.
+TEST(MainMenuShot, TheWelcomeLinesKeepTheirRowsAndTheTigerStandsOnTheSeaFloor) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  // The pictures with their alpha companions, as the resource builder makes them.
+  std::map<std::string, std::string> built;
+  {
+    MenuRun run;
+    BuildAll(*run.Find<TW_ResCreator>());
+    for (const char* rel : {"Textures/MenuBack/Tiger.tga", "Textures/MenuBack/Wheel.tga"})
+      built[rel] = testworld::ReadFile(menutest::SharedData() + "/" + rel);
+  }
+  testworld::World w(testworld::TWorldSetup{.LeaveOut = {}, .ConvertPictures = true, .Seed = testworld::kSeed});
+  for (const auto& [rel, bytes] : built) w.Replace(rel, &bytes);
+  testsupport::Override transitions(ScreenTransitions, false);
+  testworld::World::WritePlayer(3);
+  ASSERT_TRUE(w.StartAt(RegisterMenuScreens, {}, scMainMenu, {}, true));
+  w.Frames(500);
+  const TTgaImage img = w.Shot("menu_welcome.tga");
+  ASSERT_EQ(img.Width, 800);
+  auto rgb = [&](int x, int y) {
+    const uint32_t c = img.At(x, y);
+    return std::array<int, 3>{int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+  };
+  // The welcome line (cream) has the rows 18..36, the name (orange) those from 37 on, above the
+  // hint line at 68; a clear row lies between the two.
+  int creamTop = 600, creamBottom = -1, nameTop = 600, nameBottom = -1;
+  for (int y = 10; y < 68; ++y)
+    for (int x = 280; x < 480; ++x) {
+      const auto c = rgb(x, y);
+      if (c[0] > 200 && c[1] > 180 && c[2] > 130 && c[0] - c[2] < 80) creamTop = std::min(creamTop, y), creamBottom = y;
+      if (c[0] > 200 && c[1] > 110 && c[2] < 110) nameTop = std::min(nameTop, y), nameBottom = y;
+    }
+  EXPECT_GE(creamTop, 18);
+  EXPECT_LE(creamBottom, 36);
+  EXPECT_GE(nameTop, 37);
+  EXPECT_LT(creamBottom + 1, nameTop) << "the two lines touch";
+  EXPECT_LT(nameBottom, 68);
+  // Under the tiger's head a stone column runs down to the sand: no water shows between them.
+  int water = 0, sand = 0;
+  for (int y = 385; y < 505; ++y) {
+    const auto c = rgb(723, y);
+    water += c[2] > c[0] + 60;
+  }
+  for (int x = 700; x < 746; ++x) {
+    const auto c = rgb(x, 522);
+    sand += c[0] > c[2] + 40 && c[1] > c[2] + 20;
+  }
+  EXPECT_EQ(water, 0);
+  EXPECT_GT(sand, 40) << "the foot of the column in the sand";
 }

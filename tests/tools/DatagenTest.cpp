@@ -504,3 +504,63 @@ TEST(Datagen, EveryBuilderListEntryCanBeMade) {
   EXPECT_TRUE(fs::exists(d + "/Textures/ResCreator/Background.tga") ||
               fs::exists(d + "/Textures/ResCreator/Background.jpg"));
 }
+
+// Rows that the layout leaves a font: the welcome line above the player's name (rows 18..36) and
+// a player slot's name above the next slot's highlight (19 px from the name's top); every glyph's
+// ink lies inside the font's line.
+TEST(Datagen, FontsOfTightRowsFitTheirRow) {
+  const struct {
+    const char* font;
+    int row;
+  } cases[] = {{"Welcome", 19}, {"PlayerFont_Yellow", 19}, {"PlayerFont_Gray", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    const std::string base = GeneratedData() + "/Fonts/" + c.font;
+    Itf f;
+    std::string why;
+    ASSERT_TRUE(ParseItf(ReadFile(base + ".itf"), f, why)) << why;
+    EXPECT_LE(f.lineHeight, c.row);
+    const Tga pic = LoadTga(base + ".tga");
+    int above = 0, below = 0;
+    for (const ItfGlyph& g : f.glyphs)
+      for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+          if ((pic.At(g.x + x, g.y + y) >> 24) == 0) continue;
+          above += g.yOffset + y < 0;
+          below += g.yOffset + y >= f.lineHeight;
+        }
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below, 0);
+  }
+}
+
+// The instructions' "do not show again" box is printed on the panel; from the main menu the plain
+// patch Rect2, laid at (27, 556), hides it, so the box lies inside the patch, and the patch is the
+// bare panel that continues the panel around it.
+TEST(Datagen, TheInstructionsCheckBoxLiesInsideThePatchThatHidesIt) {
+  constexpr int kPatchX = 27, kPatchY = 556;
+  const Tga panel = LoadTga(GeneratedData() + "/Textures/Help_Panel.tga");
+  const Tga patch = LoadTga(GeneratedData() + "/Textures/Help/Rect2.tga");
+  auto gold = [](uint32_t p) {
+    const int r = p >> 16 & 255, b = p & 255;
+    return r > 90 && r > b + 50;
+  };
+  auto inPatch = [&](int x, int y) { return x >= kPatchX && y >= kPatchY && x < kPatchX + patch.w && y < kPatchY + patch.h; };
+  int inside = 0, outside = 0;
+  // below row 575, left of the patch, runs the frame's rounded corner
+  for (int y = 540; y <= 582; ++y)
+    for (int x = 18; x <= 80; ++x) {
+      if (!gold(panel.At(x, y)) || (x < kPatchX && y > 575)) continue;
+      (inPatch(x, y) ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 60) << "the box's outline";
+  EXPECT_EQ(outside, 0);
+  int patchGold = 0, differ = 0;
+  for (int y = 0; y < patch.h; ++y)
+    for (int x = 0; x < patch.w; ++x) {
+      patchGold += gold(patch.At(x, y)) && kPatchY + y < 583;  // the frame line runs along the patch's foot
+      differ += kPatchX + x > 60 && patch.At(x, y) != panel.At(kPatchX + x, kPatchY + y);
+    }
+  EXPECT_EQ(patchGold, 0);
+  EXPECT_EQ(differ, 0);
+}

@@ -25,7 +25,10 @@ struct FontSpec {
   int outlineW;  // pixels; 0 = none
 };
 
-// Sizes and colours follow the fonts' names and the places that use them.
+// Sizes and colours follow the fonts' names and the places that use them. A line is the face's
+// height and 2 * (outline + 1) pixels: the Welcome line sits in the 19-px row above the player's
+// name, and the player list's names in the 19 px above the next slot's highlight, so both are
+// drawn at 12 px, whose line is 19 px high.
 const FontSpec kFonts[] = {
     {"WhiteCourier11", Face::Mono, 11, 0xFFFFFF, 0xFFFFFF, 0, 0},
     {"BlackCourier11", Face::Mono, 11, 0x000000, 0x000000, 0, 0},
@@ -34,11 +37,11 @@ const FontSpec kFonts[] = {
     {"MenuStdActButtons", Face::SansBold, 17, 0xFFFFC8, 0xFFD040, 0x2A1800, 1},
     {"MenuBigButtons", Face::SerifBold, 24, 0xF6F0E0, 0xC8B890, 0x141008, 2},
     {"MenuBigActButtons", Face::SerifBold, 24, 0xFFFFC8, 0xFFD040, 0x2A1800, 2},
-    {"PlayerFont_Yellow", Face::SansBold, 18, 0xFFF080, 0xF0B020, 0x201000, 1},
-    {"PlayerFont_Gray", Face::SansBold, 18, 0xD8D8D8, 0x989898, 0x101010, 1},
+    {"PlayerFont_Yellow", Face::SansBold, 12, 0xFFF080, 0xF0B020, 0x201000, 1},
+    {"PlayerFont_Gray", Face::SansBold, 12, 0xD8D8D8, 0x989898, 0x101010, 1},
     {"GameScore", Face::SansBold, 26, 0xFFF8C0, 0xF0B030, 0x2A1400, 2},
     {"GameScore_Small", Face::SansBold, 15, 0xFFFFE0, 0xFFD060, 0x2A1400, 1},
-    {"Welcome", Face::SerifItalic, 20, 0xFFF4DC, 0xE8D0A0, 0x181008, 1},
+    {"Welcome", Face::SerifItalic, 12, 0xFFF4DC, 0xE8D0A0, 0x181008, 1},
     {"PlayerFont2", Face::SerifBold, 22, 0xFFD890, 0xF09030, 0x201000, 1},
     {"History", Face::Serif, 12, 0xFFFAEC, 0xE8DCC0, 0x100C08, 0},
     {"History2", Face::SerifBold, 12, 0xFFF0A0, 0xF0C050, 0x100C08, 0},

@@ -106,15 +106,16 @@ Image MapPicture(int c) {
     cairo_text_path(cr, t.name.c_str());
     SetRgb(cr, 0xFFF4D8, 0.9);
     cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);  // a mitred halo spikes out at the serifs' tips
     cairo_stroke_preserve(cr);
     SetRgb(cr, 0x3A2008);
     cairo_fill(cr);
   }
-  // compass rose
-  StarPath(cr, kMapWidth - 46, 46, 26, 6, 4, -M_PI / 2);
+  // compass rose, below the 7 rows that the map screen's top border covers
+  StarPath(cr, kMapWidth - 46, 56, 26, 6, 4, -M_PI / 2);
   SetRgb(cr, 0x5A3010, 0.8);
   cairo_fill(cr);
-  CaptionText(cr, "N", kMapWidth - 46, 10, Face::SerifBold, 13, 0x5A3010, 0x5A3010, 0xFFF4D8, 1.5);
+  CaptionText(cr, "N", kMapWidth - 46, 20, Face::SerifBold, 13, 0x5A3010, 0x5A3010, 0xFFF4D8, 1.5);
   // aged border
   cairo_rectangle(cr, 0, 0, kMapWidth, kMapHeight);
   cairo_pattern_t* g = cairo_pattern_create_radial(kMapWidth / 2.0, kMapHeight / 2.0, 250, kMapWidth / 2.0,
@@ -209,18 +210,30 @@ void SeaGradient(cairo_t* cr, int w, int h) {
   (void)w;
 }
 
-void Sand(cairo_t* cr, int w, int h, double top) {
-  cairo_move_to(cr, 0, top);
-  for (int x = 0; x <= w; x += 20) cairo_line_to(cr, x, top + std::sin(x * 0.013) * 14 + std::sin(x * 0.041) * 5);
-  cairo_line_to(cr, w, h);
-  cairo_line_to(cr, 0, h);
-  cairo_close_path(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, top - 20, 0, h);
+// The sea floor's edge: a line through points 20 px apart.
+double SandPoint(int x, double top) { return top + std::sin(x * 0.013) * 14 + std::sin(x * 0.041) * 5; }
+double SandEdge(double x, double top) {
+  const int x0 = int(std::floor(x / 20)) * 20;
+  const double a = SandPoint(x0, top), b = SandPoint(x0 + 20, top);
+  return a + (b - a) * (x - x0) / 20;
+}
+
+void SandSource(cairo_t* cr, double top, double bottom) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, top - 20, 0, bottom);
   cairo_pattern_add_color_stop_rgb(g, 0, 0.78, 0.68, 0.45);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.45, 0.36, 0.22);
   cairo_set_source(cr, g);
-  cairo_fill(cr);
   cairo_pattern_destroy(g);
+}
+
+void Sand(cairo_t* cr, int w, int h, double top) {
+  cairo_move_to(cr, 0, top);
+  for (int x = 0; x <= w; x += 20) cairo_line_to(cr, x, SandPoint(x, top));
+  cairo_line_to(cr, w, h);
+  cairo_line_to(cr, 0, h);
+  cairo_close_path(cr);
+  SandSource(cr, top, h);
+  cairo_fill(cr);
 }
 
 void Seaweed(cairo_t* cr, double x, double base, double h, uint32_t col) {
@@ -253,37 +266,171 @@ Image MenuBackPicture() {
   return img;
 }
 
-// A sunken stone tiger head with an open mouth (the bubbles rise from it).
+// Where the menu lays the tiger picture, and the sea floor's top there (as the menu's back has it).
+constexpr int kTigerX = 667, kTigerY = 273;
+constexpr double kSandTop = 520;
+
+// A sunken gilded tiger head on a fluted stone column that stands in the sea floor, half buried:
+// the sand in front of its foot continues the back picture's sand.
 Image TigerPicture() {
-  Canvas cv(112, 150);
+  Canvas cv(112, 272);
   cairo_t* cr = cv.cr();
-  RoundRect(cr, 10, 110, 92, 40, 6);
-  SetRgb(cr, 0x5A6068);
+  // stone lit from the upper left, cool under water
+  auto stone = [&](double x0, double x1) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(x0, 0, x1, 0);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.29, 0.35, 0.39);
+    cairo_pattern_add_color_stop_rgb(g, 0.3, 0.55, 0.61, 0.65);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.18, 0.23, 0.27);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    SetRgb(cr, 0x1A2228, 0.8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  };
+  // the shaft with its flutes, the foot, the capital
+  cairo_rectangle(cr, 32.5, 116.5, 47, 130);
+  stone(32, 80);
+  for (int k = 1; k < 6; ++k) {
+    cairo_move_to(cr, 32.5 + k * 8, 124);
+    cairo_line_to(cr, 32.5 + k * 8, 238);
+  }
+  SetRgb(cr, 0x1A2228, 0.35);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 62, 150);
+  cairo_line_to(cr, 58, 162);
+  cairo_line_to(cr, 63, 171);
+  cairo_line_to(cr, 59, 186);
+  SetRgb(cr, 0x10161A, 0.6);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  RoundRect(cr, 24.5, 230.5, 63, 14, 2);
+  stone(24, 88);
+  RoundRect(cr, 18.5, 242.5, 75, 30, 2);
+  stone(18, 94);
+  RoundRect(cr, 26.5, 112.5, 59, 9, 2);
+  stone(26, 86);
+  RoundRect(cr, 16.5, 102.5, 79, 12, 3);
+  stone(16, 96);
+  // moss on the ledges and barnacles on the shaft
+  auto blob = [&](double x, double y, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+  };
+  blob(30, 103, 9, 3);
+  blob(84, 104, 7, 2.5);
+  blob(40, 231, 10, 3);
+  blob(72, 232, 6, 2.5);
+  blob(35, 180, 3, 5);
+  SetRgb(cr, 0x3A7A3A, 0.75);
+  cairo_fill(cr);
+  for (int i = 0; i < 9; ++i) {
+    const double r = 1 + HashF(uint32_t(i + 800));
+    blob(36 + HashF(uint32_t(i + 600)) * 40, 130 + HashF(uint32_t(i + 700)) * 96, r, r);
+  }
+  SetRgb(cr, 0xB8C4C8, 0.7);
+  cairo_fill(cr);
+
+  // the head
+  for (int s = -1; s <= 1; s += 2) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 56 + s * 34, 24, 12, 0, 2 * M_PI);
+  }
+  SetRgb(cr, 0xC88830);
+  cairo_fill(cr);
+  for (int s = -1; s <= 1; s += 2) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 56 + s * 34, 25, 6, 0, 2 * M_PI);
+  }
+  SetRgb(cr, 0x6A3A10);
   cairo_fill(cr);
   cairo_arc(cr, 56, 64, 46, 0, 2 * M_PI);
   RadialSrc(cr, 56, 64, 50, 0xE0A040, 0x7A4810);
   cairo_fill(cr);
-  for (int s = -1; s <= 1; s += 2) {
-    cairo_arc(cr, 56 + s * 34, 24, 12, 0, 2 * M_PI);
-    SetRgb(cr, 0xC88830);
-    cairo_fill(cr);
+  cairo_save(cr);
+  cairo_translate(cr, 56, 86);
+  cairo_scale(cr, 24, 17);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  SetRgb(cr, 0xF2D49A, 0.9);
+  cairo_fill(cr);
+  // stripes: three on each cheek, three on the brow, inside the head's outline
+  cairo_save(cr);
+  cairo_arc(cr, 56, 64, 45, 0, 2 * M_PI);
+  cairo_clip(cr);
+  for (int s = -1; s <= 1; s += 2)
     for (int k = 0; k < 3; ++k) {
-      cairo_move_to(cr, 56 + s * (44 - k * 2), 40 + k * 14);
-      cairo_line_to(cr, 56 + s * (24 + k * 2), 46 + k * 14);
+      cairo_move_to(cr, 56 + s * (45 - k * 2), 44 + k * 14);
+      cairo_line_to(cr, 56 + s * (27 + k * 2), 49 + k * 14);
     }
+  for (int k = -1; k <= 1; ++k) {
+    cairo_move_to(cr, 56 + k * 9, 21 + std::abs(k) * 3);
+    cairo_line_to(cr, 56 + k * 6, 35);
   }
   SetRgb(cr, 0x201008);
   cairo_set_line_width(cr, 4);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_stroke(cr);
+  cairo_restore(cr);
   for (int s = -1; s <= 1; s += 2) {
+    cairo_new_sub_path(cr);
     cairo_arc(cr, 56 + s * 16, 54, 6, 0, 2 * M_PI);
-    SetRgb(cr, 0x40E060);
-    cairo_fill(cr);
   }
+  SetRgb(cr, 0x40E060);
+  cairo_fill(cr);
+  for (int s = -1; s <= 1; s += 2) {
+    cairo_save(cr);
+    cairo_translate(cr, 56 + s * 16, 54);
+    cairo_scale(cr, 1.6, 4.5);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+  }
+  SetRgb(cr, 0x102010);
+  cairo_fill(cr);
+  cairo_move_to(cr, 49, 72);
+  cairo_line_to(cr, 63, 72);
+  cairo_line_to(cr, 56, 80);
+  cairo_close_path(cr);
+  SetRgb(cr, 0x5A2A1A);
+  cairo_fill(cr);
+  // the open mouth and its fangs
   cairo_arc(cr, 56, 90, 14, 0, M_PI);
+  cairo_close_path(cr);
   SetRgb(cr, 0x200808);
   cairo_fill(cr);
-  return cv.ToImage();
+  for (int s = -1; s <= 1; s += 2) {
+    cairo_move_to(cr, 56 + s * 10, 90);
+    cairo_line_to(cr, 56 + s * 6, 90);
+    cairo_line_to(cr, 56 + s * 8, 96);
+    cairo_close_path(cr);
+  }
+  SetRgb(cr, 0xF8F0E0);
+  cairo_fill(cr);
+
+  // the sea floor over the foot, heaped a little against it; the heap ends short of the seaweed
+  // to the right of the column, whose stems the back draws over its sand
+  cairo_save(cr);
+  cairo_translate(cr, -kTigerX, -kTigerY);
+  const int heapL = kTigerX + 13, heapR = kTigerX + 99;
+  cairo_move_to(cr, heapL, kTigerY + 272);
+  for (int x = heapL; x <= heapR; ++x) {
+    const double u = (x - (heapL + heapR) / 2.0) / ((heapR - heapL) / 2.0);
+    cairo_line_to(cr, x, SandEdge(x, kSandTop) - 6 * (1 - u * u) * (1 - u * u));
+  }
+  cairo_line_to(cr, heapR, kTigerY + 272);
+  cairo_close_path(cr);
+  SandSource(cr, kSandTop, 600);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  Image img = cv.ToImage();
+  NoiseFill(img, 78, 3);
+  return img;
 }
 
 // A sunken ship's wheel.
@@ -375,18 +522,19 @@ Image HiScoresPanel() {
   Canvas cv(800, 600);
   cv.Paste(base, 0, 0);
   cairo_t* cr = cv.cr();
-  // header band and ten rows: tops 135 + 35.6 (i - 1)
-  RoundRect(cr, 36, 84, 728, 34, 8);
+  // header band and ten rows: tops 135 + 35.6 (i - 1); each band centred on its line of text
+  RoundRect(cr, 36, 84, 728, 32, 8);
   SetRgb(cr, 0x5A4010, 0.8);
   cairo_fill(cr);
   for (int i = 0; i < 10; ++i) {
     double top = std::nearbyint(135 + 35.6 * i) - 4;
-    RoundRect(cr, 36, top, 728, 31, 6);
+    RoundRect(cr, 36, top, 728, 28, 6);
     SetRgb(cr, i % 2 ? 0x1A160E : 0x221C12, 0.85);
     cairo_fill(cr);
   }
+  // the column rules end with the last row, above the Ok button
   for (int x : {110, 282, 457, 630}) {
-    cairo_rectangle(cr, x, 88, 1.5, 490);
+    cairo_rectangle(cr, x, 88, 1.5, 396);
     SetRgb(cr, 0xD8B050, 0.35);
     cairo_fill(cr);
   }
@@ -585,15 +733,16 @@ bool WriteScenes(const std::string& root) {
   put("Textures/MenuBack/Logo2.tga", MenuLogo(1));
   put("Textures/Logo/Logo.tga", LogoPicture());
   {
-    // the instructions: the "do not show again" box at (29, 557) is printed on the panel, and
-    // Rect2 is the bare panel there, laid over the box when it does not apply
+    // the instructions: the "do not show again" box around the tick at (29, 557) is printed on the
+    // panel, and Rect2 is the bare panel at (27, 556), laid over the box when it does not apply: the
+    // box's outline stays inside Rect2 (and above the frame line at row 583)
     Image panel = ParchmentPanel(800, 600, true);
     Image rect2(300, 34);
     for (int y = 0; y < rect2.h; ++y)
       for (int x = 0; x < rect2.w; ++x) rect2.at(x, y) = panel.at(27 + x, 556 + y);
     Canvas cv(800, 600);
     cv.Paste(panel, 0, 0);
-    RoundRect(cv.cr(), 27, 555, 26, 26, 4);
+    RoundRect(cv.cr(), 28.5, 557, 24.5, 24.5, 4);
     SetRgb(cv.cr(), 0x0A0806);
     FillStroke(cv.cr(), 0xD8B050, 1.5);
     put("Textures/Help_Panel.tga", cv.ToImage());

@@ -792,9 +792,11 @@ static Image OptionsMark() {
   return c.ToImage();
 }
 
+// The name window's caret, centred on the input box: from the top of the name's tall letters to the
+// foot of its low ones.
 static Image YourNameCursor() {
-  Canvas c(4, 24);
-  cairo_rectangle(c.cr(), 0, 0, 3, 24);
+  Canvas c(4, 14);
+  cairo_rectangle(c.cr(), 0, 0, 3, 14);
   SetRgb(c.cr(), 0xFFE060);
   cairo_fill(c.cr());
   return c.ToImage();
@@ -814,36 +816,35 @@ static Image PlayerMarker() {
   return c.ToImage();
 }
 
+// The map's town pins, 18 x 20: a played town's pin is red, a later one's grey. The current town
+// blinks between the played pin and that pin in a ring of light, so it reads as "this town" in
+// both looks, and no look of it claims the level done.
 static Image MapMark(int kind) {
-  // 18 x 20: done = green flag, current = bright star, virgin = grey pin
   Canvas c(18, 20);
   cairo_t* cr = c.cr();
+  const double cx = 9, cy = 9;
   if (kind == 1) {
-    StarPath(cr, 9, 10, 9, 4, 5, -M_PI / 2);
-    FillGradient(cr, 0xFFD020, 9, 10, 9, true);
-    SetRgb(cr, 0x603000);
+    cairo_arc(cr, cx, cy, 8.3, 0, 2 * M_PI);
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 4, cx, cy, 8.3);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.98, 0.8);
+    cairo_pattern_add_color_stop_rgb(g, 1, 1, 0.8, 0.1);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    SetRgb(cr, 0x5A3000);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    return c.ToImage();
   }
-  cairo_arc(cr, 9, 9, 6.5, 0, 2 * M_PI);
-  FillGradient(cr, kind == 0 ? 0x30B040 : 0x909090, 9, 9, 7, true);
-  SetRgb(cr, 0x202020);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
-  cairo_move_to(cr, 7, 15);
-  cairo_line_to(cr, 9, 19.5);
-  cairo_line_to(cr, 11, 15);
+  cairo_move_to(cr, cx - 2, cy + 3);
+  cairo_line_to(cr, cx, cy + 10.5);
+  cairo_line_to(cr, cx + 2, cy + 3);
   SetRgb(cr, 0x202020);
   cairo_fill(cr);
-  if (kind == 0) {
-    cairo_move_to(cr, 6, 9);
-    cairo_line_to(cr, 8.5, 11.5);
-    cairo_line_to(cr, 12.5, 6.5);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
-  }
+  cairo_arc(cr, cx, cy, 4.8, 0, 2 * M_PI);
+  FillGradient(cr, kind == 2 ? 0x909090 : 0xD03828, cx, cy, 5, true);
+  SetRgb(cr, 0x202020);
+  cairo_set_line_width(cr, 1.1);
+  cairo_stroke(cr);
   return c.ToImage();
 }
 

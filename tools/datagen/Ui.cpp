@@ -245,7 +245,11 @@ Image ArtefactsLeft() {
   cairo_rectangle(cr, 0, 69, 12, 448);
   SetRgb(cr, 0x1A2038);
   cairo_fill(cr);
-  cairo_rectangle(cr, 11, 68, 53, 450);
+  // the outer edge only, as on the right: the row pictures reach under this column
+  cairo_move_to(cr, 64, 68);
+  cairo_line_to(cr, 11, 68);
+  cairo_line_to(cr, 11, 518);
+  cairo_line_to(cr, 64, 518);
   SetRgb(cr, 0xD8B050);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
@@ -276,7 +280,10 @@ Image ArtefactsRight(bool withTrack) {
   return c.ToImage();
 }
 
-Image Strip(int w, int h) {
+// The gallery's top and bottom frames: diamonds in pairs about the middle, none within clearHalf
+// of it (where the title lies), and the gold edge along the rows' side (edgeY) that joins the side
+// frames' edges.
+Image Strip(int w, int h, double edgeY, int clearHalf) {
   Canvas c(w, h);
   cairo_t* cr = c.cr();
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
@@ -285,11 +292,17 @@ Image Strip(int w, int h) {
   cairo_set_source(cr, g);
   cairo_paint(cr);
   cairo_pattern_destroy(g);
-  for (int x = 16; x < w - 10; x += 48) {
-    RegularPolygon(cr, x, h / 2.0, 5, 4, 0);
-    SetRgb(cr, 0xD8B050, 0.8);
-    cairo_fill(cr);
+  for (int d = 24; w / 2 + d < w - 10; d += 48) {
+    if (d <= clearHalf) continue;
+    for (int s = -1; s <= 1; s += 2) RegularPolygon(cr, w / 2 + s * d, h / 2.0, 5, 4, 0);
   }
+  SetRgb(cr, 0xD8B050, 0.8);
+  cairo_fill(cr);
+  cairo_move_to(cr, 0, edgeY);
+  cairo_line_to(cr, w, edgeY);
+  SetRgb(cr, 0xD8B050);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
   return c.ToImage();
 }
 
@@ -351,8 +364,10 @@ bool WriteUi(const std::string& root) {
   put("Textures/Artefacts_Controls.tga", ArtefactsControls());
   ok = Put(root, "Textures/Artefacts_Controls.dscr", ArtefactsDscr()) && ok;
   put("Textures/Artefacts_TempBack.tga", TempBack());
-  put("Textures/Artefacts_Up.tga", Strip(672, 69));
-  put("Textures/Artefacts_Down.tga", Strip(672, 83));
+  // the strips lie at (64, 0) and (64, 517); the side frames' edges run at rows 68 and 518, and
+  // the title (about 210 px wide) is centred on the top strip
+  put("Textures/Artefacts_Up.tga", Strip(672, 69, 68, 150));
+  put("Textures/Artefacts_Down.tga", Strip(672, 83, 1, 0));
   put("Textures/Artefacts_Left.tga", ArtefactsLeft());
   put("Textures/Artefacts_Right.tga", ArtefactsRight(false));
   put("Textures/Artefacts_Right2.tga", ArtefactsRight(true));
