@@ -529,8 +529,8 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
   return solid.Intersect(inside);
 }
 
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known) {
-  const DamageBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
+PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known) {
+  const PixelBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
   // The points as coverage reads them, texture coordinates and all, so that it need not make them again.
@@ -553,7 +553,7 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
     if (!(size >= 0 && size < 4096)) return all;
     margin += static_cast<int>(std::ceil(size / 2));
   }
-  DamageBox box{std::max(all.x0, static_cast<int>(std::ceil(x0)) - margin),
+  PixelBox box{std::max(all.x0, static_cast<int>(std::ceil(x0)) - margin),
                 std::max(all.y0, static_cast<int>(std::ceil(y0)) - margin),
                 std::min(all.x1, static_cast<int>(std::floor(x1)) + margin),
                 std::min(all.y1, static_cast<int>(std::floor(y1)) + margin)};

@@ -119,6 +119,6 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
 // and lines), within the pixels whose texels can change anything; the whole picture for a
 // vertex behind the eye. known, when given: ChangedPixels' and SolidPixels' answers, when they
 // were asked.
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known = nullptr);
+PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known = nullptr);
 
 }  // namespace plat::gfx

@@ -229,7 +229,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     if (!memo) {
       const DrawInput in = Input(type, start, count);
       DrawReach reach;
-      const DamageBox box = DrawBox(in, coverage_, &reach);
+      const PixelBox box = DrawBox(in, coverage_, &reach);
       memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box,
                           OpaqueQuadPixels(in, coverage_, reach.solidKnown ? &reach.solid : nullptr),
                           &textures_, textureEpoch_, reach);
@@ -248,7 +248,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   }
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
   uint32_t Stride() const { return stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_)); }
-  DamageBox WholePicture() const {
+  PixelBox WholePicture() const {
     return {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
   }
   bool WindowFits() const {

@@ -8,13 +8,13 @@ namespace plat::gfx {
 bool HoldsFrames(bool windowFits, bool backBufferKept) { return !windowFits || backBufferKept; }
 
 FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
-                    const DamageBox& all, bool pictureKept, bool wholeFrames) {
+                    const PixelBox& all, bool pictureKept, bool wholeFrames) {
   FramePlan plan;
   plan.pixels = static_cast<uint64_t>(all.Area());
   if (last.empty() || wholeFrames || !pictureKept) return plan;
-  std::vector<DamageBox> boxes = MergeBoxes(UnsharedBoxes(last, now), kMostBoxes, all.Area() / 128);
+  std::vector<PixelBox> boxes = MergeBoxes(UnsharedBoxes(last, now), kMostBoxes, all.Area() / 128);
   int64_t area = 0;
-  for (const DamageBox& b : boxes) area += b.Area();
+  for (const PixelBox& b : boxes) area += b.Area();
   if (area * 10 > all.Area() * 6) return plan;
   plan.whole = false;
   plan.boxes = std::move(boxes);
@@ -86,7 +86,7 @@ const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, B
 }
 
 const DrawMemos::Memo& DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
-                                       const DamageBox& box, const PixelBox& opaque, BoundTextures* bound,
+                                       const PixelBox& box, const PixelBox& opaque, BoundTextures* bound,
                                        uint64_t epoch, const DrawReach& reach) {
   Buffer& b = memos_[buffer];
   if (b.count >= kPerBuffer) b = {};

@@ -44,7 +44,7 @@ struct Held {
   TextureImpl* textures[kStageCount];  // bound at the draw: draws apart only by these share a snap
   PrimitiveType type;
   uint32_t start, count;
-  DamageBox box;
+  PixelBox box;
   PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
   DrawReach reach;  // as the box was made, for issuing it again
 };
@@ -59,7 +59,7 @@ bool HoldsFrames(bool windowFits, bool backBufferKept);
 // What Present draws of a held frame.
 struct FramePlan {
   bool whole = true;               // every command over the whole picture
-  std::vector<DamageBox> boxes;    // else only within these
+  std::vector<PixelBox> boxes;    // else only within these
   uint64_t pixels = 0;             // picture pixels drawn
 };
 constexpr size_t kMostBoxes = 12;
@@ -67,7 +67,7 @@ constexpr size_t kMostBoxes = 12;
 // picture), drawn over the last picture when that is kept and they cover at most 60 % of it;
 // otherwise, or with no last frame or wholeFrames, the whole picture.
 FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
-                    const DamageBox& all, bool pictureKept, bool wholeFrames);
+                    const PixelBox& all, bool pictureKept, bool wholeFrames);
 
 // A hash of the device's states, transforms, material and lights, made again only for the parts
 // that changed since the last call: the render states, the stage states, each transform and the
@@ -114,7 +114,7 @@ class DrawMemos {
   struct Memo {
     DrawKey key;
     uint64_t signature;
-    DamageBox box;
+    PixelBox box;
     PixelBox opaque;
     DrawReach reach;  // DrawBox's, when the box was made
     TextureImpl* bound[kStageCount];
@@ -127,7 +127,7 @@ class DrawMemos {
   // bound in the epoch given.
   const Memo* Find(const void* buffer, const DrawKey& key, BoundTextures* bound = nullptr, uint64_t epoch = 0);
   // The memo kept, found from then on by the textures bound in the epoch given.
-  const Memo& Keep(const void* buffer, const DrawKey& key, uint64_t signature, const DamageBox& box,
+  const Memo& Keep(const void* buffer, const DrawKey& key, uint64_t signature, const PixelBox& box,
                    const PixelBox& opaque = {}, BoundTextures* bound = nullptr, uint64_t epoch = 0,
                    const DrawReach& reach = {});
   // The buffer is gone (its address may be given again).

@@ -235,7 +235,7 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   std::vector<CoverPoint> pts;
   Draw quad(10, 8, 20, 16);
   quad.rs[RS_ALPHABLENDENABLE] = 0;
-  DamageBox b = DrawBox(quad.Input(), pts);
+  PixelBox b = DrawBox(quad.Input(), pts);
   EXPECT_EQ(b.x0, 9);
   EXPECT_EQ(b.y0, 7);
   EXPECT_EQ(b.x1, 20);

@@ -12,11 +12,11 @@ namespace {
 FrameCommand Cmd(uint64_t sig, int x0, int y0, int x1, int y1) { return {sig, {x0, y0, x1, y1}}; }
 
 // Whether every pixel of `box` lies in one of `boxes`.
-bool Covered(const std::vector<DamageBox>& boxes, const DamageBox& box) {
+bool Covered(const std::vector<PixelBox>& boxes, const PixelBox& box) {
   for (int y = box.y0; y <= box.y1; ++y)
     for (int x = box.x0; x <= box.x1; ++x) {
       bool in = false;
-      for (const DamageBox& b : boxes) in = in || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
+      for (const PixelBox& b : boxes) in = in || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
       if (!in) return false;
     }
   return true;
@@ -32,7 +32,7 @@ TEST(FrameDamage, CommandsTheTwoFramesDoNotShareInOrderGiveTheirBoxes) {
   struct Case {
     const char* name;
     std::vector<FrameCommand> before, now;
-    std::vector<DamageBox> want;  // in any order
+    std::vector<PixelBox> want;  // in any order
   } cases[] = {
       {"the same frame", {back, a, b, c, top}, {back, a, b, c, top}, {}},
       {"a sprite moved", {back, a, b, c, top}, {back, moved, b, c, top}, {a.box, moved.box}},
@@ -44,11 +44,11 @@ TEST(FrameDamage, CommandsTheTwoFramesDoNotShareInOrderGiveTheirBoxes) {
       {"the background changed", {back, a}, {Cmd(8, 0, 0, 99, 99), a}, {back.box, back.box}},
   };
   for (const Case& k : cases) {
-    std::vector<DamageBox> got = UnsharedBoxes(k.before, k.now);
+    std::vector<PixelBox> got = UnsharedBoxes(k.before, k.now);
     ASSERT_EQ(got.size(), k.want.size()) << k.name;
-    for (const DamageBox& w : k.want) {
+    for (const PixelBox& w : k.want) {
       bool found = false;
-      for (const DamageBox& g : got) found = found || (g.x0 == w.x0 && g.y0 == w.y0 && g.x1 == w.x1 && g.y1 == w.y1);
+      for (const PixelBox& g : got) found = found || (g.x0 == w.x0 && g.y0 == w.y0 && g.x1 == w.x1 && g.y1 == w.y1);
       EXPECT_TRUE(found) << k.name << ": [" << w.x0 << "," << w.y0 << " " << w.x1 << "," << w.y1 << "]";
     }
   }
@@ -61,7 +61,7 @@ TEST(FrameDamage, OneChangeInALongListIsFoundAlone) {
   now = before;
   now[217].signature = 9;
   now.erase(now.begin() + 300);
-  const std::vector<DamageBox> got = UnsharedBoxes(before, now);
+  const std::vector<PixelBox> got = UnsharedBoxes(before, now);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_TRUE(Covered(got, before[217].box));
   EXPECT_TRUE(Covered(got, before[300].box));
@@ -72,7 +72,7 @@ TEST(FrameDamage, OneChangeInALongListIsFoundAlone) {
 TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
   struct Case {
     const char* name;
-    std::vector<DamageBox> boxes;
+    std::vector<PixelBox> boxes;
     size_t most, want;
   } cases[] = {
       {"apart", {{0, 0, 9, 9}, {200, 200, 209, 209}}, 8, 2},
@@ -82,9 +82,9 @@ TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
       {"empty ones", {{5, 5, 4, 4}, {0, 0, 9, 9}}, 8, 1},
   };
   for (const Case& k : cases) {
-    const std::vector<DamageBox> got = MergeBoxes(k.boxes, k.most, 4096);
+    const std::vector<PixelBox> got = MergeBoxes(k.boxes, k.most, 4096);
     EXPECT_EQ(got.size(), k.want) << k.name;
-    for (const DamageBox& b : k.boxes) {
+    for (const PixelBox& b : k.boxes) {
       if (!b.Empty()) {
         EXPECT_TRUE(Covered(got, b)) << k.name;
       }

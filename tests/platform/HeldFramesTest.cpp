@@ -14,7 +14,7 @@ using namespace plat::gfx;
 // What Present draws of a held frame: only the boxes where it differs from the last frame, over
 // the last picture when that is kept and the boxes are small; else the whole picture.
 TEST(HeldFrames, PresentDrawsTheChangedBoxesOnlyOverAKeptPictureAndWhenTheyAreSmall) {
-  const DamageBox all{0, 0, 99, 99};
+  const PixelBox all{0, 0, 99, 99};
   const FrameCommand back{1, all}, a{2, {10, 10, 19, 19}}, moved{3, {12, 10, 21, 19}}, big{4, {0, 0, 99, 69}};
   struct Case {
     const char* name;
