@@ -1,6 +1,7 @@
 #include "platform/gfx/DrawCoverage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -464,16 +465,11 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
   if (reach) outer = outer.Intersect(*reach);
   solid = solid.Intersect(outer);
   if (solid.Empty()) return;
-  // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
-  const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
-                            {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
-                            {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
-                            {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
+  const std::array<PixelBox, 4> rest = outer.Around(solid);  // the rest of the reach
   int extra = 0;
   for (const PixelBox& b : rest) extra += !b.Empty();
-  // Each extra draw costs about what blending 4096 pixels does.
   const int64_t area = solid.Area();
-  if (area < 1024 || area < 4096 * extra) return;
+  if (area < 1024 || area < kExtraDrawPixels * extra) return;
   pieces.push_back({solid, false});
   for (const PixelBox& b : rest)
     if (!b.Empty()) pieces.push_back({b, true});

@@ -170,14 +170,6 @@ bool TileTogether(const PixelBox& a, const PixelBox& b, PixelBox& joined) {
   return found;
 }
 
-// The rows of the box above and below the hidden part, then its rows left and right of it.
-std::array<PixelBox, 4> PartsAround(const PixelBox& box, const PixelBox& hidden) {
-  return {{{box.x0, box.y0, box.x1, hidden.y0 - 1},
-           {box.x0, hidden.y1 + 1, box.x1, box.y1},
-           {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
-           {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}}};
-}
-
 }  // namespace
 
 // The opaque quads of the held commands, and the rectangles that quads drawn one after another
@@ -254,7 +246,7 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
     return;
   }
   // The parts around the hidden one with every command; the hidden part from the region on.
-  for (const PixelBox& b : PartsAround(box, hidden))
+  for (const PixelBox& b : box.Around(hidden))
     if (!b.Empty()) IssueWithin(b, true, depth + 1, from, run);
   IssueWithin(hidden, true, depth + 1, last, run);
 }
@@ -263,7 +255,7 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
 // of the commands from `from` on, less what its extra draws cost: a command is issued once in each
 // part it meets.
 int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const {
-  const std::array<PixelBox, 4> around = PartsAround(box, hidden);
+  const std::array<PixelBox, 4> around = box.Around(hidden);
   int64_t saved = 0, extra = 0;
   for (size_t i = from; i < held_.size(); ++i) {
     const PixelBox& b = held_[i].box;
@@ -273,7 +265,7 @@ int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size
     extra += parts > 1 ? parts - 1 : 0;
     if (i < first) saved += b.Intersect(hidden).Area();
   }
-  return saved - kDrawCost * extra;
+  return saved - kExtraDrawPixels * extra;
 }
 
 }  // namespace plat::gfx

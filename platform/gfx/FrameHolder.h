@@ -110,8 +110,6 @@ class FrameHolder {
 
   // Hidden parts smaller than this are drawn all the same: cutting costs draws.
   static constexpr int64_t kLeastHidden = 4096;
-  // What an extra draw costs, in pixels drawn.
-  static constexpr int64_t kDrawCost = 4096;
   static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
   DrawState st_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -121,4 +122,35 @@ TEST(PixelBox, IntersectOverlapsAndUnion) {
   EXPECT_TRUE(empty.Empty());
   EXPECT_EQ(empty.Area(), 0);
   EXPECT_EQ((PixelBox{2, 3, 4, 7}.Area()), 15);
+}
+
+// The parts around a part of a box and the part itself hold every pixel of the box once, wherever
+// the part lies in it; parts that would lie past an edge the part touches are empty.
+TEST(PixelBox, ThePartsAroundAPartTileTheBoxWithIt) {
+  const PixelBox box{10, 20, 49, 59};
+  struct Case {
+    const char* name;
+    PixelBox part;
+    int empty;  // of the four parts around it
+  } cases[] = {
+      {"in the middle", {20, 30, 29, 39}, 0},
+      {"in a corner", {10, 20, 19, 29}, 2},
+      {"across the box", {10, 30, 49, 39}, 2},
+      {"one pixel", {49, 59, 49, 59}, 2},
+      {"the whole box", box, 4},
+  };
+  for (const Case& c : cases) {
+    const std::array<PixelBox, 4> parts = box.Around(c.part);
+    int empty = 0, wrong = 0;
+    for (const PixelBox& p : parts) empty += p.Empty();
+    for (int y = box.y0 - 1; y <= box.y1 + 1; ++y)
+      for (int x = box.x0 - 1; x <= box.x1 + 1; ++x) {
+        const PixelBox px{x, y, x, y};
+        int holders = c.part.Overlaps(px);
+        for (const PixelBox& p : parts) holders += p.Overlaps(px);
+        wrong += holders != (box.Overlaps(px) ? 1 : 0);
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+    EXPECT_EQ(empty, c.empty) << c.name;
+  }
 }
