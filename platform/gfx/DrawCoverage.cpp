@@ -334,7 +334,8 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
 // texels of the level's solid rectangle, with the filter's reach. Only triangles whose texture
 // coordinates follow the picture's axes by one affine map over the whole draw (one w at every
 // vertex) are looked at.
-bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
+namespace {
+bool FindSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
   const PrimitiveType type = d.type;
   const uint32_t count = d.count, stride = d.stride;
   if (!(d.fvf & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.tss[0][TSS_COLOROP] == TOP_DISABLE) return false;
@@ -445,25 +446,19 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
   box = {lo[0], lo[1], hi[0], hi[1]};
   return !outer.Empty();
 }
-
-namespace {
-// SolidPixels' answer: the one kept for the draw, when given.
-bool KnownOrSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known, PixelBox& solid,
-                        PixelBox& outer) {
-  if (!known) return SolidPixels(d, pts, solid, outer);
-  solid = known->box, outer = known->outer;
-  return known->found;
-}
 }  // namespace
 
-void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
-                        std::vector<Piece>& pieces, const SolidFound* known) {
+SolidFound SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, bool made) {
+  SolidFound found;
+  found.found = FindSolidPixels(d, pts, found.box, found.outer, made);
+  return found;
+}
+
+void SplitAtSolidPixels(const SolidFound& found, const PixelBox& reach, std::vector<Piece>& pieces) {
   pieces.clear();
-  if (!overBlend) return;
-  PixelBox solid, outer;
-  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return;
-  if (reach) outer = outer.Intersect(*reach);
-  solid = solid.Intersect(outer);
+  if (!found.found) return;
+  const PixelBox outer = found.outer.Intersect(reach);
+  const PixelBox solid = found.box.Intersect(outer);
   if (solid.Empty()) return;
   const std::array<PixelBox, 4> rest = outer.Around(solid);  // the rest of the reach
   int extra = 0;
@@ -475,7 +470,7 @@ void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reac
     if (!b.Empty()) pieces.push_back({b, true});
 }
 
-PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known) {
+PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
   const uint32_t* rs = d.rs;
   if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
       !PassesAlphaOne(rs))
@@ -488,8 +483,7 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
   }
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
-  PixelBox solid, outer;
-  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return {};  // pts: the vertices' picture points
+  if (!solid.found) return {};
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -522,10 +516,11 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
   // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
   const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
                         static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
-  return solid.Intersect(inside);
+  return solid.box.Intersect(inside);
 }
 
-PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known) {
+PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& known) {
+  known = {};
   const PixelBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
@@ -556,13 +551,10 @@ PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* kn
   if (box.Empty()) return {};
   PixelBox reach;
   const Reach r = Reaches(d, pts, reach, true);
-  if (known) {
-    *known = {};
-    known->known = true, known->reach = r, known->box = reach;
-    // A texture not yet in GL shows its pixels only once it goes there.
-    known->solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
-    if (known->solidKnown) known->solid.found = SolidPixels(d, pts, known->solid.box, known->solid.outer, true);
-  }
+  known.known = true, known.reach = r, known.box = reach;
+  // A texture not yet in GL shows its pixels only once it goes there.
+  known.solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
+  if (known.solidKnown) known.solid = SolidPixels(d, pts, true);
   switch (r) {
     case Reach::kNone: return {};
     case Reach::kBox: return box.Intersect(reach);

@@ -229,9 +229,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     if (!memo) {
       const DrawInput in = Input(type, start, count);
       DrawReach reach;
-      const PixelBox box = DrawBox(in, coverage_, &reach);
-      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box,
-                          OpaqueQuadPixels(in, coverage_, reach.solidKnown ? &reach.solid : nullptr),
+      const PixelBox box = DrawBox(in, coverage_, reach);
+      const SolidFound solid = reach.solidKnown ? reach.solid : SolidPixels(in, coverage_);
+      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_, solid),
                           &textures_, textureEpoch_, reach);
       buffer.memoed = buffer.version;
     }
@@ -329,8 +329,11 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     const BlendChoice blend = ChooseBlend(in);
     pipeline_->Blending(blend.blend, blend.test);
     Scissor(reach == Reach::kBox ? &box : nullptr);
-    SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_,
-                       known.solidKnown && !sent ? &known.solid : nullptr);
+    pieces_.clear();
+    if (blend.over) {
+      const SolidFound solid = known.solidKnown && !sent ? known.solid : SolidPixels(in, coverage_);
+      SplitAtSolidPixels(solid, reach == Reach::kBox ? box : WholePicture(), pieces_);
+    }
     const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
     DrawPieces(type, first, count);
     return OK;

@@ -224,7 +224,7 @@ TEST(DrawCoverage, AMeshReachesWhatItsTrianglesReachOneByOne) {
   EXPECT_EQ(BoxText(whole), BoxText(joined));
   // DrawBox, which makes the points for coverage itself, reaches the same.
   DrawReach kept;
-  DrawBox(mesh.Input(), pts, &kept);
+  DrawBox(mesh.Input(), pts, kept);
   EXPECT_EQ(kept.reach, Reach::kBox);
   EXPECT_EQ(BoxText(kept.box), BoxText(whole));
 }
@@ -233,16 +233,17 @@ TEST(DrawCoverage, AMeshReachesWhatItsTrianglesReachOneByOne) {
 // points; nothing when it reaches nothing; the picture for a vertex behind the eye.
 TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   std::vector<CoverPoint> pts;
+  DrawReach kept;
   Draw quad(10, 8, 20, 16);
   quad.rs[RS_ALPHABLENDENABLE] = 0;
-  PixelBox b = DrawBox(quad.Input(), pts);
+  PixelBox b = DrawBox(quad.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9);
   EXPECT_EQ(b.y0, 7);
   EXPECT_EQ(b.x1, 20);
   EXPECT_EQ(b.y1, 16);
   Draw edge(-5, -5, 70, 60);
   edge.rs[RS_ALPHABLENDENABLE] = 0;
-  b = DrawBox(edge.Input(), pts);
+  b = DrawBox(edge.Input(), pts, kept);
   EXPECT_EQ(b.x0, 0);
   EXPECT_EQ(b.y1, 47);
   Draw points(10, 8, 20, 16);
@@ -250,23 +251,22 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   points.type = PT_POINTLIST;
   const float size = 6;
   std::memcpy(&points.rs[RS_POINTSIZE], &size, 4);
-  b = DrawBox(points.Input(), pts);
+  b = DrawBox(points.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9 - 1 - 3);
   EXPECT_EQ(b.x1, 20 + 1 + 3);
   Draw hidden(10, 8, 20, 16);
   hidden.texture.seen = {1, 0, 0, 0};
-  EXPECT_TRUE(DrawBox(hidden.Input(), pts).Empty());
+  EXPECT_TRUE(DrawBox(hidden.Input(), pts, kept).Empty());
   Draw behind(10, 8, 20, 16);
   const float negative = -1;
   std::memcpy(&behind.vertices[12], &negative, 4);  // the first vertex's rhw
-  b = DrawBox(behind.Input(), pts);
+  b = DrawBox(behind.Input(), pts, kept);
   EXPECT_EQ(b.Area(), 64 * 48);
   // What it keeps for issuing the draw again is ChangedPixels' answer, where that was asked.
   Draw seen(0, 0, 16, 16);
   seen.texture.seen = {4, 4, 7, 7};
   for (Draw* d : {&quad, &edge, &points, &hidden, &seen}) {
-    DrawReach kept;
-    DrawBox(d->Input(), pts, &kept);
+    DrawBox(d->Input(), pts, kept);
     PixelBox box;
     ASSERT_TRUE(kept.known);
     EXPECT_EQ(kept.reach, ChangedPixels(d->Input(), pts, box));
@@ -274,31 +274,34 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
       EXPECT_EQ(BoxText(kept.box), BoxText(box));
     }
   }
-  DrawReach kept;
-  DrawBox(behind.Input(), pts, &kept);
+  DrawBox(behind.Input(), pts, kept);
   EXPECT_FALSE(kept.known) << "a vertex behind the eye reaches everywhere before coverage is asked";
 }
 
 // A draw blended over its inverse is split into the box of pixels that sample only solid texels,
-// drawn without blending, and the rest of its box, blended; not where the solid box is too small
-// for the extra draws to pay. The solid box DrawBox keeps for the draw splits it the same way.
+// drawn without blending, and the rest of what it can reach within its vertices' box, blended; not
+// where the solid box is too small for the extra draws to pay. The solid box DrawBox keeps for the
+// draw splits it as the one found afresh does.
 TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
+  const PixelBox all{0, 0, 399, 299};
   struct Case {
     const char* name;
     TexelBox solid;
-    bool over;
+    PixelBox reach;
     std::vector<Piece> want;
   } cases[] = {
-      {"a large solid core", {16, 16, 239, 239}, true,
+      {"a large solid core", {16, 16, 239, 239}, all,
        {{{26, 26, 249, 249}, false},
         {{9, 9, 266, 25}, true},
         {{9, 250, 266, 266}, true},
         {{9, 26, 25, 249}, true},
         {{250, 26, 266, 249}, true}}},
-      {"solid throughout (clamped): one unblended draw", {0, 0, 255, 255}, true, {{{9, 9, 266, 266}, false}}},
-      {"a small core does not pay", {100, 100, 139, 139}, true, {}},
-      {"not blended over its inverse", {16, 16, 239, 239}, false, {}},
-      {"no solid texel", {1, 0, 0, 0}, true, {}},
+      {"a reach short of the core's right side", {16, 16, 239, 239}, {0, 0, 199, 299},
+       {{{26, 26, 199, 249}, false}, {{9, 9, 199, 25}, true}, {{9, 250, 199, 266}, true}, {{9, 26, 25, 249}, true}}},
+      {"solid throughout (clamped): one unblended draw", {0, 0, 255, 255}, all, {{{9, 9, 266, 266}, false}}},
+      {"a small core does not pay", {100, 100, 139, 139}, all, {}},
+      {"a reach that misses the core", {16, 16, 239, 239}, {300, 0, 399, 299}, {}},
+      {"no solid texel", {1, 0, 0, 0}, all, {}},
   };
   for (const Case& c : cases) {
     Draw d(10, 10, 266, 266);
@@ -307,13 +310,12 @@ TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
     d.texture.solid = c.solid;
     std::vector<CoverPoint> pts;
     std::vector<Piece> pieces;
-    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, pts, pieces);
+    SplitAtSolidPixels(SolidPixels(d.Input(400, 300), pts), c.reach, pieces);
     DrawReach kept;
-    std::vector<CoverPoint> keptPts;
     std::vector<Piece> keptPieces;
-    DrawBox(d.Input(400, 300), keptPts, &kept);
+    DrawBox(d.Input(400, 300), pts, kept);
     ASSERT_TRUE(kept.solidKnown) << c.name;
-    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, keptPts, keptPieces, &kept.solid);
+    SplitAtSolidPixels(kept.solid, c.reach, keptPieces);
     for (const auto* got : {&pieces, &keptPieces}) {
       ASSERT_EQ(got->size(), c.want.size()) << c.name;
       for (size_t i = 0; i < got->size(); ++i) {
@@ -327,7 +329,7 @@ TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
   later.texture.inGl = false;
   DrawReach kept;
   std::vector<CoverPoint> pts;
-  DrawBox(later.Input(400, 300), pts, &kept);
+  DrawBox(later.Input(400, 300), pts, kept);
   EXPECT_TRUE(kept.known);
   EXPECT_FALSE(kept.solidKnown);
 }
@@ -341,6 +343,8 @@ TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
   } cases[] = {
       {"opaque texture over its inverse", [](Draw& d) { d.texture.opaque = true; }, {false, false, false}},
       {"translucent texture over its inverse", [](Draw&) {}, {true, false, true}},
+      {"added onto the picture: blended, never split", [](Draw& d) { d.rs[RS_DESTBLEND] = BLEND_ONE; },
+       {true, false, false}},
       {"a border of alpha 0 around an opaque texture",
        [](Draw& d) {
          d.texture.opaque = true;
@@ -417,6 +421,7 @@ TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
     d.texture.opaque = true;
     c.change(d);
     std::vector<CoverPoint> pts;
-    EXPECT_EQ(OpaqueQuadPixels(d.Input(), pts), c.want) << c.name;
+    const SolidFound solid = SolidPixels(d.Input(), pts);
+    EXPECT_EQ(OpaqueQuadPixels(d.Input(), pts, solid), c.want) << c.name;
   }
 }
