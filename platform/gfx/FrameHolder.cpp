@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <type_traits>
 
 namespace plat::gfx {
 
 void FrameHolder::Open(bool hold) {
   now_.clear();
   held_.clear();
-  snaps_.clear();
-  lightSnaps_.clear();
+  snaps_.Clear();
   holding_ = matching_ = hold;
 }
 
@@ -29,7 +26,7 @@ bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint6
                        const PixelBox& opaque, const DrawReach& reach) {
   if (matching_) now_.push_back({signature, box});
   if (!holding_) return false;
-  held_.push_back({false, 0, TakeSnap(), {}, type, start, count, box, opaque.Intersect(box), reach});
+  held_.push_back({false, 0, snaps_.Take(), {}, type, start, count, box, opaque.Intersect(box), reach});
   std::copy(std::begin(st_.textures), std::end(st_.textures), held_.back().textures);
   return true;
 }
@@ -61,72 +58,15 @@ void FrameHolder::Close() {
   holding_ = false;
 }
 
-namespace {
-
-// The fields a snapshot keeps of the device's state, named once for both directions:
-// copy(snapshot's field, live field).
-template <class S, class Copy>
-void VisitFields(S& s, const DrawState& d, Copy copy) {
-  copy(s.rs, d.rs);
-  copy(s.tss, d.tss);
-  copy(s.textures, d.textures);
-  copy(s.stream, d.stream);
-  copy(s.stride, d.stride);
-  copy(s.fvf, d.fvf);
-  copy(s.world, d.world);
-  copy(s.view, d.view);
-  copy(s.projection, d.projection);
-  copy(s.material, d.material);
-}
-
-// Assignment, arrays (of plain values) included.
-template <class T>
-void Assign(T& to, const T& from) {
-  if constexpr (std::is_array_v<T>) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    std::memcpy(&to, &from, sizeof to);
-  } else {
-    to = from;
-  }
-}
-
-}  // namespace
-
-void FrameHolder::Capture(Snap& s) {
-  VisitFields(s, st_, [](auto& snap, const auto& live) { Assign(snap, live); });
-  s.serial = st_.stateSerial;
-  if (lightSnaps_.empty() || lightSnaps_.back().serial != st_.lightSerial)
-    lightSnaps_.push_back({st_.lightSerial, st_.lights, st_.lightsOn});
-  s.lights = lightSnaps_.size() - 1;
-}
-
-// The draws between two changes of the state share one snapshot; each keeps its own textures.
-size_t FrameHolder::TakeSnap() {
-  if (!snaps_.empty()) {
-    const Snap& l = snaps_.back();
-    if (l.serial == st_.stateSerial && l.stream == st_.stream && l.stride == st_.stride) return snaps_.size() - 1;
-  }
-  snaps_.emplace_back();
-  Capture(snaps_.back());
-  return snaps_.size() - 1;
-}
-
 void FrameHolder::Restore(const Snap& s) {
-  VisitFields(s, st_, [](const auto& snap, auto& live) { Assign(live, snap); });
-  const LightSnap& l = lightSnaps_[s.lights];
-  if (l.serial != st_.lightSerial) {
-    st_.lights = l.lights;
-    st_.lightsOn = l.on;
-    st_.lightSerial = l.serial;
-  }
+  snaps_.Restore(s);
   issuer_.StatesRestored();  // every restore is applied anew
 }
 
 // Issues the held commands, whole or only within each box, and returns to the device's state.
 void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes) {
   if (held_.empty()) return;
-  Snap live;
-  Capture(live);
+  const Snap live = snaps_.Capture();
   size_t restored = ~size_t{0};
   auto run = [&](const Held& h, const PixelBox* clip) {
     if (h.clear) {

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
+#include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
-#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/FramePlan.h"
 #include "platform/gfx/PixelBox.h"
+#include "platform/gfx/StateSnapshots.h"
 #include "platform/gfx/Types.h"
 
 // A frame's clears and draws held until Present over the device's state: each is kept with the
@@ -15,24 +15,6 @@
 // pixels it can change, and issued again, whole or only within the boxes where the frame differs
 // from the last one, through the device's own steps.
 namespace plat::gfx {
-
-// The device's fields that a draw is made under; the holder snapshots and restores them.
-struct DrawState {
-  uint32_t (&rs)[kRenderStateCount];
-  uint32_t (&tss)[kStageCount][kStageStateCount];
-  TextureImpl* (&textures)[kStageCount];
-  VertexBufferImpl*& stream;
-  uint32_t& stride;
-  uint32_t& fvf;
-  Matrix& world;
-  Matrix& view;
-  Matrix& projection;
-  Material& material;
-  std::map<uint32_t, Light>& lights;
-  std::set<uint32_t>& lightsOn;
-  const uint64_t& stateSerial;  // moved by the issuer's StatesRestored, as by every other change
-  uint64_t& lightSerial;
-};
 
 // The steps that issue a clear and a draw under the device's state as it stands, only within
 // `clip` when one is given.
@@ -51,7 +33,7 @@ class FrameIssuer {
 
 class FrameHolder {
  public:
-  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), issuer_(issuer) {}
+  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), snaps_(state), issuer_(issuer) {}
 
   // A new frame; its commands are recorded to be matched by the next frame's and held until
   // Present when `hold`, else issued as they come and not recorded.
@@ -88,14 +70,25 @@ class FrameHolder {
   const std::vector<FrameCommand>& Now() const { return now_; }
 
  private:
-  void Capture(Snap& s);
-  size_t TakeSnap();
   void Restore(const Snap& s);
   void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
   template <class Run>
   void IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run);
   void FindOpaqueRegions();
   int64_t CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const;
+
+  // A clear, or a draw under the snapshot `snap` with its own textures bound.
+  struct Held {
+    bool clear;
+    uint32_t color;
+    size_t snap;
+    TextureImpl* textures[kStageCount];  // bound at the draw: draws apart only by these share a snap
+    PrimitiveType type;
+    uint32_t start, count;
+    PixelBox box;
+    PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
+    DrawReach reach;  // as the box was made, for issuing it again
+  };
 
   // A rectangle that the held commands from `first` on set whatever it held: an opaque quad, or
   // one that opaque quads side by side cover (a panel drawn in pieces).
@@ -113,12 +106,11 @@ class FrameHolder {
   static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
   DrawState st_;
+  StateSnapshots snaps_;
   FrameIssuer& issuer_;
   bool matching_ = false, holding_ = false;
   std::vector<FrameCommand> last_, now_;
   std::vector<Held> held_;
-  std::vector<Snap> snaps_;
-  std::vector<LightSnap> lightSnaps_;
   std::vector<OpaqueRegion> regions_;
 };
 

@@ -9,8 +9,10 @@
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/DrawCoverage.h"
+#include "platform/gfx/DrawMemos.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/FrameHolder.h"
+#include "platform/gfx/FramePlan.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
 #include "platform/gfx/GlPipeline.h"
@@ -18,7 +20,7 @@
 #include "platform/gfx/GlTargets.h"
 #include "platform/gfx/GlTextures.h"
 #include "platform/gfx/GlVertices.h"
-#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/StateHasher.h"
 
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
 // replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth

@@ -1,26 +1,9 @@
-#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/DrawMemos.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace plat::gfx {
-
-bool HoldsFrames(bool windowFits, bool backBufferKept) { return !windowFits || backBufferKept; }
-
-FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
-                    const PixelBox& all, bool pictureKept, bool wholeFrames) {
-  FramePlan plan;
-  plan.pixels = static_cast<uint64_t>(all.Area());
-  if (last.empty() || wholeFrames || !pictureKept) return plan;
-  std::vector<PixelBox> boxes = MergeBoxes(UnsharedBoxes(last, now), kMostBoxes, all.Area() / 128);
-  int64_t area = 0;
-  for (const PixelBox& b : boxes) area += b.Area();
-  if (area * 10 > all.Area() * 6) return plan;
-  plan.whole = false;
-  plan.boxes = std::move(boxes);
-  plan.pixels = static_cast<uint64_t>(area);
-  return plan;
-}
 
 namespace {
 
@@ -104,27 +87,6 @@ const DrawMemos::Memo& DrawMemos::Keep(const void* buffer, const DrawKey& key, u
   Bind(list.back(), bound, epoch);
   ++b.count;
   return list.back();
-}
-
-uint64_t StateHasher::Hash(const DeviceStates& st) {
-  const void* live[kParts] = {st.rs, st.tss, st.world->m, st.view->m, st.projection->m, st.material};
-  for (size_t i = 0; i < kParts; ++i) {
-    if (known_ && std::memcmp(kept_[i].data(), live[i], kSizes[i]) == 0) continue;
-    kept_[i].assign(static_cast<const uint8_t*>(live[i]), static_cast<const uint8_t*>(live[i]) + kSizes[i]);
-    parts_[i] = HashBytes(2 + i, live[i], kSizes[i]);
-  }
-  if (!known_ || lightSerial_ != st.lightSerial) {
-    uint64_t h = 1;
-    for (uint32_t i : *st.lightsOn) {
-      h = HashBytes(h, &i, sizeof i);
-      const auto it = st.lights->find(i);
-      if (it != st.lights->end()) h = HashBytes(h, &it->second, sizeof(Light));
-    }
-    parts_[kParts] = h;
-    lightSerial_ = st.lightSerial;
-  }
-  known_ = true;
-  return HashBytes(2, parts_, sizeof parts_);
 }
 
 }  // namespace plat::gfx

@@ -1,92 +1,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gfx/DeviceStates.h"
 #include "platform/gfx/DrawCoverage.h"
-#include "platform/gfx/FrameDamage.h"
+#include "platform/gfx/PixelBox.h"
 #include "platform/gfx/Types.h"
 
-// Frames held until Present: each clear and draw is kept with the device's state it was made
-// under, a signature of everything that decides its pixels and the box of pixels it can change;
-// Present draws, over the last frame's picture, only the boxes where the two frames differ.
 namespace plat::gfx {
 
 class TextureImpl;
-class VertexBufferImpl;
-
-// The device's state a held draw was made under; a snapshot is shared by the draws between two
-// changes of it.
-struct Snap {
-  uint32_t rs[kRenderStateCount];
-  uint32_t tss[kStageCount][kStageStateCount];
-  TextureImpl* textures[kStageCount];
-  VertexBufferImpl* stream;
-  uint32_t stride, fvf;
-  Matrix world, view, projection;
-  Material material;
-  uint64_t serial;
-  size_t lights;  // in the frame's light snapshots
-};
-struct LightSnap {
-  uint64_t serial;
-  std::map<uint32_t, Light> lights;
-  std::set<uint32_t> on;
-};
-struct Held {
-  bool clear;
-  uint32_t color;
-  size_t snap;
-  TextureImpl* textures[kStageCount];  // bound at the draw: draws apart only by these share a snap
-  PrimitiveType type;
-  uint32_t start, count;
-  PixelBox box;
-  PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
-  DrawReach reach;  // as the box was made, for issuing it again
-};
-
-// Whether a frame's commands are held and matched against the last frame's: only where the
-// picture they are drawn over is kept, so that the boxes where it changed can be drawn over it.
-// Where the window fits, a frame goes into the window's back buffer, which must keep its pixels
-// through the swap; where the window is scaled, the off-screen target always keeps them. Drawing
-// the boxes alone issues only the draws that meet them.
-bool HoldsFrames(bool windowFits, bool backBufferKept);
-
-// What Present draws of a held frame.
-struct FramePlan {
-  bool whole = true;               // every command over the whole picture
-  std::vector<PixelBox> boxes;    // else only within these
-  uint64_t pixels = 0;             // picture pixels drawn
-};
-constexpr size_t kMostBoxes = 12;
-// The boxes where `now` differs from `last` (at most kMostBoxes; a join may add 1/128 of the
-// picture), drawn over the last picture when that is kept and they cover at most 60 % of it;
-// otherwise, or with no last frame or wholeFrames, the whole picture.
-FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
-                    const PixelBox& all, bool pictureKept, bool wholeFrames);
-
-// A hash of the device's states, transforms, material and lights, made again only for the parts
-// that changed since the last call: the render states, the stage states, each transform and the
-// material by their bytes, the lights by their serial.
-class StateHasher {
- public:
-  uint64_t Hash(const DeviceStates& st);
-
- private:
-  static constexpr size_t kParts = 6;
-  static constexpr size_t kSizes[kParts] = {sizeof(uint32_t) * kRenderStateCount,
-                                            sizeof(uint32_t) * kStageCount * kStageStateCount,
-                                            sizeof(Matrix::m), sizeof(Matrix::m), sizeof(Matrix::m),
-                                            sizeof(Material)};
-  bool known_ = false;
-  std::vector<uint8_t> kept_[kParts];
-  uint64_t parts_[kParts + 1] = {};  // the last: the lights'
-  uint64_t lightSerial_ = 0;
-};
 
 // What a draw's signature and box are made from, but for its vertices' bytes, which the vertex
 // buffer's version stands for.
