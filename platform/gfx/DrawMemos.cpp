@@ -12,19 +12,19 @@ bool SameButTextures(const DrawKey& a, const DrawKey& b) {
          a.fvf == b.fvf && a.type == b.type && a.state == b.state && a.width == b.width && a.height == b.height;
 }
 
-void Bind(DrawMemos::Memo& m, BoundTextures* bound, uint64_t epoch) {
+void Bind(HeldDraw& m, BoundTextures* bound, uint64_t epoch) {
   m.epoch = bound ? epoch : 0;
-  for (uint32_t s = 0; s < kStageCount; ++s) m.bound[s] = bound ? (*bound)[s] : nullptr;
+  for (uint32_t s = 0; s < kStageCount; ++s) m.textures[s] = bound ? (*bound)[s] : nullptr;
 }
 
-bool FoundBound(const DrawMemos::Memo& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
-  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.bound) &&
+bool FoundBound(const HeldDraw& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
+  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.textures) &&
          SameButTextures(m.key, key);
 }
 
 }  // namespace
 
-const std::vector<DrawMemos::Memo>* DrawMemos::Range(const void* buffer, const DrawKey& key) const {
+const std::vector<HeldDraw>* DrawMemos::Range(const void* buffer, const DrawKey& key) const {
   const auto it = memos_.find(buffer);
   if (it == memos_.end()) return nullptr;
   const auto range = it->second.ranges.find(RangeOf(key));
@@ -37,7 +37,7 @@ void DrawMemos::NewFrame() {
   at_ = 0;
 }
 
-const DrawMemos::Memo* DrawMemos::FindInOrder(const void* buffer, const DrawKey& key, BoundTextures& bound,
+const HeldDraw* DrawMemos::FindInOrder(const void* buffer, const DrawKey& key, BoundTextures& bound,
                                               uint64_t epoch) {
   for (size_t i = at_; i < order_.size() && i <= at_ + kLookAhead; ++i)
     if (order_[i].buffer == buffer && FoundBound(order_[i].memo, key, bound, epoch)) {
@@ -47,20 +47,20 @@ const DrawMemos::Memo* DrawMemos::FindInOrder(const void* buffer, const DrawKey&
   return nullptr;
 }
 
-const DrawMemos::Memo* DrawMemos::FindBound(const void* buffer, const DrawKey& key, BoundTextures& bound,
+const HeldDraw* DrawMemos::FindBound(const void* buffer, const DrawKey& key, BoundTextures& bound,
                                             uint64_t epoch) const {
-  const std::vector<Memo>* list = Range(buffer, key);
+  const std::vector<HeldDraw>* list = Range(buffer, key);
   if (!list) return nullptr;
-  for (const Memo& m : *list)
+  for (const HeldDraw& m : *list)
     if (FoundBound(m, key, bound, epoch)) return &m;
   return nullptr;
 }
 
-const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures* bound, uint64_t epoch) {
+const HeldDraw* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures* bound, uint64_t epoch) {
   // The list is this object's own, found through the const lookup.
-  auto* list = const_cast<std::vector<Memo>*>(Range(buffer, key));
+  auto* list = const_cast<std::vector<HeldDraw>*>(Range(buffer, key));
   if (!list) return nullptr;
-  for (Memo& m : *list)
+  for (HeldDraw& m : *list)
     if (m.key == key) {
       Bind(m, bound, epoch);
       return &m;
@@ -68,23 +68,21 @@ const DrawMemos::Memo* DrawMemos::Find(const void* buffer, const DrawKey& key, B
   return nullptr;
 }
 
-const DrawMemos::Memo& DrawMemos::Keep(const void* buffer, const DrawKey& key, uint64_t signature,
-                                       const PixelBox& box, const PixelBox& opaque, BoundTextures* bound,
-                                       uint64_t epoch, const DrawReach& reach) {
+const HeldDraw& DrawMemos::Keep(const void* buffer, const HeldDraw& draw) {
+  const DrawKey& key = draw.key;
   Buffer& b = memos_[buffer];
   if (b.count >= kPerBuffer) b = {};
-  std::vector<Memo>& list = b.ranges[RangeOf(key)];
+  std::vector<HeldDraw>& list = b.ranges[RangeOf(key)];
   // A range drawn again from a newer version of the buffer replaces its memos from the older.
   const auto older = std::remove_if(list.begin(), list.end(),
-                                    [&](const Memo& m) { return m.key.bufferVersion != key.bufferVersion; });
+                                    [&](const HeldDraw& m) { return m.key.bufferVersion != key.bufferVersion; });
   b.count -= static_cast<size_t>(list.end() - older);
   list.erase(older, list.end());
   if (list.size() >= kPerRange) {
     list.erase(list.begin());
     --b.count;
   }
-  list.push_back({key, signature, box, opaque, reach, {}, 0});
-  Bind(list.back(), bound, epoch);
+  list.push_back(draw);
   ++b.count;
   return list.back();
 }

@@ -18,16 +18,19 @@ bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
     now_.push_back({HashBytes(0, key, sizeof key), all});
   }
   if (!holding_) return false;
-  held_.push_back({true, color, 0, {}, PT_POINTLIST, 0, 0, all, {}, {}});
+  HeldDraw cleared;
+  cleared.box = all;
+  held_.push_back({true, color, 0, cleared});
   return true;
 }
 
-bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-                       const PixelBox& opaque, const DrawReach& reach) {
-  if (matching_) now_.push_back({signature, box});
+bool FrameHolder::Draw(const HeldDraw& draw) {
+  if (matching_) now_.push_back({draw.signature, draw.box});
   if (!holding_) return false;
-  held_.push_back({false, 0, snaps_.Take(), {}, type, start, count, box, opaque.Intersect(box), reach});
-  std::copy(std::begin(st_.textures), std::end(st_.textures), held_.back().textures);
+  held_.push_back({false, 0, snaps_.Take(), draw});
+  HeldDraw& held = held_.back().draw;
+  held.opaque = draw.opaque.Intersect(draw.box);
+  std::copy(std::begin(st_.textures), std::end(st_.textures), held.textures);
   return true;
 }
 
@@ -41,7 +44,8 @@ bool FrameHolder::IssueHeldNow(const PixelBox& all) {
 bool FrameHolder::Samples(const TextureImpl* t) const {
   if (!holding_ || !t) return false;
   for (const Held& h : held_)
-    if (!h.clear && std::find(std::begin(h.textures), std::end(h.textures), t) != std::end(h.textures)) return true;
+    if (!h.clear && std::find(std::begin(h.draw.textures), std::end(h.draw.textures), t) != std::end(h.draw.textures))
+      return true;
   return false;
 }
 
@@ -77,8 +81,8 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
       Restore(snaps_[h.snap]);
       restored = h.snap;
     }
-    std::copy(std::begin(h.textures), std::end(h.textures), st_.textures);
-    issuer_.IssueDraw(h.type, h.start, h.count, clip, h.reach);
+    std::copy(std::begin(h.draw.textures), std::end(h.draw.textures), st_.textures);
+    issuer_.IssueDraw(h.draw, clip);
   };
   FindOpaqueRegions();
   if (!boxes) {
@@ -137,7 +141,7 @@ void FrameHolder::FindOpaqueRegions() {
   };
   OpaqueRegion run{{}, 0};
   for (size_t i = 0; i < held_.size(); ++i) {
-    const PixelBox& o = held_[i].opaque;
+    const PixelBox& o = held_[i].draw.opaque;
     if (o.Area() < kLeastPiece) continue;
     PixelBox j;
     if (!run.rect.Empty() && TileTogether(run.rect, o, j)) {
@@ -182,7 +186,7 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
   }
   if (last == held_.size()) {
     for (size_t i = from; i < held_.size(); ++i)
-      if (held_[i].box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
+      if (held_[i].draw.box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
     return;
   }
   // The parts around the hidden one with every command; the hidden part from the region on.
@@ -198,7 +202,7 @@ int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size
   const std::array<PixelBox, 4> around = box.Around(hidden);
   int64_t saved = 0, extra = 0;
   for (size_t i = from; i < held_.size(); ++i) {
-    const PixelBox& b = held_[i].box;
+    const PixelBox& b = held_[i].draw.box;
     if (!b.Overlaps(box)) continue;
     int parts = i >= first && b.Overlaps(hidden);
     for (const PixelBox& a : around) parts += b.Overlaps(a);

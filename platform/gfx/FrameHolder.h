@@ -6,6 +6,7 @@
 #include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/FramePlan.h"
+#include "platform/gfx/HeldDraw.h"
 #include "platform/gfx/PixelBox.h"
 #include "platform/gfx/StateSnapshots.h"
 #include "platform/gfx/Types.h"
@@ -21,9 +22,8 @@ namespace plat::gfx {
 class FrameIssuer {
  public:
   virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
-  // reach: where the draw was found to reach when it was held (DrawBox's), when known.
-  virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
-                         const DrawReach& reach) = 0;
+  // The draw as it was held, its reach (DrawBox's) included; bound to its own textures.
+  virtual void IssueDraw(const HeldDraw& draw, const PixelBox* clip) = 0;
   // The holder set the device's states back to a snapshot: they count as changed.
   virtual void StatesRestored() = 0;
 
@@ -46,10 +46,9 @@ class FrameHolder {
   // A clear of the whole picture `all`, and a draw under the device's state now: recorded when
   // matching; true when held, false when the caller is to issue it now.
   bool Clear(uint32_t color, const PixelBox& all);
-  // opaque: the pixels the draw sets whatever they held; the held commands before it are issued
-  // only around them. reach: given back to the issuer with the draw.
-  bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-            const PixelBox& opaque = {}, const DrawReach& reach = {});
+  // The draw is held with the textures bound now; the held commands before it are issued only
+  // around its opaque pixels.
+  bool Draw(const HeldDraw& draw);
 
   // The held commands issued now, whole, and the rest of the frame as it comes (for anything that
   // reads the picture or changes what a held draw uses). False when nothing was held.
@@ -77,17 +76,13 @@ class FrameHolder {
   void FindOpaqueRegions();
   int64_t CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const;
 
-  // A clear, or a draw under the snapshot `snap` with its own textures bound.
+  // A clear of draw.box, or the draw under the snapshot `snap` with its own textures bound (draws
+  // apart only by their textures share a snapshot).
   struct Held {
     bool clear;
     uint32_t color;
     size_t snap;
-    TextureImpl* textures[kStageCount];  // bound at the draw: draws apart only by these share a snap
-    PrimitiveType type;
-    uint32_t start, count;
-    PixelBox box;
-    PixelBox opaque;  // pixels it sets whatever they held (OpaqueQuadPixels)
-    DrawReach reach;  // as the box was made, for issuing it again
+    HeldDraw draw;
   };
 
   // A rectangle that the held commands from `first` on set whatever it held: an opaque quad, or

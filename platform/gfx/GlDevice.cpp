@@ -219,7 +219,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     GlBuffer& buffer = GlOf(stream_);
     // Bytes written since the buffer's last memo was kept: no memo holds them yet.
     const bool written = buffer.version != buffer.memoed;
-    const DrawMemos::Memo* memo = nullptr;
+    const HeldDraw* memo = nullptr;
     if (!written) {
       memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
       if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
@@ -230,16 +230,19 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     }
     if (!memo) {
       const DrawInput in = Input(type, start, count);
-      DrawReach reach;
-      const PixelBox box = DrawBox(in, coverage_, reach);
-      const SolidFound solid = reach.solidKnown ? reach.solid : SolidPixels(in, coverage_);
-      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box, OpaqueQuadPixels(in, coverage_, solid),
-                          &textures_, textureEpoch_, reach);
+      HeldDraw made;
+      made.key = key;
+      made.signature = DrawSignature(type, start, count);
+      made.box = DrawBox(in, coverage_, made.reach);
+      const SolidFound solid = made.reach.solidKnown ? made.reach.solid : SolidPixels(in, coverage_);
+      made.opaque = OpaqueQuadPixels(in, coverage_, solid);
+      std::copy(std::begin(textures_), std::end(textures_), made.textures);
+      made.epoch = textureEpoch_;
+      memo = &memos_.Keep(stream_, made);
       buffer.memoed = buffer.version;
     }
     memos_.Found(stream_, *memo);
-    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque, memo->reach))
-      return IssueDraw(type, start, count, memo->reach);
+    if (!holder_.Draw(*memo)) return IssueDraw(type, start, count, memo->reach);
     buffer.frame = frame_;
     return OK;
   }
@@ -474,10 +477,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     IssueClear(color);
     clip_ = nullptr;
   }
-  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
-                 const DrawReach& reach) override {
+  void IssueDraw(const HeldDraw& draw, const PixelBox* clip) override {
     clip_ = clip;
-    IssueDraw(type, start, count, reach);
+    IssueDraw(draw.key.type, draw.key.start, draw.key.count, draw.reach);
     clip_ = nullptr;
   }
   void StatesRestored() override { StatesChanged(); }

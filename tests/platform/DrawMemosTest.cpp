@@ -2,9 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace plat::gfx;
+
+namespace {
+
+// A draw as DrawMemos keeps it, bound to the textures given in the epoch given.
+HeldDraw Made(const DrawKey& key, uint64_t signature, const PixelBox& box, BoundTextures* bound = nullptr,
+              uint64_t epoch = 0) {
+  HeldDraw d;
+  d.key = key, d.signature = signature, d.box = box;
+  if (bound) std::copy(std::begin(*bound), std::end(*bound), d.textures), d.epoch = epoch;
+  return d;
+}
+
+}  // namespace
 
 // A draw's signature and box are found again only for the same key: any change of the buffer's
 // version, the range, the layout, the state or a texture's version is a miss, and so is another
@@ -17,8 +32,8 @@ TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
   key.textures[0][0] = 3, key.textures[0][1] = 5, key.textures[0][2] = 1;
   int buffer = 0, other = 0;
   DrawMemos memos;
-  memos.Keep(&buffer, key, 1234, {1, 2, 3, 4});
-  const DrawMemos::Memo* found = memos.Find(&buffer, key);
+  memos.Keep(&buffer, Made(key, 1234, {1, 2, 3, 4}));
+  const HeldDraw* found = memos.Find(&buffer, key);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->signature, 1234u);
   EXPECT_EQ(found->box, (PixelBox{1, 2, 3, 4}));
@@ -50,13 +65,13 @@ TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
   // The same range under another state is kept beside it.
   DrawKey turned = key;
   ++turned.state;
-  memos.Keep(&buffer, turned, 4321, {});
+  memos.Keep(&buffer, Made(turned, 4321, {}));
   EXPECT_NE(memos.Find(&buffer, key), nullptr);
   EXPECT_NE(memos.Find(&buffer, turned), nullptr);
 
   DrawKey newer = key;
   ++newer.bufferVersion;
-  memos.Keep(&buffer, newer, 5678, {});
+  memos.Keep(&buffer, Made(newer, 5678, {}));
   EXPECT_EQ(memos.Find(&buffer, key), nullptr) << "the range's old memo is replaced";
   ASSERT_NE(memos.Find(&buffer, newer), nullptr);
   EXPECT_EQ(memos.Find(&buffer, newer)->signature, 5678u);
@@ -80,13 +95,13 @@ TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
     size_t found = 0;
     for (uint32_t t = 0; t < kTiles; ++t)
       for (uint64_t state : {1u, 2u}) {
-        const DrawMemos::Memo* m = memos.Find(&buffer, key(1, t, state));
+        const HeldDraw* m = memos.Find(&buffer, key(1, t, state));
         if (m && m->signature == t * 10 + state) ++found;
-        if (!m) memos.Keep(&buffer, key(1, t, state), t * 10 + state, {});
+        if (!m) memos.Keep(&buffer, Made(key(1, t, state), t * 10 + state, {}));
       }
     EXPECT_EQ(found, frame == 0 ? 0u : 2u * kTiles) << "frame " << frame;
   }
-  memos.Keep(&buffer, key(2, 0, 1), 7, {});
+  memos.Keep(&buffer, Made(key(2, 0, 1), 7, {}));
   EXPECT_EQ(memos.Find(&buffer, key(1, 0, 1)), nullptr) << "the range was written";
   EXPECT_EQ(memos.Find(&buffer, key(1, 0, 2)), nullptr) << "the range was written";
   EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
@@ -112,8 +127,8 @@ TEST(DrawMemos, AreFoundByTheTexturesBoundOnlyWithinTheEpochOfTheirLastMatch) {
   DrawKey unread = key;  // as a draw asks before it reads its textures
   std::memset(unread.textures, 0, sizeof unread.textures);
 
-  memos.Keep(&buffer, key, 77, {1, 1, 2, 2}, {}, &boundA, 9);
-  const DrawMemos::Memo* m = memos.FindBound(&buffer, unread, boundA, 9);
+  memos.Keep(&buffer, Made(key, 77, {1, 1, 2, 2}, &boundA, 9));
+  const HeldDraw* m = memos.FindBound(&buffer, unread, boundA, 9);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->signature, 77u);
   EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 10), nullptr) << "a texture changed since";
@@ -134,7 +149,7 @@ TEST(DrawMemos, AreFoundByTheTexturesBoundOnlyWithinTheEpochOfTheirLastMatch) {
   EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 11), nullptr);
   // Kept without textures bound: only the whole key finds it.
   int other = 0;
-  memos.Keep(&other, key, 5, {});
+  memos.Keep(&other, Made(key, 5, {}));
   EXPECT_EQ(memos.FindBound(&other, unread, none, 0), nullptr);
   EXPECT_EQ(memos.FindBound(&other, unread, boundA, 9), nullptr);
   EXPECT_NE(memos.Find(&other, key), nullptr);

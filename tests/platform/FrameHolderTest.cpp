@@ -10,6 +10,15 @@ using namespace plat::gfx;
 
 namespace {
 
+// A draw of `count` vertices from `start`, as the device gives it to the holder.
+HeldDraw Drawn(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
+               const PixelBox& opaque = {}) {
+  HeldDraw d;
+  d.key.type = type, d.key.start = start, d.key.count = count;
+  d.signature = signature, d.box = box, d.opaque = opaque;
+  return d;
+}
+
 // The device's fields a frame holder works over, and an issuer that notes what each issued
 // command saw of them.
 struct Fields {
@@ -43,8 +52,8 @@ struct NotingIssuer : FrameIssuer {
   void IssueClear(uint32_t color, const PixelBox* clip) override {
     issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
-  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip, const DrawReach&) override {
-    issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  void IssueDraw(const HeldDraw& d, const PixelBox* clip) override {
+    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
@@ -61,13 +70,13 @@ void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::
   f.lightsOn.clear();
   ++f.stateSerial, ++f.lightSerial;
   const bool c = h.Clear(0xFF102030u, kAll);
-  const bool d1 = h.Draw(PT_TRIANGLESTRIP, start, 4, 100 + start, box);
+  const bool d1 = h.Draw(Drawn(PT_TRIANGLESTRIP, start, 4, 100 + start, box));
   f.rs[RS_ALPHABLENDENABLE] = 1;
   f.world.m[3][0] = 5;
   f.lights[3] = Light{};
   f.lightsOn.insert(3);
   ++f.stateSerial, ++f.lightSerial;
-  const bool d2 = h.Draw(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59});
+  const bool d2 = h.Draw(Drawn(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59}));
   if (held) *held = {c, d1, d2};
 }
 
@@ -168,7 +177,7 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   struct LookingIssuer : FrameIssuer {
     LookingIssuer(Fields& f, const std::function<std::string(const Fields&)>& look) : f(f), look(look) {}
     void IssueClear(uint32_t, const PixelBox*) override {}
-    void IssueDraw(PrimitiveType, uint32_t, uint32_t, const PixelBox*, const DrawReach&) override {
+    void IssueDraw(const HeldDraw&, const PixelBox*) override {
       seen.push_back(look(f));
     }
     void StatesRestored() override { ++f.stateSerial; }
@@ -182,12 +191,12 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
     FrameHolder h(f.State(), is);
     h.Open(true);
     const std::string before = c.look(f);
-    h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9});
+    h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
     c.change(f);
     if (!c.binding) ++f.stateSerial;
     const std::string after = c.look(f);
     ASSERT_NE(before, after) << c.name;
-    h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29});
+    h.Draw(Drawn(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
     h.IssueFrame(kAll, true, false);
     h.Close();
     EXPECT_EQ(is.seen, (std::vector<std::string>{before, after})) << c.name;
@@ -205,12 +214,12 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   FrameHolder h(f.State(), is);
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
-  EXPECT_TRUE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
   EXPECT_TRUE(h.IssueHeldNow(kAll));
   EXPECT_EQ(is.issued.size(), 2u);
   EXPECT_FALSE(h.Holding());
   EXPECT_TRUE(h.Matching());
-  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
+  EXPECT_FALSE(h.Draw(Drawn(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29})));
   EXPECT_FALSE(h.IssueHeldNow(kAll));
   EXPECT_EQ(h.Now().size(), 3u);
   h.IssueFrame(kAll, true, false);
@@ -220,7 +229,7 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
 
   h.Open(false);
   EXPECT_FALSE(h.Clear(0xFF000000u, kAll));
-  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_FALSE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
   EXPECT_TRUE(h.Now().empty());
   h.Close();
   EXPECT_TRUE(h.Last().empty());
@@ -243,7 +252,7 @@ struct IssuedWhole {
   FrameHolder h{f.State(), is};
   IssuedWhole(const std::vector<Cmd>& cmds, const PixelBox& all) {
     h.Open(true);
-    for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+    for (const Cmd& c : cmds) h.Draw(Drawn(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque));
     EXPECT_TRUE(h.IssueFrame(all, true, false).whole);
   }
 };
@@ -291,9 +300,10 @@ TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
   h.Forget();
   h.Open(true);
   const PixelBox strip{0, 100, 399, 110};  // hides 4400 pixels of the background, cut into two parts
-  h.Draw(PT_TRIANGLESTRIP, 1, 4, 1, all);
-  for (uint32_t k = 0; k < 4; ++k) h.Draw(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129});  // narrow, across it
-  h.Draw(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip);
+  h.Draw(Drawn(PT_TRIANGLESTRIP, 1, 4, 1, all));
+  for (uint32_t k = 0; k < 4; ++k)
+    h.Draw(Drawn(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129}));  // narrow, across it
+  h.Draw(Drawn(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip));
   h.IssueFrame(all, true, false);
   EXPECT_EQ(is.issued.size(), 6u);
   for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty());
