@@ -12,13 +12,13 @@ bool SameButTextures(const DrawKey& a, const DrawKey& b) {
          a.fvf == b.fvf && a.type == b.type && a.state == b.state && a.width == b.width && a.height == b.height;
 }
 
-void Bind(HeldDraw& m, BoundTextures* bound, uint64_t epoch) {
-  m.epoch = bound ? epoch : 0;
-  for (uint32_t s = 0; s < kStageCount; ++s) m.textures[s] = bound ? (*bound)[s] : nullptr;
+void Bind(HeldDraw& m, BoundTextures& bound, uint64_t epoch) {
+  std::copy(std::begin(bound), std::end(bound), m.textures);
+  m.epoch = epoch;
 }
 
 bool FoundBound(const HeldDraw& m, const DrawKey& key, BoundTextures& bound, uint64_t epoch) {
-  return epoch != 0 && m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.textures) &&
+  return m.epoch == epoch && std::equal(std::begin(bound), std::end(bound), m.textures) &&
          SameButTextures(m.key, key);
 }
 
@@ -37,32 +37,48 @@ void DrawMemos::NewFrame() {
   at_ = 0;
 }
 
-const HeldDraw* DrawMemos::FindInOrder(const void* buffer, const DrawKey& key, BoundTextures& bound,
-                                              uint64_t epoch) {
+const HeldDraw& DrawMemos::Recall(const void* buffer, DrawKey key, BoundTextures& bound, Source& source) {
+  const HeldDraw* found = FindInOrder(buffer, key, bound);
+  if (!found) found = FindBound(buffer, key, bound);
+  if (!found) {
+    source.KeyTextures(key);
+    found = Find(buffer, key, bound);
+  }
+  if (!found) {
+    HeldDraw made;
+    made.key = key;
+    source.MakeDraw(made);
+    Bind(made, bound, epoch_);
+    found = &Keep(buffer, made);
+  }
+  Found(buffer, *found);
+  return *found;
+}
+
+const HeldDraw* DrawMemos::FindInOrder(const void* buffer, const DrawKey& key, BoundTextures& bound) {
   for (size_t i = at_; i < order_.size() && i <= at_ + kLookAhead; ++i)
-    if (order_[i].buffer == buffer && FoundBound(order_[i].memo, key, bound, epoch)) {
+    if (order_[i].buffer == buffer && FoundBound(order_[i].memo, key, bound, epoch_)) {
       at_ = i + 1;
       return &order_[i].memo;
     }
   return nullptr;
 }
 
-const HeldDraw* DrawMemos::FindBound(const void* buffer, const DrawKey& key, BoundTextures& bound,
-                                            uint64_t epoch) const {
+const HeldDraw* DrawMemos::FindBound(const void* buffer, const DrawKey& key, BoundTextures& bound) const {
   const std::vector<HeldDraw>* list = Range(buffer, key);
   if (!list) return nullptr;
   for (const HeldDraw& m : *list)
-    if (FoundBound(m, key, bound, epoch)) return &m;
+    if (FoundBound(m, key, bound, epoch_)) return &m;
   return nullptr;
 }
 
-const HeldDraw* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures* bound, uint64_t epoch) {
+const HeldDraw* DrawMemos::Find(const void* buffer, const DrawKey& key, BoundTextures& bound) {
   // The list is this object's own, found through the const lookup.
   auto* list = const_cast<std::vector<HeldDraw>*>(Range(buffer, key));
   if (!list) return nullptr;
   for (HeldDraw& m : *list)
     if (m.key == key) {
-      Bind(m, bound, epoch);
+      Bind(m, bound, epoch_);
       return &m;
     }
   return nullptr;

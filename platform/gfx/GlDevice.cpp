@@ -33,7 +33,7 @@ namespace plat::gfx {
 
 namespace {
 
-class GlDevice : public DeviceBase, private FrameIssuer {
+class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Source {
  public:
   GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api, const GlDeviceOptions& options)
       : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, *pipeline_, win), glTextures_(gl_, cache_),
@@ -95,7 +95,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     GlTexture& g = GlOf(t);
     if (holder_.Samples(t)) DrawHeldNow();
     g.version = ++versions_;
-    ++textureEpoch_;
+    memos_.TexturesChanged();
     glTextures_.BindOn(t, 0);  // between draws unit 0 is the active one
     glTextures_.UploadLevel(t, level, t->levels_[level].bits.data());
     std::vector<uint8_t>().swap(t->levels_[level].bits);
@@ -115,7 +115,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   void TextureDestroyed(TextureImpl* t) override {
     Current();
     if (holder_.Samples(t)) DrawHeldNow();
-    ++textureEpoch_;  // its address may be given to another
+    memos_.TexturesChanged();  // its address may be given to another
     glTextures_.DeleteName(t);
   }
 
@@ -215,35 +215,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     Current();
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
-    DrawKey key = Key(type, start, count);
-    GlBuffer& buffer = GlOf(stream_);
-    // Bytes written since the buffer's last memo was kept: no memo holds them yet.
-    const bool written = buffer.version != buffer.memoed;
-    const HeldDraw* memo = nullptr;
-    if (!written) {
-      memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
-      if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
-    }
-    if (!memo) {
-      KeyTextures(key);
-      if (!written) memo = memos_.Find(stream_, key, &textures_, textureEpoch_);
-    }
-    if (!memo) {
-      const DrawInput in = Input(type, start, count);
-      HeldDraw made;
-      made.key = key;
-      made.signature = DrawSignature(type, start, count);
-      made.box = DrawBox(in, coverage_, made.reach);
-      const SolidFound solid = made.reach.solidKnown ? made.reach.solid : SolidPixels(in, coverage_);
-      made.opaque = OpaqueQuadPixels(in, coverage_, solid);
-      std::copy(std::begin(textures_), std::end(textures_), made.textures);
-      made.epoch = textureEpoch_;
-      memo = &memos_.Keep(stream_, made);
-      buffer.memoed = buffer.version;
-    }
-    memos_.Found(stream_, *memo);
-    if (!holder_.Draw(*memo)) return IssueDraw(type, start, count, memo->reach);
-    buffer.frame = frame_;
+    const HeldDraw& draw = memos_.Recall(stream_, Key(type, start, count), textures_, *this);
+    if (!holder_.Draw(draw)) return IssueDraw(type, start, count, draw.reach);
+    GlOf(stream_).frame = frame_;
     return OK;
   }
 
@@ -357,7 +331,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       }
     }
     cache_.ActiveUnit(0);
-    if (sent) ++textureEpoch_;
+    if (sent) memos_.TexturesChanged();
     return sent;
   }
 
@@ -484,22 +458,14 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   }
   void StatesRestored() override { StatesChanged(); }
 
-  // The hash of the device's state, made again only when a state changed.
-  uint64_t CurrentStateHash() {
-    if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
-      stateHash_ = stateHasher_.Hash(States());
-      hashedSerial_ = stateSerial_;
-      hashedLights_ = lightSerial_;
-    }
-    return stateHash_;
-  }
-
   // The draw's key but for its textures, which KeyTextures reads.
   DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
-    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
+    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, stateHasher_.Hash(States(), stateSerial_), {},
             pp_.BackBufferWidth, pp_.BackBufferHeight};
   }
-  void KeyTextures(DrawKey& k) {
+
+  // DrawMemos::Source: what a draw the memos do not find by its textures bound is made of.
+  void KeyTextures(DrawKey& k) override {
     for (uint32_t s = 0; s < kStageCount; ++s) {
       TextureImpl* t = textures_[s];
       if (!t) continue;
@@ -509,18 +475,26 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       k.textures[s][2] = g.baseInGl;
     }
   }
+  void MakeDraw(HeldDraw& d) override {
+    const DrawKey& k = d.key;
+    const DrawInput in = Input(k.type, k.start, k.count);
+    d.signature = DrawSignature(k);
+    d.box = DrawBox(in, coverage_, d.reach);
+    const SolidFound solid = d.reach.solidKnown ? d.reach.solid : SolidPixels(in, coverage_);
+    d.opaque = OpaqueQuadPixels(in, coverage_, solid);
+  }
 
-  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
-  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
-    CurrentStateHash();
-    const uint32_t stride = Stride();
-    const uint64_t args[4] = {static_cast<uint64_t>(type), count, stride, fvf_};
-    uint64_t h = HashBytes(stateHash_, args, sizeof args);
-    for (TextureImpl* t : textures_) {
-      const uint64_t id[2] = {t ? t->serial_ : 0, t ? GlOf(t).version : 0};
+  // Everything that decides a draw's pixels: its key (the device's state, the textures' pixels)
+  // and its vertices' bytes.
+  uint64_t DrawSignature(const DrawKey& k) const {
+    const uint64_t args[4] = {static_cast<uint64_t>(k.type), k.count, k.stride, k.fvf};
+    uint64_t h = HashBytes(k.state, args, sizeof args);
+    for (const uint64_t (&t)[3] : k.textures) {
+      const uint64_t id[2] = {t[0], t[1]};  // serial and version
       h = HashBytes(h, id, sizeof id);
     }
-    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(start) * stride, static_cast<size_t>(count) * stride);
+    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(k.start) * k.stride,
+                     static_cast<size_t>(k.count) * k.stride);
   }
 
   const GlDeviceOptions options_;
@@ -540,7 +514,6 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   std::vector<uint32_t> readRows_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
-  uint64_t textureEpoch_ = 1;  // moves with every change of a texture's pixels in GL or of its life
   StateHasher stateHasher_;
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
@@ -552,7 +525,6 @@ class GlDevice : public DeviceBase, private FrameIssuer {
                                 lights_, lightsOn_, stateSerial_, lightSerial_},
                       *this};
   const PixelBox* clip_ = nullptr;  // the box held commands are issued again within
-  uint64_t stateHash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;
   GlFrameStats stats_;
 };
 

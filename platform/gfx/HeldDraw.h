@@ -29,9 +29,7 @@ struct HeldDraw {
   PixelBox box;            // the pixels it can change
   PixelBox opaque;         // the pixels it sets whatever they held (OpaqueQuadPixels)
   DrawReach reach;         // DrawBox's, when the box was made, for issuing it again
-  // The textures bound at the draw, and the texture epoch (which moves with every change of any
-  // texture's pixels or life) they were last matched in: while it stands, the same textures bound
-  // are the same textures. 0: matched only by the whole key.
+  // The textures bound at the draw, and the texture epoch (DrawMemos') they were last matched in.
   TextureImpl* textures[kStageCount] = {};
   uint64_t epoch = 0;
 };

@@ -27,4 +27,13 @@ uint64_t StateHasher::Hash(const DeviceStates& st) {
   return HashBytes(2, parts_, sizeof parts_);
 }
 
+uint64_t StateHasher::Hash(const DeviceStates& st, uint64_t serial) {
+  if (hashedSerial_ != serial || hashedLights_ != st.lightSerial) {
+    hash_ = Hash(st);
+    hashedSerial_ = serial;
+    hashedLights_ = st.lightSerial;
+  }
+  return hash_;
+}
+
 }  // namespace plat::gfx

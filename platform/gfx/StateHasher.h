@@ -14,6 +14,9 @@ namespace plat::gfx {
 class StateHasher {
  public:
   uint64_t Hash(const DeviceStates& st);
+  // Hash's answer, made again only when `serial` (which the device moves with every change of a
+  // state, a transform or the material) or the lights' serial moved since the last call.
+  uint64_t Hash(const DeviceStates& st, uint64_t serial);
 
  private:
   static constexpr size_t kParts = 6;
@@ -25,6 +28,7 @@ class StateHasher {
   std::vector<uint8_t> kept_[kParts];
   uint64_t parts_[kParts + 1] = {};  // the last: the lights'
   uint64_t lightSerial_ = 0;
+  uint64_t hash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;  // of the last call by serial
 };
 
 }  // namespace plat::gfx

@@ -24,7 +24,8 @@ struct Fields {
 }  // namespace
 
 // A hasher kept from call to call gives what a fresh hasher gives, whichever part of the state
-// changed since its last call, and the first hash again once the change is undone.
+// changed since its last call, and the first hash again once the change is undone; so does one
+// asked by the state's serial, as long as the serial moves with every change.
 TEST(StateHasher, GivesTheWholeStatesHashWhicheverPartChanged) {
   Fields f;
   auto states = [&] {
@@ -49,15 +50,24 @@ TEST(StateHasher, GivesTheWholeStatesHashWhicheverPartChanged) {
          ++g.lightSerial;
        }},
   };
-  StateHasher kept;
+  StateHasher kept, bySerial;
+  uint64_t serial = 1;
   const uint64_t first = kept.Hash(states());
   ASSERT_EQ(first, StateHasher().Hash(states()));
+  ASSERT_EQ(bySerial.Hash(states(), serial), first);
   for (const auto& c : cases) {
     c.set(f, true);
+    ++serial;
     const uint64_t changed = kept.Hash(states());
     EXPECT_EQ(changed, StateHasher().Hash(states())) << c.part;
     EXPECT_NE(changed, first) << c.part;
+    EXPECT_EQ(bySerial.Hash(states(), serial), changed) << c.part;
     c.set(f, false);
+    ++serial;
     EXPECT_EQ(kept.Hash(states()), first) << c.part << " undone";
+    EXPECT_EQ(bySerial.Hash(states(), serial), first) << c.part << " undone";
   }
+  // Asked by a serial that did not move, it gives its last answer without looking.
+  f.rs[RS_ALPHAREF] = 9;
+  EXPECT_EQ(bySerial.Hash(states(), serial), first);
 }
