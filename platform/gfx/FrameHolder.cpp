@@ -72,7 +72,7 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
   if (held_.empty()) return;
   const Snap live = snaps_.Capture();
   size_t restored = ~size_t{0};
-  auto run = [&](const Held& h, const PixelBox* clip) {
+  auto run = [&](const Held& h, std::optional<PixelBox> clip) {
     if (h.clear) {
       issuer_.IssueClear(h.color, clip);
       return;
@@ -186,7 +186,7 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
   }
   if (last == held_.size()) {
     for (size_t i = from; i < held_.size(); ++i)
-      if (held_[i].draw.box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
+      if (held_[i].draw.box.Overlaps(box)) run(held_[i], clip ? std::optional(box) : std::nullopt);
     return;
   }
   // The parts around the hidden one with every command; the hidden part from the region on.

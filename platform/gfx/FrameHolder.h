@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/DrawCoverage.h"
@@ -21,9 +22,9 @@ namespace plat::gfx {
 // `clip` when one is given.
 class FrameIssuer {
  public:
-  virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
+  virtual void IssueClear(uint32_t color, std::optional<PixelBox> clip) = 0;
   // The draw as it was held, its reach (DrawBox's) included; bound to its own textures.
-  virtual void IssueDraw(const HeldDraw& draw, const PixelBox* clip) = 0;
+  virtual void IssueDraw(const HeldDraw& draw, std::optional<PixelBox> clip) = 0;
   // The holder set the device's states back to a snapshot: they count as changed.
   virtual void StatesRestored() = 0;
 

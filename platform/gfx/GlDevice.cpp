@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/DeviceBase.h"
@@ -144,7 +145,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
     OpenFrame();
-    if (!holder_.Clear(color, WholePicture())) IssueClear(color);
+    if (!holder_.Clear(color, WholePicture())) IssueClear(color, std::nullopt);
     return OK;
   }
 
@@ -278,11 +279,12 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     return in;
   }
 
-  // ---- issuing clears and draws
+  // ---- issuing clears and draws, only within `clip` where one is given (held commands issued
+  // again within a box)
 
-  void IssueClear(uint32_t color) {
+  void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
     cache_.ColorMask(0xF);
-    Scissor(nullptr);
+    Scissor(std::nullopt, clip);
     cache_.ClearColor(color);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     // A clear writes every channel; the draws after it may not send their states again.
@@ -291,7 +293,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
 
   // A draw that changes no pixel sends nothing, not even its states. known: where the same draw
   // was found to reach under the same states, textures and vertices.
-  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const DrawReach& known = {}) {
+  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const DrawReach& known = {},
+                    std::optional<PixelBox> clip = std::nullopt) {
     DrawInput in = Input(type, start, count);
     PixelBox box = known.box;
     Reach reach = known.known ? known.reach : ChangedPixels(in, coverage_, box);
@@ -307,14 +310,15 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     }
     const BlendChoice blend = ChooseBlend(in);
     pipeline_->Blending(blend.blend, blend.test);
-    Scissor(reach == Reach::kBox ? &box : nullptr);
+    const std::optional<PixelBox> reached = reach == Reach::kBox ? std::optional(box) : std::nullopt;
+    Scissor(reached, clip);
     pieces_.clear();
     if (blend.over) {
       const SolidFound solid = known.solidKnown && !sent ? known.solid : SolidPixels(in, coverage_);
       SplitAtSolidPixels(solid, reach == Reach::kBox ? box : WholePicture(), pieces_);
     }
     const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
-    DrawPieces(type, first, count);
+    DrawPieces(type, first, count, clip);
     return OK;
   }
 
@@ -336,14 +340,14 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   }
 
   // The draw once, or once for each piece of the picture it was split into.
-  void DrawPieces(PrimitiveType type, GLint first, uint32_t count) {
+  void DrawPieces(PrimitiveType type, GLint first, uint32_t count, std::optional<PixelBox> clip) {
     if (pieces_.empty()) {
       DrawArrays(type, first, count);
       return;
     }
     const bool test = rs_[RS_ALPHATESTENABLE] != 0;
     for (const Piece& p : pieces_) {
-      Scissor(&p.box);
+      Scissor(p.box, clip);
       pipeline_->Blending(p.blend, p.blend && test);
       DrawArrays(type, first, count);
     }
@@ -362,14 +366,10 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     gl_.DrawArrays(mode, first, static_cast<GLsizei>(count));
   }
 
-  // The scissor test, on for a box of picture pixels (within the box being drawn again) or off.
+  // The scissor test, on for a box of picture pixels (within the clip, when there is one) or off.
   // The window's rows run bottom up.
-  void Scissor(const PixelBox* box) {
-    PixelBox cut;
-    if (clip_) {
-      cut = box ? box->Intersect(*clip_) : *clip_;  // nothing when they do not meet
-      box = &cut;
-    }
+  void Scissor(std::optional<PixelBox> box, std::optional<PixelBox> clip) {
+    if (clip) box = box ? box->Intersect(*clip) : *clip;  // nothing when they do not meet
     if (!box) {
       // The whole picture is the whole target: a test already on keeps on over all of it, one
       // call where turning it off and on again would take two.
@@ -445,16 +445,9 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     return 0;
   }
 
-  // FrameIssuer: the held commands issued again.
-  void IssueClear(uint32_t color, const PixelBox* clip) override {
-    clip_ = clip;
-    IssueClear(color);
-    clip_ = nullptr;
-  }
-  void IssueDraw(const HeldDraw& draw, const PixelBox* clip) override {
-    clip_ = clip;
-    IssueDraw(draw.key.type, draw.key.start, draw.key.count, draw.reach);
-    clip_ = nullptr;
+  // FrameIssuer: the held draws issued again (as the clears are, by IssueClear).
+  void IssueDraw(const HeldDraw& draw, std::optional<PixelBox> clip) override {
+    IssueDraw(draw.key.type, draw.key.start, draw.key.count, draw.reach, clip);
   }
   void StatesRestored() override { StatesChanged(); }
 
@@ -524,7 +517,6 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
                                 lights_, lightsOn_, stateSerial_, lightSerial_},
                       *this};
-  const PixelBox* clip_ = nullptr;  // the box held commands are issued again within
   GlFrameStats stats_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ struct Issued {
 
 struct NotingIssuer : FrameIssuer {
   explicit NotingIssuer(Fields& f) : f(f) {}
-  void IssueClear(uint32_t color, const PixelBox* clip) override {
+  void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
     issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
-  void IssueDraw(const HeldDraw& d, const PixelBox* clip) override {
+  void IssueDraw(const HeldDraw& d, std::optional<PixelBox> clip) override {
     issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
@@ -176,8 +177,8 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   };
   struct LookingIssuer : FrameIssuer {
     LookingIssuer(Fields& f, const std::function<std::string(const Fields&)>& look) : f(f), look(look) {}
-    void IssueClear(uint32_t, const PixelBox*) override {}
-    void IssueDraw(const HeldDraw&, const PixelBox*) override {
+    void IssueClear(uint32_t, std::optional<PixelBox>) override {}
+    void IssueDraw(const HeldDraw&, std::optional<PixelBox>) override {
       seen.push_back(look(f));
     }
     void StatesRestored() override { ++f.stateSerial; }
