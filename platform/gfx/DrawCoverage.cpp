@@ -470,17 +470,40 @@ void SplitAtSolidPixels(const SolidFound& found, const PixelBox& reach, std::vec
     if (!b.Empty()) pieces.push_back({b, true});
 }
 
+namespace {
+
+// Every state that can keep a pixel of a quad from being written, or from taking the fragment's
+// colour whole, each with what lets every fragment of alpha 1 through: a quad is opaque only where
+// all of them do. The fragments' alpha is SolidPixels' to find.
+using WriteGate = bool (*)(const DrawInput& d);
+constexpr WriteGate kWriteGates[] = {
+    [](const DrawInput& d) { return d.rs[RS_STENCILENABLE] == FALSE_; },
+    [](const DrawInput& d) { return d.rs[RS_ZENABLE] == FALSE_ || d.rs[RS_ZFUNC] == CMP_ALWAYS; },
+    [](const DrawInput& d) { return d.rs[RS_CLIPPLANEENABLE] == 0; },
+    [](const DrawInput& d) { return PassesAlphaOne(d.rs); },
+    [](const DrawInput& d) { return (d.rs[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
+    [](const DrawInput& d) { return d.rs[RS_FILLMODE] == FILL_SOLID; },
+    [](const DrawInput& d) { return d.rs[RS_CULLMODE] == CULL_NONE; },
+    // Blending off, replacing, or source alpha over its inverse.
+    [](const DrawInput& d) {
+      const uint32_t* rs = d.rs;
+      if (!rs[RS_ALPHABLENDENABLE]) return true;
+      const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+      const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
+      const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
+      return add && (replace || over);
+    },
+    // The first stage's result is the fragment's, and no later stage samples.
+    [](const DrawInput& d) {
+      return d.tss[0][TSS_RESULTARG] == TA_CURRENT && !(d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
+    },
+};
+
+}  // namespace
+
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
-  const uint32_t* rs = d.rs;
-  if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
-      !PassesAlphaOne(rs))
-    return {};
-  if (rs[RS_ALPHABLENDENABLE]) {
-    const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
-    const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
-    const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
-    if (!add || !(replace || over)) return {};
-  }
+  for (const WriteGate passes : kWriteGates)
+    if (!passes(d)) return {};
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
   if (!solid.found) return {};

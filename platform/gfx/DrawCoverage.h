@@ -107,10 +107,11 @@ struct DrawReach {
 void SplitAtSolidPixels(const SolidFound& solid, const PixelBox& reach, std::vector<Piece>& pieces);
 
 // The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
-// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn with
-// every channel written, without culling, replacing or blending source alpha over its inverse.
-// Empty for any other draw. pts: its vertices at their picture positions, as SolidPixels (or
-// DrawBox) made them.
+// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn filled
+// with every channel written, without culling, replacing or blending source alpha over its
+// inverse, and with no test or stage left that could keep a fragment of alpha 1 from being
+// written. Empty for any other draw. pts: its vertices at their picture positions, as
+// SolidPixels (or DrawBox) made them.
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
