@@ -46,7 +46,7 @@ class DrawMemos {
   // A frame starts: its draws are looked for first in the order of the last frame's.
   void NewFrame();
 
-  static constexpr size_t kLookAhead = 4;
+  static constexpr size_t kLookAhead = 4;     // memos past the last one found looked at in order
   static constexpr size_t kPerRange = 4;      // states kept for one range; the oldest goes first
   static constexpr size_t kPerBuffer = 4096;  // memos kept for a buffer; past it, it starts again
 

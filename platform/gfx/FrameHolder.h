@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gfx/DrawCoverage.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/FramePlan.h"
 #include "platform/gfx/HeldDraw.h"
