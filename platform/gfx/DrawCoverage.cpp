@@ -1,6 +1,7 @@
 #include "platform/gfx/DrawCoverage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -333,7 +334,8 @@ Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& 
 // texels of the level's solid rectangle, with the filter's reach. Only triangles whose texture
 // coordinates follow the picture's axes by one affine map over the whole draw (one w at every
 // vertex) are looked at.
-bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
+namespace {
+bool FindSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
   const PrimitiveType type = d.type;
   const uint32_t count = d.count, stride = d.stride;
   if (!(d.fvf & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.tss[0][TSS_COLOROP] == TOP_DISABLE) return false;
@@ -444,56 +446,67 @@ bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box
   box = {lo[0], lo[1], hi[0], hi[1]};
   return !outer.Empty();
 }
-
-namespace {
-// SolidPixels' answer: the one kept for the draw, when given.
-bool KnownOrSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known, PixelBox& solid,
-                        PixelBox& outer) {
-  if (!known) return SolidPixels(d, pts, solid, outer);
-  solid = known->box, outer = known->outer;
-  return known->found;
-}
 }  // namespace
 
-void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
-                        std::vector<Piece>& pieces, const SolidFound* known) {
+SolidFound SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, bool made) {
+  SolidFound found;
+  found.found = FindSolidPixels(d, pts, found.box, found.outer, made);
+  return found;
+}
+
+void SplitAtSolidPixels(const SolidFound& found, const PixelBox& reach, std::vector<Piece>& pieces) {
   pieces.clear();
-  if (!overBlend) return;
-  PixelBox solid, outer;
-  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return;
-  if (reach) outer = outer.Intersect(*reach);
-  solid = solid.Intersect(outer);
+  if (!found.found) return;
+  const PixelBox outer = found.outer.Intersect(reach);
+  const PixelBox solid = found.box.Intersect(outer);
   if (solid.Empty()) return;
-  // The rest of the reach: the rows above and below the solid box, then its rows left and right of it.
-  const PixelBox rest[4] = {{outer.x0, outer.y0, outer.x1, solid.y0 - 1},
-                            {outer.x0, solid.y1 + 1, outer.x1, outer.y1},
-                            {outer.x0, solid.y0, solid.x0 - 1, solid.y1},
-                            {solid.x1 + 1, solid.y0, outer.x1, solid.y1}};
+  const std::array<PixelBox, 4> rest = outer.Around(solid);  // the rest of the reach
   int extra = 0;
   for (const PixelBox& b : rest) extra += !b.Empty();
-  // Each extra draw costs about what blending 4096 pixels does.
   const int64_t area = solid.Area();
-  if (area < 1024 || area < 4096 * extra) return;
+  if (area < 1024 || area < kExtraDrawPixels * extra) return;
   pieces.push_back({solid, false});
   for (const PixelBox& b : rest)
     if (!b.Empty()) pieces.push_back({b, true});
 }
 
-PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* known) {
-  const uint32_t* rs = d.rs;
-  if ((rs[RS_COLORWRITEENABLE] & 0xF) != 0xF || rs[RS_FILLMODE] != FILL_SOLID || rs[RS_CULLMODE] != CULL_NONE ||
-      !PassesAlphaOne(rs))
-    return {};
-  if (rs[RS_ALPHABLENDENABLE]) {
-    const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
-    const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
-    const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
-    if (!add || !(replace || over)) return {};
-  }
+namespace {
+
+// Every state that can keep a pixel of a quad from being written, or from taking the fragment's
+// colour whole, each with what lets every fragment of alpha 1 through: a quad is opaque only where
+// all of them do. The fragments' alpha is SolidPixels' to find.
+using WriteGate = bool (*)(const DrawInput& d);
+constexpr WriteGate kWriteGates[] = {
+    [](const DrawInput& d) { return d.rs[RS_STENCILENABLE] == FALSE_; },
+    [](const DrawInput& d) { return d.rs[RS_ZENABLE] == FALSE_ || d.rs[RS_ZFUNC] == CMP_ALWAYS; },
+    [](const DrawInput& d) { return d.rs[RS_CLIPPLANEENABLE] == 0; },
+    [](const DrawInput& d) { return PassesAlphaOne(d.rs); },
+    [](const DrawInput& d) { return (d.rs[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
+    [](const DrawInput& d) { return d.rs[RS_FILLMODE] == FILL_SOLID; },
+    [](const DrawInput& d) { return d.rs[RS_CULLMODE] == CULL_NONE; },
+    // Blending off, replacing, or source alpha over its inverse.
+    [](const DrawInput& d) {
+      const uint32_t* rs = d.rs;
+      if (!rs[RS_ALPHABLENDENABLE]) return true;
+      const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+      const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
+      const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
+      return add && (replace || over);
+    },
+    // The first stage's result is the fragment's, and no later stage samples.
+    [](const DrawInput& d) {
+      return d.tss[0][TSS_RESULTARG] == TA_CURRENT && !(d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
+    },
+};
+
+}  // namespace
+
+PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
+  for (const WriteGate passes : kWriteGates)
+    if (!passes(d)) return {};
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
-  PixelBox solid, outer;
-  if (!KnownOrSolidPixels(d, pts, known, solid, outer)) return {};  // pts: the vertices' picture points
+  if (!solid.found) return {};
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -526,11 +539,12 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, cons
   // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
   const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
                         static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
-  return solid.Intersect(inside);
+  return solid.box.Intersect(inside);
 }
 
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known) {
-  const DamageBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
+PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& known) {
+  known = {};
+  const PixelBox all{0, 0, static_cast<int>(d.width) - 1, static_cast<int>(d.height) - 1};
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
   // The points as coverage reads them, texture coordinates and all, so that it need not make them again.
@@ -553,20 +567,17 @@ DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* k
     if (!(size >= 0 && size < 4096)) return all;
     margin += static_cast<int>(std::ceil(size / 2));
   }
-  DamageBox box{std::max(all.x0, static_cast<int>(std::ceil(x0)) - margin),
+  PixelBox box{std::max(all.x0, static_cast<int>(std::ceil(x0)) - margin),
                 std::max(all.y0, static_cast<int>(std::ceil(y0)) - margin),
                 std::min(all.x1, static_cast<int>(std::floor(x1)) + margin),
                 std::min(all.y1, static_cast<int>(std::floor(y1)) + margin)};
   if (box.Empty()) return {};
   PixelBox reach;
   const Reach r = Reaches(d, pts, reach, true);
-  if (known) {
-    *known = {};
-    known->known = true, known->reach = r, known->box = reach;
-    // A texture not yet in GL shows its pixels only once it goes there.
-    known->solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
-    if (known->solidKnown) known->solid.found = SolidPixels(d, pts, known->solid.box, known->solid.outer, true);
-  }
+  known.known = true, known.reach = r, known.box = reach;
+  // A texture not yet in GL shows its pixels only once it goes there.
+  known.solidKnown = !(d.textures[0] && !d.textures[0]->inGl);
+  if (known.solidKnown) known.solid = SolidPixels(d, pts, true);
   switch (r) {
     case Reach::kNone: return {};
     case Reach::kBox: return box.Intersect(reach);

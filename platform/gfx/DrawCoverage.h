@@ -80,11 +80,16 @@ BlendChoice ChooseBlend(const DrawInput& d);
 // filter's reach) when the stage's alpha is 0 wherever the texture's is. Only flat triangles
 // (one w over each) are looked at; anything else reaches everywhere. pts: scratch.
 Reach ChangedPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box);
-// SolidPixels' answer for a draw.
+// The pixels of a draw whose fragments all have alpha 1 (box), and outer: the pixels about its
+// vertices, a pixel more on every side, within the picture; found: there are such pixels.
 struct SolidFound {
   bool found = false;
   PixelBox box, outer;
 };
+// The solid pixels of a draw. made: pts already hold every vertex at its picture position with
+// its texture coordinates; else they are made there.
+SolidFound SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, bool made = false);
+
 // ChangedPixels' answer for a draw, kept to issue the same draw again: known once it was asked;
 // and SolidPixels', where solidKnown (not while its texture has yet to go to GL).
 struct DrawReach {
@@ -95,30 +100,23 @@ struct DrawReach {
   SolidFound solid;
 };
 
-// The box of pixels whose fragments in a draw all have alpha 1, and outer: the pixels about the
-// vertices, a pixel more on every side, within the picture. made: pts already hold every vertex
-// at its picture position with its texture coordinates.
-bool SolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made = false);
-
-// Splits a draw that blends source alpha over its inverse (reach: the box it can change, or
-// none for the whole picture) into the box of its pixels whose fragments all have alpha 1, drawn
-// without blending, and the rest of the reach within its vertices' box, blended. Leaves pieces
-// empty when there is no such box worth the extra draws. solid, when given: SolidPixels' answer
-// for the same draw.
-void SplitAtSolidPixels(const DrawInput& d, bool overBlend, const PixelBox* reach, std::vector<CoverPoint>& pts,
-                        std::vector<Piece>& pieces, const SolidFound* solid = nullptr);
+// Splits a draw that blends source alpha over its inverse, whose solid pixels are `solid` and
+// which can change the pixels of `reach`, into its solid box, drawn without blending, and the
+// rest of the reach within its vertices' box, blended. Leaves pieces empty when there is no
+// solid box worth the extra draws.
+void SplitAtSolidPixels(const SolidFound& solid, const PixelBox& reach, std::vector<Piece>& pieces);
 
 // The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
-// its solid split (every fragment of alpha 1) strictly within an axis-aligned quad of two
-// triangles, drawn with every channel written, without culling, replacing or blending source
-// alpha over its inverse. Empty for any other draw. solid, when given: SolidPixels' answer for the
-// same draw, whose points pts hold.
-PixelBox OpaqueQuadPixels(const DrawInput& d, std::vector<CoverPoint>& pts, const SolidFound* solid = nullptr);
+// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn filled
+// with every channel written, without culling, replacing or blending source alpha over its
+// inverse, and with no test or stage left that could keep a fragment of alpha 1 from being
+// written. Empty for any other draw. pts: its vertices at their picture positions, as
+// SolidPixels (or DrawBox) made them.
+PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a
-// vertex behind the eye. known, when given: ChangedPixels' and SolidPixels' answers, when they
-// were asked.
-DamageBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach* known = nullptr);
+// vertex behind the eye. known: ChangedPixels' and SolidPixels' answers, where they were asked.
+PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& known);
 
 }  // namespace plat::gfx

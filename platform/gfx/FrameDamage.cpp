@@ -14,19 +14,19 @@ namespace {
 constexpr size_t kLookAhead = 64;
 
 // What joining two boxes adds to the pixels covered (overlapping boxes always join).
-int64_t JoinCost(const DamageBox& a, const DamageBox& b) {
+int64_t JoinCost(const PixelBox& a, const PixelBox& b) {
   if (a.Overlaps(b)) return std::numeric_limits<int64_t>::min();
   return a.Union(b).Area() - a.Area() - b.Area();
 }
 
 }  // namespace
 
-std::vector<DamageBox> UnsharedBoxes(const std::vector<FrameCommand>& before, const std::vector<FrameCommand>& now) {
-  std::vector<DamageBox> out;
+std::vector<PixelBox> UnsharedBoxes(const std::vector<FrameCommand>& before, const std::vector<FrameCommand>& now) {
+  std::vector<PixelBox> out;
   size_t lo = 0, hiB = before.size(), hiN = now.size();
   while (lo < hiB && lo < hiN && before[lo].signature == now[lo].signature) ++lo;
   while (hiB > lo && hiN > lo && before[hiB - 1].signature == now[hiN - 1].signature) --hiB, --hiN;
-  auto add = [&](const DamageBox& b) {
+  auto add = [&](const PixelBox& b) {
     if (!b.Empty()) out.push_back(b);
   };
   // Where each signature of the middle of `before` stands, in order.
@@ -53,9 +53,9 @@ std::vector<DamageBox> UnsharedBoxes(const std::vector<FrameCommand>& before, co
   return out;
 }
 
-std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int64_t slack) {
-  std::vector<DamageBox> out;
-  for (DamageBox box : boxes) {
+std::vector<PixelBox> MergeBoxes(std::vector<PixelBox> boxes, size_t most, int64_t slack) {
+  std::vector<PixelBox> out;
+  for (PixelBox box : boxes) {
     if (box.Empty()) continue;
     // Joined with every box it overlaps or lies cheaply beside, until none is left.
     for (bool joined = true; joined;) {

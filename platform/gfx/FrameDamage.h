@@ -11,22 +11,19 @@
 // both frames.
 namespace plat::gfx {
 
-// The pixels a command can change.
-using DamageBox = PixelBox;
-
 struct FrameCommand {
   uint64_t signature;
-  DamageBox box;  // empty: the command changes no pixel
+  PixelBox box;  // the pixels it can change; empty: none
 };
 
 // The boxes of the commands of `before` and of `now` left out of an order-keeping match of equal
 // signatures (common runs at both ends first, then each command of `now` against the next equal
 // one of `before` not far ahead).
-std::vector<DamageBox> UnsharedBoxes(const std::vector<FrameCommand>& before, const std::vector<FrameCommand>& now);
+std::vector<PixelBox> UnsharedBoxes(const std::vector<FrameCommand>& before, const std::vector<FrameCommand>& now);
 
 // The boxes merged into at most `most` covering every pixel of them: boxes that overlap, or whose
 // union adds at most `slack` pixels to the two, are joined first.
-std::vector<DamageBox> MergeBoxes(std::vector<DamageBox> boxes, size_t most, int64_t slack);
+std::vector<PixelBox> MergeBoxes(std::vector<PixelBox> boxes, size_t most, int64_t slack);
 
 // A hash of bytes, added to a running one.
 uint64_t HashBytes(uint64_t h, const void* data, size_t size);

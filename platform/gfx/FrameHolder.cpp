@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <type_traits>
 
 namespace plat::gfx {
 
 void FrameHolder::Open(bool hold) {
   now_.clear();
   held_.clear();
-  snaps_.clear();
-  lightSnaps_.clear();
+  snaps_.Clear();
   holding_ = matching_ = hold;
 }
 
@@ -21,16 +18,19 @@ bool FrameHolder::Clear(uint32_t color, const PixelBox& all) {
     now_.push_back({HashBytes(0, key, sizeof key), all});
   }
   if (!holding_) return false;
-  held_.push_back({true, color, 0, {}, PT_POINTLIST, 0, 0, all, {}, {}});
+  HeldDraw cleared;
+  cleared.box = all;
+  held_.push_back({true, color, 0, cleared});
   return true;
 }
 
-bool FrameHolder::Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-                       const PixelBox& opaque, const DrawReach& reach) {
-  if (matching_) now_.push_back({signature, box});
+bool FrameHolder::Draw(const HeldDraw& draw) {
+  if (matching_) now_.push_back({draw.signature, draw.box});
   if (!holding_) return false;
-  held_.push_back({false, 0, TakeSnap(), {}, type, start, count, box, opaque.Intersect(box), reach});
-  std::copy(std::begin(st_.textures), std::end(st_.textures), held_.back().textures);
+  held_.push_back({false, 0, snaps_.Take(), draw});
+  HeldDraw& held = held_.back().draw;
+  held.opaque = draw.opaque.Intersect(draw.box);
+  std::copy(std::begin(st_.textures), std::end(st_.textures), held.textures);
   return true;
 }
 
@@ -44,7 +44,8 @@ bool FrameHolder::IssueHeldNow(const PixelBox& all) {
 bool FrameHolder::Samples(const TextureImpl* t) const {
   if (!holding_ || !t) return false;
   for (const Held& h : held_)
-    if (!h.clear && std::find(std::begin(h.textures), std::end(h.textures), t) != std::end(h.textures)) return true;
+    if (!h.clear && std::find(std::begin(h.draw.textures), std::end(h.draw.textures), t) != std::end(h.draw.textures))
+      return true;
   return false;
 }
 
@@ -61,74 +62,17 @@ void FrameHolder::Close() {
   holding_ = false;
 }
 
-namespace {
-
-// The fields a snapshot keeps of the device's state, named once for both directions:
-// copy(snapshot's field, live field).
-template <class S, class Copy>
-void VisitFields(S& s, const DrawState& d, Copy copy) {
-  copy(s.rs, d.rs);
-  copy(s.tss, d.tss);
-  copy(s.textures, d.textures);
-  copy(s.stream, d.stream);
-  copy(s.stride, d.stride);
-  copy(s.fvf, d.fvf);
-  copy(s.world, d.world);
-  copy(s.view, d.view);
-  copy(s.projection, d.projection);
-  copy(s.material, d.material);
-}
-
-// Assignment, arrays (of plain values) included.
-template <class T>
-void Assign(T& to, const T& from) {
-  if constexpr (std::is_array_v<T>) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    std::memcpy(&to, &from, sizeof to);
-  } else {
-    to = from;
-  }
-}
-
-}  // namespace
-
-void FrameHolder::Capture(Snap& s) {
-  VisitFields(s, st_, [](auto& snap, const auto& live) { Assign(snap, live); });
-  s.serial = st_.stateSerial;
-  if (lightSnaps_.empty() || lightSnaps_.back().serial != st_.lightSerial)
-    lightSnaps_.push_back({st_.lightSerial, st_.lights, st_.lightsOn});
-  s.lights = lightSnaps_.size() - 1;
-}
-
-// The draws between two changes of the state share one snapshot; each keeps its own textures.
-size_t FrameHolder::TakeSnap() {
-  if (!snaps_.empty()) {
-    const Snap& l = snaps_.back();
-    if (l.serial == st_.stateSerial && l.stream == st_.stream && l.stride == st_.stride) return snaps_.size() - 1;
-  }
-  snaps_.emplace_back();
-  Capture(snaps_.back());
-  return snaps_.size() - 1;
-}
-
 void FrameHolder::Restore(const Snap& s) {
-  VisitFields(s, st_, [](const auto& snap, auto& live) { Assign(live, snap); });
-  const LightSnap& l = lightSnaps_[s.lights];
-  if (l.serial != st_.lightSerial) {
-    st_.lights = l.lights;
-    st_.lightsOn = l.on;
-    st_.lightSerial = l.serial;
-  }
+  snaps_.Restore(s);
   issuer_.StatesRestored();  // every restore is applied anew
 }
 
 // Issues the held commands, whole or only within each box, and returns to the device's state.
 void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes) {
   if (held_.empty()) return;
-  Snap live;
-  Capture(live);
+  const Snap live = snaps_.Capture();
   size_t restored = ~size_t{0};
-  auto run = [&](const Held& h, const PixelBox* clip) {
+  auto run = [&](const Held& h, std::optional<PixelBox> clip) {
     if (h.clear) {
       issuer_.IssueClear(h.color, clip);
       return;
@@ -137,8 +81,8 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
       Restore(snaps_[h.snap]);
       restored = h.snap;
     }
-    std::copy(std::begin(h.textures), std::end(h.textures), st_.textures);
-    issuer_.IssueDraw(h.type, h.start, h.count, clip, h.reach);
+    std::copy(std::begin(h.draw.textures), std::end(h.draw.textures), st_.textures);
+    issuer_.IssueDraw(h.draw, clip);
   };
   FindOpaqueRegions();
   if (!boxes) {
@@ -170,14 +114,6 @@ bool TileTogether(const PixelBox& a, const PixelBox& b, PixelBox& joined) {
   return found;
 }
 
-// The rows of the box above and below the hidden part, then its rows left and right of it.
-std::array<PixelBox, 4> PartsAround(const PixelBox& box, const PixelBox& hidden) {
-  return {{{box.x0, box.y0, box.x1, hidden.y0 - 1},
-           {box.x0, hidden.y1 + 1, box.x1, box.y1},
-           {box.x0, hidden.y0, hidden.x0 - 1, hidden.y1},
-           {hidden.x1 + 1, hidden.y0, box.x1, hidden.y1}}};
-}
-
 }  // namespace
 
 // The opaque quads of the held commands, and the rectangles that quads drawn one after another
@@ -205,7 +141,7 @@ void FrameHolder::FindOpaqueRegions() {
   };
   OpaqueRegion run{{}, 0};
   for (size_t i = 0; i < held_.size(); ++i) {
-    const PixelBox& o = held_[i].opaque;
+    const PixelBox& o = held_[i].draw.opaque;
     if (o.Area() < kLeastPiece) continue;
     PixelBox j;
     if (!run.rect.Empty() && TileTogether(run.rect, o, j)) {
@@ -250,11 +186,11 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
   }
   if (last == held_.size()) {
     for (size_t i = from; i < held_.size(); ++i)
-      if (held_[i].box.Overlaps(box)) run(held_[i], clip ? &box : nullptr);
+      if (held_[i].draw.box.Overlaps(box)) run(held_[i], clip ? std::optional(box) : std::nullopt);
     return;
   }
   // The parts around the hidden one with every command; the hidden part from the region on.
-  for (const PixelBox& b : PartsAround(box, hidden))
+  for (const PixelBox& b : box.Around(hidden))
     if (!b.Empty()) IssueWithin(b, true, depth + 1, from, run);
   IssueWithin(hidden, true, depth + 1, last, run);
 }
@@ -263,17 +199,17 @@ void FrameHolder::IssueWithin(const PixelBox& box, bool clip, int depth, size_t 
 // of the commands from `from` on, less what its extra draws cost: a command is issued once in each
 // part it meets.
 int64_t FrameHolder::CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const {
-  const std::array<PixelBox, 4> around = PartsAround(box, hidden);
+  const std::array<PixelBox, 4> around = box.Around(hidden);
   int64_t saved = 0, extra = 0;
   for (size_t i = from; i < held_.size(); ++i) {
-    const PixelBox& b = held_[i].box;
+    const PixelBox& b = held_[i].draw.box;
     if (!b.Overlaps(box)) continue;
     int parts = i >= first && b.Overlaps(hidden);
     for (const PixelBox& a : around) parts += b.Overlaps(a);
     extra += parts > 1 ? parts - 1 : 0;
     if (i < first) saved += b.Intersect(hidden).Area();
   }
-  return saved - kDrawCost * extra;
+  return saved - kExtraDrawPixels * extra;
 }
 
 }  // namespace plat::gfx

@@ -1,13 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/FrameDamage.h"
-#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/FramePlan.h"
+#include "platform/gfx/HeldDraw.h"
 #include "platform/gfx/PixelBox.h"
+#include "platform/gfx/StateSnapshots.h"
 #include "platform/gfx/Types.h"
 
 // A frame's clears and draws held until Present over the device's state: each is kept with the
@@ -16,32 +17,13 @@
 // from the last one, through the device's own steps.
 namespace plat::gfx {
 
-// The device's fields that a draw is made under; the holder snapshots and restores them.
-struct DrawState {
-  uint32_t (&rs)[kRenderStateCount];
-  uint32_t (&tss)[kStageCount][kStageStateCount];
-  TextureImpl* (&textures)[kStageCount];
-  VertexBufferImpl*& stream;
-  uint32_t& stride;
-  uint32_t& fvf;
-  Matrix& world;
-  Matrix& view;
-  Matrix& projection;
-  Material& material;
-  std::map<uint32_t, Light>& lights;
-  std::set<uint32_t>& lightsOn;
-  const uint64_t& stateSerial;  // moved by the issuer's StatesRestored, as by every other change
-  uint64_t& lightSerial;
-};
-
 // The steps that issue a clear and a draw under the device's state as it stands, only within
 // `clip` when one is given.
 class FrameIssuer {
  public:
-  virtual void IssueClear(uint32_t color, const PixelBox* clip) = 0;
-  // reach: where the draw was found to reach when it was held (DrawBox's), when known.
-  virtual void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
-                         const DrawReach& reach) = 0;
+  virtual void IssueClear(uint32_t color, std::optional<PixelBox> clip) = 0;
+  // The draw as it was held, its reach (DrawBox's) included; bound to its own textures.
+  virtual void IssueDraw(const HeldDraw& draw, std::optional<PixelBox> clip) = 0;
   // The holder set the device's states back to a snapshot: they count as changed.
   virtual void StatesRestored() = 0;
 
@@ -51,7 +33,7 @@ class FrameIssuer {
 
 class FrameHolder {
  public:
-  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), issuer_(issuer) {}
+  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), snaps_(state), issuer_(issuer) {}
 
   // A new frame; its commands are recorded to be matched by the next frame's and held until
   // Present when `hold`, else issued as they come and not recorded.
@@ -64,10 +46,9 @@ class FrameHolder {
   // A clear of the whole picture `all`, and a draw under the device's state now: recorded when
   // matching; true when held, false when the caller is to issue it now.
   bool Clear(uint32_t color, const PixelBox& all);
-  // opaque: the pixels the draw sets whatever they held; the held commands before it are issued
-  // only around them. reach: given back to the issuer with the draw.
-  bool Draw(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-            const PixelBox& opaque = {}, const DrawReach& reach = {});
+  // The draw is held with the textures bound now; the held commands before it are issued only
+  // around its opaque pixels.
+  bool Draw(const HeldDraw& draw);
 
   // The held commands issued now, whole, and the rest of the frame as it comes (for anything that
   // reads the picture or changes what a held draw uses). False when nothing was held.
@@ -88,14 +69,21 @@ class FrameHolder {
   const std::vector<FrameCommand>& Now() const { return now_; }
 
  private:
-  void Capture(Snap& s);
-  size_t TakeSnap();
   void Restore(const Snap& s);
   void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
   template <class Run>
   void IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run);
   void FindOpaqueRegions();
   int64_t CutSaving(const PixelBox& box, const PixelBox& hidden, size_t from, size_t first) const;
+
+  // A clear of draw.box, or the draw under the snapshot `snap` with its own textures bound (draws
+  // apart only by their textures share a snapshot).
+  struct Held {
+    bool clear;
+    uint32_t color;
+    size_t snap;
+    HeldDraw draw;
+  };
 
   // A rectangle that the held commands from `first` on set whatever it held: an opaque quad, or
   // one that opaque quads side by side cover (a panel drawn in pieces).
@@ -110,17 +98,14 @@ class FrameHolder {
 
   // Hidden parts smaller than this are drawn all the same: cutting costs draws.
   static constexpr int64_t kLeastHidden = 4096;
-  // What an extra draw costs, in pixels drawn.
-  static constexpr int64_t kDrawCost = 4096;
   static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
   DrawState st_;
+  StateSnapshots snaps_;
   FrameIssuer& issuer_;
   bool matching_ = false, holding_ = false;
   std::vector<FrameCommand> last_, now_;
   std::vector<Held> held_;
-  std::vector<Snap> snaps_;
-  std::vector<LightSnap> lightSnaps_;
   std::vector<OpaqueRegion> regions_;
 };
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/DrawCoverage.h"
+#include "platform/gfx/DrawMemos.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/FrameHolder.h"
+#include "platform/gfx/FramePlan.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
 #include "platform/gfx/GlPipeline.h"
@@ -18,7 +21,7 @@
 #include "platform/gfx/GlTargets.h"
 #include "platform/gfx/GlTextures.h"
 #include "platform/gfx/GlVertices.h"
-#include "platform/gfx/HeldFrames.h"
+#include "platform/gfx/StateHasher.h"
 
 // OpenGL 2.1 fixed function standing in for the device. Rules kept from the device being
 // replaced: pixel centres at integer coordinates (a half-pixel shift in the projection), depth
@@ -31,7 +34,7 @@ namespace plat::gfx {
 
 namespace {
 
-class GlDevice : public DeviceBase, private FrameIssuer {
+class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Source {
  public:
   GlDevice(const PresentParams& pp, SDL_Window* win, SDL_GLContext ctx, const GlApi& api, const GlDeviceOptions& options)
       : DeviceBase(pp), options_(options), win_(win), ctx_(ctx), gl_(api), cache_(gl_), targets_(gl_, cache_, *pipeline_, win), glTextures_(gl_, cache_),
@@ -93,7 +96,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     GlTexture& g = GlOf(t);
     if (holder_.Samples(t)) DrawHeldNow();
     g.version = ++versions_;
-    ++textureEpoch_;
+    memos_.TexturesChanged();
     glTextures_.BindOn(t, 0);  // between draws unit 0 is the active one
     glTextures_.UploadLevel(t, level, t->levels_[level].bits.data());
     std::vector<uint8_t>().swap(t->levels_[level].bits);
@@ -113,7 +116,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   void TextureDestroyed(TextureImpl* t) override {
     Current();
     if (holder_.Samples(t)) DrawHeldNow();
-    ++textureEpoch_;  // its address may be given to another
+    memos_.TexturesChanged();  // its address may be given to another
     glTextures_.DeleteName(t);
   }
 
@@ -142,7 +145,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     if (!(flags & CLEAR_TARGET)) return OK;
     Current();
     OpenFrame();
-    if (!holder_.Clear(color, WholePicture())) IssueClear(color);
+    if (!holder_.Clear(color, WholePicture())) IssueClear(color, std::nullopt);
     return OK;
   }
 
@@ -213,32 +216,9 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     Current();
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
-    DrawKey key = Key(type, start, count);
-    GlBuffer& buffer = GlOf(stream_);
-    // Bytes written since the buffer's last memo was kept: no memo holds them yet.
-    const bool written = buffer.version != buffer.memoed;
-    const DrawMemos::Memo* memo = nullptr;
-    if (!written) {
-      memo = memos_.FindInOrder(stream_, key, textures_, textureEpoch_);
-      if (!memo) memo = memos_.FindBound(stream_, key, textures_, textureEpoch_);
-    }
-    if (!memo) {
-      KeyTextures(key);
-      if (!written) memo = memos_.Find(stream_, key, &textures_, textureEpoch_);
-    }
-    if (!memo) {
-      const DrawInput in = Input(type, start, count);
-      DrawReach reach;
-      const DamageBox box = DrawBox(in, coverage_, &reach);
-      memo = &memos_.Keep(stream_, key, DrawSignature(type, start, count), box,
-                          OpaqueQuadPixels(in, coverage_, reach.solidKnown ? &reach.solid : nullptr),
-                          &textures_, textureEpoch_, reach);
-      buffer.memoed = buffer.version;
-    }
-    memos_.Found(stream_, *memo);
-    if (!holder_.Draw(type, start, count, memo->signature, memo->box, memo->opaque, memo->reach))
-      return IssueDraw(type, start, count, memo->reach);
-    buffer.frame = frame_;
+    const HeldDraw& draw = memos_.Recall(stream_, Key(type, start, count), textures_, *this);
+    if (!holder_.Draw(draw)) return IssueDraw(type, start, count, draw.reach);
+    GlOf(stream_).frame = frame_;
     return OK;
   }
 
@@ -248,7 +228,7 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   }
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
   uint32_t Stride() const { return stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_)); }
-  DamageBox WholePicture() const {
+  PixelBox WholePicture() const {
     return {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
   }
   bool WindowFits() const {
@@ -299,11 +279,12 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     return in;
   }
 
-  // ---- issuing clears and draws
+  // ---- issuing clears and draws, only within `clip` where one is given (held commands issued
+  // again within a box)
 
-  void IssueClear(uint32_t color) {
+  void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
     cache_.ColorMask(0xF);
-    Scissor(nullptr);
+    Scissor(std::nullopt, clip);
     cache_.ClearColor(color);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     // A clear writes every channel; the draws after it may not send their states again.
@@ -312,7 +293,8 @@ class GlDevice : public DeviceBase, private FrameIssuer {
 
   // A draw that changes no pixel sends nothing, not even its states. known: where the same draw
   // was found to reach under the same states, textures and vertices.
-  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const DrawReach& known = {}) {
+  HRESULT IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const DrawReach& known = {},
+                    std::optional<PixelBox> clip = std::nullopt) {
     DrawInput in = Input(type, start, count);
     PixelBox box = known.box;
     Reach reach = known.known ? known.reach : ChangedPixels(in, coverage_, box);
@@ -328,11 +310,15 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     }
     const BlendChoice blend = ChooseBlend(in);
     pipeline_->Blending(blend.blend, blend.test);
-    Scissor(reach == Reach::kBox ? &box : nullptr);
-    SplitAtSolidPixels(in, blend.over, reach == Reach::kBox ? &box : nullptr, coverage_, pieces_,
-                       known.solidKnown && !sent ? &known.solid : nullptr);
+    const std::optional<PixelBox> reached = reach == Reach::kBox ? std::optional(box) : std::nullopt;
+    Scissor(reached, clip);
+    pieces_.clear();
+    if (blend.over) {
+      const SolidFound solid = known.solidKnown && !sent ? known.solid : SolidPixels(in, coverage_);
+      SplitAtSolidPixels(solid, reach == Reach::kBox ? box : WholePicture(), pieces_);
+    }
     const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
-    DrawPieces(type, first, count);
+    DrawPieces(type, first, count, clip);
     return OK;
   }
 
@@ -349,19 +335,19 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       }
     }
     cache_.ActiveUnit(0);
-    if (sent) ++textureEpoch_;
+    if (sent) memos_.TexturesChanged();
     return sent;
   }
 
   // The draw once, or once for each piece of the picture it was split into.
-  void DrawPieces(PrimitiveType type, GLint first, uint32_t count) {
+  void DrawPieces(PrimitiveType type, GLint first, uint32_t count, std::optional<PixelBox> clip) {
     if (pieces_.empty()) {
       DrawArrays(type, first, count);
       return;
     }
     const bool test = rs_[RS_ALPHATESTENABLE] != 0;
     for (const Piece& p : pieces_) {
-      Scissor(&p.box);
+      Scissor(p.box, clip);
       pipeline_->Blending(p.blend, p.blend && test);
       DrawArrays(type, first, count);
     }
@@ -380,14 +366,10 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     gl_.DrawArrays(mode, first, static_cast<GLsizei>(count));
   }
 
-  // The scissor test, on for a box of picture pixels (within the box being drawn again) or off.
+  // The scissor test, on for a box of picture pixels (within the clip, when there is one) or off.
   // The window's rows run bottom up.
-  void Scissor(const PixelBox* box) {
-    PixelBox cut;
-    if (clip_) {
-      cut = box ? box->Intersect(*clip_) : *clip_;  // nothing when they do not meet
-      box = &cut;
-    }
+  void Scissor(std::optional<PixelBox> box, std::optional<PixelBox> clip) {
+    if (clip) box = box ? box->Intersect(*clip) : *clip;  // nothing when they do not meet
     if (!box) {
       // The whole picture is the whole target: a test already on keeps on over all of it, one
       // call where turning it off and on again would take two.
@@ -463,36 +445,20 @@ class GlDevice : public DeviceBase, private FrameIssuer {
     return 0;
   }
 
-  // FrameIssuer: the held commands issued again.
-  void IssueClear(uint32_t color, const PixelBox* clip) override {
-    clip_ = clip;
-    IssueClear(color);
-    clip_ = nullptr;
-  }
-  void IssueDraw(PrimitiveType type, uint32_t start, uint32_t count, const PixelBox* clip,
-                 const DrawReach& reach) override {
-    clip_ = clip;
-    IssueDraw(type, start, count, reach);
-    clip_ = nullptr;
+  // FrameIssuer: the held draws issued again (as the clears are, by IssueClear).
+  void IssueDraw(const HeldDraw& draw, std::optional<PixelBox> clip) override {
+    IssueDraw(draw.key.type, draw.key.start, draw.key.count, draw.reach, clip);
   }
   void StatesRestored() override { StatesChanged(); }
 
-  // The hash of the device's state, made again only when a state changed.
-  uint64_t CurrentStateHash() {
-    if (hashedSerial_ != stateSerial_ || hashedLights_ != lightSerial_) {
-      stateHash_ = stateHasher_.Hash(States());
-      hashedSerial_ = stateSerial_;
-      hashedLights_ = lightSerial_;
-    }
-    return stateHash_;
-  }
-
   // The draw's key but for its textures, which KeyTextures reads.
   DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
-    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, CurrentStateHash(), {},
+    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, stateHasher_.Hash(States(), stateSerial_), {},
             pp_.BackBufferWidth, pp_.BackBufferHeight};
   }
-  void KeyTextures(DrawKey& k) {
+
+  // DrawMemos::Source: what a draw the memos do not find by its textures bound is made of.
+  void KeyTextures(DrawKey& k) override {
     for (uint32_t s = 0; s < kStageCount; ++s) {
       TextureImpl* t = textures_[s];
       if (!t) continue;
@@ -502,18 +468,26 @@ class GlDevice : public DeviceBase, private FrameIssuer {
       k.textures[s][2] = g.baseInGl;
     }
   }
+  void MakeDraw(HeldDraw& d) override {
+    const DrawKey& k = d.key;
+    const DrawInput in = Input(k.type, k.start, k.count);
+    d.signature = DrawSignature(k);
+    d.box = DrawBox(in, coverage_, d.reach);
+    const SolidFound solid = d.reach.solidKnown ? d.reach.solid : SolidPixels(in, coverage_);
+    d.opaque = OpaqueQuadPixels(in, coverage_, solid);
+  }
 
-  // Everything that decides a draw's pixels: the device's state, the textures' pixels, the vertices.
-  uint64_t DrawSignature(PrimitiveType type, uint32_t start, uint32_t count) {
-    CurrentStateHash();
-    const uint32_t stride = Stride();
-    const uint64_t args[4] = {static_cast<uint64_t>(type), count, stride, fvf_};
-    uint64_t h = HashBytes(stateHash_, args, sizeof args);
-    for (TextureImpl* t : textures_) {
-      const uint64_t id[2] = {t ? t->serial_ : 0, t ? GlOf(t).version : 0};
+  // Everything that decides a draw's pixels: its key (the device's state, the textures' pixels)
+  // and its vertices' bytes.
+  uint64_t DrawSignature(const DrawKey& k) const {
+    const uint64_t args[4] = {static_cast<uint64_t>(k.type), k.count, k.stride, k.fvf};
+    uint64_t h = HashBytes(k.state, args, sizeof args);
+    for (const uint64_t (&t)[3] : k.textures) {
+      const uint64_t id[2] = {t[0], t[1]};  // serial and version
       h = HashBytes(h, id, sizeof id);
     }
-    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(start) * stride, static_cast<size_t>(count) * stride);
+    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(k.start) * k.stride,
+                     static_cast<size_t>(k.count) * k.stride);
   }
 
   const GlDeviceOptions options_;
@@ -533,7 +507,6 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   std::vector<uint32_t> readRows_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
-  uint64_t textureEpoch_ = 1;  // moves with every change of a texture's pixels in GL or of its life
   StateHasher stateHasher_;
   bool backBufferKept_ = false;  // a swap keeps the window's back buffer
   bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
@@ -544,8 +517,6 @@ class GlDevice : public DeviceBase, private FrameIssuer {
   FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
                                 lights_, lightsOn_, stateSerial_, lightSerial_},
                       *this};
-  const PixelBox* clip_ = nullptr;  // the box held commands are issued again within
-  uint64_t stateHash_ = 0, hashedSerial_ = 0, hashedLights_ = 0;
   GlFrameStats stats_;
 };
 

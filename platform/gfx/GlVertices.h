@@ -24,7 +24,6 @@ struct GlBuffer : BackEndData {
   uint32_t dirtyLo = 0, dirtyHi = ~0u;  // bytes locked since they were sent
   uint64_t frame = 0;      // the device's last frame that drew from the buffer
   uint64_t version = 0;    // grows with every lock
-  uint64_t memoed = 0;     // the version the last draw memo was kept for
 };
 // The buffer's GL record, made at the first call.
 GlBuffer& GlOf(VertexBufferImpl* vb);

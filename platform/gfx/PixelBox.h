@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace plat::gfx {
@@ -25,7 +26,19 @@ struct PixelBox {
     if (o.Empty()) return *this;
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
   }
+  // The rest of the box about a part of it: its rows above and below the part, then the part's
+  // rows left and right of it; any of them may be empty.
+  constexpr std::array<PixelBox, 4> Around(const PixelBox& part) const {
+    return {{{x0, y0, x1, part.y0 - 1},
+             {x0, part.y1 + 1, x1, y1},
+             {x0, part.y0, part.x0 - 1, part.y1},
+             {part.x1 + 1, part.y0, x1, part.y1}}};
+  }
   constexpr bool operator==(const PixelBox&) const = default;
 };
+
+// What one more draw costs, in pixels drawn: a draw is split, or a box cut, into more draws only
+// where that leaves more pixels undrawn than this for each one added.
+constexpr int64_t kExtraDrawPixels = 4096;
 
 }  // namespace plat::gfx

@@ -22,6 +22,7 @@ struct Draw {
   std::vector<uint8_t> vertices;
   CoverTexture texture;
   bool textured = true;
+  bool second = false;  // the same texture bound on stage 1 as well
   PrimitiveType type = PT_TRIANGLESTRIP;
 
   Draw(float x0, float y0, float x1, float y1, uint32_t color = 0xFFFFFFFFu, float u0 = 0, float v0 = 0, float u1 = 1,
@@ -70,6 +71,7 @@ struct Draw {
     in.rs = rs;
     in.tss = tss;
     if (textured) in.textures[0] = &texture;
+    if (second) in.textures[1] = &texture;
     in.fvf = kFvf;
     in.stride = 28;
     in.type = type;
@@ -224,7 +226,7 @@ TEST(DrawCoverage, AMeshReachesWhatItsTrianglesReachOneByOne) {
   EXPECT_EQ(BoxText(whole), BoxText(joined));
   // DrawBox, which makes the points for coverage itself, reaches the same.
   DrawReach kept;
-  DrawBox(mesh.Input(), pts, &kept);
+  DrawBox(mesh.Input(), pts, kept);
   EXPECT_EQ(kept.reach, Reach::kBox);
   EXPECT_EQ(BoxText(kept.box), BoxText(whole));
 }
@@ -233,16 +235,17 @@ TEST(DrawCoverage, AMeshReachesWhatItsTrianglesReachOneByOne) {
 // points; nothing when it reaches nothing; the picture for a vertex behind the eye.
 TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   std::vector<CoverPoint> pts;
+  DrawReach kept;
   Draw quad(10, 8, 20, 16);
   quad.rs[RS_ALPHABLENDENABLE] = 0;
-  DamageBox b = DrawBox(quad.Input(), pts);
+  PixelBox b = DrawBox(quad.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9);
   EXPECT_EQ(b.y0, 7);
   EXPECT_EQ(b.x1, 20);
   EXPECT_EQ(b.y1, 16);
   Draw edge(-5, -5, 70, 60);
   edge.rs[RS_ALPHABLENDENABLE] = 0;
-  b = DrawBox(edge.Input(), pts);
+  b = DrawBox(edge.Input(), pts, kept);
   EXPECT_EQ(b.x0, 0);
   EXPECT_EQ(b.y1, 47);
   Draw points(10, 8, 20, 16);
@@ -250,23 +253,22 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   points.type = PT_POINTLIST;
   const float size = 6;
   std::memcpy(&points.rs[RS_POINTSIZE], &size, 4);
-  b = DrawBox(points.Input(), pts);
+  b = DrawBox(points.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9 - 1 - 3);
   EXPECT_EQ(b.x1, 20 + 1 + 3);
   Draw hidden(10, 8, 20, 16);
   hidden.texture.seen = {1, 0, 0, 0};
-  EXPECT_TRUE(DrawBox(hidden.Input(), pts).Empty());
+  EXPECT_TRUE(DrawBox(hidden.Input(), pts, kept).Empty());
   Draw behind(10, 8, 20, 16);
   const float negative = -1;
   std::memcpy(&behind.vertices[12], &negative, 4);  // the first vertex's rhw
-  b = DrawBox(behind.Input(), pts);
+  b = DrawBox(behind.Input(), pts, kept);
   EXPECT_EQ(b.Area(), 64 * 48);
   // What it keeps for issuing the draw again is ChangedPixels' answer, where that was asked.
   Draw seen(0, 0, 16, 16);
   seen.texture.seen = {4, 4, 7, 7};
   for (Draw* d : {&quad, &edge, &points, &hidden, &seen}) {
-    DrawReach kept;
-    DrawBox(d->Input(), pts, &kept);
+    DrawBox(d->Input(), pts, kept);
     PixelBox box;
     ASSERT_TRUE(kept.known);
     EXPECT_EQ(kept.reach, ChangedPixels(d->Input(), pts, box));
@@ -274,31 +276,34 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
       EXPECT_EQ(BoxText(kept.box), BoxText(box));
     }
   }
-  DrawReach kept;
-  DrawBox(behind.Input(), pts, &kept);
+  DrawBox(behind.Input(), pts, kept);
   EXPECT_FALSE(kept.known) << "a vertex behind the eye reaches everywhere before coverage is asked";
 }
 
 // A draw blended over its inverse is split into the box of pixels that sample only solid texels,
-// drawn without blending, and the rest of its box, blended; not where the solid box is too small
-// for the extra draws to pay. The solid box DrawBox keeps for the draw splits it the same way.
+// drawn without blending, and the rest of what it can reach within its vertices' box, blended; not
+// where the solid box is too small for the extra draws to pay. The solid box DrawBox keeps for the
+// draw splits it as the one found afresh does.
 TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
+  const PixelBox all{0, 0, 399, 299};
   struct Case {
     const char* name;
     TexelBox solid;
-    bool over;
+    PixelBox reach;
     std::vector<Piece> want;
   } cases[] = {
-      {"a large solid core", {16, 16, 239, 239}, true,
+      {"a large solid core", {16, 16, 239, 239}, all,
        {{{26, 26, 249, 249}, false},
         {{9, 9, 266, 25}, true},
         {{9, 250, 266, 266}, true},
         {{9, 26, 25, 249}, true},
         {{250, 26, 266, 249}, true}}},
-      {"solid throughout (clamped): one unblended draw", {0, 0, 255, 255}, true, {{{9, 9, 266, 266}, false}}},
-      {"a small core does not pay", {100, 100, 139, 139}, true, {}},
-      {"not blended over its inverse", {16, 16, 239, 239}, false, {}},
-      {"no solid texel", {1, 0, 0, 0}, true, {}},
+      {"a reach short of the core's right side", {16, 16, 239, 239}, {0, 0, 199, 299},
+       {{{26, 26, 199, 249}, false}, {{9, 9, 199, 25}, true}, {{9, 250, 199, 266}, true}, {{9, 26, 25, 249}, true}}},
+      {"solid throughout (clamped): one unblended draw", {0, 0, 255, 255}, all, {{{9, 9, 266, 266}, false}}},
+      {"a small core does not pay", {100, 100, 139, 139}, all, {}},
+      {"a reach that misses the core", {16, 16, 239, 239}, {300, 0, 399, 299}, {}},
+      {"no solid texel", {1, 0, 0, 0}, all, {}},
   };
   for (const Case& c : cases) {
     Draw d(10, 10, 266, 266);
@@ -307,13 +312,12 @@ TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
     d.texture.solid = c.solid;
     std::vector<CoverPoint> pts;
     std::vector<Piece> pieces;
-    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, pts, pieces);
+    SplitAtSolidPixels(SolidPixels(d.Input(400, 300), pts), c.reach, pieces);
     DrawReach kept;
-    std::vector<CoverPoint> keptPts;
     std::vector<Piece> keptPieces;
-    DrawBox(d.Input(400, 300), keptPts, &kept);
+    DrawBox(d.Input(400, 300), pts, kept);
     ASSERT_TRUE(kept.solidKnown) << c.name;
-    SplitAtSolidPixels(d.Input(400, 300), c.over, nullptr, keptPts, keptPieces, &kept.solid);
+    SplitAtSolidPixels(kept.solid, c.reach, keptPieces);
     for (const auto* got : {&pieces, &keptPieces}) {
       ASSERT_EQ(got->size(), c.want.size()) << c.name;
       for (size_t i = 0; i < got->size(); ++i) {
@@ -327,7 +331,7 @@ TEST(DrawCoverage, BlendedDrawsSplitAtTheirSolidTexelsWhereThatPays) {
   later.texture.inGl = false;
   DrawReach kept;
   std::vector<CoverPoint> pts;
-  DrawBox(later.Input(400, 300), pts, &kept);
+  DrawBox(later.Input(400, 300), pts, kept);
   EXPECT_TRUE(kept.known);
   EXPECT_FALSE(kept.solidKnown);
 }
@@ -341,6 +345,8 @@ TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
   } cases[] = {
       {"opaque texture over its inverse", [](Draw& d) { d.texture.opaque = true; }, {false, false, false}},
       {"translucent texture over its inverse", [](Draw&) {}, {true, false, true}},
+      {"added onto the picture: blended, never split", [](Draw& d) { d.rs[RS_DESTBLEND] = BLEND_ONE; },
+       {true, false, false}},
       {"a border of alpha 0 around an opaque texture",
        [](Draw& d) {
          d.texture.opaque = true;
@@ -376,17 +382,36 @@ TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
   }
 }
 
+namespace {
+
+// A 32 x 22 quad at (8, 8) of a texture solid throughout, blended source alpha over its inverse:
+// drawn filled with every channel, without culling, it sets (8, 8)-(39, 29) whatever they held.
+PixelBox OpaquePixels(void (*change)(Draw&)) {
+  Draw d(8, 8, 40, 30);
+  d.rs[RS_COLORWRITEENABLE] = 0xF;
+  d.rs[RS_FILLMODE] = FILL_SOLID;
+  d.rs[RS_CULLMODE] = CULL_NONE;
+  d.texture.solid = {0, 0, 15, 15};
+  d.texture.opaque = true;
+  change(d);
+  std::vector<CoverPoint> pts;
+  const SolidFound solid = SolidPixels(d.Input(), pts);
+  return OpaqueQuadPixels(d.Input(), pts, solid);
+}
+const PixelBox kQuad{8, 8, 39, 29};
+
+}  // namespace
+
 // The pixels an opaque quad sets whatever they held: its solid pixels strictly inside the quad,
-// only where it is drawn with every channel, filled, without culling, replacing or blending
-// source alpha over its inverse, and its two triangles cover the quad.
+// where its two triangles cover the quad.
 TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
   struct Case {
     const char* name;
     void (*change)(Draw&);
     PixelBox want;
   } cases[] = {
-      {"an opaque textured quad", [](Draw&) {}, {8, 8, 39, 29}},
-      {"blending turned off", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, {8, 8, 39, 29}},
+      {"an opaque textured quad", [](Draw&) {}, kQuad},
+      {"blending turned off", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, kQuad},
       {"a texture solid in its left half",
        [](Draw& d) { d.texture.solid = {0, 0, 7, 15}; }, {8, 8, 23, 29}},
       {"drawn as a fan of the corners in turn",
@@ -394,29 +419,94 @@ TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
          d.type = PT_TRIANGLEFAN;
          std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84);  // TL TR BR BL
        },
-       {8, 8, 39, 29}},
+       kQuad},
       {"a strip of the corners in turn leaves a corner out",
        [](Draw& d) { std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84); }, {}},
-      {"added onto the picture", [](Draw& d) { d.rs[RS_SRCBLEND] = d.rs[RS_DESTBLEND] = BLEND_ONE; }, {}},
-      {"red, green and blue written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x7; }, {}},
-      {"culled by its winding", [](Draw& d) { d.rs[RS_CULLMODE] = CULL_CCW; }, {}},
-      {"in wireframe", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_WIREFRAME; }, {}},
-      {"an alpha test that alpha 1 fails", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = 1;
+      {"a texture with no solid texel", [](Draw& d) { d.texture.solid = {1, 1, 0, 0}; }, {}},
+      {"vertices of alpha below 1 modulate it",
+       [](Draw& d) {
+         d.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
+         d.tss[0][TSS_ALPHAARG2] = TA_DIFFUSE;
+         for (size_t a = 16 + 3; a < d.vertices.size(); a += 28) d.vertices[a] = 0xFE;
+       },
+       {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.want) << c.name;
+}
+
+// A quad counts as opaque only while every state that could keep one of its fragments from being
+// written, or from replacing what the pixel held, lets a fragment of alpha 1 through: each such
+// state set in turn leaves it not opaque; set where it lets alpha 1 through, it stays opaque.
+TEST(DrawCoverage, AQuadIsOpaqueOnlyWhileNoStateCouldKeepAFragmentFromBeingWritten) {
+  struct Case {
+    const char* name;
+    void (*change)(Draw&);
+    bool opaque;
+  } cases[] = {
+      {"a stencil test", [](Draw& d) { d.rs[RS_STENCILENABLE] = TRUE_; }, false},
+      {"a depth test",
+       [](Draw& d) {
+         d.rs[RS_ZENABLE] = TRUE_;
+         d.rs[RS_ZFUNC] = CMP_LESSEQUAL;
+       },
+       false},
+      {"a depth test that always passes",
+       [](Draw& d) {
+         d.rs[RS_ZENABLE] = TRUE_;
+         d.rs[RS_ZFUNC] = CMP_ALWAYS;
+       },
+       true},
+      {"depth written", [](Draw& d) { d.rs[RS_ZWRITEENABLE] = TRUE_; }, true},
+      {"a clip plane", [](Draw& d) { d.rs[RS_CLIPPLANEENABLE] = 1; }, false},
+      {"an alpha test below a reference", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = TRUE_;
          d.rs[RS_ALPHAFUNC] = CMP_LESS;
          d.rs[RS_ALPHAREF] = 0x80;
-       }, {}},
-      {"a texture with no solid texel", [](Draw& d) { d.texture.solid = {1, 1, 0, 0}; }, {}},
+       }, false},
+      {"an alpha test above a reference of 255", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
+         d.rs[RS_ALPHAREF] = 0xFF;
+       }, false},
+      {"an alpha test equal to a reference below 255", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.rs[RS_ALPHAFUNC] = CMP_EQUAL;
+         d.rs[RS_ALPHAREF] = 0x80;
+       }, false},
+      {"an alpha test that never passes", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.rs[RS_ALPHAFUNC] = CMP_NEVER;
+       }, false},
+      {"an alpha test above a reference below 255", [](Draw& d) {
+         d.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
+         d.rs[RS_ALPHAREF] = 0x80;
+       }, true},
+      {"red, green and blue written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x7; }, false},
+      {"alpha written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x8; }, false},
+      {"added onto the picture", [](Draw& d) { d.rs[RS_SRCBLEND] = d.rs[RS_DESTBLEND] = BLEND_ONE; }, false},
+      {"blended by the picture's alpha", [](Draw& d) { d.rs[RS_SRCBLEND] = BLEND_DESTALPHA; }, false},
+      {"subtracted from the picture", [](Draw& d) { d.rs[RS_BLENDOP] = BLENDOP_REVSUBTRACT; }, false},
+      {"blended at the lightest", [](Draw& d) { d.rs[RS_BLENDOP] = BLENDOP_MAX; }, false},
+      {"replacing the picture",
+       [](Draw& d) {
+         d.rs[RS_SRCBLEND] = BLEND_ONE;
+         d.rs[RS_DESTBLEND] = BLEND_ZERO;
+       },
+       true},
+      {"culled by its winding", [](Draw& d) { d.rs[RS_CULLMODE] = CULL_CCW; }, false},
+      {"in wireframe", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_WIREFRAME; }, false},
+      {"as points", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_POINT; }, false},
+      {"the first stage's result kept apart", [](Draw& d) { d.tss[0][TSS_RESULTARG] = TA_TEMP; }, false},
+      {"a second stage sampling a texture",
+       [](Draw& d) {
+         d.second = true;
+         d.tss[1][TSS_COLOROP] = d.tss[1][TSS_ALPHAOP] = TOP_SELECTARG1;
+         d.tss[1][TSS_COLORARG1] = d.tss[1][TSS_ALPHAARG1] = TA_CURRENT;
+       },
+       false},
+      {"a second stage set up without a texture",
+       [](Draw& d) { d.tss[1][TSS_COLOROP] = d.tss[1][TSS_ALPHAOP] = TOP_MODULATE; }, true},
   };
-  for (const Case& c : cases) {
-    Draw d(8, 8, 40, 30);
-    d.rs[RS_COLORWRITEENABLE] = 0xF;
-    d.rs[RS_FILLMODE] = FILL_SOLID;
-    d.rs[RS_CULLMODE] = CULL_NONE;
-    d.texture.solid = {0, 0, 15, 15};
-    d.texture.opaque = true;
-    c.change(d);
-    std::vector<CoverPoint> pts;
-    EXPECT_EQ(OpaqueQuadPixels(d.Input(), pts), c.want) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.opaque ? kQuad : PixelBox{}) << c.name;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -12,11 +13,11 @@ namespace {
 FrameCommand Cmd(uint64_t sig, int x0, int y0, int x1, int y1) { return {sig, {x0, y0, x1, y1}}; }
 
 // Whether every pixel of `box` lies in one of `boxes`.
-bool Covered(const std::vector<DamageBox>& boxes, const DamageBox& box) {
+bool Covered(const std::vector<PixelBox>& boxes, const PixelBox& box) {
   for (int y = box.y0; y <= box.y1; ++y)
     for (int x = box.x0; x <= box.x1; ++x) {
       bool in = false;
-      for (const DamageBox& b : boxes) in = in || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
+      for (const PixelBox& b : boxes) in = in || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
       if (!in) return false;
     }
   return true;
@@ -32,7 +33,7 @@ TEST(FrameDamage, CommandsTheTwoFramesDoNotShareInOrderGiveTheirBoxes) {
   struct Case {
     const char* name;
     std::vector<FrameCommand> before, now;
-    std::vector<DamageBox> want;  // in any order
+    std::vector<PixelBox> want;  // in any order
   } cases[] = {
       {"the same frame", {back, a, b, c, top}, {back, a, b, c, top}, {}},
       {"a sprite moved", {back, a, b, c, top}, {back, moved, b, c, top}, {a.box, moved.box}},
@@ -44,11 +45,11 @@ TEST(FrameDamage, CommandsTheTwoFramesDoNotShareInOrderGiveTheirBoxes) {
       {"the background changed", {back, a}, {Cmd(8, 0, 0, 99, 99), a}, {back.box, back.box}},
   };
   for (const Case& k : cases) {
-    std::vector<DamageBox> got = UnsharedBoxes(k.before, k.now);
+    std::vector<PixelBox> got = UnsharedBoxes(k.before, k.now);
     ASSERT_EQ(got.size(), k.want.size()) << k.name;
-    for (const DamageBox& w : k.want) {
+    for (const PixelBox& w : k.want) {
       bool found = false;
-      for (const DamageBox& g : got) found = found || (g.x0 == w.x0 && g.y0 == w.y0 && g.x1 == w.x1 && g.y1 == w.y1);
+      for (const PixelBox& g : got) found = found || (g.x0 == w.x0 && g.y0 == w.y0 && g.x1 == w.x1 && g.y1 == w.y1);
       EXPECT_TRUE(found) << k.name << ": [" << w.x0 << "," << w.y0 << " " << w.x1 << "," << w.y1 << "]";
     }
   }
@@ -61,7 +62,7 @@ TEST(FrameDamage, OneChangeInALongListIsFoundAlone) {
   now = before;
   now[217].signature = 9;
   now.erase(now.begin() + 300);
-  const std::vector<DamageBox> got = UnsharedBoxes(before, now);
+  const std::vector<PixelBox> got = UnsharedBoxes(before, now);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_TRUE(Covered(got, before[217].box));
   EXPECT_TRUE(Covered(got, before[300].box));
@@ -72,7 +73,7 @@ TEST(FrameDamage, OneChangeInALongListIsFoundAlone) {
 TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
   struct Case {
     const char* name;
-    std::vector<DamageBox> boxes;
+    std::vector<PixelBox> boxes;
     size_t most, want;
   } cases[] = {
       {"apart", {{0, 0, 9, 9}, {200, 200, 209, 209}}, 8, 2},
@@ -82,9 +83,9 @@ TEST(FrameDamage, MergedBoxesCoverEveryBoxAndKeepToTheirNumber) {
       {"empty ones", {{5, 5, 4, 4}, {0, 0, 9, 9}}, 8, 1},
   };
   for (const Case& k : cases) {
-    const std::vector<DamageBox> got = MergeBoxes(k.boxes, k.most, 4096);
+    const std::vector<PixelBox> got = MergeBoxes(k.boxes, k.most, 4096);
     EXPECT_EQ(got.size(), k.want) << k.name;
-    for (const DamageBox& b : k.boxes) {
+    for (const PixelBox& b : k.boxes) {
       if (!b.Empty()) {
         EXPECT_TRUE(Covered(got, b)) << k.name;
       }
@@ -121,4 +122,35 @@ TEST(PixelBox, IntersectOverlapsAndUnion) {
   EXPECT_TRUE(empty.Empty());
   EXPECT_EQ(empty.Area(), 0);
   EXPECT_EQ((PixelBox{2, 3, 4, 7}.Area()), 15);
+}
+
+// The parts around a part of a box and the part itself hold every pixel of the box once, wherever
+// the part lies in it; parts that would lie past an edge the part touches are empty.
+TEST(PixelBox, ThePartsAroundAPartTileTheBoxWithIt) {
+  const PixelBox box{10, 20, 49, 59};
+  struct Case {
+    const char* name;
+    PixelBox part;
+    int empty;  // of the four parts around it
+  } cases[] = {
+      {"in the middle", {20, 30, 29, 39}, 0},
+      {"in a corner", {10, 20, 19, 29}, 2},
+      {"across the box", {10, 30, 49, 39}, 2},
+      {"one pixel", {49, 59, 49, 59}, 2},
+      {"the whole box", box, 4},
+  };
+  for (const Case& c : cases) {
+    const std::array<PixelBox, 4> parts = box.Around(c.part);
+    int empty = 0, wrong = 0;
+    for (const PixelBox& p : parts) empty += p.Empty();
+    for (int y = box.y0 - 1; y <= box.y1 + 1; ++y)
+      for (int x = box.x0 - 1; x <= box.x1 + 1; ++x) {
+        const PixelBox px{x, y, x, y};
+        int holders = c.part.Overlaps(px);
+        for (const PixelBox& p : parts) holders += p.Overlaps(px);
+        wrong += holders != (box.Overlaps(px) ? 1 : 0);
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+    EXPECT_EQ(empty, c.empty) << c.name;
+  }
 }

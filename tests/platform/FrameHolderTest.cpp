@@ -1,46 +1,24 @@
-#include "platform/gfx/HeldFrames.h"
-
 #include "platform/gfx/FrameHolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace plat::gfx;
 
-// What Present draws of a held frame: only the boxes where it differs from the last frame, over
-// the last picture when that is kept and the boxes are small; else the whole picture.
-TEST(HeldFrames, PresentDrawsTheChangedBoxesOnlyOverAKeptPictureAndWhenTheyAreSmall) {
-  const DamageBox all{0, 0, 99, 99};
-  const FrameCommand back{1, all}, a{2, {10, 10, 19, 19}}, moved{3, {12, 10, 21, 19}}, big{4, {0, 0, 99, 69}};
-  struct Case {
-    const char* name;
-    std::vector<FrameCommand> last, now;
-    bool kept, wholeFrames;
-    bool whole;
-    uint64_t pixels;
-  } cases[] = {
-      {"the same frame", {back, a}, {back, a}, true, false, false, 0},
-      {"a sprite moved: the union of its two boxes", {back, a}, {back, moved}, true, false, false, 12 * 10},
-      {"no last frame", {}, {back, a}, true, false, true, 100 * 100},
-      {"the last picture is not kept", {back, a}, {back, moved}, false, false, true, 100 * 100},
-      {"whole frames asked for", {back, a}, {back, moved}, true, true, true, 100 * 100},
-      {"a change over more than 60 % of the picture", {back, a}, {back, a, big}, true, false, true, 100 * 100},
-  };
-  for (const Case& c : cases) {
-    const FramePlan plan = PlanFrame(c.last, c.now, all, c.kept, c.wholeFrames);
-    EXPECT_EQ(plan.whole, c.whole) << c.name;
-    EXPECT_EQ(plan.pixels, c.pixels) << c.name;
-    if (plan.whole) {
-      EXPECT_TRUE(plan.boxes.empty()) << c.name;
-    }
-  }
-}
-
 namespace {
+
+// A draw of `count` vertices from `start`, as the device gives it to the holder.
+HeldDraw Drawn(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
+               const PixelBox& opaque = {}) {
+  HeldDraw d;
+  d.key.type = type, d.key.start = start, d.key.count = count;
+  d.signature = signature, d.box = box, d.opaque = opaque;
+  return d;
+}
 
 // The device's fields a frame holder works over, and an issuer that notes what each issued
 // command saw of them.
@@ -72,11 +50,11 @@ struct Issued {
 
 struct NotingIssuer : FrameIssuer {
   explicit NotingIssuer(Fields& f) : f(f) {}
-  void IssueClear(uint32_t color, const PixelBox* clip) override {
+  void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
     issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
-  void IssueDraw(PrimitiveType, uint32_t start, uint32_t, const PixelBox* clip, const DrawReach&) override {
-    issued.push_back({false, start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+  void IssueDraw(const HeldDraw& d, std::optional<PixelBox> clip) override {
+    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
@@ -93,13 +71,13 @@ void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::
   f.lightsOn.clear();
   ++f.stateSerial, ++f.lightSerial;
   const bool c = h.Clear(0xFF102030u, kAll);
-  const bool d1 = h.Draw(PT_TRIANGLESTRIP, start, 4, 100 + start, box);
+  const bool d1 = h.Draw(Drawn(PT_TRIANGLESTRIP, start, 4, 100 + start, box));
   f.rs[RS_ALPHABLENDENABLE] = 1;
   f.world.m[3][0] = 5;
   f.lights[3] = Light{};
   f.lightsOn.insert(3);
   ++f.stateSerial, ++f.lightSerial;
-  const bool d2 = h.Draw(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59});
+  const bool d2 = h.Draw(Drawn(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59}));
   if (held) *held = {c, d1, d2};
 }
 
@@ -199,8 +177,8 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   };
   struct LookingIssuer : FrameIssuer {
     LookingIssuer(Fields& f, const std::function<std::string(const Fields&)>& look) : f(f), look(look) {}
-    void IssueClear(uint32_t, const PixelBox*) override {}
-    void IssueDraw(PrimitiveType, uint32_t, uint32_t, const PixelBox*, const DrawReach&) override {
+    void IssueClear(uint32_t, std::optional<PixelBox>) override {}
+    void IssueDraw(const HeldDraw&, std::optional<PixelBox>) override {
       seen.push_back(look(f));
     }
     void StatesRestored() override { ++f.stateSerial; }
@@ -214,12 +192,12 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
     FrameHolder h(f.State(), is);
     h.Open(true);
     const std::string before = c.look(f);
-    h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9});
+    h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
     c.change(f);
     if (!c.binding) ++f.stateSerial;
     const std::string after = c.look(f);
     ASSERT_NE(before, after) << c.name;
-    h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29});
+    h.Draw(Drawn(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
     h.IssueFrame(kAll, true, false);
     h.Close();
     EXPECT_EQ(is.seen, (std::vector<std::string>{before, after})) << c.name;
@@ -237,12 +215,12 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   FrameHolder h(f.State(), is);
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
-  EXPECT_TRUE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_TRUE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
   EXPECT_TRUE(h.IssueHeldNow(kAll));
   EXPECT_EQ(is.issued.size(), 2u);
   EXPECT_FALSE(h.Holding());
   EXPECT_TRUE(h.Matching());
-  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29}));
+  EXPECT_FALSE(h.Draw(Drawn(PT_TRIANGLELIST, 3, 3, 2, {20, 20, 29, 29})));
   EXPECT_FALSE(h.IssueHeldNow(kAll));
   EXPECT_EQ(h.Now().size(), 3u);
   h.IssueFrame(kAll, true, false);
@@ -252,186 +230,13 @@ TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
 
   h.Open(false);
   EXPECT_FALSE(h.Clear(0xFF000000u, kAll));
-  EXPECT_FALSE(h.Draw(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
+  EXPECT_FALSE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
   EXPECT_TRUE(h.Now().empty());
   h.Close();
   EXPECT_TRUE(h.Last().empty());
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
   EXPECT_TRUE(h.IssueFrame(kAll, true, false).whole);
-}
-
-// A draw's signature and box are found again only for the same key: any change of the buffer's
-// version, the range, the layout, the state or a texture's version is a miss, and so is another
-// buffer or one that was forgotten. A range drawn from a newer version of the buffer replaces its
-// memo; under another state it is kept beside it.
-TEST(DrawMemos, AreFoundOnlyForTheSameBufferVersionRangeStateAndTextures) {
-  DrawKey key{};
-  key.bufferVersion = 7, key.start = 4, key.count = 4, key.stride = 28, key.fvf = 0x144;
-  key.type = PT_TRIANGLESTRIP, key.state = 99, key.width = 800, key.height = 600;
-  key.textures[0][0] = 3, key.textures[0][1] = 5, key.textures[0][2] = 1;
-  int buffer = 0, other = 0;
-  DrawMemos memos;
-  memos.Keep(&buffer, key, 1234, {1, 2, 3, 4});
-  const DrawMemos::Memo* found = memos.Find(&buffer, key);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->signature, 1234u);
-  EXPECT_EQ(found->box, (PixelBox{1, 2, 3, 4}));
-  EXPECT_EQ(memos.Find(&other, key), nullptr);
-
-  struct Change {
-    const char* what;
-    void (*change)(DrawKey&);
-  } changes[] = {
-      {"the buffer was written", [](DrawKey& k) { ++k.bufferVersion; }},
-      {"another start", [](DrawKey& k) { ++k.start; }},
-      {"another count", [](DrawKey& k) { ++k.count; }},
-      {"another stride", [](DrawKey& k) { k.stride = 32; }},
-      {"another layout", [](DrawKey& k) { k.fvf = 0x44; }},
-      {"another primitive", [](DrawKey& k) { k.type = PT_TRIANGLELIST; }},
-      {"another state", [](DrawKey& k) { ++k.state; }},
-      {"another texture", [](DrawKey& k) { ++k.textures[0][0]; }},
-      {"the texture was written", [](DrawKey& k) { ++k.textures[0][1]; }},
-      {"the texture went to GL", [](DrawKey& k) { k.textures[0][2] = 0; }},
-      {"a texture on stage 1", [](DrawKey& k) { k.textures[1][0] = 8; }},
-      {"another picture size", [](DrawKey& k) { k.width = 1024; }},
-  };
-  for (const Change& c : changes) {
-    DrawKey k = key;
-    c.change(k);
-    EXPECT_EQ(memos.Find(&buffer, k), nullptr) << c.what;
-  }
-
-  // The same range under another state is kept beside it.
-  DrawKey turned = key;
-  ++turned.state;
-  memos.Keep(&buffer, turned, 4321, {});
-  EXPECT_NE(memos.Find(&buffer, key), nullptr);
-  EXPECT_NE(memos.Find(&buffer, turned), nullptr);
-
-  DrawKey newer = key;
-  ++newer.bufferVersion;
-  memos.Keep(&buffer, newer, 5678, {});
-  EXPECT_EQ(memos.Find(&buffer, key), nullptr) << "the range's old memo is replaced";
-  ASSERT_NE(memos.Find(&buffer, newer), nullptr);
-  EXPECT_EQ(memos.Find(&buffer, newer)->signature, 5678u);
-  memos.Forget(&buffer);
-  EXPECT_EQ(memos.Find(&buffer, newer), nullptr);
-}
-
-// A tiled picture draws one buffer in hundreds of ranges a frame: every range is found again the
-// next frame, under each of the states it is drawn in, until the buffer is written.
-TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
-  DrawMemos memos;
-  int buffer = 0;
-  auto key = [](uint64_t version, uint32_t tile, uint64_t state) {
-    DrawKey k{};
-    k.bufferVersion = version, k.start = tile * 6, k.count = 6, k.stride = 28, k.fvf = 0x144;
-    k.type = PT_TRIANGLELIST, k.state = state, k.width = 800, k.height = 600;
-    return k;
-  };
-  constexpr uint32_t kTiles = 600;
-  for (int frame = 0; frame < 3; ++frame) {
-    size_t found = 0;
-    for (uint32_t t = 0; t < kTiles; ++t)
-      for (uint64_t state : {1u, 2u}) {
-        const DrawMemos::Memo* m = memos.Find(&buffer, key(1, t, state));
-        if (m && m->signature == t * 10 + state) ++found;
-        if (!m) memos.Keep(&buffer, key(1, t, state), t * 10 + state, {});
-      }
-    EXPECT_EQ(found, frame == 0 ? 0u : 2u * kTiles) << "frame " << frame;
-  }
-  memos.Keep(&buffer, key(2, 0, 1), 7, {});
-  EXPECT_EQ(memos.Find(&buffer, key(1, 0, 1)), nullptr) << "the range was written";
-  EXPECT_EQ(memos.Find(&buffer, key(1, 0, 2)), nullptr) << "the range was written";
-  EXPECT_NE(memos.Find(&buffer, key(1, 1, 1)), nullptr) << "other ranges stay";
-}
-
-// A hasher kept from call to call gives what a fresh hasher gives, whichever part of the state
-// changed since its last call, and the first hash again once the change is undone.
-TEST(StateHasher, GivesTheWholeStatesHashWhicheverPartChanged) {
-  Fields f;
-  auto states = [&] {
-    DeviceStates st;
-    st.rs = f.rs, st.tss = f.tss, st.world = &f.world, st.view = &f.view, st.projection = &f.projection;
-    st.material = &f.material, st.lights = &f.lights, st.lightsOn = &f.lightsOn, st.lightSerial = f.lightSerial;
-    return st;
-  };
-  const struct {
-    const char* part;
-    std::function<void(Fields&, bool)> set;  // the change, or (false) its undoing
-  } cases[] = {
-      {"render state", [](Fields& g, bool on) { g.rs[RS_ALPHAREF] = on ? 9 : 0; }},
-      {"the last render state", [](Fields& g, bool on) { g.rs[kRenderStateCount - 1] = on ? 1 : 0; }},
-      {"stage state", [](Fields& g, bool on) { g.tss[kStageCount - 1][3] = on ? 4 : 0; }},
-      {"world", [](Fields& g, bool on) { g.world.m[3][0] = on ? 5.0f : 0.0f; }},
-      {"view", [](Fields& g, bool on) { g.view.m[0][1] = on ? 0.5f : 0.0f; }},
-      {"projection", [](Fields& g, bool on) { g.projection.m[2][3] = on ? 2.0f : 0.0f; }},
-      {"material", [](Fields& g, bool on) { g.material.Power = on ? 3.0f : 0.0f; }},
-      {"lights", [](Fields& g, bool on) {
-         if (on) g.lightsOn.insert(2); else g.lightsOn.erase(2);
-         ++g.lightSerial;
-       }},
-  };
-  StateHasher kept;
-  const uint64_t first = kept.Hash(states());
-  ASSERT_EQ(first, StateHasher().Hash(states()));
-  for (const auto& c : cases) {
-    c.set(f, true);
-    const uint64_t changed = kept.Hash(states());
-    EXPECT_EQ(changed, StateHasher().Hash(states())) << c.part;
-    EXPECT_NE(changed, first) << c.part;
-    c.set(f, false);
-    EXPECT_EQ(kept.Hash(states()), first) << c.part << " undone";
-  }
-}
-
-// A memo kept or matched with the textures bound in an epoch is found by them while the epoch
-// stands, without the key's textures; in another epoch, or with other textures bound, only the
-// whole key finds it, and that match binds it to the textures and epoch given.
-TEST(DrawMemos, AreFoundByTheTexturesBoundOnlyWithinTheEpochOfTheirLastMatch) {
-  DrawKey key{};
-  key.bufferVersion = 3, key.start = 0, key.count = 4, key.stride = 28, key.fvf = 0x144;
-  key.type = PT_TRIANGLESTRIP, key.state = 5, key.width = 800, key.height = 600;
-  key.textures[0][0] = 11, key.textures[0][1] = 2, key.textures[0][2] = 1;
-  // Two addresses that stand for textures: only compared, never read.
-  alignas(16) unsigned char cells[32] = {};
-  TextureImpl* const a = reinterpret_cast<TextureImpl*>(&cells[0]);
-  TextureImpl* const b = reinterpret_cast<TextureImpl*>(&cells[16]);
-  TextureImpl* const boundA[kStageCount] = {a};
-  TextureImpl* const boundB[kStageCount] = {b};
-  TextureImpl* const none[kStageCount] = {};
-  int buffer = 0;
-  DrawMemos memos;
-  DrawKey unread = key;  // as a draw asks before it reads its textures
-  std::memset(unread.textures, 0, sizeof unread.textures);
-
-  memos.Keep(&buffer, key, 77, {1, 1, 2, 2}, {}, &boundA, 9);
-  const DrawMemos::Memo* m = memos.FindBound(&buffer, unread, boundA, 9);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->signature, 77u);
-  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 10), nullptr) << "a texture changed since";
-  EXPECT_EQ(memos.FindBound(&buffer, unread, boundB, 9), nullptr) << "another texture bound";
-  EXPECT_EQ(memos.FindBound(&buffer, unread, none, 9), nullptr) << "no texture bound";
-  DrawKey moved = unread;
-  ++moved.state;
-  EXPECT_EQ(memos.FindBound(&buffer, moved, boundA, 9), nullptr) << "another state";
-
-  // The whole key in the next epoch: found, and bound to it from then on.
-  ASSERT_NE(memos.Find(&buffer, key, &boundA, 10), nullptr);
-  EXPECT_NE(memos.FindBound(&buffer, unread, boundA, 10), nullptr);
-  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 9), nullptr);
-  // A texture written since: its key differs, so nothing is found and nothing is bound.
-  DrawKey written = key;
-  ++written.textures[0][1];
-  EXPECT_EQ(memos.Find(&buffer, written, &boundA, 11), nullptr);
-  EXPECT_EQ(memos.FindBound(&buffer, unread, boundA, 11), nullptr);
-  // Kept without textures bound: only the whole key finds it.
-  int other = 0;
-  memos.Keep(&other, key, 5, {});
-  EXPECT_EQ(memos.FindBound(&other, unread, none, 0), nullptr);
-  EXPECT_EQ(memos.FindBound(&other, unread, boundA, 9), nullptr);
-  EXPECT_NE(memos.Find(&other, key), nullptr);
 }
 
 namespace {
@@ -448,7 +253,7 @@ struct IssuedWhole {
   FrameHolder h{f.State(), is};
   IssuedWhole(const std::vector<Cmd>& cmds, const PixelBox& all) {
     h.Open(true);
-    for (const Cmd& c : cmds) h.Draw(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque);
+    for (const Cmd& c : cmds) h.Draw(Drawn(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque));
     EXPECT_TRUE(h.IssueFrame(all, true, false).whole);
   }
 };
@@ -496,9 +301,10 @@ TEST(FrameHolder, CommandsBehindAnOpaqueQuadAreIssuedOnlyAroundIt) {
   h.Forget();
   h.Open(true);
   const PixelBox strip{0, 100, 399, 110};  // hides 4400 pixels of the background, cut into two parts
-  h.Draw(PT_TRIANGLESTRIP, 1, 4, 1, all);
-  for (uint32_t k = 0; k < 4; ++k) h.Draw(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129});  // narrow, across it
-  h.Draw(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip);
+  h.Draw(Drawn(PT_TRIANGLESTRIP, 1, 4, 1, all));
+  for (uint32_t k = 0; k < 4; ++k)
+    h.Draw(Drawn(PT_TRIANGLESTRIP, 2, 4, 2 + k, {10, 90, 13, 129}));  // narrow, across it
+  h.Draw(Drawn(PT_TRIANGLESTRIP, 3, 4, 9, strip, strip));
   h.IssueFrame(all, true, false);
   EXPECT_EQ(is.issued.size(), 6u);
   for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty());
