@@ -387,8 +387,8 @@ class MixerLayer final : public IAudio {
     voices_[v].stream.reset();
   }
 
-  // A wave file checked whole by the reader, and converted to the output format when first
-  // needed: the file's bytes are smaller than the converted sound, and loading stays quick. A long
+  // A wave file checked whole by the reader and by the converter, and converted to the output
+  // format when first needed: the file's bytes are smaller than the converted sound, and loading stays quick. A long
   // one from a file is read from it again when converted.
   std::shared_ptr<Wave> CheckedWave(const std::string& realPath, const uint8_t* bytes, uint32_t length) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
@@ -398,6 +398,11 @@ class MixerLayer final : public IAudio {
     Uint32 len = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM), nullptr;
     SDL_FreeWAV(buf);
+    // The reader takes layouts the converter cannot make the output from (more than eight channels).
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, out_.Format, static_cast<Uint8>(out_.Channels),
+                          out_.Rate) < 0)
+      return FailHandle(AUDIO_ERROR_FORMAT), nullptr;
     auto wave = std::make_shared<Wave>();
     wave->size = length;
     wave->hash = wave::Fnv1a(bytes, length);
