@@ -434,6 +434,46 @@ TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile)
   std::filesystem::remove_all(dir);
 }
 
+// A music loop whose file is cut while it streams plays what it had converted, ends and is told as
+// a fault of its sample, once; one whose file is removed plays on from the file it opened.
+TEST_F(MixerAudioTest, ALoopCutWhileItStreamsEndsAndIsToldOnce) {
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-cut-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string wav = ToneWav(7000), path = dir + "/loop.wav";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool told;
+  } cases[] = {
+      {"cut to its header", [&] { std::filesystem::resize_file(path, 44); }, true},
+      {"removed", [&] { std::filesystem::remove(path); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wav;
+    const AudioHandle m = a.SampleLoadFile(path, wav.data(), uint32_t(wav.size()), 1, SAMPLE_LOOP);
+    ASSERT_NE(m, 0u);
+    const AudioHandle ch = a.SamplePlay(m, 0, kDefaultFreq, 100, 0, 1);
+    ASSERT_NE(ch, 0u);
+    c.change();
+    StreamFault f;
+    // The stream reads about a third of a second ahead: a second shows a removed file played on.
+    const bool told = Within(c.told ? 3000 : 1000, [&] { return a.TakeStreamFault(f); });
+    EXPECT_EQ(told, c.told);
+    if (c.told) {
+      EXPECT_EQ(f.Sample, m);
+      EXPECT_EQ(f.Error, 0);
+      EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_STOPPED);
+    } else {
+      EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
+    }
+    EXPECT_FALSE(a.TakeStreamFault(f)) << "told once";
+    EXPECT_TRUE(a.SampleFree(m));
+    EXPECT_FALSE(a.TakeStreamFault(f));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(MixerAudioDisk, AStreamedLongSoundReachesTheOutputAtItsVolume) {
   std::string dir = (std::filesystem::temp_directory_path() / "selv-stream-XXXXXX").string();
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
