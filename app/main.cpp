@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Fixing that limit also fixes the trim threshold at 128 KB: the blocks allocated and freed every
   // frame would give the heap's top back and fault it in again (with a TLB shoot-down on every
-  // rendering thread) each frame. Keeping freed memory at the top raised no peak measured.
+  // rendering thread) each frame. Up to 16 MB freed at the top stays with the heap instead.
   mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
   const char* first = std::getenv("SELV_FIRST_SCREEN");
   static TFirstScreenRoot root(first ? std::atoi(first) : 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -225,6 +226,23 @@ void TSoundDepot::NoteSilent(const TSampleSlot& s) {
   if (s.Samples[0]) return;
   const std::string why = plat::AudioErrorText(audio_.ErrorGetCode());
   LogLine("TSoundDepot.InitSample : can't decode file \"" + s.Path + "\"" + (why.empty() ? "" : ": " + why));
+}
+
+void TSoundDepot::Update() {
+  if (!Options.SoundEnabled) return;
+  plat::StreamFault f;
+  while (audio_.TakeStreamFault(f)) NoteStreamFault(f);
+}
+
+void TSoundDepot::NoteStreamFault(const plat::StreamFault& fault) {
+  for (TSampleSlot& s : Slots) {
+    if (std::find(s.Samples.begin(), s.Samples.end(), fault.Sample) == s.Samples.end()) continue;
+    if (s.StreamFaultLogged) return;
+    s.StreamFaultLogged = true;
+    LogLine("TSoundDepot.Update: can't stream file \"" + s.Path + "\": " +
+            (fault.Error ? std::string(std::strerror(fault.Error)) : std::string("the file is shorter than its header says")));
+    return;
+  }
 }
 
 void TSoundDepot::InitMusics() {

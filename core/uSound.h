@@ -27,6 +27,7 @@ struct TSampleSlot {
   int32_t MinInterval = 0;  // frames between two plays
   std::string Path;          // the file loaded, for the log
   bool PlayFailLogged = false;
+  bool StreamFaultLogged = false;
 };
 
 // Sample indices, named as the sound files they play. Music_Menu and later are music tracks.
@@ -101,7 +102,8 @@ class TSoundDepot : public TBasic, public TCurrent<TSoundDepot> {
   TSoundDepot(const float& soundVolume, const float& musicVolume, plat::IAudio& audio = plat::MixerAudio());
   ~TSoundDepot() override;
 
-  void Update() override {}
+  // Names in the log a sound streamed from its file that stopped short, once a slot.
+  void Update() override;
   virtual void FreeSamples();
   virtual void FreeMusics();
   virtual void SetMusicVolume(int32_t music, float factor);
@@ -142,6 +144,7 @@ class TSoundDepot : public TBasic, public TCurrent<TSoundDepot> {
   void InitStreamedSample(const std::string& path, const std::string& realPath, uint64_t size, TSampleSlot& s,
                           int32_t copies, int32_t interval);
   void NoteSilent(const TSampleSlot& s);
+  void NoteStreamFault(const plat::StreamFault& fault);
   void InitMusic(const std::string& path, int32_t index);
   int32_t EffectsVolume() const { return VolumePercent(1, soundVolume_); }
   int32_t MusicVolume() const { return VolumePercent(1, musicVolume_); }

@@ -1,5 +1,6 @@
 #include "game/uLevelMap.h"
 
+#include <set>
 #include <vector>
 
 #include "core/uErrorLog.h"
@@ -12,6 +13,13 @@ namespace selv {
 namespace {
 
 constexpr int kMaxLineDraws = 32;
+
+// The short field rows named so far, by real path and row: a level is read several times as it
+// starts (the check, the art picture, the board's passes), and each row is named once a session.
+std::set<std::pair<std::string, int32_t>>& NamedShortRows() {
+  static std::set<std::pair<std::string, int32_t>> named;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the rows already named in the log
+  return named;
+}
 
 class TMapReader {
  public:
@@ -56,7 +64,7 @@ class TMapReader {
         for (int32_t row = 1; row <= h; ++row) {
           if (i >= lines.size()) return Refuse("File ends in the field rows");
           const std::string& text = lines[i++];
-          if (text.size() < 4 * static_cast<size_t>(w))
+          if (text.size() < 4 * static_cast<size_t>(w) && NamedShortRows().emplace(ResolvePath(path_), row).second)
             LogLine("uLevelMap.ReadMapFile: Short field row " + IntToText(row) + " in \"" + path_ + "\"");
           for (int32_t col = 1; col <= w; ++col) {
             const size_t at = 4 * static_cast<size_t>(col - 1);

@@ -10,18 +10,18 @@
 #include "game/uFallen.h"
 #include "game/uGameDat.h"
 #include "game/uGameLinks.h"
+#include "game/uNet.h"
 #include "game/uScores.h"
-#include "game/uW_Game.h"
 #include "game/uW_Stats.h"
 #include "render/uParticles.h"
 #include "ui/uGroup.h"
 
 namespace selv {
 
-TLevelResult::TLevelResult(TW_Game& game) : game_(game) {}
+TLevelResult::TLevelResult(const TLevelParts& parts) : parts_(parts) {}
 
 void TLevelResult::StoreRunningLevel() {
-  TW_Game& g = game_;
+  const TLevelParts& g = parts_;
   TPlayerRec& p = CurPlayer();
   p.SavedTime = g.Timer->Remaining;
   p.Score = g.Score->Score;
@@ -35,7 +35,7 @@ void TLevelResult::StoreRunningLevel() {
 }
 
 void TLevelResult::SaveRunningLevel(bool leaveEnded) {
-  TW_Game& g = game_;
+  const TLevelParts& g = parts_;
   if (g.GameResult == ResultNone && g.Board && g.Board->AState != NetFrozen && AngryWinPending()) {
     // The angry chip has won the level already (its flight, the shake, the fly-off): the win is
     // booked rather than given up.
@@ -63,7 +63,7 @@ void TLevelResult::SaveRunningLevel(bool leaveEnded) {
 
 bool TLevelResult::AngryWinPending() const {
   if (ArtMaster && (ArtMaster->State == asShake || ArtMaster->State == asFlyOff)) return true;
-  for (TBasic* c = game_.Board ? game_.Board->FirstChild : nullptr; c; c = c->Next)
+  for (TBasic* c = parts_.Board ? parts_.Board->FirstChild : nullptr; c; c = c->Next)
     if (!c->Dead && dynamic_cast<TFallenBonusAngryChip*>(c)) return true;
   return false;
 }
@@ -78,13 +78,13 @@ void TLevelResult::LandFlightsInAir() {
     f.Visible = false;
     f.Dead = true;
   };
-  for (TBasic* c = game_.Board->FirstChild; c; c = c->Next) {
+  for (TBasic* c = parts_.Board->FirstChild; c; c = c->Next) {
     if (c->Dead) continue;
     if (auto* v = dynamic_cast<TFallenVisBonus*>(c)) {
-      game_.Tools->ChangeCount(v->Value, +1);
+      parts_.Tools->ChangeCount(v->Value, +1);
       stop(*v, v->Trail);
     } else if (auto* m = dynamic_cast<TFallenBonusMoney*>(c); m && m->State == 1) {
-      game_.Score->AddScore(Options.CONST_BonusMoneyScores);  // times the multiplier
+      parts_.Score->AddScore(Options.CONST_BonusMoneyScores);  // times the multiplier
       stop(*m, m->Trail);
     }
   }
@@ -92,12 +92,12 @@ void TLevelResult::LandFlightsInAir() {
 
 void TLevelResult::StartTally() {
   tallyStarted_ = true;
-  game_.TallyScore = game_.Score->Score;
-  game_.TallyAdded = 0;
+  parts_.TallyScore = parts_.Score->Score;
+  parts_.TallyAdded = 0;
 }
 
 void TLevelResult::AddRestOfTimeBonus() {
-  TW_Game& g = game_;
+  const TLevelParts& g = parts_;
   if (!tallyStarted_) StartTally();
   const int32_t m = std::max(ScreenLinks().Multiplier(), 1);
   g.Score->AddScore(g.Score->TimeBonus() / m - g.TallyAdded);
@@ -107,7 +107,7 @@ void TLevelResult::AddRestOfTimeBonus() {
 void TLevelResult::Book() {
   if (booked_) return;
   booked_ = true;
-  TW_Game& g = game_;
+  const TLevelParts& g = parts_;
   // What is still on its way arrives first: the hammers, the tools and the money bags in the air,
   // and for a win what the tally has not yet added.
   g.Tools->PutHammerBack();

@@ -254,7 +254,6 @@ class TNet : public TMaster, public TCurrent<TNet> {
   void SetLevelFile(const std::string& path, int32_t style);
   // Both from the catalogue, for a global level number.
   void SetLevel(int32_t level);
-  const std::string& LevelFile() const { return mapPath_; }
 
   // ClearGrid, then LoadLevel.
   bool Setup();

@@ -146,7 +146,8 @@ TW_Game::TW_Game() : TCurrent<TW_Game>(CurrentGame, this) {
   CurrentHint = nullptr;
   AllArtCollected = 0;
   hooks_ = std::make_unique<TGameNetHooks>(*this);
-  result_ = std::make_unique<TLevelResult>(*this);
+  result_ = std::make_unique<TLevelResult>(
+      TLevelParts{Timer, Score, Tools, Hearts, Multipliers, Board, Art, GameResult, TallyScore, TallyAdded});
   TPlayerRec& player = CurPlayer();
   const int32_t level = player.Level;
 

@@ -7,6 +7,7 @@
 #include "core/uCurrent.h"
 #include "core/uPlug.h"
 #include "game/uGameLinks.h"
+#include "game/uLevelResult.h"
 #include "game/uNet.h"
 #include "game/uNetCell.h"
 #include "ui/uW_Menu.h"
@@ -34,9 +35,6 @@ class TGameScreenLinks;
 class TInteractiveMaster;
 class TBonusPanel;
 class TBonusXXMaster;
-class TLevelResult;
-
-enum TGameResult : uint8_t { ResultNone = 0, ResultWin = 1, ResultLose = 2, ResultGameOver = 3, ResultRestart = 4 };
 
 enum TGameState : int32_t {
   GameStatePlay = 1,
@@ -49,20 +47,6 @@ enum TGameState : int32_t {
   GameStateTally = 8,
   GameStateFadeOut = 9,
   GameStateLeave = 10,
-};
-
-// The artefact picture as the screen sees it: the pieces of the level, which of them sit in the
-// picture, and their slices on the board.
-class TArtPieces : public TMaster {
- public:
-  virtual int32_t PieceCount() const = 0;
-  virtual int32_t PiecesLeft() const = 0;
-  virtual bool Placed(int32_t piece) const = 0;
-  virtual void HidePieces() {}
-  virtual void ShowPieces() {}
-  virtual void RevealSlice(int32_t /*piece*/) {}
-  virtual void MoveSlice(int32_t /*piece*/, float /*x*/, float /*y*/, float /*alpha*/) {}
-  virtual void HideSlice(int32_t /*piece*/) {}
 };
 
 class TW_Game;

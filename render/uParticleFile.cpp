@@ -38,14 +38,15 @@ std::vector<std::string> Words(const std::string& line) {
   return w;
 }
 
-// One line being read: its words (the key and five values, missing ones empty) and the description
-// it goes into.
+// One line being read: its words (the key and five values, missing ones empty), the description
+// it goes into and the file's name as the log gives it (empty, or a blank and the quoted path).
 struct TLine {
   std::vector<std::string> W;
   TParticleDesc& D;
+  const std::string& Named;
   float F(int k) const { return static_cast<float>(ValFloat(W[k])); }
   int32_t I(int k) const { return ValInt(W[k]); }
-  void Tell(const std::string& text) const { D.Faults.push_back({text, true}); }
+  void Tell(const std::string& text) const { D.Faults.push_back({text + Named, true}); }
 };
 
 // AARRGGBB with every "$" removed; a non-hex digit counts as -1 (the tolerant conversion), a word
@@ -128,7 +129,7 @@ TParticleDesc ReadParticleText(const std::string& text, const std::string& file)
     }
   for (const std::string& s : SplitTextLines(text)) {
     if (IsCommentLine(s)) continue;
-    TLine line{Words(s), d};
+    TLine line{Words(s), d, named};
     if (line.W.empty()) continue;
     line.W.resize(6);  // key and five values; missing ones read as 0
     if (const TKeyRule* r = RuleOf(line.W[0])) r->Read(line);
@@ -146,7 +147,8 @@ TParticleDesc ReadParticleText(const std::string& text, const std::string& file)
   // The pool has no room for more.
   if (d.Count < 0 || d.Count > kParticlePool) {
     d.Faults.push_back(
-        {"TParticles.LoadFromFile: Count " + IntToText(d.Count) + " is outside 0.." + IntToText(kParticlePool), true});
+        {"TParticles.LoadFromFile: Count " + IntToText(d.Count) + " is outside 0.." + IntToText(kParticlePool) + named,
+         true});
     d.Count = d.Count < 0 ? 0 : kParticlePool;
   }
   return d;

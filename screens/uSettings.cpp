@@ -56,7 +56,9 @@ const plat::dlg::FormLayout& TForm1::Layout() {
           {Kind::DropDownList, BoxAdvancedOptions, 246, 20, 93, 21, ""},
           {Kind::Button, -1, 179, 156, 81, 23, "Ok"},
           {Kind::Button, -1, 272, 156, 81, 23, "Cancel"},
-      }};
+      },
+      bOk,
+      bCancel};
   return layout;
 }
 

@@ -68,6 +68,13 @@ struct SampleInfo {
   uint32_t Max = 1;     // simultaneous playbacks
 };
 
+// A playback streamed from its file that stopped before its sound did: the file could no longer
+// be read (Error, an errno) or ends before the sound its header gives (Error 0).
+struct StreamFault {
+  AudioHandle Sample = 0;
+  int Error = 0;
+};
+
 class IAudio {
  public:
   virtual ~IAudio() = default;
@@ -92,6 +99,8 @@ class IAudio {
   // A wave file too large to be read whole (a long music loop), checked by its header and played
   // from the file as it plays. 0 when the layer cannot stream it.
   virtual AudioHandle SampleLoadStream(const std::string& /*realPath*/, uint32_t /*max*/, uint32_t /*flags*/) { return 0; }
+  // The next stream fault not taken yet, each one once; false when there is none.
+  virtual bool TakeStreamFault(StreamFault& /*fault*/) { return false; }
   virtual bool SampleFree(AudioHandle sample) = 0;
   virtual bool SampleGetInfo(AudioHandle sample, SampleInfo& info) = 0;
   virtual bool SampleSetInfo(AudioHandle sample, const SampleInfo& info) = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,6 +110,7 @@ class MixerLayer final : public IAudio {
     samples_.clear();
     musics_.clear();
     voices_.clear();
+    faults_.clear();
     freeVoices_.clear();
     channelVoice_.clear();
     Mix_AllocateChannels(0);
@@ -213,11 +215,25 @@ class MixerLayer final : public IAudio {
         Mix_AllocateChannels(static_cast<int>(voices_.size()));
       }
       voices_[v] = Voice{};
+      voices_[v].sample = h;
       Mix_GroupChannel(v, Tag(h));
       s.voices.push_back(v);
     }
     Ok();
     return h;
+  }
+
+  // A stream that ended short is halted here, as ChannelIsActive would halt it; halting keeps a
+  // stream's fault, so one halted earlier is taken too.
+  bool TakeStreamFault(StreamFault& fault) override {
+    for (int v = 0; v < static_cast<int>(voices_.size()); ++v) {
+      const WaveStream* s = voices_[v].stream.get();
+      if (s && s->Ended() && s->Fault() != WaveStream::kNoFault) HaltVoice(v);
+    }
+    if (faults_.empty()) return false;
+    fault = faults_.front();
+    faults_.pop_front();
+    return true;
   }
 
   bool SampleFree(AudioHandle sample) override {
@@ -373,6 +389,7 @@ class MixerLayer final : public IAudio {
     std::vector<int> voices;  // mixer channels of this sample
   };
   struct Voice {
+    AudioHandle sample = 0;   // the sample it belongs to
     AudioHandle channel = 0;  // the handle of the playback that last took this mixer channel
     std::unique_ptr<WaveStream> stream;  // what the channel streams, while it does
   };
@@ -381,14 +398,18 @@ class MixerLayer final : public IAudio {
     int32_t volume = 100;
   };
 
-  // Halts a mixer channel; a stream on it ends with it.
+  // Halts a mixer channel; a stream on it ends with it, its fault kept to be taken.
   void HaltVoice(int v) {
     Mix_HaltChannel(v);
-    voices_[v].stream.reset();
+    Voice& voice = voices_[v];
+    if (!voice.stream) return;
+    const int f = voice.stream->Fault();
+    if (f != WaveStream::kNoFault) faults_.push_back({voice.sample, f == WaveStream::kCutShort ? 0 : f});
+    voice.stream.reset();
   }
 
-  // A wave file checked whole by the reader, and converted to the output format when first
-  // needed: the file's bytes are smaller than the converted sound, and loading stays quick. A long
+  // A wave file checked whole by the reader and by the converter, and converted to the output
+  // format when first needed: the file's bytes are smaller than the converted sound, and loading stays quick. A long
   // one from a file is read from it again when converted.
   std::shared_ptr<Wave> CheckedWave(const std::string& realPath, const uint8_t* bytes, uint32_t length) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
@@ -398,6 +419,11 @@ class MixerLayer final : public IAudio {
     Uint32 len = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return FailHandle(AUDIO_ERROR_FILEFORM), nullptr;
     SDL_FreeWAV(buf);
+    // The reader takes layouts the converter cannot make the output from (more than eight channels).
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, out_.Format, static_cast<Uint8>(out_.Channels),
+                          out_.Rate) < 0)
+      return FailHandle(AUDIO_ERROR_FORMAT), nullptr;
     auto wave = std::make_shared<Wave>();
     wave->size = length;
     wave->hash = wave::Fnv1a(bytes, length);
@@ -598,6 +624,7 @@ class MixerLayer final : public IAudio {
   std::vector<Voice> voices_;
   std::vector<int> freeVoices_;
   std::map<AudioHandle, int> channelVoice_;
+  std::deque<StreamFault> faults_;  // of streams halted, oldest first
   AudioHandle nextSample_ = 1;
   AudioHandle nextMusic_ = 0x40000000u;
   AudioHandle nextChannel_ = 0x80000000u;

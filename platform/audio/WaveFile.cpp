@@ -95,7 +95,8 @@ uint64_t Mix(uint64_t h, const uint8_t* p, size_t n) {
   return h;
 }
 
-// The print's mix: eight bytes at a step, so that a print of 64 KB costs a few microseconds.
+// The print's mix: a word of eight bytes at a step, an eighth of Mix's steps; the bytes after the
+// last whole word go through Mix.
 uint64_t MixWords(uint64_t h, const uint8_t* p, size_t n) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {

@@ -91,9 +91,15 @@ bool WaveStream::Feed() {
   do {
     got = ::pread(fd_, buffer_.data(), static_cast<size_t>(want), static_cast<off_t>(pos_));
   } while (got < 0 && errno == EINTR);
+  int fault = got < 0 ? errno : kNoFault;
   if (got > 0) got -= got % frame_;
-  if (got <= 0 || SDL_AudioStreamPut(conv_, buffer_.data(), static_cast<int>(got)) != 0) {
+  if (got == 0)
+    fault = kCutShort;
+  else if (got > 0 && SDL_AudioStreamPut(conv_, buffer_.data(), static_cast<int>(got)) != 0)
+    fault = ENOMEM;  // the conversion's buffer could not grow
+  if (fault != kNoFault) {
     // The file was cut or cannot be read: what is converted plays, then the stream ends.
+    fault_.store(fault, std::memory_order_release);
     pos_ = end_;
     looping_ = false;
     return true;

@@ -33,6 +33,10 @@ class WaveStream {
   bool Play(int channel);
   // All its sound given (a stream that does not loop) or its file could no longer be read.
   bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  // Why its sound stops short: kNoFault, kCutShort (the file ends before the sound its header
+  // gives) or the errno of the read that failed. Set before the stream ends.
+  static constexpr int kNoFault = 0, kCutShort = -1;
+  int Fault() const { return fault_.load(std::memory_order_acquire); }
 
  private:
   WaveStream() = default;
@@ -49,6 +53,7 @@ class WaveStream {
   bool looping_ = false;
   bool flushed_ = false;
   std::atomic<bool> ended_{false};
+  std::atomic<int> fault_{kNoFault};
 };
 
 }  // namespace plat

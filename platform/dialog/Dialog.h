@@ -27,6 +27,10 @@ struct ControlLayout {
 struct FormLayout {
   int clientWidth = 0, clientHeight = 0;
   std::vector<ControlLayout> controls;
+  // The buttons Enter and Esc press, as a dialog's default and cancel buttons; -1 for none. Enter
+  // on a button with the focus presses that one.
+  int defaultButton = -1;
+  int cancelButton = -1;
 };
 
 enum class Buttons { Ok, YesNo, YesNoCancel };

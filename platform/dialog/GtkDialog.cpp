@@ -28,7 +28,8 @@ namespace {
   X(gtk_events_pending) X(gtk_main_iteration) X(gtk_message_dialog_new) X(gtk_dialog_add_button)         \
   X(gtk_dialog_run) X(gtk_dialog_response) X(gtk_dialog_get_widget_for_response)                        \
   X(gtk_widget_get_accessible) X(g_signal_connect_data) X(g_timeout_add) X(g_source_remove)             \
-  X(g_set_application_name) X(atk_action_do_action) X(atk_selection_add_selection)
+  X(g_set_application_name) X(atk_action_do_action) X(atk_selection_add_selection)                      \
+  X(gtk_widget_set_can_default) X(gtk_window_set_default) X(gtk_widget_activate)
 
 struct Gtk {
 #define SELV_GTK_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declaration, not an expression
@@ -145,6 +146,11 @@ class GtkForm : public Form {
         g_.gtk_widget_set_size_request(s.widget, c.width > 0 ? Sx(c.width) : -1, c.height > 0 ? Sy(c.height) : -1);
       g_.gtk_fixed_put(GTK_FIXED(fixed), s.widget, Sx(x), Sy(y));
     }
+    if (ControlSlot* ok = ButtonSlot(layout.defaultButton)) {
+      g_.gtk_widget_set_can_default(ok->widget, TRUE);
+      g_.gtk_window_set_default(GTK_WINDOW(window_), ok->widget);
+    }
+    cancel_ = ButtonSlot(layout.cancelButton);
   }
 
   RunResult Run(const TestRun* test) {
@@ -303,6 +309,10 @@ class GtkForm : public Form {
     ControlSlot* s = Slot(control);
     return s && s->kind == Kind::DropDownList ? s : nullptr;
   }
+  ControlSlot* ButtonSlot(int control) {
+    ControlSlot* s = Slot(control);
+    return s && s->kind == Kind::Button ? s : nullptr;
+  }
   ControlSlot* Toggle(int control) {
     ControlSlot* s = Slot(control);
     return s && (s->kind == Kind::RadioButton || s->kind == Kind::TitleCheckBox) ? s : nullptr;
@@ -315,6 +325,10 @@ class GtkForm : public Form {
   }
   static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     auto* f = static_cast<GtkForm*>(data);
+    if (ev->keyval == GDK_KEY_Escape && f->cancel_) {
+      if (f->g_.gtk_widget_get_sensitive(f->cancel_->widget)) f->g_.gtk_widget_activate(f->cancel_->widget);
+      return TRUE;
+    }
     if (ev->keyval != GDK_KEY_F1) return FALSE;
     f->events_.Help();
     return TRUE;
@@ -382,6 +396,7 @@ class GtkForm : public Form {
   GtkWidget* box_ = nullptr;
   std::string boxText_, caption_;
   std::vector<ControlSlot> slots_;
+  ControlSlot* cancel_ = nullptr;  // the button Esc presses
   int quiet_ = 0;
   bool closed_ = false, inLoop_ = false, timedOut_ = false, testing_ = false;
   std::vector<std::function<bool()>> steps_;

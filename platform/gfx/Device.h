@@ -131,7 +131,6 @@ class Device : public Unknown {
   virtual HRESULT SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t stride) = 0;
   virtual HRESULT SetVertexShader(uint32_t fvf) = 0;
   virtual HRESULT SetTransform(TransformType type, const Matrix& m) = 0;
-  virtual HRESULT GetTransform(TransformType type, Matrix& m) = 0;
   virtual HRESULT SetLight(uint32_t index, const Light& light) = 0;
   virtual HRESULT LightEnable(uint32_t index, bool enable) = 0;
   virtual HRESULT SetMaterial(const Material& material) = 0;

@@ -441,15 +441,6 @@ HRESULT DeviceBase::SetTransform(TransformType type, const Matrix& m) {
   return OK;
 }
 
-HRESULT DeviceBase::GetTransform(TransformType type, Matrix& m) {
-  switch (type) {
-    case TS_WORLD: m = world_; return OK;
-    case TS_VIEW: m = view_; return OK;
-    case TS_PROJECTION: m = projection_; return OK;
-    default: return ERR_INVALIDCALL;
-  }
-}
-
 HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
   TRACE("SetLight", Args({index, light.Type}));
   if (light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;

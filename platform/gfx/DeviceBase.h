@@ -116,7 +116,6 @@ class DeviceBase : public Device {
   HRESULT SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t stride) override;
   HRESULT SetVertexShader(uint32_t fvf) override;
   HRESULT SetTransform(TransformType type, const Matrix& m) override;
-  HRESULT GetTransform(TransformType type, Matrix& m) override;
   HRESULT SetLight(uint32_t index, const Light& light) override;
   HRESULT LightEnable(uint32_t index, bool enable) override;
   HRESULT SetMaterial(const Material& material) override;

@@ -10,12 +10,16 @@
 namespace plat {
 
 namespace {
-// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the program's handler and whether the end is being handled, read inside Xlib's error path
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the program's handler, its process and whether the end is being handled, read inside Xlib's error path
 void (*g_handler)() = nullptr;
+pid_t g_owner = 0;
 volatile std::sig_atomic_t g_ending = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 [[noreturn]] void EndProcess() {
+  // A fork of the program (the process that shows a message box) inherits the handler, not the
+  // program's part: it ends at once and leaves the logging and saving to the program.
+  if (::getpid() != g_owner) _exit(1);
   g_handler();
   _exit(0);
 }
@@ -36,7 +40,10 @@ void OnIoErrorExit(Display*, void*) {
 }
 }  // namespace
 
-void OnDisplayEnd(void (*handler)()) { g_handler = handler; }
+void OnDisplayEnd(void (*handler)()) {
+  g_handler = handler;
+  g_owner = ::getpid();
+}
 
 void WatchDisplayOf(void* sdlWindow) {
   SDL_SysWMinfo info;

@@ -7,7 +7,8 @@ namespace plat {
 
 // The program's last step when the display has gone: called once, from inside that Xlib call, on
 // the main thread; it must neither draw nor call on the display. The process then ends with
-// status 0. Register it before the window is made; without one Xlib's own handling stays.
+// status 0. Register it before the window is made, from the program's own process: a fork of it
+// that meets the end ends at once without calling it. Without one Xlib's own handling stays.
 void OnDisplayEnd(void (*handler)());
 
 // Takes the end of the display the window (an SDL_Window) is on, when a handler is registered; the

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class FakeAudio : public plat::IAudio {
   std::map<plat::AudioHandle, int32_t> active;    // answers of ChannelIsActive (default stopped)
   std::map<plat::AudioHandle, int> modChannels;   // channel counts of loaded musics
   std::map<plat::AudioHandle, plat::SampleInfo> infos;
+  std::deque<plat::StreamFault> streamFaults;  // taken, not recorded: the depot asks every frame
 
   // The calls recorded since the last Take, which clears them.
   std::vector<std::string> Take() {
@@ -39,6 +41,12 @@ class FakeAudio : public plat::IAudio {
     Log("SampleLoad(" + S(offset) + "," + S(length) + "," + S(max) + "," + S(flags) + ")=" + S(h));
     if (h) infos[h] = plat::SampleInfo{44100, 100, 0, flags, length, max};
     return h;
+  }
+  bool TakeStreamFault(plat::StreamFault& fault) override {
+    if (streamFaults.empty()) return false;
+    fault = streamFaults.front();
+    streamFaults.pop_front();
+    return true;
   }
   bool SampleFree(plat::AudioHandle s) override { return Log("SampleFree(" + S(s) + ")"), true; }
   bool SampleGetInfo(plat::AudioHandle s, plat::SampleInfo& info) override {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -430,6 +432,54 @@ TEST_F(SoundDepotTest, AMusicLoopThatCanNoLongerBeReadIsNamedOnce) {
   const std::string line = "TSoundDepot.PlayMusic: can't play file \"" + file + "\": ";
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  depot.reset();
+}
+
+// A streamed sound whose file stopped short as it played is named once a slot, with the reason;
+// a fault of a sample no slot holds (freed since) says nothing. The music loop cut while it
+// streams through the mixer layer is the case the player meets.
+TEST_F(SoundDepotTest, AStreamThatStopsShortIsNamedOnceWithTheReason) {
+  dir.Write("Sound/Snd/descr.txt", "Music_Map.wav\r\nMusic_Menu.wav\r\n");
+  dir.Write("Sound/Snd/Music_Map.wav", std::string(12, 'x'));
+  dir.Write("Sound/Snd/Music_Menu.wav", std::string(13, 'x'));
+  dir.Write("Sound/Mus/descr.txt", "");
+  Make();
+  const plat::AudioHandle map = depot->Slots[SampleIndex(TSample::Music_Map)].Samples[0];
+  const plat::AudioHandle menu = depot->Slots[SampleIndex(TSample::Music_Menu)].Samples[0];
+  ASSERT_NE(map, 0u);
+  ASSERT_NE(menu, 0u);
+  fake.streamFaults = {{map, 0}, {map, EIO}, {menu, EIO}, {999, 0}};
+  const size_t before = Log().size();
+  depot->Update();
+  EXPECT_EQ(Log().substr(before), "TSoundDepot.Update: can't stream file \"" + SoundSndDir +
+                       "\\Music_Map.wav\": the file is shorter than its header says\r\n"
+                       "TSoundDepot.Update: can't stream file \"" + SoundSndDir + "\\Music_Menu.wav\": " +
+                       std::strerror(EIO) + "\r\n");
+  EXPECT_EQ(fake.Take(), Calls{});
+}
+
+TEST_F(SoundDepotTest, AMusicLoopCutWhileItStreamsIsNamedOnce) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  dir.Write("Sound/Snd/descr.txt", "Music_Map.wav\r\n");
+  dir.Write("Sound/Snd/Music_Map.wav", ToneWav(7000, 8000, 0.1));  // long enough to be streamed
+  dir.Write("Sound/Mus/descr.txt", "");
+  depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+  ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+  depot->PlayMusic(TSample::Music_Map, 1, true);
+  ASSERT_NE(depot->MusicChannel, 0u);
+  std::filesystem::resize_file(dir.Path() + "/Sound/Snd/Music_Map.wav", 44);
+  const std::string line =
+      "TSoundDepot.Update: can't stream file \"" + SoundSndDir + "\\Music_Map.wav\": the file is shorter than its header says";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (Log().find(line) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    depot->Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (int i = 0; i < 20; ++i) depot->Update();
+  const std::string log = Log();
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  EXPECT_EQ(plat::MixerAudio().ChannelIsActive(depot->MusicChannel), plat::CHANNEL_STOPPED);
   depot.reset();
 }
 

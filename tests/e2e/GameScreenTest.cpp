@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -190,6 +191,49 @@ TEST(GameScreenWindow, EndSignalsOrTheXServersEndDuringALevelEndTheProgramWithTh
               c.toXServer ? 1 : 0)
         << log;
   }
+}
+
+// The X server's end while a message box is up (a cursor file missing, in a window): the box is
+// shown by a fork of the game, which meets the end as well. Only the game logs and saves, once, and
+// ends with status 0. The saves are counted by tracing both processes' renames onto Game.dat.
+TEST(GameScreenWindow, TheXServersEndUnderAMessageBoxIsHandledOnceByTheGame) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to count the saves";
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::create_directories(d.Path() + "/PlayerData");
+  WriteSeenPlayer();
+  std::filesystem::remove(d.Path() + "/Textures/Cursor_1.xcr");
+  const std::string dir = d.Path();
+  // The box's process is the game's child; its window is the second one of the game's title.
+  const std::string probe =
+      "box=''\n"
+      "until [ -n \"$box\" ] && [ $(xwininfo -root -tree | grep -c '\"Selvanoth\"') -ge 2 ]; do\n"
+      "  kill -0 $GAME_PID 2>/dev/null || exit 0; box=$(pgrep -n -P $GAME_PID); sleep 0.05; done\n"
+      "strace -f -qq -e trace=rename,renameat,renameat2 -o '" + dir + "/renames.txt' -p $GAME_PID -p $box 2>/dev/null &\n"
+      "traced() { grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$1/status 2>/dev/null; }\n"
+      "n=0; until traced $GAME_PID && traced $box || [ $n -ge 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+      "echo $box > '" + dir + "/box.txt'\n"
+      "kill -KILL $XPID\n"
+      "wait\n";
+  auto env = Env(dir, "");
+  env["SELV_HEADLESS_BOXES"] = "";
+  auto r = e2e::RunGame(dir, env, 120, probe);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(d.Exists("box.txt")) << "no box came up\n" << d.Read("Error.log");
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::vector<std::string> lines = e2e::ReadLines(dir + "/Error.log");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("X server") != std::string::npos; }),
+            1)
+      << d.Read("Error.log");
+  int saves = 0;
+  for (const std::string& l : e2e::ReadLines(dir + "/renames.txt"))
+    saves += l.find("Game.dat\"") != std::string::npos && l.find(") = 0") != std::string::npos;
+  EXPECT_EQ(saves, 1) << d.Read("renames.txt");
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(d.Read("PlayerData/Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].Name, "Tester");
 }
 
 TEST(GameScreenWindow, AResumedLevelWithItsPiecesPlacedEndsOnTheStatisticsPanel) {

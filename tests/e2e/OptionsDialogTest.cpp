@@ -223,3 +223,62 @@ TEST(OptionsDialog, EndSignalsWhileTheDialogIsOpenEndTheGameAndTheDialogAtOnce) 
     }
   }
 }
+
+// The start-up dialog's keys, as a player presses them with the focus where the dialog puts it
+// (on the Desktop choice): Enter presses Ok, Esc presses Cancel. Either asks first, for the form
+// shows the desktop's mode, not the options of a missing file; Enter answers Yes. Ok then saves
+// the options file; Cancel leaves none, and the game starts on the defaults either way.
+TEST(OptionsDialog, EnterPressesOkAndEscPressesCancel) {
+  struct Case {
+    const char* key;
+    bool saved;
+  } cases[] = {{"Return", true}, {"Escape", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    testsupport::TempDataDir d;
+    // Each key goes to the window that has the focus; the probe gives the dialog up after 15 s so
+    // that a key that did nothing ends the run rather than waiting for its time limit.
+    const std::string probe =
+        "child=''\n"
+        "while [ -z \"$child\" ]; do kill -0 $GAME_PID 2>/dev/null || exit 0\n"
+        "  child=$(pgrep -P $GAME_PID -f startup-dialog); sleep 0.05; done\n"
+        // press <window name> <key>: waits for the window, gives it the focus, presses the key.
+        "press() {\n"
+        "  n=0; until w=$(xdotool search --onlyvisible --name \"$1\" | head -n1) && [ -n \"$w\" ]; do\n"
+        "    kill -0 $child 2>/dev/null || return 1; [ $n -ge 300 ] && return 1; n=$((n+1)); sleep 0.05; done\n"
+        "  xdotool windowactivate --sync $w >/dev/null 2>&1; sleep 0.3; xdotool key $2; }\n"
+        "press 'Vandrimor Options' " + std::string(c.key) + " && echo key >> '" + d.Path() + "/probe.txt'\n"
+        "press '^Selvanoth$' Return && echo box >> '" + d.Path() + "/probe.txt'\n"
+        "n=0; while kill -0 $child 2>/dev/null && [ $n -lt 300 ]; do n=$((n+1)); sleep 0.05; done\n"
+        "kill -KILL $child 2>/dev/null\n";
+    std::map<std::string, std::string> env = {{"SELV_HEADLESS_BOXES", ""}, {"NO_AT_BRIDGE", "1"},
+                                              {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                              {"SELV_SCREEN_SCRIPT", d.Path() + "/input.txt"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    e2e::RunResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      FreshDataWithoutOptions(d.Path());
+      d.Write("input.txt", "* 0 90 close\n");
+      r = e2e::RunGame(d.Path(), env, 120, probe, "800x600x24", e2e::kOpenbox);
+      if (!HasLine(e2e::ReadLines(d.Path() + "/Error.log"), "(GTK could not open the display)")) break;
+    }
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(e2e::ReadLines(d.Path() + "/probe.txt"), (std::vector<std::string>{"key", "box"}))
+        << "the key brought no box";
+    auto log = e2e::ReadLines(d.Path() + "/Error.log");
+    EXPECT_FALSE(HasLine(log, "The start-up dialog ended by signal")) << "the dialog did not close";
+    EXPECT_TRUE(HasLine(log, "TD3DApplication.Create_: <<-----end"));
+    ASSERT_EQ(d.Exists("Options.txt"), c.saved);
+    if (c.saved) {
+      const std::vector<std::string> opts = e2e::ReadLines(d.Path() + "/Options.txt");
+      for (const char* want : {"Preset 1", "Width 800", "Height 600"}) {
+        const std::string key = std::string(want).substr(0, std::string(want).find(' '));
+        const std::string value = std::string(want).substr(key.size() + 1);
+        EXPECT_TRUE(std::any_of(opts.begin(), opts.end(), [&](const std::string& l) {
+          return l.rfind(key + " ", 0) == 0 && l.substr(l.find_last_of(' ') + 1) == value;
+        })) << want;
+      }
+    }
+  }
+}

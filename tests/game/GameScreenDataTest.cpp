@@ -371,6 +371,31 @@ TEST_F(GameScreen, ABoardThatGivesUpDrawingIsLoggedAsSuch) {
   w.Stop();
 }
 
+// A field wider than its rows: the level is checked, pictured and laid out by the board from the
+// same file as it starts, and still each short row is named once.
+TEST_F(GameScreen, AFieldWiderThanItsRowsNamesEachShortRowOnce) {
+  namespace fs = std::filesystem;
+  World w;
+  fs::remove(w.dir.Path() + "/Levels");
+  fs::copy(testworld::SampleData() / "Levels", w.dir.Path() + "/Levels", fs::copy_options::recursive);
+  World::WritePlayer();
+  LoadCountries();
+  std::ofstream(ResolvePath(LevelFileName(1)), std::ios::binary | std::ios::trunc)
+      << "Time 100\r\nColorCount 4\r\nColors 1 2 3 4\r\nField 5x3\r\nC  0C  0C  0C  0\r\nC  0C  0C  0C  0\r\n"
+         "C  0C  0C  0C  0C  0\r\n";
+  w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return CurrentGame != nullptr; }, 5));
+  for (int i = 0; i < 5; ++i) w.Frame();
+  const std::string log = w.dir.Read("Error.log");
+  for (int row : {1, 2}) {
+    const std::string line = "uLevelMap.ReadMapFile: Short field row " + std::to_string(row) + " in \"" + LevelFileName(1) + "\"";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  }
+  EXPECT_EQ(log.find("Short field row 3"), std::string::npos) << log;
+  w.Stop();
+}
+
 TEST_F(GameScreen, EveryLevelTitleFitsBesideTheLeftPanel) {
   World w;
   World::WritePlayer();

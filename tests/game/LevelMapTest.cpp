@@ -191,15 +191,23 @@ TEST(LevelMap, BadFilesAreRefusedAndLeaveHeaderAndGrid) {
   }
 }
 
-TEST(LevelMap, ShortRowLeavesVoidCells) {
+// A short row is named once, however often its level is read (a level start reads it several
+// times); the same row of another file is named too.
+TEST(LevelMap, ShortRowLeavesVoidCellsAndIsNamedOnce) {
   TempDataDir d;
-  Read r = ReadText(d, kHeader + "Field 3x2\nC  1C  2C  3\nA  4C\n");
+  const std::string text = kHeader + "Field 3x2\nC  1C  2C  3\nA  4C\n";
+  Read r = ReadText(d, text);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.grid.At(1, 2).Kind, CellArt);
   EXPECT_EQ(r.grid.At(2, 2).Kind, CellChip);
   EXPECT_EQ(r.grid.At(2, 2).Value, 0);
   EXPECT_EQ(r.grid.At(3, 2).Kind, CellVoid);
-  EXPECT_NE(d.Read("Error.log").find("uLevelMap.ReadMapFile: Short field row 2 in \"m.map\""), std::string::npos);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReadText(d, text).ok);
+  d.Write("n.map", text);
+  EXPECT_TRUE(ReadMapFile("n.map", r.info, r.grid, 1, true));
+  EXPECT_EQ(d.Read("Error.log"),
+            "uLevelMap.ReadMapFile: Short field row 2 in \"m.map\"\r\n"
+            "uLevelMap.ReadMapFile: Short field row 2 in \"n.map\"\r\n");
 }
 
 TEST(StoredCell, ImageLayout) {

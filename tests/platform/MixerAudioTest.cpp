@@ -309,19 +309,35 @@ TEST_F(MixerAudioTest, ASampleOwnsWhatItLoadedAndABrokenWaveFailsAtLoad) {
   EXPECT_TRUE(a.SampleFree(s));
 
   // A wave whose format block is cut short, or whose data is not PCM the reader knows, is
-  // refused by the load itself, not by a later play.
+  // refused by the load itself, not by a later play; so is one of more channels than the output
+  // can be made from, which the reader takes.
   std::string wav = ToneWav(100);
+  auto channels = [](uint16_t n) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    const uint32_t align = 2u * n;
+    const std::string pcm(1000 * align, '\0');
+    return "RIFF" + u32(36 + uint32_t(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(n) + u32(22050) +
+           u32(22050 * align) + u16(align) + u16(16) + "data" + u32(uint32_t(pcm.size())) + pcm;
+  };
   struct Case {
     const char* what;
     std::string bytes;
+    int32_t error;
   } cases[] = {
-      {"cut inside the format block", wav.substr(0, 24)},
-      {"format tag 0x7777", wav.substr(0, 20) + "\x77\x77" + wav.substr(22)},
+      {"cut inside the format block", wav.substr(0, 24), AUDIO_ERROR_FILEFORM},
+      {"format tag 0x7777", wav.substr(0, 20) + "\x77\x77" + wav.substr(22), AUDIO_ERROR_FILEFORM},
+      {"9 channels", channels(9), AUDIO_ERROR_FORMAT},
+      {"255 channels", channels(255), AUDIO_ERROR_FORMAT},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.bytes, 1, 0), 0u) << c.what;
-    EXPECT_EQ(a.ErrorGetCode(), AUDIO_ERROR_FILEFORM) << c.what;
+    EXPECT_EQ(a.ErrorGetCode(), c.error) << c.what;
   }
+  // Eight channels are mixed down.
+  const AudioHandle eight = Load(channels(8), 1, 0);
+  ASSERT_NE(eight, 0u);
+  EXPECT_NE(a.SamplePlay(eight, 0, kDefaultFreq, 100, 0, 0), 0u);
 }
 
 TEST(MixerAudioDisk, PlayedSampleReachesTheOutput) {
@@ -414,6 +430,46 @@ TEST_F(MixerAudioTest, ALongSoundFromAFileStreamsFromItOnlyWhileItIsTheSameFile)
       EXPECT_EQ(a.ChannelIsActive(again), CHANNEL_STOPPED) << "freeing the sample ends its stream";
     }
     EXPECT_TRUE(a.SampleFree(m1));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A music loop whose file is cut while it streams plays what it had converted, ends and is told as
+// a fault of its sample, once; one whose file is removed plays on from the file it opened.
+TEST_F(MixerAudioTest, ALoopCutWhileItStreamsEndsAndIsToldOnce) {
+  std::string dir = (std::filesystem::temp_directory_path() / "selv-cut-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string wav = ToneWav(7000), path = dir + "/loop.wav";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool told;
+  } cases[] = {
+      {"cut to its header", [&] { std::filesystem::resize_file(path, 44); }, true},
+      {"removed", [&] { std::filesystem::remove(path); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wav;
+    const AudioHandle m = a.SampleLoadFile(path, wav.data(), uint32_t(wav.size()), 1, SAMPLE_LOOP);
+    ASSERT_NE(m, 0u);
+    const AudioHandle ch = a.SamplePlay(m, 0, kDefaultFreq, 100, 0, 1);
+    ASSERT_NE(ch, 0u);
+    c.change();
+    StreamFault f;
+    // The stream reads about a third of a second ahead: a second shows a removed file played on.
+    const bool told = Within(c.told ? 3000 : 1000, [&] { return a.TakeStreamFault(f); });
+    EXPECT_EQ(told, c.told);
+    if (c.told) {
+      EXPECT_EQ(f.Sample, m);
+      EXPECT_EQ(f.Error, 0);
+      EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_STOPPED);
+    } else {
+      EXPECT_EQ(a.ChannelIsActive(ch), CHANNEL_PLAYING);
+    }
+    EXPECT_FALSE(a.TakeStreamFault(f)) << "told once";
+    EXPECT_TRUE(a.SampleFree(m));
+    EXPECT_FALSE(a.TakeStreamFault(f));
   }
   std::filesystem::remove_all(dir);
 }

@@ -191,11 +191,11 @@ TEST(GamePartMaster, AFileIsReadOnceASessionAndEachOfItsFaultsLoggedOnce) {
     m.Update();
   }
   EXPECT_EQ(env.Log(),
-            "TParticles.SetUVIndex: index 999 is outside 0..255\r\n"
-            "TParticles.LoadFromFile: bad colour \"FFFFFFFFFFFFFFFFF\"\r\n"
+            "TParticles.SetUVIndex: index 999 is outside 0..255 \"" + bad + "\"\r\n"
+            "TParticles.LoadFromFile: bad colour \"FFFFFFFFFFFFFFFFF\" \"" + bad + "\"\r\n"
             "TParticles.LoadFromFile: PartsPerStep inf is outside 0..2048 \"" + bad + "\"\r\n"
             "TParticles.LoadFromFile: Size inf 0 0 is outside -100..100 \"" + bad + "\"\r\n"
-            "TParticles.LoadFromFile: Count 5000 is outside 0..2048\r\n"
+            "TParticles.LoadFromFile: Count 5000 is outside 0..2048 \"" + bad + "\"\r\n"
             "TParticles.BuildTables: LifeTime 0 is not positive\r\n"
             "TParticles.LoadFromFile: File not exists \"" + missing + "\"\r\n");
   EXPECT_EQ(env.Boxes.size(), 5u) << "one box for each fault told, not one at every effect";
