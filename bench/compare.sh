@@ -306,11 +306,12 @@ awk -v builds="${#APPS[@]}" -v tags="$TAGS" -v still="$STILL_SCREENS" -v cores="
         }
       }
       if (builds > 1) {
-        print " build 2 / build 1, CPU a frame (own + X server; own only):"
+        print " build 2 / build 1, CPU a frame, or CPU use where there are no frames (own + X server; own only):"
         for (i = 1; i <= K; ++i) { k = order[i]; split(k, p, SUBSEP); s = p[2]
           if (p[1] != c || s !~ /-2$/) continue
           k1 = c SUBSEP substr(s, 1, length(s) - 2)
-          if (M[k1] > 0) printf "  %-18s %.2f  %.2f\n", substr(s, 1, length(s) - 2), (M[k] + XM[k]) / (M[k1] + XM[k1]), M[k] / M[k1] }
+          if (M[k1] > 0 && M[k] > 0) printf "  %-18s %.2f  %.2f  a frame\n", substr(s, 1, length(s) - 2), (M[k] + XM[k]) / (M[k1] + XM[k1]), M[k] / M[k1]
+          else if (U[k1] > 0) printf "  %-18s %.2f  %.2f  use\n", substr(s, 1, length(s) - 2), (U[k] + XU[k]) / (U[k1] + XU[k1]), U[k] / U[k1] }
       }
     }
   }' "$WORK/results"
