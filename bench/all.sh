@@ -47,7 +47,7 @@ MINUTES=$(( ($(date +%s) - START + 30) / 60 ))
 
 {
   echo
-  echo "Measured with \`bench/all.sh\` on $(git rev-parse --short HEAD 2>/dev/null || echo "this tree") ($(nproc) cores, load average $LOAD0 at the start and $LOAD1 at the end, $MINUTES minutes), $ROUNDS rounds of $SECONDS_MEASURED s, Mesa llvmpipe under Xvfb; each figure counts the X server, the program's own alone in brackets:"
+  echo "Measured with \`bench/all.sh ${BUILDS[*]}\` (the scripts at $(git rev-parse --short HEAD 2>/dev/null || echo "an unknown commit")) on $(nproc) cores, load average $LOAD0 at the start and $LOAD1 at the end, in $MINUTES minutes; rounds: $ROUNDS, $SECONDS_MEASURED s a measurement; Mesa llvmpipe under Xvfb. Each figure counts the X server, the program's own alone in brackets:"
   echo
   awk -v cores="$CORES" -v sizes="$SIZES" -v builds="${#BUILDS[@]}" -v share="$SHARE_MODE" -v ncpu="$(nproc)" '
     $1 == "mean" { F[$2, $3] = $4; M[$2, $3] = $5; XM[$2, $3] = $6; U[$2, $3] = $7; XU[$2, $3] = $8 }

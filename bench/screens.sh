@@ -46,6 +46,24 @@ seen() { find "$WORK" -maxdepth 1 -name "seen-$1-*.tga" -printf '%f\n' | sed -n 
 # The environment of every run of ours: no sound device, no message box waits, no debug viewer.
 GAME_ENV=(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 SELV_VIEWER_SOCKET="$WORK/no-viewer")
 
+# run_to_end <what> <seconds> <folder> <log> <environment and command...>: one run of ours under a
+# fresh Xvfb, in the folder, until it ends; one still running after <seconds> is killed and the call
+# fails, naming <what>.
+run_to_end() {
+  local what=$1 limit=$2 dir=$3 log=$4
+  shift 4
+  start_x
+  (cd "$dir" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" "$@") >"$log" 2>&1 &
+  local gpid=$!
+  PIDS+=("$gpid")
+  for _ in $(seq $((limit * 10))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$gpid" 2>/dev/null; then
+    echo "$what did not end within $limit s" >&2; kill -KILL "$gpid"; stop_x; return 1
+  fi
+  wait "$gpid" 2>/dev/null || true
+  stop_x
+}
+
 # prepare <game> <data folder>: the folder a player has after a first start: the builder's pictures
 # (its bar pressed until it takes the press), the logo, Start on the main menu, the name "bench",
 # the story, then the map left through the exit dialog, which saves the player.
@@ -61,16 +79,7 @@ prepare() {
   printf '13 1 95 mousemove 305 335\n13 1 100 click 305 335\n' >> "$s"
   printf '6 1 80 click 716 567\n6 1 140 click 716 567\n6 1 200 click 716 567\n' >> "$s"
   printf '15 1 70 close\n15 1 110 keydown 13\n15 1 111 keyup 13\n' >> "$s"
-  start_x
-  (cd "$data" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" SELV_SCREEN_SCRIPT="$s" "$app") >"$WORK/prepare.log" 2>&1 &
-  local gpid=$!
-  PIDS+=("$gpid")
-  for _ in $(seq 1800); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$gpid" 2>/dev/null; then
-    echo "the preparation run did not end within 3 minutes" >&2; kill -KILL "$gpid"; stop_x; return 1
-  fi
-  wait "$gpid" 2>/dev/null || true
-  stop_x
+  run_to_end "the preparation run" 180 "$data" "$WORK/prepare.log" SELV_SCREEN_SCRIPT="$s" "$app" || return 1
   [ -s "$data/PlayerData/Game.dat" ] || { echo "the preparation run saved no player" >&2; tail -5 "$WORK/prepare.log" >&2; return 1; }
   [ -s "$data/Textures/MenuBack/Tiger.tga" ] || { echo "the preparation run built no pictures" >&2; return 1; }
 }
@@ -177,18 +186,9 @@ prepare_stats() {
   screen_script statsprep 4 "$s"
   for f in $(seq 30 30 60000); do echo "4 1 $f dat $WORK/stats-dat-$f"; done >> "$s"
   printf '16 1 1 keydown 17\n16 1 1 keydown 88\n' >> "$s"
-  start_x
   # shellcheck disable=SC2046
-  (cd "$dir" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" $(screen_args game) SELV_NO_PACING=1 \
-     SELV_SCREEN_SCRIPT="$s" "$app") >"$WORK/stats-prepare.log" 2>&1 &
-  local gpid=$!
-  PIDS+=("$gpid")
-  for _ in $(seq 6000); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$gpid" 2>/dev/null; then
-    echo "the statistics panel's preparation did not end within 10 minutes" >&2; kill -KILL "$gpid"; stop_x; return 1
-  fi
-  wait "$gpid" 2>/dev/null || true
-  stop_x
+  run_to_end "the statistics panel's preparation" 600 "$dir" "$WORK/stats-prepare.log" $(screen_args game) \
+    SELV_NO_PACING=1 SELV_SCREEN_SCRIPT="$s" "$app" || return 1
   [ "$(seen statsprep)" = "4 16 " ] || { echo "the statistics panel's preparation showed the screens $(seen statsprep)" >&2; return 1; }
   rm -f "$out"
   for f in $(find "$WORK" -maxdepth 1 -name 'stats-dat-*' -printf '%f\n' | sed 's/.*-//' | sort -rn); do
