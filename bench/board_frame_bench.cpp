@@ -3,8 +3,8 @@
 // board.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchBoard.h"
 #include "core/uInput.h"
-#include "core/uRandom.h"
 #include "core/uTime.h"
 #include "game/uGameDat.h"
 #include "game/uNet.h"
@@ -21,22 +21,7 @@ class SpriteCount : public TNetSprites {
 };
 
 void Prepare(TNet& net) {
-  TLevelInfo& info = net.Info();
-  info = TLevelInfo{};
-  info.Width = info.Height = kGridSize;
-  info.ColorCount = 6;
-  for (int i = 1; i <= 6; ++i) info.Colors[i] = i;
-  SetRandSeed(12345);
-  for (int32_t r = 1; r <= kGridSize; ++r)
-    for (int32_t c = 1; c <= kGridSize; ++c) {
-      TNetCell& cell = net.Grid.At(c, r);
-      cell = TNetCell{CellChip, 0, nullptr, 0, 1, 0};
-      int32_t w;
-      for (int draw = 0; draw < 32; ++draw) {
-        cell.Value = net.RandomColor(0);
-        if (!net.HasLine(net.Grid, c, r, w)) break;
-      }
-    }
+  benchdata::FillLargestBoard(net, true);
   net.SetScreenCurrentTest([] { return true; });
 }
 

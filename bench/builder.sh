@@ -6,7 +6,7 @@
 # builder's screen and its fade alone; the difference of the two is the builder's work.
 # Prints, paced (as a player sees it) and unpaced (SELV_NO_PACING=1): start to the first frame,
 # first frame to the logo on the fresh and on the built folder, the builder's time and the CPU
-# time of the process (all threads) up to the logo.
+# time of the process (all threads) up to the logo, and that of the X server over the same span.
 # Usage: bench/builder.sh [build-dir]   Environment: SCREEN (default 800x600x24), RUNS (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,12 +44,14 @@ TICKS=$(getconf CLK_TCK)
 now() { date +%s.%N; }
 
 # One run on the folder $1 with pacing $2 (0 paced, 1 unpaced); sets R_FIRST (start to first frame),
-# R_LOGO (first frame to logo) and R_CPU (CPU seconds up to the logo).
+# R_LOGO (first frame to logo), R_CPU (CPU seconds up to the logo) and R_XCPU (the X server's CPU
+# seconds from the start to the logo).
 run() {
   local data=$1 nopace=$2
   rm -f "$WORK/logo.tga" "$WORK/frames.txt"
   cd "$data"
-  local start cpu="" first logo
+  local start cpu="" xcpu first logo x0
+  x0=$(awk '{ print $14 + $15 }' "/proc/$XPID/stat")
   start=$(now)
   DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
     SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" SELV_SCREEN_SCRIPT="$WORK/script.txt" \
@@ -59,6 +61,7 @@ run() {
   for _ in $(seq 3000); do
     if [ -s "$WORK/logo.tga" ]; then
       cpu=$(awk -v hz="$TICKS" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$GPID/stat")
+      xcpu=$(awk -v hz="$TICKS" -v x0="$x0" '{ printf "%.2f", ($14 + $15 - x0) / hz }' "/proc/$XPID/stat")
       break
     fi
     kill -0 "$GPID" 2>/dev/null || { echo "the game ended before the logo" >&2; cat "$WORK/game.log" >&2; exit 1; }
@@ -73,6 +76,7 @@ run() {
   R_FIRST=$(awk -v s="$start" -v f="$first" 'BEGIN { printf "%.3f", f - s }')
   R_LOGO=$(awk -v f="$first" -v l="$logo" 'BEGIN { printf "%.3f", l - f }')
   R_CPU=$cpu
+  R_XCPU=$xcpu
 }
 
 for nopace in 0 1; do
@@ -84,12 +88,12 @@ for nopace in 0 1; do
     printf 'Windowed             1\r\nWidth                800\r\nHeight               600\r\nFormat               X8R8G8B8\r\nSoundEnabled         1\r\nWaitGPU              1\r\n' \
       > "$WORK/data/Options.txt"
     run "$WORK/data" "$nopace"
-    s1=$R_FIRST fresh=$R_LOGO cpu=$R_CPU
+    s1=$R_FIRST fresh=$R_LOGO cpu=$R_CPU xcpu=$R_XCPU
     [ -e "$WORK/data/Textures/Glares1.tga" ] || { echo "the builder left its pictures unbuilt" >&2; exit 1; }
     run "$WORK/data" "$nopace"
-    built=$R_LOGO cpu2=$R_CPU
-    awk -v m="$mode" -v i="$i" -v s="$s1" -v f="$fresh" -v b="$built" -v c="$cpu" -v c2="$cpu2" 'BEGIN {
-      printf "%s run %d: start to 1st frame %.3f s; to the logo %.3f s fresh, %.3f s built; builder %.3f s; CPU %.2f s fresh, %.2f s built\n",
-        m, i, s, f, b, f - b, c, c2 }'
+    built=$R_LOGO cpu2=$R_CPU xcpu2=$R_XCPU
+    awk -v m="$mode" -v i="$i" -v s="$s1" -v f="$fresh" -v b="$built" -v c="$cpu" -v c2="$cpu2" -v x="$xcpu" -v x2="$xcpu2" 'BEGIN {
+      printf "%s run %d: start to 1st frame %.3f s; to the logo %.3f s fresh, %.3f s built; builder %.3f s; CPU %.2f + %.2f s fresh, %.2f + %.2f s built (own + X server)\n",
+        m, i, s, f, b, f - b, c, x, c2, x2 }'
   done
 done

@@ -1,35 +1,50 @@
 #!/usr/bin/env bash
 # CPU of the game beside a peer game (blockattack) and beside the floor (bench/floor: a plain GL
 # window that clears and presents at 60 Hz), measured in the same run, interleaved, ROUNDS rounds,
-# each program alone under an Xvfb of its own with Mesa llvmpipe. Our screens (SCREENS): the main
-# menu, the game screen (the automatic player at work) and the still screens (the map, the high
-# scores, the story once its page is typed, the gallery, the options); each in
-# every display mode of MODES: an 800x600 window ("window") and full screen at 1920x1080 with the
-# picture scaled ("full"). blockattack's menu (and a puzzle in play, when the game screen is
-# measured) run in the window mode's 800x600 server.
-# Frames are counted by Mesa's HUD (it counts any GL program's swaps and shows nothing); CPU is that
-# of all the process's threads (llvmpipe's included), from /proc. blockattack is not paced, so
-# only CPU a frame is compared with it; our still screens and the floor are paced, so CPU use (%
-# of a core) is compared there. llvmpipe takes every free core, so compare only within one run.
-# Prints every measurement, then per name the mean frame rate, CPU a frame and CPU use, and the
-# ratios: each still screen's CPU use over the floor's in the same mode, our menu's CPU a frame
-# over blockattack's menu, the game's over blockattack in play, and full screen over the window for
-# the menu and the game. blockattack is started without the marker it leaves when it is killed
-# (with it, it falls back to its software renderer) and ended as a window manager would; the
-# renderer it ran with is printed with each of its measurements.
+# each program alone under an Xvfb of its own with Mesa llvmpipe. Every figure counts the X server
+# too: each program's own CPU (all its threads, llvmpipe's included, from /proc) and that of the
+# Xvfb it runs under (which copies each presented frame to its screen) over the same seconds, the
+# two printed apart and summed; the ratios are taken on the sums, the own-only ratios printed
+# beside them. Our screens (SCREENS): the main menu, the game screen (the automatic player at
+# work) and the still screens (the map, the high scores, the story once its page is typed, the
+# gallery, the options, the statistics panel of a won level); each in every display mode of MODES:
+# an 800x600 window ("window") and full screen with the picture scaled at a server size ("1920x1080",
+# "2560x1440", ...; "full" is 1920x1080). blockattack's menu (and a puzzle in play, when the game
+# screen is measured) run in the window mode's 800x600 server. Each core set of CORES is measured
+# in every round: "all", the machine's every core (llvmpipe starts a thread a core), or a CPU list
+# for taskset ("0,1": the X server and the program both run on those cores alone, and llvmpipe,
+# which counts the cores it may use, starts two threads).
+# Frames are counted by Mesa's HUD (it counts any GL program's swaps and shows nothing).
+# blockattack is not paced, so only CPU a frame is compared with it; our still screens and the
+# floor are paced, so CPU use (% of a core) is compared there. llvmpipe takes every free core, so
+# compare only within one run.
+# Prints every measurement, then per core set and name the mean frame rate, CPU a frame and CPU
+# use, own and X server's, and the ratios: each still screen's CPU use over the floor's in the same
+# mode, our menu's CPU a frame over blockattack's menu, the game's over blockattack in play, and
+# each full-screen mode over the window for the menu and the game. blockattack is started without
+# the marker it leaves when it is killed (with it, it falls back to its software renderer) and
+# ended as a window manager would; the renderer it ran with is printed with each of its
+# measurements. The window of the floor and of our screens is checked to have the mode's size
+# (full screen: the display's, at its origin) before each measurement; one that has not stops the
+# script.
 # Our screens are measured on the folder a player has after a first start: a preparation run
-# builds the pictures, makes a player and reaches the map, then leaves. Each of our runs marks
-# every screen that opens; a run that shows any screen but the one it names fails the script.
+# builds the pictures, makes a player and reaches the map, then leaves; for the statistics panel a
+# second one wins level 1 (bench/screens.sh, prepare_stats). Each of our runs marks every screen
+# that opens; a run that shows any screen but the one it names (the panel: the game screen, then
+# the panel) fails the script.
 # With a second build folder, both builds' screens are measured in the same rounds (each on a
 # folder prepared by its own build; which build goes first alternates from round to round), and
 # the second's CPU a frame over the first's is printed per screen.
 # Usage: bench/compare.sh [build-dir [second-build-dir]]
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 8), SETTLE (default 3), SCREENS
-# (default "menu map game"), MODES (default window; "window full" for both), FLOOR (default: the
-# first build's bench/floor when it is built, "" for none), BA=0 leaves blockattack out,
-# SHOTS=<folder> keeps PNGs of the X server's screen at the start and the end of every measurement,
-# and the game's own shot of each of our screens, every one at a fixed time factor and seed so that
-# the shots of two builds can be compared byte for byte.
+# (default "menu map game"), MODES (default window; e.g. "window 1366x768 1920x1080 2560x1440"),
+# CORES (default all; e.g. "all 0,1"), FLOOR (default: the first build's bench/floor when it is
+# built, "" for none), BA=0 leaves blockattack out, SHOTS=<folder> keeps PNGs of the X server's
+# screen at the start and the end of every measurement, and the game's own shot of each of our
+# screens, every one at a fixed time factor and seed so that the shots of two builds can be
+# compared byte for byte, SUMMARY=<file> writes the means and ratios there a line each ("mean
+# <cores> <name> <frames/s> <own ms> <X ms> <own %> <X %> <runs> <fallback runs>", "ratio <cores>
+# <name> <over name> <frame|use> <sum ratio> <own ratio> <goal or ->"), for bench/all.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -47,6 +62,7 @@ MEASURE=${SECONDS_MEASURED:-8}
 SETTLE=${SETTLE:-3}
 SCREENS=${SCREENS:-menu map game}
 MODES=${MODES:-window}
+CORES=${CORES:-all}
 FLOOR=${FLOOR-${BUILDS[0]}/bench/floor}
 [ -n "$FLOOR" ] && [ ! -x "$FLOOR" ] && { echo "no floor at $FLOOR (ninja -C ${BUILDS[0]} floor)"; FLOOR=""; }
 BA_ON=${BA:-1}
@@ -58,21 +74,32 @@ fi
 BA=$(command -v blockattack || echo /usr/games/blockattack)
 
 . bench/screens.sh
+for m in $MODES; do (mode_screen "$m") || exit 1; done
+command -v xdotool >/dev/null || { echo "no xdotool (apt-get install xdotool): the windows' sizes cannot be checked" >&2; exit 1; }
 [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS"
+case " $SCREENS " in *" stats "*) STATS=1 ;; *) STATS=0 ;; esac
 
 TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
 snap() { if [ -n "${SHOTS:-}" ]; then python3 bench/topng.py "$WORK/fb/Xvfb_screen0" "$SHOTS/$1.png" || true; fi; }
+# pin <core set>: PIN for it, and CORE_TAG, what names it in the shots.
+pin() {
+  if [ "$1" = all ]; then PIN=(); CORE_TAG=""; else PIN=(taskset -c "$1"); CORE_TAG="-cpu$1"; fi
+}
 
-# measure <name> <screen code or -> <data folder> <command...>: one program under a fresh Xvfb of
-# SCREEN, in the folder given; appends "<name> <fps> <ms/frame> <% of a core> <renderer>". With a
-# screen code, the run must show that screen alone. MORE_SETTLE adds seconds to SETTLE; a name
-# "ba-..." is a run of blockattack.
+# measure <name> <screen or -> <data folder> <command...>: one program under a fresh Xvfb of
+# SCREEN, in the folder given, on the cores of PIN; appends "<cores> <name> <fps> <own ms/frame>
+# <own % of a core> <renderer> <X server's ms/frame> <X server's % of a core>". With a screen, the
+# run must show that screen alone (the statistics panel: over the game screen), and is measured
+# from its opening. WINDOW, when set, is the size the program's window must have (<w>x<h>, or
+# <w>x<h>+<x>+<y> with its place). MORE_SETTLE adds seconds to SETTLE; a name "ba-..." is a run of
+# blockattack.
 measure() {
-  local name=$1 code=$2 data=$3; shift 3
-  local ba=0
+  local name=$1 screen=$2 data=$3; shift 3
+  local ba=0 code=- shows=- tag="$name$CORE_TAG"
   case $name in ba-*) ba=1 ;; esac
+  [ "$screen" != - ] && code=$(screen_code "$screen") && shows=$(screen_shows "$screen")
   # Left behind by a run that was killed; with it there, blockattack falls back to its software renderer.
   [ "$ba" = 1 ] && rm -f "$WORK/ba/gameRunning"
   local hud="$WORK/hud-$name-$RANDOM"
@@ -83,28 +110,33 @@ measure() {
   if [ "$code" != - ]; then
     screen_script "$name" "$code" "$script"
     # The game's own shot once the screen is at work (the automatic player on the game screen).
-    [ -n "${SHOTS:-}" ] && echo "$code 1 300 shot $SHOTS/$name-r$ROUND-own.tga" >> "$script"
+    [ -n "${SHOTS:-}" ] && echo "$code 1 300 shot $SHOTS/$tag-r$ROUND-own.tga" >> "$script"
   fi
   start_x
-  (cd "$data" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" \
+  (cd "$data" && exec "${PIN[@]}" env DISPLAY=":$DISP" "${GAME_ENV[@]}" \
      GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0.25 GALLIUM_HUD_DUMP_DIR="$hud" \
      SELV_SCREEN_SCRIPT="$script" "$@") >"$WORK/$name.log" 2>&1 &
   local gpid=$!
   PIDS+=("$gpid")
-  # The HUD writes its first sample once the program shows frames; then it settles.
+  # The HUD writes its first sample once the program shows frames; our screen then opens (the
+  # statistics panel some seconds later, once the won level's tally is cut); then it settles.
   for _ in $(seq 400); do [ -s "$hud/fps" ] && break; kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  if [ "$code" != - ]; then
+    for _ in $(seq 1200); do [ -e "$WORK/seen-$name-$code.tga" ] && break; kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  fi
   sleep $((SETTLE + ${MORE_SETTLE:-0}))
   if ! kill -0 "$gpid" 2>/dev/null; then
     echo "$name ended early:" >&2; tail -5 "$WORK/$name.log" >&2; stop_x; return 1
   fi
-  snap "$name-r$ROUND-start"
-  local n0 c0 t0 n1 c1 t1
+  if [ -n "${WINDOW:-}" ] && ! check_window "$name" "$gpid" "$WINDOW"; then stop_x; return 1; fi
+  snap "$tag-r$ROUND-start"
+  local n0 c0 x0 t0 n1 c1 x1 t1
   n0=$(cat "$hud/fps" 2>/dev/null | wc -l)
-  c0=$(cpu_ticks "$gpid"); t0=$(now)
+  c0=$(cpu_ticks "$gpid"); x0=$(cpu_ticks "$XPID"); t0=$(now)
   sleep "$MEASURE"
-  c1=$(cpu_ticks "$gpid"); t1=$(now)
+  c1=$(cpu_ticks "$gpid"); x1=$(cpu_ticks "$XPID"); t1=$(now)
   n1=$(cat "$hud/fps" 2>/dev/null | wc -l)
-  snap "$name-r$ROUND-end"
+  snap "$tag-r$ROUND-end"
   if [ "$ba" = 1 ]; then
     # Ended as a window manager's close would, so that it removes its marker itself.
     kill -TERM "$gpid" 2>/dev/null || true
@@ -121,112 +153,165 @@ measure() {
   if [ "$code" != - ]; then
     local shown
     shown=$(seen "$name")
-    if [ "$shown" != "$code " ]; then
-      echo "$name: the run showed the screens $shown, not $code alone" >&2; return 1
+    if [ "$shown" != "$shows " ]; then
+      echo "$name: the run showed the screens $shown, not $shows" >&2; return 1
     fi
   fi
   # The HUD's samples of the window: their mean is the frame rate.
   local fps
   fps=$(awk -v a="$n0" -v b="$n1" 'NR > a && NR <= b { s += $1; n++ } END { if (n) printf "%.1f", s / n; else print 0 }' "$hud/fps")
-  awk -v name="$name" -v fps="$fps" -v c="$((c1 - c0))" -v hz="$TICKS" -v t0="$t0" -v t1="$t1" -v r="$renderer" 'BEGIN {
-    cpu = c / hz; span = t1 - t0; frames = fps * span; ms = 0
-    if (frames > 0) ms = cpu * 1000 / frames
-    printf "%s %s %.2f %.1f %s\n", name, fps, ms, cpu / span * 100, r }' >> "$WORK/results"
-  tail -n1 "$WORK/results" | awk '{ printf "  %-16s %7s frames/s  %6s ms CPU a frame  %5s %% of a core", $1, $2, $3, $4
-    if ($5 != "-") printf "  (%s renderer)", $5
+  awk -v cores="$CORES_NOW" -v name="$name" -v fps="$fps" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v hz="$TICKS" \
+      -v t0="$t0" -v t1="$t1" -v r="$renderer" 'BEGIN {
+    cpu = c / hz; xcpu = x / hz; span = t1 - t0; frames = fps * span; ms = 0; xms = 0
+    if (frames > 0) { ms = cpu * 1000 / frames; xms = xcpu * 1000 / frames }
+    printf "%s %s %s %.2f %.1f %s %.2f %.1f\n", cores, name, fps, ms, cpu / span * 100, r, xms, xcpu / span * 100 }' >> "$WORK/results"
+  tail -n1 "$WORK/results" | awk '{
+    # A still screen that presents nothing has no CPU a frame.
+    f = $3 > 0 ? sprintf("%6.2f + %5.2f ms", $4, $7) : sprintf("%16s", "no frames")
+    printf "  %-18s %7s frames/s  %s CPU a frame  %5.1f + %4.1f %% of a core (own + X server)", $2, $3, f, $5, $8
+    if ($6 != "-") printf "  (%s renderer)", $6
     printf "\n" }'
 }
 
-# ours <screen> <build index> <mode>: one of our screens, named <screen>[@full][-2].
+# ours <screen> <build index> <mode>: one of our screens, named <screen>[@<w>x<h>][-2].
 ours() {
-  local s=$1 i=$2 m=$3 name=$1
-  [ "$m" = full ] && name="$name@full"
+  local s=$1 i=$2 m=$3 name data
+  name="$1$(mode_tag "$m")"
   [ "$i" -gt 0 ] && name="$name-$((i + 1))"
+  data="$WORK/data-$i-$m"
+  if [ "$s" = stats ]; then
+    # The won level, as prepared: a run could have booked it.
+    data="$WORK/stats-$i-$m"
+    cp "$WORK/stats-$i.dat" "$data/PlayerData/Game.dat"
+    set_mode "$data" "$m"
+  fi
   # Shots are compared between builds: every screen then runs at a fixed time factor and seed.
   local fixed=""
   [ -n "${SHOTS:-}" ] && fixed="SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215"
   # shellcheck disable=SC2046,SC2086
-  MORE_SETTLE=$(screen_settle "$s") measure "$name" "$(screen_code "$s")" "$WORK/data-$i-$m" env $fixed $(screen_args "$s") "${APPS[$i]}"
+  WINDOW=$(want_window "$m") MORE_SETTLE=$(screen_settle "$s") measure "$name" "$s" "$data" env $fixed $(screen_args "$s") "${APPS[$i]}"
 }
 # each_build <screen> <mode>: the screen on every build, in this round's order.
 each_build() {
   for i in "${ORDER[@]}"; do ours "$1" "$i" "$2"; done
 }
-# floor <mode>: the floor at the mode's size, named floor[@full].
+# floor <mode>: the floor at the mode's size, named floor[@<w>x<h>].
 floor() {
-  if [ "$1" = full ]; then measure floor@full - "$WORK" "$FLOOR" --fullscreen; else measure floor - "$WORK" "$FLOOR" 800 600; fi
+  local w
+  w=$(want_window "$1")
+  if [ "$1" = window ]; then
+    WINDOW=$w measure floor - "$WORK" "$FLOOR" 800 600
+  else
+    WINDOW=$w measure "floor$(mode_tag "$1")" - "$WORK" "$FLOOR" --fullscreen
+  fi
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+for c in $CORES; do
+  pin "$c"
+  echo "cores $c: $("${PIN[@]}" nproc) (llvmpipe starts a thread each)"
+done
+pin all
 ROUND=0
 for i in "${!APPS[@]}"; do
   [ ${#APPS[@]} -gt 1 ] && echo "build $((i + 1)): ${BUILDS[$i]}"
   cp -r "${DATAS[$i]}" "$WORK/data-$i"
   write_options "$WORK/data-$i"
   prepare "${APPS[$i]}" "$WORK/data-$i"
+  [ "$STATS" = 1 ] && prepare_stats "${APPS[$i]}" "$WORK/data-$i" "$WORK/stats-$i.dat"
   for m in $MODES; do
     cp -r "$WORK/data-$i" "$WORK/data-$i-$m"
     set_mode "$WORK/data-$i-$m" "$m"
+    [ "$STATS" = 1 ] && cp -r "$WORK/data-$i-$m" "$WORK/stats-$i-$m"
   done
 done
 for r in $(seq "$ROUNDS"); do
   ROUND=$r
   ORDER=("${!APPS[@]}")
   [ ${#APPS[@]} -gt 1 ] && [ $((r % 2)) = 0 ] && ORDER=(1 0)
-  echo "round $r"
-  for m in $MODES; do
-    mode_screen "$m"
-    [ -n "$FLOOR" ] && floor "$m"
-    for s in $SCREENS; do
-      each_build "$s" "$m"
-      if [ "$BA_ON" = 1 ] && [ "$m" = window ]; then
-        [ "$s" = menu ] && measure ba-menu - "$WORK" "$BA" --nosound --homepath "$WORK/ba"
-        [ "$s" = game ] && measure ba-game - "$WORK" "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
-      fi
+  for c in $CORES; do
+    pin "$c"
+    CORES_NOW=$c
+    echo "round $r, cores $c"
+    for m in $MODES; do
+      mode_screen "$m"
+      [ -n "$FLOOR" ] && floor "$m"
+      for s in $SCREENS; do
+        each_build "$s" "$m"
+        if [ "$BA_ON" = 1 ] && [ "$m" = window ]; then
+          [ "$s" = menu ] && WINDOW="" measure ba-menu - "$WORK" "$BA" --nosound --homepath "$WORK/ba"
+          [ "$s" = game ] && WINDOW="" measure ba-game - "$WORK" "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
+        fi
+      done
     done
   done
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "means over $ROUNDS rounds (the median CPU a frame in brackets):"
-awk -v builds="${#APPS[@]}" -v modes="$MODES" -v still="$STILL_SCREENS" -v screens="$SCREENS" '
-  { if (!($1 in n)) order[++k] = $1
-    fps[$1] += $2; ms[$1] += $3; use[$1] += $4; n[$1]++; v[$1, n[$1]] = $3
-    if ($5 == "fallback") fallback[$1]++ }
-  function median(s,   i, j, t, a) {
-    for (i = 1; i <= n[s]; ++i) a[i] = v[s, i]
-    for (i = 2; i <= n[s]; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n[s] % 2 ? a[(n[s] + 1) / 2] : (a[n[s] / 2] + a[n[s] / 2 + 1]) / 2
+TAGS=""
+for m in $MODES; do [ "$m" = window ] || TAGS="$TAGS $(mode_tag "$m")"; done
+echo "means over $ROUNDS rounds, own + X server (the median of the sum's CPU a frame in brackets):"
+awk -v builds="${#APPS[@]}" -v tags="$TAGS" -v still="$STILL_SCREENS" -v cores="$CORES" -v summary="${SUMMARY:-}" '
+  { k = $1 SUBSEP $2
+    if (!(k in n)) order[++K] = k
+    fps[k] += $3; ms[k] += $4; use[k] += $5; xms[k] += $7; xuse[k] += $8; n[k]++; v[k, n[k]] = $4 + $7
+    if ($6 == "fallback") fallback[k]++ }
+  function median(k,   i, j, t, a) {
+    for (i = 1; i <= n[k]; ++i) a[i] = v[k, i]
+    for (i = 2; i <= n[k]; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n[k] % 2 ? a[(n[k] + 1) / 2] : (a[n[k] / 2] + a[n[k] / 2 + 1]) / 2
   }
-  function ratio(what, a, b, goal, per,   x, y) {
-    if (!(a in n) || !(b in n)) return
-    x = per == "frame" ? m[a] : u[a]; y = per == "frame" ? m[b] : u[b]
-    if (y <= 0) return
-    printf "  %-40s %5.2f", what, x / y
-    if (goal != "") printf "  (goal at most %s)", goal
+  # ratio <what> <cores> <name> <over name> <goal> <frame|use>: on the sums, the own-only beside.
+  function ratio(what, c, a, b, goal, per,   ka, kb, x, y, xo, yo) {
+    ka = c SUBSEP a; kb = c SUBSEP b
+    if (!(ka in n) || !(kb in n)) return
+    if (per == "frame") { x = M[ka] + XM[ka]; y = M[kb] + XM[kb]; xo = M[ka]; yo = M[kb] }
+    else { x = U[ka] + XU[ka]; y = U[kb] + XU[kb]; xo = U[ka]; yo = U[kb] }
+    if (y <= 0 || yo <= 0) return
+    printf "  %-44s %5.2f  (own only %5.2f)", what, x / y, xo / yo
+    if (goal != "") printf "  goal at most %s", goal
     printf "\n"
+    if (summary != "") printf "ratio %s %s %s %s %.3f %.3f %s\n", c, a, b, per, x / y, xo / yo, (goal == "" ? "-" : goal) > summary
   }
   END {
-    for (i = 1; i <= k; ++i) { s = order[i]; f[s] = fps[s] / n[s]; m[s] = ms[s] / n[s]; u[s] = use[s] / n[s]
-      printf "  %-16s %7.1f frames/s  %6.2f ms CPU a frame (%.2f)  %5.1f %% of a core", s, f[s], m[s], median(s), u[s]
-      if (fallback[s]) printf "  (%d of %d runs on the fallback renderer)", fallback[s], n[s]
-      printf "\n" }
-    nm = split(modes, ms_, " "); ns = split(still, st, " ")
-    for (b = 1; b <= builds; ++b) {
-      x = b > 1 ? "-" b : ""
-      if (builds > 1) printf "build %d:\n", b
-      for (j = 1; j <= nm; ++j) {
-        y = ms_[j] == "full" ? "@full" : ""
-        for (i = 1; i <= ns; ++i)
-          ratio(st[i] y " / floor" y ", CPU use", st[i] y x, "floor" y, "0.25", "use")
+    for (i = 1; i <= K; ++i) { k = order[i]; F[k] = fps[k] / n[k]; M[k] = ms[k] / n[k]; U[k] = use[k] / n[k]
+      XM[k] = xms[k] / n[k]; XU[k] = xuse[k] / n[k]
+      if (summary != "") { split(k, p, SUBSEP)
+        printf "mean %s %s %.1f %.3f %.3f %.2f %.2f %d %d\n", p[1], p[2], F[k], M[k], XM[k], U[k], XU[k], n[k], (fallback[k] + 0) > summary } }
+    nc = split(cores, cs, " "); nt = split(tags, tg, " "); ns = split(still, st, " ")
+    for (ci = 1; ci <= nc; ++ci) {
+      c = cs[ci]
+      printf "cores %s:\n", c
+      for (i = 1; i <= K; ++i) { k = order[i]; split(k, p, SUBSEP); if (p[1] != c) continue
+        s = p[2]; sum = U[k] + XU[k]
+        f = F[k] > 0 ? sprintf("%6.2f + %5.2f = %6.2f ms (%6.2f)", M[k], XM[k], M[k] + XM[k], median(k)) : sprintf("%34s", "no frames")
+        printf "  %-18s %7.1f frames/s  %s CPU a frame  %5.1f + %4.1f = %5.1f %% of a core  X server %4.1f %%",
+          s, F[k], f, U[k], XU[k], sum, (sum > 0 ? XU[k] * 100 / sum : 0)
+        if (fallback[k]) printf "  (%d of %d runs on the fallback renderer)", fallback[k], n[k]
+        printf "\n" }
+      for (b = 1; b <= builds; ++b) {
+        x = b > 1 ? "-" b : ""
+        if (builds > 1) printf " build %d:\n", b
+        for (j = 0; j <= nt; ++j) {
+          y = j ? tg[j] : ""
+          for (i = 1; i <= ns; ++i)
+            ratio(st[i] y " / floor" y ", CPU use", c, st[i] y x, "floor" y, "0.25", "use")
+        }
+        ratio("menu / blockattack menu, CPU a frame", c, "menu" x, "ba-menu", "1.0", "frame")
+        ratio("game / blockattack in play, CPU a frame", c, "game" x, "ba-game", "", "frame")
+        for (j = 1; j <= nt; ++j) {
+          goal = tg[j] == "@1920x1080" ? "1.3" : tg[j] == "@2560x1440" ? "1.5" : ""
+          ratio("menu" tg[j] " / menu, CPU a frame", c, "menu" tg[j] x, "menu" x, goal, "frame")
+          ratio("game" tg[j] " / game, CPU a frame", c, "game" tg[j] x, "game" x, goal, "frame")
+        }
       }
-      ratio("menu / blockattack menu, CPU a frame", "menu" x, "ba-menu", "1.0", "frame")
-      ratio("game / blockattack in play, CPU a frame", "game" x, "ba-game", "", "frame")
-      ratio("menu@full / menu, CPU a frame", "menu@full" x, "menu" x, "1.5", "frame")
-      ratio("game@full / game, CPU a frame", "game@full" x, "game" x, "1.5", "frame")
-    }
-    if (builds > 1) {
-      print "build 2 / build 1, CPU a frame:"
-      for (i = 1; i <= k; ++i) { s = order[i]; if (s ~ /-2$/) { s1 = substr(s, 1, length(s) - 2); if (m[s1] > 0) printf "  %-16s %.2f\n", s1, m[s] / m[s1] } }
+      if (builds > 1) {
+        print " build 2 / build 1, CPU a frame, or CPU use where there are no frames (own + X server; own only):"
+        for (i = 1; i <= K; ++i) { k = order[i]; split(k, p, SUBSEP); s = p[2]
+          if (p[1] != c || s !~ /-2$/) continue
+          k1 = c SUBSEP substr(s, 1, length(s) - 2)
+          if (M[k1] > 0 && M[k] > 0) printf "  %-18s %.2f  %.2f  a frame\n", substr(s, 1, length(s) - 2), (M[k] + XM[k]) / (M[k1] + XM[k1]), M[k] / M[k1]
+          else if (U[k1] > 0) printf "  %-18s %.2f  %.2f  use\n", substr(s, 1, length(s) - 2), (U[k] + XU[k]) / (U[k1] + XU[k1]), U[k] / U[k1] }
+      }
     }
   }' "$WORK/results"

@@ -3,14 +3,17 @@
 #   start    the CPU and the time from the start to the first frame (bench/idle.sh, STARTS runs,
 #            default 5, with the median), and the instructions to it under callgrind (CALLGRIND=1);
 #   idle     idle CPU and frame rate on the first screen, the main menu and the map (idle.sh);
-#   compare  side by side in one run (bench/compare.sh): every still screen against the floor in an
-#            800x600 window and full screen at 1920x1080, the main menu against blockattack's menu,
-#            and the main menu and the game in play full screen against the window;
+#   compare  side by side in one run, each figure counting the X server (bench/all.sh, which runs
+#            compare.sh and own_share.sh): every still screen against the floor in an 800x600
+#            window and full screen at 1366x768, 1920x1080 and 2560x1440, on every core and on two,
+#            the main menu against blockattack's menu, the main menu and the game in play full
+#            screen against the window, and the X server's share of the game's profile; a table;
 #   changes  the longest frame at each screen change (bench/screen_changes.sh);
 #   builder  the resource builder inside the program at one step a frame (bench/builder.sh);
 #   benches  every screen's frame on the memory device and the resource builder's steps back to back;
 #   rss      the peak resident memory of the game during the scripted campaign run.
-# With a second build folder, start, compare and changes measure both (compare.sh interleaves them).
+# With a second build folder, start, compare and changes measure both (compare.sh and own_share.sh
+# interleave them).
 # Usage: bench/figures.sh [build-dir [second-build-dir]]   (the build needs -DSELV_BENCH=ON, the default)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,14 +29,14 @@ if part start; then
   for b in "$BUILD" $SECOND; do
     echo "== start to the first frame, $b (idle.sh, ${STARTS:-5} runs)"
     for _ in $(seq "${STARTS:-5}"); do START_ONLY=1 bench/idle.sh "$b"; done | awk '
-      /^CPU to 1st frame/ { c[++n] = $5 } /^start to 1st frame/ { w[++m] = $5 }
+      /^CPU to 1st frame/ { c[++n] = $5 } /^start to 1st frame/ { w[++m] = $5 } /^X server to it/ { x[++q] = $5 }
       function median(a, k,   i, j, t) {
         for (i = 2; i <= k; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
         return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
       }
       END {
-        for (i = 1; i <= n; ++i) printf "  run %d: CPU %.2f s, wall %.3f s\n", i, c[i], w[i]
-        if (n) printf "  median CPU to the first frame %.2f s, wall %.3f s\n", median(c, n), median(w, m)
+        for (i = 1; i <= n; ++i) printf "  run %d: CPU %.2f s (X server %.2f s), wall %.3f s\n", i, c[i], x[i], w[i]
+        if (n) printf "  median CPU to the first frame %.2f s (X server %.2f s), wall %.3f s\n", median(c, n), median(x, q), median(w, m)
       }'
     [ "${CALLGRIND:-0}" = 1 ] && CALLGRIND=1 bench/idle.sh "$b"
   done
@@ -47,9 +50,8 @@ if part idle; then
   FIRST_SCREEN=15 bench/idle.sh "$BUILD"
 fi
 if part compare; then
-  echo "== side by side (compare.sh): still screens against the floor, the menu against blockattack, full screen against the window"
-  SECONDS_MEASURED=${COMPARE_SECONDS:-8} SCREENS="${SCREENS:-menu game map hiscores story gallery options}" \
-    MODES="${MODES:-window full}" bench/compare.sh "$BUILD" $SECOND
+  echo "== side by side (all.sh): still screens against the floor, the menu against blockattack, full screen against the window, the X server's share"
+  SECONDS_MEASURED=${COMPARE_SECONDS:-8} bench/all.sh "$BUILD" $SECOND
 fi
 if part changes; then
   for b in "$BUILD" $SECOND; do

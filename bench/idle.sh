@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the game under its own Xvfb on a copy of the sample data, waits until it idles on the
 # first screen and prints: start-to-first-frame time and the CPU the process (all threads) took
-# up to it, CPU use over the measuring window, the frame rate over that window and the peak
-# resident memory. The first start of a fresh folder: the default player data asks for full
+# up to it, CPU use over the measuring window, each with the X server's over the same span, the
+# frame rate over that window and the peak resident memory. The first start of a fresh folder: the default player data asks for full
 # screen, so the start switches to the display's mode once.
 # Usage: bench/idle.sh [build-dir]
 # Environment: SCREEN (Xvfb screen, default 800x600x24), SETTLE (seconds to wait after the first
@@ -58,6 +58,7 @@ if [ "${CALLGRIND:-0}" = 1 ]; then
   WAIT=60000
   export LP_NUM_THREADS=0
 fi
+X_START=$(cpu_ticks "$XPID")
 START=$(now)
 DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 \
   SELV_VIEWER_SOCKET="$WORK/no-viewer" SELV_FRAME_LOG="$WORK/frames.txt" SELV_FIRST_SCREEN="${FIRST_SCREEN:-}" \
@@ -70,6 +71,7 @@ for _ in $(seq "$WAIT"); do
   sleep 0.01
 done
 CPU_FIRST=$(cpu_ticks "$GPID")
+X_FIRST=$(( $(cpu_ticks "$XPID") - X_START ))
 FIRST=$(awk '$1 == "first" { print $2 }' "$WORK/frames.txt")
 [ -n "$FIRST" ] || { echo "no frame within $((WAIT / 100)) s" >&2; exit 1; }
 if [ "${CALLGRIND:-0}" = 1 ]; then
@@ -77,18 +79,21 @@ if [ "${CALLGRIND:-0}" = 1 ]; then
   awk '/^totals:/ { printf "instructions to 1st frame %s\n", $2; exit }' "$WORK/callgrind.out.1"
   exit 0
 fi
-awk -v s="$START" -v f="$FIRST" -v c="$CPU_FIRST" -v hz="$TICKS" 'BEGIN {
+awk -v s="$START" -v f="$FIRST" -v c="$CPU_FIRST" -v x="$X_FIRST" -v hz="$TICKS" 'BEGIN {
   printf "start to 1st frame %.3f s\n", f - s
   printf "CPU to 1st frame   %.2f s (all threads)\n", c / hz
+  printf "X server to it     %.2f s, with the game %.2f s\n", x / hz, (c + x) / hz
 }'
 [ "${START_ONLY:-0}" = 1 ] && exit 0
 sleep "$SETTLE"
 
 # Presents are logged every 60 frames: the first and last lines inside the window give the rate.
 c0=$(cpu_ticks "$GPID")
+x0=$(cpu_ticks "$XPID")
 t0=$(now)
 sleep "$MEASURE"
 c1=$(cpu_ticks "$GPID")
+x1=$(cpu_ticks "$XPID")
 t1=$(now)
 HWM=$(awk '/^VmHWM:/ { print $2 }' "/proc/$GPID/status")
 FPS=$(awk -v span="$MEASURE" '
@@ -101,10 +106,12 @@ FPS=$(awk -v span="$MEASURE" '
     printf "%.1f", (n[last] - n[first]) / (t[last] - t[first])
   }' "$WORK/frames.txt")
 
-awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$TICKS" \
+awk -v c0="$c0" -v c1="$c1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$TICKS" \
     -v fps="$FPS" -v hwm="$HWM" -v screen="$SCREEN" 'BEGIN {
   printf "screen             %s\n", screen
   printf "CPU (all threads)  %.1f %% of one core over %.1f s\n", 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0
+  printf "X server CPU       %.1f %% of one core, with the game %.1f %%\n", 100 * (x1 - x0) / hz / (t1 - t0),
+    100 * (c1 - c0 + x1 - x0) / hz / (t1 - t0)
   printf "frame rate         %s frames/s\n", fps
   printf "peak RSS           %.1f MB\n", hwm / 1024
 }'

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/BenchWindow.h"
 #include "core/D3DApp.h"
 #include "core/uOptions.h"
 #include "core/uRandom.h"
@@ -44,27 +45,20 @@ void BM_ParticleMasterAtLimit(benchmark::State& state) {
   ScreenMetrics();
   TimeFactor = TimeFactorSq = 1;
   SetRandSeed(1);
-  gfx::MemoryObject obj;
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  gfx::Device* dev = nullptr;
-  obj.CreateDevice(nullptr, pp, dev);
-  Device = dev;
+  benchdata::BenchMemoryDevice memory;
+  gfx::MemoryDevice* dev = memory.Dev();
   {
     TPartMaster m;
     FillMaster(m);
     // Warm up until every pool is full.
     for (int t = 0; t < 300; ++t) m.Update();
     for (auto _ : state) {
-      static_cast<gfx::MemoryDevice*>(dev)->ClearCalls();
+      dev->ClearCalls();
       m.Update();
       m.PartVisual->UpdateVertices();
     }
     state.counters["quads"] = m.PartVisual->Quads1 + m.PartVisual->Quads2;
   }
-  Device = nullptr;
-  gfx::SafeRelease(dev);
 }
 BENCHMARK(BM_ParticleMasterAtLimit)->Unit(benchmark::kMillisecond);
 

@@ -105,25 +105,18 @@ struct BenchScene {
 
 void BM_FrameMemoryDevice(benchmark::State& state) {
   BenchData data;
-  gfx::MemoryObject obj;
-  gfx::PresentParams pp;
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  gfx::Device* dev = nullptr;
-  obj.CreateDevice(nullptr, pp, dev);
-  Device = dev;
+  benchdata::BenchMemoryDevice memory;
+  gfx::MemoryDevice* dev = memory.Dev();
   {
     BenchScene scene;
     int n = 0;
     for (auto _ : state) {
-      static_cast<gfx::MemoryDevice*>(dev)->ClearCalls();
+      dev->ClearCalls();
       dev->BeginScene();
       scene.Frame(n++);
       dev->EndScene();
     }
   }
-  Device = nullptr;
-  gfx::SafeRelease(dev);
 }
 BENCHMARK(BM_FrameMemoryDevice)->Unit(benchmark::kMillisecond);
 

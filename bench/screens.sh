@@ -1,9 +1,11 @@
 # Sourced by the whole-program bench scripts that measure our screens under an Xvfb of their own
-# (compare.sh, glcount.sh, screen_changes.sh). Makes WORK, a scratch folder, and PIDS, the processes
-# started; at exit those are killed and the folder removed. Needs SCREEN.
+# (compare.sh, own_share.sh, glcount.sh, screen_changes.sh). Makes WORK, a scratch folder, and PIDS,
+# the processes started; at exit those are killed and the folder removed. Needs SCREEN. PIN, a
+# command prefix (taskset -c 0,1, say), is put before the X server and may be put before programs.
 
 WORK=$(mktemp -d)
 PIDS=()
+PIN=()
 cleanup() {
   for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -18,12 +20,13 @@ write_options() {
     "${2:-0}" > "$1/Options.txt"
 }
 
-# start_x: an Xvfb of our own (its screen kept as an XWD file in $WORK/fb); sets XPID and DISP.
+# start_x: an Xvfb of our own (its screen kept as an XWD file in $WORK/fb), under PIN; sets XPID
+# and DISP.
 start_x() {
   rm -rf "$WORK/fb" "$WORK/display"
   mkdir -p "$WORK/fb"
   exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN" -fbdir "$WORK/fb" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  "${PIN[@]}" Xvfb -displayfd 3 -screen 0 "$SCREEN" -fbdir "$WORK/fb" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XPID=$!
   exec 3>&-
   PIDS+=("$XPID")
@@ -43,6 +46,24 @@ seen() { find "$WORK" -maxdepth 1 -name "seen-$1-*.tga" -printf '%f\n' | sed -n 
 # The environment of every run of ours: no sound device, no message box waits, no debug viewer.
 GAME_ENV=(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 SELV_HEADLESS_BOXES=1 SELV_VIEWER_SOCKET="$WORK/no-viewer")
 
+# run_to_end <what> <seconds> <folder> <log> <environment and command...>: one run of ours under a
+# fresh Xvfb, in the folder, until it ends; one still running after <seconds> is killed and the call
+# fails, naming <what>.
+run_to_end() {
+  local what=$1 limit=$2 dir=$3 log=$4
+  shift 4
+  start_x
+  (cd "$dir" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" "$@") >"$log" 2>&1 &
+  local gpid=$!
+  PIDS+=("$gpid")
+  for _ in $(seq $((limit * 10))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$gpid" 2>/dev/null; then
+    echo "$what did not end within $limit s" >&2; kill -KILL "$gpid"; stop_x; return 1
+  fi
+  wait "$gpid" 2>/dev/null || true
+  stop_x
+}
+
 # prepare <game> <data folder>: the folder a player has after a first start: the builder's pictures
 # (its bar pressed until it takes the press), the logo, Start on the main menu, the name "bench",
 # the story, then the map left through the exit dialog, which saves the player.
@@ -58,64 +79,128 @@ prepare() {
   printf '13 1 95 mousemove 305 335\n13 1 100 click 305 335\n' >> "$s"
   printf '6 1 80 click 716 567\n6 1 140 click 716 567\n6 1 200 click 716 567\n' >> "$s"
   printf '15 1 70 close\n15 1 110 keydown 13\n15 1 111 keyup 13\n' >> "$s"
-  start_x
-  (cd "$data" && exec env DISPLAY=":$DISP" "${GAME_ENV[@]}" SELV_SCREEN_SCRIPT="$s" "$app") >"$WORK/prepare.log" 2>&1 &
-  local gpid=$!
-  PIDS+=("$gpid")
-  for _ in $(seq 1800); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$gpid" 2>/dev/null; then
-    echo "the preparation run did not end within 3 minutes" >&2; kill -KILL "$gpid"; stop_x; return 1
-  fi
-  wait "$gpid" 2>/dev/null || true
-  stop_x
+  run_to_end "the preparation run" 180 "$data" "$WORK/prepare.log" SELV_SCREEN_SCRIPT="$s" "$app" || return 1
   [ -s "$data/PlayerData/Game.dat" ] || { echo "the preparation run saved no player" >&2; tail -5 "$WORK/prepare.log" >&2; return 1; }
   [ -s "$data/Textures/MenuBack/Tiger.tga" ] || { echo "the preparation run built no pictures" >&2; return 1; }
 }
 
 # screen_args <screen>: the environment that opens our screen first (menu, game, and the still
-# screens: map, hiscores, story, gallery, options); the game screen with the automatic
-# player at work, a fixed time factor and a fixed seed, so that every run plays the same board.
+# screens: map, hiscores, story, gallery, options, stats); the game screen with the automatic
+# player at work, a fixed time factor and a fixed seed, so that every run plays the same board. The
+# statistics panel ("stats") needs the player data of prepare_stats: the game screen resumes the won
+# level and opens the panel over it.
 screen_args() {
   case $1 in
     game) echo "SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
+    stats) echo "SELV_FIRST_SCREEN=4 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
     *) echo "SELV_FIRST_SCREEN=$(screen_code "$1")" ;;
   esac
 }
 screen_code() {
   case $1 in
     menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; hiscores) echo 5 ;; story) echo 6 ;; gallery) echo 7 ;;
-    options) echo 12 ;;
+    options) echo 12 ;; stats) echo 16 ;;
   esac
 }
+# screen_shows <screen>: the codes of the screens a run of it opens (the statistics panel opens
+# over the game screen).
+screen_shows() { case $1 in stats) echo "4 16" ;; *) screen_code "$1" ;; esac; }
 # The screens that show a still picture once open: paced, they are measured in CPU use, beside the
-# floor. (The statistics panel opens only over the game screen at the end of a level.)
-STILL_SCREENS="map hiscores story gallery options"
+# floor.
+STILL_SCREENS="map hiscores story gallery options stats"
 # screen_settle <screen>: seconds a screen needs after its first frame before it stands still (the
 # story types its page for 600 ticks).
 screen_settle() { case $1 in story) echo 11 ;; *) echo 0 ;; esac; }
 
-# mode_screen <mode>: SCREEN for start_x: 800x600 for an 800x600 window ("window"), 1920x1080
-# for full screen at the display's size with the picture scaled ("full").
+# The display modes: "window", an 800x600 window on an 800x600 server; "<w>x<h>", full screen on a
+# server of that size with the picture scaled; "full" stands for 1920x1080.
+# mode_screen <mode>: SCREEN for start_x.
 mode_screen() {
   case $1 in
     window) SCREEN=800x600x24 ;;
     full) SCREEN=1920x1080x24 ;;
+    [0-9]*x[0-9]*) SCREEN=$1x24 ;;
     *) echo "unknown mode $1" >&2; return 1 ;;
   esac
 }
+# mode_size <mode>: the size of the window a program shows in the mode, <w>x<h>.
+mode_size() { mode_screen "$1" && echo "${SCREEN%x24}"; }
+# mode_tag <mode>: what names a measurement in the mode: nothing for the window, else @<w>x<h>.
+mode_tag() { [ "$1" = window ] || echo "@$(mode_size "$1")"; }
 # set_mode <data folder> <mode>: the player data of the folder asks for that mode (its full-screen
 # byte); the options stay an 800x600 window.
 set_mode() {
-  local flag='\000'
-  [ "$2" = full ] && flag='\001'
+  local flag='\001'
+  [ "$2" = window ] && flag='\000'
   # shellcheck disable=SC2059
   printf "$flag" | dd of="$1/PlayerData/Game.dat" bs=1 seek=12 conv=notrunc status=none
 }
 
+# want_window <mode>: the window the mode shows: 800x600 anywhere, or the display at its origin.
+want_window() { if [ "$1" = window ]; then echo 800x600; else echo "$(mode_size "$1")+0+0"; fi; }
+# check_window <name> <pid> <want>: fails, saying so, unless the program's window is <want>
+# (<w>x<h>, or <w>x<h>+<x>+<y> with its place).
+check_window() {
+  local got
+  got=$(window_size "$2")
+  case $3 in *+*) ;; *) got=${got%%+*} ;; esac
+  [ "$got" = "$3" ] && return 0
+  echo "$1: its window is ${got:-not shown}, not $3: the measurement would not be of the mode's size" >&2
+  return 1
+}
+# window_size <pid>: the size and place of the program's visible window, <w>x<h>+<x>+<y> (found by
+# the process id the window carries); nothing when it shows none.
+window_size() {
+  local w
+  for w in $(DISPLAY=":$DISP" xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    DISPLAY=":$DISP" xdotool getwindowgeometry --shell "$w" |
+      awk -F= '{ v[$1] = $2 } END { printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'
+    return 0
+  done
+}
+
 # screen_script <tag> <code> <file>: marks every screen that opens; on the game screen a click skips
-# the intro.
+# the intro; before the statistics panel, clicks on the game screen cut the tally of the won level.
 screen_script() {
   marks "$1" > "$3"
   [ "$2" = 4 ] && echo "4 1 20 click 700 560" >> "$3"
+  if [ "$2" = 16 ]; then
+    for f in $(seq 30 30 900); do echo "4 1 $f click 700 560"; done >> "$3"
+  fi
   return 0
+}
+
+# prepare_stats <game> <data folder> <file>: writes to <file> the player data of a level won and not
+# yet booked, which the statistics panel needs (screen_args stats). On a copy of a prepared folder
+# the automatic player wins level 1, unpaced, one tick a frame from a fixed seed; every 30 frames of
+# the game screen the script writes the player data as it stands, and Ctrl+X ends the run as the
+# panel opens. From the win until the panel opens (the level's end label, the tally, the fade) the
+# player's record holds the level stored at the win; the panel's opening books it. The last of the
+# files with the saved-level byte set is that record. (The byte: the current player's record at
+# 0x18 + (player - 1) * 24952, the flag at 0xBC in it; the player's number at 0x14.)
+prepare_stats() {
+  local app=$1 data=$2 out=$3 s="$WORK/stats-prepare.txt" dir="$WORK/stats-prepare" f
+  rm -rf "$dir" "$WORK"/stats-dat-*
+  cp -r "$data" "$dir"
+  set_mode "$dir" window
+  screen_script statsprep 4 "$s"
+  for f in $(seq 30 30 60000); do echo "4 1 $f dat $WORK/stats-dat-$f"; done >> "$s"
+  printf '16 1 1 keydown 17\n16 1 1 keydown 88\n' >> "$s"
+  # shellcheck disable=SC2046
+  run_to_end "the statistics panel's preparation" 600 "$dir" "$WORK/stats-prepare.log" $(screen_args game) \
+    SELV_NO_PACING=1 SELV_SCREEN_SCRIPT="$s" "$app" || return 1
+  [ "$(seen statsprep)" = "4 16 " ] || { echo "the statistics panel's preparation showed the screens $(seen statsprep)" >&2; return 1; }
+  rm -f "$out"
+  for f in $(find "$WORK" -maxdepth 1 -name 'stats-dat-*' -printf '%f\n' | sed 's/.*-//' | sort -rn); do
+    local p at
+    p=$(od -A n -t d4 -j 20 -N 4 "$WORK/stats-dat-$f" | tr -d ' ')
+    [ "$p" -ge 1 ] 2>/dev/null || continue
+    at=$((0x18 + (p - 1) * 24952 + 0xBC))
+    if [ "$(od -A n -t u1 -j "$at" -N 1 "$WORK/stats-dat-$f" | tr -d ' ')" = 1 ]; then
+      cp "$WORK/stats-dat-$f" "$out"
+      break
+    fi
+  done
+  rm -rf "$dir" "$WORK"/stats-dat-*
+  [ -s "$out" ] || { echo "the statistics panel's preparation kept no won level" >&2; return 1; }
 }

@@ -1,6 +1,6 @@
 // The floor of the frame figures: a plain SDL2 + GL window that clears and presents at 60 Hz, the
 // least a program that shows frames pays. Runs until it is closed or killed.
-// Usage: floor [width height] [--fullscreen]   (default 800 600; full screen at the desktop's size)
+// Usage: floor [width height] [--fullscreen]   (default 800 600; full screen covers the display)
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -16,8 +16,17 @@ int main(int argc, char** argv) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_Log("SDL_Init: %s", SDL_GetError()), 1;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  const Uint32 flags = SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (fullScreen) {
+    // Without a window manager the full-screen state is never granted: a borderless window over
+    // the display's bounds covers it as the game's does.
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(0, &b) != 0) return SDL_Log("SDL_GetDisplayBounds: %s", SDL_GetError()), 1;
+    x = b.x, y = b.y, width = b.w, height = b.h;
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  }
+  SDL_Window* window = SDL_CreateWindow("floor", x, y, width, height, flags);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) return SDL_Log("no GL window: %s", SDL_GetError()), 1;
   SDL_GL_SetSwapInterval(0);  // paced by the clock below, as the game is

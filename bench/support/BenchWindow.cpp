@@ -1,5 +1,7 @@
 #include "bench/support/BenchWindow.h"
 
+#include "core/D3DApp.h"
+
 namespace gfx = plat::gfx;
 
 namespace benchdata {
@@ -31,6 +33,19 @@ bool BenchWindow::Open(benchmark::State& state, gfx::Format format) {
     return false;
   }
   return true;
+}
+
+BenchMemoryDevice::BenchMemoryDevice() {
+  gfx::PresentParams pp;
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  obj_.CreateDevice(nullptr, pp, dev_);
+  selv::Device = dev_;
+}
+
+BenchMemoryDevice::~BenchMemoryDevice() {
+  selv::Device = nullptr;
+  gfx::SafeRelease(dev_);
 }
 
 }  // namespace benchdata

@@ -1,8 +1,10 @@
 #pragma once
-// An 800x600 window with the OpenGL device on it, for the benchmarks that draw through the device.
+// The devices the benchmarks draw through: an 800x600 window with the OpenGL device on it, and a
+// memory device of the same size.
 #include <benchmark/benchmark.h>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/MemoryDevice.h"
 #include "platform/win/Window.h"
 
 namespace benchdata {
@@ -24,6 +26,21 @@ class BenchWindow {
   plat::Window win_;
   bool made_ = false;
   plat::gfx::Object* obj_ = nullptr;
+  plat::gfx::Device* dev_ = nullptr;
+};
+
+// An 800x600 memory device, the program's Device while it lives.
+class BenchMemoryDevice {
+ public:
+  BenchMemoryDevice();
+  BenchMemoryDevice(const BenchMemoryDevice&) = delete;
+  BenchMemoryDevice& operator=(const BenchMemoryDevice&) = delete;
+  ~BenchMemoryDevice();
+
+  plat::gfx::MemoryDevice* Dev() const { return static_cast<plat::gfx::MemoryDevice*>(dev_); }
+
+ private:
+  plat::gfx::MemoryObject obj_;
   plat::gfx::Device* dev_ = nullptr;
 };
 
