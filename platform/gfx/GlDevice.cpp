@@ -65,12 +65,15 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     gl_.Disable(GL_DEPTH_TEST);
     // Decided by what a swap does, whatever the renderer is called.
     switch (options_.holding) {
-      case FrameHolding::kWhereKept: backBufferKept_ = targets_.SwapKeepsBackBuffer(); break;
-      case FrameHolding::kAlways: backBufferKept_ = true; break;
-      case FrameHolding::kScaledOnly: backBufferKept_ = false; break;
+      case FrameHolding::kWhereKept: shown_.swapKeeps = targets_.SwapKeepsBackBuffer(); break;
+      case FrameHolding::kAlways: shown_.swapKeeps = true; break;
+      case FrameHolding::kScaledOnly: shown_.swapKeeps = false; break;
     }
-    targets_.SetSwapKeeps(backBufferKept_);
-    targets_.ComparePictures(gl_.drawsOnCpu && !options_.wholeFrames);
+    // Where the renderer draws on the CPU, reading the picture back to find the pixels that
+    // changed costs less than scaling the others again, and copying the changed boxes into the
+    // window less than the copy of the whole window a swap is there.
+    shown_.comparesPictures = gl_.drawsOnCpu && !options_.wholeFrames;
+    shown_.copiesBoxes = shown_.comparesPictures && targets_.CopiesBoxes();
     SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     cache_.Invalidate();
     return true;
@@ -123,6 +126,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   GlFrameStats Stats() const {
     GlFrameStats s = stats_;
     s.swaps = targets_.Swaps();
+    s.copies = targets_.Copies();
     return s;
   }
   const GlCounts& Counts() const { return gl_.Counts(); }
@@ -133,8 +137,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     DrawHeldNow();
     const bool sized = pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight;
     const bool made = targets_.Reset(pp.BackBufferWidth, pp.BackBufferHeight, sized);
-    frameOpen_ = windowHolds_ = false;
-    stale_ = true;
+    shown_.frameOpen = shown_.windowHolds = false;
+    shown_.stale = true;
     holder_.Forget();
     if (!made) return ERR_NOTAVAILABLE;
     cache_.Invalidate();
@@ -149,48 +153,27 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     return OK;
   }
 
-  // A frame that changed nothing over a picture still held is not swapped: the device waits for
-  // the next refresh instead, unless the window asked to be shown again since the last present.
+  // The held frame is drawn where it changed, and the present's plan is carried out: a frame that
+  // changed nothing over a picture still held is not shown again (the device waits for the next
+  // refresh instead) unless the window asked to be shown again since the last present.
   HRESULT DoPresent() override {
     Current();
-    const bool stale = stale_;
-    stale_ = false;
-    bool unchanged = false;
-    const std::vector<PixelBox>* changed = nullptr;  // of a held frame drawn only where it changed
-    if (frameOpen_) {
+    PresentFrame f;
+    f.pictureW = pp_.BackBufferWidth, f.pictureH = pp_.BackBufferHeight;
+    if (shown_.frameOpen) {
       if (holder_.Holding()) {
         DrawHeldFrame();
-        if (!plan_.whole) changed = &plan_.boxes;
-        unchanged = changed && changed->empty();
+        if (!plan_.whole) f.changed = &plan_.boxes;  // drawn only within them
       }
       holder_.Close();
-      targets_.SetKept(!targets_.Direct());
-      windowHolds_ = targets_.Direct() && backBufferKept_;
-    } else {
-      unchanged = targets_.Direct() ? windowHolds_ : targets_.Kept();
     }
-    // Unpaced runs (whole-program tests that count frames) show every frame whole, as the time
-    // they take is what those tests were written against.
-    if (!targets_.Paced()) {
-      unchanged = false;
-      changed = nullptr;
-    }
-    if (targets_.Direct()) {
-      if (!unchanged)
-        targets_.PresentDirect(frameOpen_);
-      else if (stale)
-        targets_.ShowAgain();
-      else
-        targets_.PresentUnchanged();
-      frameOpen_ = false;
-    } else {
-      frameOpen_ = false;
-      if (stale) targets_.WindowSpoilt();
-      if (unchanged && !stale)
-        targets_.PresentUnchanged();
-      else if (targets_.PresentScaled(pp_.BackBufferWidth, pp_.BackBufferHeight, changed))
-        cache_.Invalidate();  // all went past it
-    }
+    if (!shown_.direct) f.targetMade = targets_.Ensure(f.pictureW, f.pictureH);
+    targets_.DrawableSize(f.windowW, f.windowH);
+    const Comparison c = CompareFirst(shown_, f);
+    if (c.wanted && targets_.ComparePicture(f.pictureW, f.pictureH, c.within)) f.differing = &targets_.Differing();
+    const PresentPlan plan = PlanPresent(shown_, f);
+    if (targets_.Present(plan)) cache_.Invalidate();  // all went past it
+    AfterPresent(shown_, plan, f);
     countLog_.Presented(gl_.Counts());
     return OK;
   }
@@ -200,7 +183,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     DrawHeldNow();
     // The window holds the picture from the first draw of a frame until its swap, and after it
     // where the swap keeps it.
-    const bool window = targets_.Direct() && (frameOpen_ || targets_.SwapPending() || windowHolds_);
+    const bool window = targets_.Direct() && (shown_.frameOpen || targets_.ShowPending() || shown_.windowHolds);
     const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
     if (!targets_.ReadBack(pp_.BackBufferWidth, pp_.BackBufferHeight, window, readRows_)) {
       // No off-screen frame since the target was given back: it would hold its first black.
@@ -234,10 +217,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   bool WindowFits() const {
     return targets_.WindowFits(pp_.BackBufferWidth, pp_.BackBufferHeight, HasAlpha(pp_.BackBufferFormat));
   }
-  void ChooseTarget(bool window) {
-    if (!window) windowHolds_ = false;
-    targets_.Choose(window, pp_.BackBufferWidth, pp_.BackBufferHeight);
-  }
+  void ChooseTarget(bool window) { targets_.Choose(window, pp_.BackBufferWidth, pp_.BackBufferHeight); }
 
   DeviceStates States() {
     DeviceStates st;
@@ -388,13 +368,13 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // The first clear or draw after a present shows the frame still waiting for its swap; its
   // commands are then held where that pays, else drawn as they come into the target it fits.
   void OpenFrame() {
-    if (frameOpen_) return;
-    targets_.FinishSwap();
-    frameOpen_ = true;
+    if (shown_.frameOpen) return;
+    targets_.FinishShow();
+    shown_.frameOpen = true;
     ++frame_;
     memos_.NewFrame();
     const bool fits = WindowFits();
-    holder_.Open(HoldsFrames(fits, backBufferKept_));
+    holder_.Open(HoldsFrames(fits, shown_.swapKeeps));
     if (!holder_.Holding()) {
       ChooseTarget(fits);
       stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), false};
@@ -404,7 +384,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // The held commands drawn now, whole, into the target of the last frame; the rest of the frame
   // is drawn as it comes. For anything that reads the picture or changes what a held draw uses.
   void DrawHeldNow() {
-    if (!holder_.Holding() || !frameOpen_) return;
+    if (!holder_.Holding() || !shown_.frameOpen) return;
     Current();
     ChooseTarget(WindowFits());
     holder_.IssueHeldNow(WholePicture());
@@ -418,10 +398,10 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     targets_.DrawableSize(ww, wh);
     const bool fits = WindowFits();
     // The window's back buffer is made anew when the window's size changes.
-    const bool holds = fits && windowHolds_ && ww == heldW_ && wh == heldH_;
-    heldW_ = ww, heldH_ = wh;
+    const bool holds = fits && shown_.windowHolds && ww == shown_.heldW && wh == shown_.heldH;
+    shown_.heldW = ww, shown_.heldH = wh;
     ChooseTarget(fits);  // a target made again holds nothing of the last frame
-    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : targets_.Kept(), options_.wholeFrames);
+    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : shown_.targetKept, options_.wholeFrames);
     stats_ = {fits, plan_.whole, static_cast<int>(plan_.boxes.size()), plan_.pixels, true};
   }
 
@@ -439,7 +419,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_FOCUS_LOST: d->stale_ = true; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: d->shown_.stale = true; break;
       default: break;
     }
     return 0;
@@ -497,10 +477,10 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   GlStateCache cache_;
   std::unique_ptr<GlPipeline> pipeline_ = MakeFixedPipeline(gl_, cache_);
   GlTargets targets_;
+  PresentState& shown_ = targets_.State();  // what the window and the targets hold
   GlTextures glTextures_;
   GlVertices vertices_;
   GlCountLog countLog_;
-  bool frameOpen_ = false;  // a clear or draw since the last present
   std::vector<CoverPoint> coverage_;
   CoverTexture covers_[kStageCount];
   std::vector<Piece> pieces_;  // empty: the draw is issued once
@@ -508,10 +488,6 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
   StateHasher stateHasher_;
-  bool backBufferKept_ = false;  // a swap keeps the window's back buffer
-  bool windowHolds_ = false;     // the window's back buffer holds the picture of last_
-  int heldW_ = 0, heldH_ = 0;    // the window's size at the last frame drawn into it
-  bool stale_ = true;            // the window may not show the picture: the next present swaps
   FramePlan plan_;               // of the last held frame
   DrawMemos memos_;
   FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,

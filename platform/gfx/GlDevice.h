@@ -33,6 +33,7 @@ struct GlFrameStats {
   uint64_t pixels = 0;      // picture pixels the boxes (or the whole frame) hold
   bool held = false;        // the frame's commands were held (else drawn as they came)
   uint64_t swaps = 0;       // swaps the device has made so far
+  uint64_t copies = 0;      // presents shown by copying boxes into the window, so far
 };
 // The figures of a device made by CreateGlObject's object; zeros for any other device.
 GlFrameStats LastFrameStats(Device* device);

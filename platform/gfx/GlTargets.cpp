@@ -24,8 +24,8 @@ double GlTargets::RefreshRate() const {
 bool GlTargets::Init(uint32_t w, uint32_t h) {
   // Presents wait for the retrace: through the swap interval where the driver honours it,
   // otherwise the pacer sleeps to the display's rate.
-  pace_ = Pacer::Enabled();
-  const bool swapWaits = SDL_GL_SetSwapInterval(pace_ ? 1 : 0) == 0;
+  state_.paced = Pacer::Enabled();
+  const bool swapWaits = SDL_GL_SetSwapInterval(state_.paced ? 1 : 0) == 0;
   pacer_ = Pacer(RefreshRate(), swapWaits);
   return Make(w, h);
 }
@@ -83,26 +83,26 @@ void GlTargets::GiveBack() {
   if (!fboTex_) return;
   gl_.DeleteTextures(1, &fboTex_);
   fboTex_ = 0;
-  kept_ = false;
+  state_.targetKept = false;
   cache_.ForgetBindings();
 }
 
 bool GlTargets::Ensure(uint32_t w, uint32_t h) {
   if (fboTex_) return false;
-  kept_ = false;
+  state_.targetKept = false;
   Make(w, h);
   cache_.Invalidate();
   return true;
 }
 
 bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
-  FinishSwap();
-  direct_ = false;
-  scaledHeld_ = false;
+  FinishShow();
+  state_.direct = false;
+  state_.scaledHeld = false;
   // A target that does not hold the last picture is given back, to be made again black.
-  if (!kept_) GiveBack();
+  if (!state_.targetKept) GiveBack();
   if (fboTex_ && sizeChanged) {
-    kept_ = false;
+    state_.targetKept = false;
     if (!Make(w, h)) return false;
   }
   DisplayChanged();
@@ -110,71 +110,54 @@ bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
 }
 
 void GlTargets::Choose(bool window, uint32_t w, uint32_t h) {
-  direct_ = window;
-  if (direct_) scaledHeld_ = false;
-  if (direct_)
+  state_.direct = window;
+  if (window) {
+    state_.scaledHeld = false;
     GiveBack();
-  else
+  } else {
+    state_.windowHolds = false;
     Ensure(w, h);
+  }
   // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
-  cache_.BindFramebuffer(direct_ ? 0 : fbo_, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+  cache_.BindFramebuffer(window ? 0 : fbo_, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
   cache_.Viewport(static_cast<GLsizei>(w), static_cast<GLsizei>(h));
 }
 
 void GlTargets::Swap() {
-  if (pace_) pacer_.BeforeSwap();
+  const bool paced = state_.paced;
+  if (paced) pacer_.BeforeSwap();
   SDL_GL_SwapWindow(win_);
-  if (pace_) pacer_.AfterSwap();
+  if (paced) pacer_.AfterSwap();
   ++swaps_;
-  swappedSincePresent_ = true;
+  state_.shownSincePresent = true;
 }
 
-void GlTargets::FinishSwap() {
-  if (!swapPending_) return;
-  swapPending_ = false;
-  Swap();
+void GlTargets::Copy(const std::vector<PixelBox>& boxes) {
+  int ww = 0, wh = 0;
+  DrawableSize(ww, wh);
+  // A copy does not wait for the display: the device waits first for the refresh a swap would
+  // show the frame at.
+  pacer_.WaitInsteadOfSwap();
+  copy_.Copy(boxes, wh);
+  ++copies_;
+  state_.shownSincePresent = true;
 }
 
-void GlTargets::PresentDirect(bool drewSinceLast) {
-  // Nothing drawn since the last present: the window's back buffer is shown again, so every
-  // present swaps (and waits for the display) once.
-  if (!drewSinceLast) FinishSwap();
-  swapPending_ = true;
-  gl_.Flush();  // the renderer works on it while the next frame is prepared
-  Presented();
-}
-
-void GlTargets::ShowAgain() {
-  if (swapPending_)
-    FinishSwap();
-  else
-    Swap();
-  Presented();
-}
-
-void GlTargets::PresentUnchanged() {
-  if (swapPending_)
-    FinishSwap();
-  else if (!swappedSincePresent_ && pace_)
-    pacer_.WaitInsteadOfSwap();
-  Presented();
-}
-
-PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& view) {
-  const int vw = view.x1 - view.x0 + 1, vh = view.y1 - view.y0 + 1;
-  // A window pixel's centre samples the picture at (centre / scale - 1/2): the linear filter
-  // reads the two texels about that point, so it reads texel x from the window pixels whose
-  // centres lie within (x - 1/2, x + 3/2) times the scale; one pixel more for rounding.
-  auto span = [](int lo, int hi, uint32_t picture, int window, int& out0, int& out1) {
-    const double s = static_cast<double>(window) / picture;
-    out0 = static_cast<int>(std::ceil((lo - 0.5) * s - 0.5)) - 1;
-    out1 = static_cast<int>(std::ceil((hi + 1.5) * s - 0.5));  // past the last such pixel: one more
-  };
-  PixelBox r;
-  span(b.x0, b.x1, w, vw, r.x0, r.x1);
-  span(b.y0, b.y1, h, vh, r.y0, r.y1);
-  r = {r.x0 + view.x0, r.y0 + view.y0, r.x1 + view.x0, r.y1 + view.y0};
-  return b.Empty() ? PixelBox{} : r.Intersect(view);
+void GlTargets::FinishShow() {
+  const PendingShow pending = state_.pending;
+  state_.pending = PendingShow::kNone;
+  if (pending == PendingShow::kCopy) {
+    // The boxes are of the window as it was at the frame (heldW x heldH): resized since, it is
+    // swapped whole.
+    int ww = 0, wh = 0;
+    DrawableSize(ww, wh);
+    if (ww == state_.heldW && wh == state_.heldH)
+      Copy(state_.pendingBoxes);
+    else
+      Swap();
+  }
+  if (pending == PendingShow::kSwap) Swap();
+  state_.pendingBoxes.clear();
 }
 
 void GlTargets::ClearBars(int ww, int wh, const PixelBox& view) {
@@ -224,61 +207,62 @@ bool GlTargets::ComparePicture(uint32_t w, uint32_t h, const std::vector<PixelBo
   return known;
 }
 
-bool GlTargets::PresentScaled(uint32_t w, uint32_t h, const std::vector<PixelBox>* changed) {
-  if (Ensure(w, h)) changed = nullptr;
+void GlTargets::DrawScaled(const PresentPlan& plan) {
   int ww = 0, wh = 0;
   DrawableSize(ww, wh);
-  if (ww <= 0 || wh <= 0) {
-    Presented();
-    return false;
-  }
-  // The window still shows the last present: its bars, and the picture but where it changed.
-  const bool held = scaledHeld_ && ww == scaledW_ && wh == scaledH_;
-  if (!held) changed = nullptr;
-  // The window shows the picture kept by the comparison, scaled: only the tiles that differ from
-  // it (of the boxes that changed, when given) are scaled again.
-  if (comparePictures_ && pace_ && swapKeeps_ && ComparePicture(w, h, changed) && held)
-    changed = &tiles_;
   cache_.BindFramebuffer(0, GL_LOWER_LEFT);
   cache_.Scissor(nullptr);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const double bw = w, bh = h;
-  const double scale = std::fmin(ww / bw, wh / bh);
-  int dw = static_cast<int>(std::lround(bw * scale)), dh = static_cast<int>(std::lround(bh * scale));
-  dw = dw < 1 ? 1 : dw;
-  dh = dh < 1 ? 1 : dh;
-  const int vx = (ww - dw) / 2, vy = (wh - dh) / 2;
+  // GL's viewport: rows bottom up.
+  const PixelBox& v = plan.view.box;
+  const PixelBox view{v.x0, wh - 1 - v.y1, v.x1, wh - 1 - v.y0};
   // The picture's quad sets every pixel of its viewport: only the bars about it are cleared.
-  if (!held) ClearBars(ww, wh, PixelBox{vx, vy, vx + dw - 1, vy + dh - 1});
-  gl_.Viewport(vx, vy, dw, dh);
-  const GLint filter = (dw == static_cast<int>(bw) && dh == static_cast<int>(bh)) ? GL_NEAREST : GL_LINEAR;
-  pipeline_.BeginPicture(fboTex_, filter);
-  if (!changed) {
+  if (plan.clearBars) ClearBars(ww, wh, view);
+  gl_.Viewport(view.x0, view.y0, view.x1 - view.x0 + 1, view.y1 - view.y0 + 1);
+  pipeline_.BeginPicture(fboTex_, plan.view.nearest ? GL_NEAREST : GL_LINEAR);
+  if (plan.scale == PresentPlan::Scale::kWhole) {
     pipeline_.DrawPicture();
-  } else if (!changed->empty()) {
-    // The window's rows in top-down order: the picture's top row is the viewport's top.
-    const PixelBox view{vx, wh - vy - dh, vx + dw - 1, wh - vy - 1};
+  } else {
     gl_.Enable(GL_SCISSOR_TEST);
-    for (const PixelBox& b : *changed) {
-      const PixelBox r = filter == GL_NEAREST ? PixelBox{b.x0 + view.x0, b.y0 + view.y0, b.x1 + view.x0, b.y1 + view.y0}
-                                              : ScaledBox(b, w, h, view);
-      if (r.Empty()) continue;
+    for (const PixelBox& r : plan.boxes) {
       gl_.Scissor(r.x0, wh - 1 - r.y1, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
       pipeline_.DrawPicture();
     }
     gl_.Disable(GL_SCISSOR_TEST);
   }
   pipeline_.EndPicture();
-  // Nothing changed: nothing is swapped, the device waits for the refresh instead.
-  if (changed && changed->empty()) {
-    PresentUnchanged();
-  } else {
-    Swap();
-    Presented();
+}
+
+bool GlTargets::Present(const PresentPlan& plan) {
+  using Show = PresentPlan::Show;
+  const bool scaled = plan.scale != PresentPlan::Scale::kNone;
+  if (scaled) DrawScaled(plan);
+  switch (plan.show) {
+    case Show::kNothing: break;
+    case Show::kSwap: Swap(); break;
+    case Show::kCopy: Copy(plan.copies); break;
+    case Show::kSwapLater:
+    case Show::kCopyLater:
+      // The renderer works on the frame while the next one is prepared; the show waits for it.
+      FinishShow();
+      gl_.Flush();
+      break;
+    case Show::kShowAgain:
+      // The window was spoilt: the whole back buffer, whatever was left pending.
+      if (state_.pending != PendingShow::kNone) state_.pending = PendingShow::kSwap;
+      if (ShowPending())
+        FinishShow();
+      else
+        Swap();
+      break;
+    case Show::kWait:
+      if (ShowPending())
+        FinishShow();
+      else if (!state_.shownSincePresent && state_.paced)
+        pacer_.WaitInsteadOfSwap();
+      break;
   }
-  scaledHeld_ = swapKeeps_;
-  scaledW_ = ww, scaledH_ = wh;
-  return true;
+  return scaled;
 }
 
 bool GlTargets::ReadBack(uint32_t w, uint32_t h, bool window, std::vector<uint32_t>& rows) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -100,6 +101,29 @@ std::vector<std::string> ReadLines(const std::string& path) {
     out.push_back(line);
   }
   return out;
+}
+
+ScreenImage::ScreenImage(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 100) return;
+  auto be = [&](size_t field) {
+    const uint8_t* p = b.data() + field * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  const uint32_t headerSize = be(0), w = be(4), h = be(5), byteOrder = be(7), bpp = be(11), bpl = be(12),
+                 colours = be(19);
+  const size_t data = headerSize + size_t{colours} * 12;
+  if (bpp != 32 || b.size() < data + size_t{bpl} * h) return;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  px.resize(size_t{w} * h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = b.data() + data + size_t{y} * bpl + size_t{x} * 4;
+      px[size_t{y} * w + x] = byteOrder == 0 ? (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                             : (uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+    }
 }
 
 void CopySampleData(const std::string& dir) {

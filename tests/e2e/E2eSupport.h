@@ -51,6 +51,15 @@ struct Shot {
   }
 };
 
+// The X server's own picture of its screen (Xvfb -fbdir writes it as an XWD file); no pixels when
+// the file is not one.
+struct ScreenImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB
+  explicit ScreenImage(const std::string& file);
+  uint32_t At(int x, int y) const { return px[size_t(y) * width + x]; }
+};
+
 inline bool Gold(const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 110 && c[2] < 110; }
 
 }  // namespace e2e

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,35 +24,6 @@ namespace fs = std::filesystem;
 // The builder's bar, in layout pixels.
 constexpr int kBarCentreX = 402, kBarCentreY = 531;
 constexpr int kLayoutW = 800, kLayoutH = 600;
-
-// The X server's own picture of its screen (Xvfb -fbdir writes it as an XWD file).
-struct ScreenImage {
-  int width = 0, height = 0;
-  std::vector<uint32_t> px;  // 0x00RRGGBB
-  explicit ScreenImage(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 100) return;
-    auto be = [&](size_t field) {
-      const uint8_t* p = b.data() + field * 4;
-      return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    };
-    const uint32_t headerSize = be(0), w = be(4), h = be(5), byteOrder = be(7), bpp = be(11), bpl = be(12),
-                   colours = be(19);
-    const size_t data = headerSize + size_t{colours} * 12;
-    if (bpp != 32 || b.size() < data + size_t{bpl} * h) return;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    px.resize(size_t{w} * h);
-    for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x) {
-        const uint8_t* p = b.data() + data + size_t{y} * bpl + size_t{x} * 4;
-        px[size_t{y} * w + x] = byteOrder == 0 ? (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
-                                               : (uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-      }
-  }
-  uint32_t At(int x, int y) const { return px[size_t(y) * width + x]; }
-};
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
   for (int s = 0; s < 24; s += 8)
@@ -124,7 +93,7 @@ TEST_P(ScaledPicture, DesktopModeShowsTheWholeLayoutScaledCentredAndTakesAClickA
   ASSERT_EQ(layout.img.Width, kLayoutW);
   ASSERT_EQ(layout.img.Height, kLayoutH);
 
-  ScreenImage screen(dir + "/screen.xwd");
+  e2e::ScreenImage screen(dir + "/screen.xwd");
   ASSERT_EQ(screen.width, disp.w);
   ASSERT_EQ(screen.height, disp.h);
   {
@@ -259,7 +228,7 @@ TEST(ScaledPictureUnderAWindowManager, AWindowOfTheDesktopsSizeStaysInsideTheWor
   fs::create_directories(out);
   e2e::Shot layout(dir + "/builder.tga");
   ASSERT_EQ(layout.img.Width, kLayoutW);
-  ScreenImage screen(dir + "/screen.xwd");
+  e2e::ScreenImage screen(dir + "/screen.xwd");
   ASSERT_EQ(screen.width, 1280);
   ASSERT_EQ(screen.height, 800);
   {

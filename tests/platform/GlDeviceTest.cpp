@@ -18,6 +18,7 @@
 #include "platform/gfx/GlTextures.h"
 #include "platform/gfx/Pacer.h"
 #include "platform/win/Window.h"
+#include "tests/platform/WindowImage.h"
 
 using namespace plat::gfx;
 
@@ -1678,6 +1679,78 @@ std::vector<uint32_t> WindowPixels(int ww, int wh) {
 }
 
 }  // namespace
+
+// Where a few boxes changed, the present copies them into the window instead of swapping it
+// whole, in a window of the picture's size and scaled: what the X server shows is then what the
+// window's back buffer holds, frame after frame, as a sprite moves; and once something else has
+// drawn over the window and it was exposed, the next present shows it whole again.
+TEST(GlTargetTest, CopiedBoxesLeaveTheWindowShowingWhatItsBackBufferHolds) {
+  if (!Pacer::Enabled()) GTEST_SKIP() << "pacing turned off: every present swaps";
+  for (const std::pair<int, int>& size : {std::pair{W, H}, std::pair{2 * W + 7, 3 * H}}) {
+    const int ww = size.first, wh = size.second;
+    const std::string where = std::to_string(ww) + "x" + std::to_string(wh);
+    Target t(ww, wh, W, H, SwapKeeps(true));
+    Device* d = t.dev;
+    void* win = t.win.SdlWindow();
+    // Away from the corner where the other tests' windows open.
+    SDL_Rect desk{};
+    SDL_GetDisplayBounds(0, &desk);
+    SDL_SetWindowPosition(static_cast<SDL_Window*>(win), desk.w - ww - 16, desk.h - wh - 16);
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    // The window's back buffer as the X server would show it: rows top down, no alpha.
+    auto backBuffer = [&] {
+      std::vector<uint32_t> px = WindowPixels(ww, wh), out(px.size());
+      for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x) out[size_t(y) * ww + x] = px[size_t(wh - 1 - y) * ww + x] & 0xFFFFFFu;
+      return out;
+    };
+    auto frame = [&](float x) {
+      d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+      d->BeginScene();
+      t.Draw(0x044, Quad(x, 4, x + 5, 11, false, 0xFFFF8000u), PT_TRIANGLESTRIP, 2);  // off the middle row
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      // A show left for the next frame's start goes out with a present that draws nothing.
+      ASSERT_EQ(d->Present(), OK);
+    };
+    auto shown = [&] {
+      std::vector<uint32_t> px = testsupport::WindowImage(win, ww, wh);
+      if (px.empty()) ADD_FAILURE() << "not an X window, or another window lies over it";
+      return px;
+    };
+    frame(3);
+    frame(3);
+    if (testsupport::WindowImage(win, ww, wh).empty()) GTEST_SKIP() << "not an X window, or another window lies over it";
+    const uint64_t swaps = LastFrameStats(d).swaps, copies = LastFrameStats(d).copies;
+    for (float x : {4.0f, 9.0f, 30.0f, 31.0f}) {
+      frame(x);
+      EXPECT_EQ(Differing(shown(), backBuffer()), 0) << where << ", sprite at " << x;
+    }
+    const GlFrameStats s = LastFrameStats(d);
+    if (s.copies == copies) GTEST_SKIP() << "the window takes no copies of boxes here (a GPU, or no GLX_MESA_copy_sub_buffer)";
+    EXPECT_EQ(s.swaps, swaps) << where << ": every moved sprite was copied";
+    EXPECT_EQ(s.copies, copies + 4) << where;
+
+    testsupport::SpoilWindow(win, 0, 0, ww, wh / 2, 0xFF00FF);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(win));
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    for (plat::Msg m; plat::PeekMessage(m, true);) {
+    }
+    frame(32);
+    EXPECT_EQ(Differing(shown(), backBuffer()), 0) << where << ", after an expose";
+    EXPECT_EQ(LastFrameStats(d).swaps, swaps + 1) << where << ": swapped whole once";
+    frame(33);
+    EXPECT_EQ(Differing(shown(), backBuffer()), 0) << where << ", copied again";
+    EXPECT_EQ(LastFrameStats(d).copies, copies + 5) << where;
+  }
+}
 
 // Scaled into a larger window, a frame drawn only where it changed is scaled again only about
 // those boxes, and the window shows what it shows when every frame is scaled whole: a sprite that

@@ -1,0 +1,210 @@
+#include "platform/gfx/PresentPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat::gfx;
+
+namespace {
+
+using Show = PresentPlan::Show;
+using Scale = PresentPlan::Scale;
+
+const std::vector<PixelBox> kNone;
+const std::vector<PixelBox> kSmall{{10, 10, 40, 30}, {600, 400, 620, 420}};
+const std::vector<PixelBox> kMost{{0, 0, 799, 400}};  // 67 % of the picture
+const std::vector<PixelBox> kDiffering{{300, 300, 309, 309}};
+
+// A renderer on the CPU whose swap keeps the back buffer, paced, with copies found: a frame
+// drawn over the last one, which the window shows.
+PresentState Held(bool direct) {
+  PresentState s;
+  s.swapKeeps = s.comparesPictures = s.copiesBoxes = true;
+  s.frameOpen = true;
+  s.stale = false;
+  s.direct = direct;
+  s.windowHolds = direct;
+  s.heldW = 800, s.heldH = 600;
+  s.targetKept = !direct;
+  s.scaledHeld = !direct;
+  s.scaledW = 1920, s.scaledH = 1080;
+  return s;
+}
+PresentFrame Frame(bool direct, const std::vector<PixelBox>* changed) {
+  PresentFrame f;
+  f.pictureW = 800, f.pictureH = 600;
+  f.windowW = direct ? 800 : 1920;
+  f.windowH = direct ? 600 : 1080;
+  f.changed = changed;
+  return f;
+}
+
+struct Case {
+  const char* what;
+  bool direct;
+  void (*change)(PresentState&, PresentFrame&);
+  Show show;
+  Scale scale;
+  bool bars;
+};
+
+// Every box is inside one of the boxes that hold it.
+bool Holds(const std::vector<PixelBox>& outer, const std::vector<PixelBox>& inner) {
+  for (const PixelBox& b : inner) {
+    bool in = false;
+    for (const PixelBox& o : outer) in = in || o.Intersect(b) == b;
+    if (!in) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(PresentPlan, EachPresentSwapsCopiesShowsAgainOrWaitsAsWhatTheWindowHoldsAllows) {
+  using S = PresentState;
+  using F = PresentFrame;
+  const Case cases[] = {
+      // Straight into the window (the picture's size): shown when the next frame starts.
+      {"a few boxes changed", true, [](S&, F&) {}, Show::kCopyLater, Scale::kNone, false},
+      {"drawn whole", true, [](S&, F& f) { f.changed = nullptr; }, Show::kSwapLater, Scale::kNone, false},
+      {"most of the window changed", true, [](S&, F& f) { f.changed = &kMost; }, Show::kSwapLater, Scale::kNone, false},
+      {"the window was spoilt", true, [](S& s, F&) { s.stale = true; }, Show::kSwapLater, Scale::kNone, false},
+      {"no copies found", true, [](S& s, F&) { s.copiesBoxes = false; }, Show::kSwapLater, Scale::kNone, false},
+      {"the swap does not keep the window", true, [](S& s, F&) { s.swapKeeps = false; }, Show::kSwapLater, Scale::kNone, false},
+      {"unpaced, nothing changed", true, [](S& s, F& f) { s.paced = false, f.changed = &kNone; }, Show::kSwapLater, Scale::kNone, false},
+      {"nothing changed", true, [](S&, F& f) { f.changed = &kNone; }, Show::kWait, Scale::kNone, false},
+      {"nothing changed, spoilt", true, [](S& s, F& f) { s.stale = true, f.changed = &kNone; }, Show::kShowAgain, Scale::kNone, false},
+      {"nothing drawn over a held window", true, [](S& s, F& f) { s.frameOpen = false, f.changed = nullptr; }, Show::kWait, Scale::kNone, false},
+      {"nothing drawn, spoilt", true, [](S& s, F& f) { s.frameOpen = false, s.stale = true, f.changed = nullptr; }, Show::kShowAgain, Scale::kNone, false},
+      {"nothing drawn, the window lost it", true, [](S& s, F& f) { s.frameOpen = s.windowHolds = false, f.changed = nullptr; }, Show::kSwapLater, Scale::kNone, false},
+      // Scaled into a larger window.
+      {"scaled, a few boxes changed", false, [](S&, F&) {}, Show::kCopy, Scale::kBoxes, false},
+      {"scaled, most changed", false, [](S&, F& f) { f.changed = &kMost; }, Show::kSwap, Scale::kBoxes, false},
+      {"scaled, drawn whole", false, [](S&, F& f) { f.changed = nullptr; }, Show::kSwap, Scale::kWhole, false},
+      {"scaled, spoilt", false, [](S& s, F&) { s.stale = true; }, Show::kSwap, Scale::kWhole, true},
+      {"scaled, the window not held", false, [](S& s, F&) { s.scaledHeld = false; }, Show::kSwap, Scale::kWhole, true},
+      {"scaled, the window resized", false, [](S&, F& f) { f.windowW = 1600; }, Show::kSwap, Scale::kWhole, true},
+      {"scaled, the target made again", false, [](S&, F& f) { f.targetMade = true; }, Show::kSwap, Scale::kWhole, false},
+      {"scaled, compared", false, [](S&, F& f) { f.differing = &kDiffering; }, Show::kCopy, Scale::kBoxes, false},
+      {"scaled, compared alike", false, [](S&, F& f) { f.differing = &kNone; }, Show::kWait, Scale::kNone, false},
+      {"scaled, nothing changed", false, [](S&, F& f) { f.changed = &kNone; }, Show::kWait, Scale::kNone, false},
+      {"scaled, nothing changed, spoilt", false, [](S& s, F& f) { s.stale = true, f.changed = &kNone; }, Show::kSwap, Scale::kWhole, true},
+      {"scaled, nothing drawn", false, [](S& s, F& f) { s.frameOpen = false, f.changed = nullptr; }, Show::kWait, Scale::kNone, false},
+      {"scaled, nothing drawn, the target lost it", false, [](S& s, F& f) { s.frameOpen = s.targetKept = false, f.changed = nullptr; }, Show::kSwap, Scale::kWhole, false},
+      {"scaled, unpaced", false, [](S& s, F&) { s.paced = false; }, Show::kSwap, Scale::kWhole, false},
+      {"scaled, no copies found", false, [](S& s, F&) { s.copiesBoxes = false; }, Show::kSwap, Scale::kBoxes, false},
+      {"scaled, the window has no size", false, [](S&, F& f) { f.windowW = 0; }, Show::kNothing, Scale::kNone, false},
+  };
+  for (const Case& c : cases) {
+    PresentState s = Held(c.direct);
+    PresentFrame f = Frame(c.direct, &kSmall);
+    c.change(s, f);
+    const PresentPlan p = PlanPresent(s, f);
+    EXPECT_EQ(p.show, c.show) << c.what;
+    EXPECT_EQ(p.scale, c.scale) << c.what;
+    EXPECT_EQ(p.clearBars, c.bars) << c.what;
+    const bool copies = p.show == Show::kCopy || p.show == Show::kCopyLater;
+    EXPECT_EQ(!p.copies.empty(), copies) << c.what;
+    EXPECT_LE(p.copies.size(), kMostCopies) << c.what;
+    // What is copied holds what was drawn again: into the window itself the picture's boxes,
+    // scaled the window pixels scaled again.
+    if (copies) {
+      EXPECT_TRUE(Holds(p.copies, c.direct ? *f.changed : p.boxes)) << c.what;
+    }
+    if (p.scale == Scale::kBoxes) {
+      EXPECT_FALSE(p.boxes.empty()) << c.what;
+    }
+  }
+}
+
+TEST(PresentPlan, ScaledBoxesAreTheWindowPixelsThatReadTheChangedOnesAndLieInThePicturesView) {
+  PresentState s = Held(false);
+  PresentFrame f = Frame(false, &kSmall);
+  const PresentPlan p = PlanPresent(s, f);
+  // 800x600 in 1920x1080: 1440x1080 between bars of 240.
+  EXPECT_EQ(p.view.box, (PixelBox{240, 0, 1679, 1079}));
+  EXPECT_FALSE(p.view.nearest);
+  ASSERT_EQ(p.boxes.size(), kSmall.size());
+  for (size_t i = 0; i < kSmall.size(); ++i) EXPECT_EQ(p.boxes[i], ScaledBox(kSmall[i], 800, 600, p.view.box));
+  // A window of the picture's size that is not drawn into (a back buffer with alpha): one to one.
+  f.windowW = 800, f.windowH = 600;
+  s.scaledW = 800, s.scaledH = 600;
+  const PresentPlan same = PlanPresent(s, f);
+  EXPECT_TRUE(same.view.nearest);
+  EXPECT_EQ(same.boxes, kSmall);
+  // Letterboxed above and below; the odd pixel of the bars goes above the picture.
+  EXPECT_EQ(ViewOf(800, 600, 1000, 1001).box, (PixelBox{0, 126, 999, 875}));
+}
+
+TEST(PresentPlan, AScaledPresentComparesOnlyWhereItMayScaleBoxesAndWithinThemWhereTheWindowHoldsTheRest) {
+  struct Case {
+    const char* what;
+    void (*change)(PresentState&, PresentFrame&);
+    bool wanted, within;
+  } cases[] = {
+      {"boxes over a held window", [](PresentState&, PresentFrame&) {}, true, true},
+      {"spoilt", [](PresentState& s, PresentFrame&) { s.stale = true; }, true, false},
+      {"the target made again", [](PresentState&, PresentFrame& f) { f.targetMade = true; }, true, false},
+      {"the window resized", [](PresentState&, PresentFrame& f) { f.windowH = 1200; }, true, false},
+      {"nothing changed", [](PresentState&, PresentFrame& f) { f.changed = &kNone; }, false, false},
+      {"into the window itself", [](PresentState& s, PresentFrame&) { s.direct = true; }, false, false},
+      {"a renderer on a GPU", [](PresentState& s, PresentFrame&) { s.comparesPictures = false; }, false, false},
+      {"the swap does not keep the window", [](PresentState& s, PresentFrame&) { s.swapKeeps = false; }, false, false},
+      {"unpaced", [](PresentState& s, PresentFrame&) { s.paced = false; }, false, false},
+  };
+  for (const auto& c : cases) {
+    PresentState s = Held(false);
+    PresentFrame f = Frame(false, &kSmall);
+    c.change(s, f);
+    const Comparison cmp = CompareFirst(s, f);
+    EXPECT_EQ(cmp.wanted, c.wanted) << c.what;
+    EXPECT_EQ(cmp.within == &kSmall, c.within) << c.what;
+  }
+}
+
+// Frame after frame: a copy is left pending for the next frame's start, a spoilt window is swapped
+// whole and held again afterwards, and a scaled window that was swapped whole takes boxes next.
+TEST(PresentPlan, WhatAPresentLeavesIsWhatTheNextOneStartsFrom) {
+  PresentState s = Held(true);
+  PresentPlan p = PlanPresent(s, Frame(true, &kSmall));
+  AfterPresent(s, p, Frame(true, &kSmall));
+  EXPECT_EQ(s.pending, PendingShow::kCopy);
+  EXPECT_EQ(s.pendingBoxes, p.copies);
+  EXPECT_FALSE(s.frameOpen);
+  EXPECT_TRUE(s.windowHolds);
+  // No frame drawn since: nothing new to show.
+  p = PlanPresent(s, Frame(true, nullptr));
+  EXPECT_EQ(p.show, Show::kWait);
+  AfterPresent(s, p, Frame(true, nullptr));
+  EXPECT_EQ(s.pending, PendingShow::kNone);
+  s.stale = true;
+  s.frameOpen = true;
+  p = PlanPresent(s, Frame(true, &kSmall));
+  EXPECT_EQ(p.show, Show::kSwapLater);
+  AfterPresent(s, p, Frame(true, &kSmall));
+  EXPECT_EQ(s.pending, PendingShow::kSwap);
+  EXPECT_FALSE(s.stale);
+  s.frameOpen = true;
+  EXPECT_EQ(PlanPresent(s, Frame(true, &kSmall)).show, Show::kCopyLater);
+
+  PresentState t = Held(false);
+  t.scaledHeld = false;
+  const PresentFrame f = Frame(false, &kSmall);
+  p = PlanPresent(t, f);
+  EXPECT_EQ(p.scale, Scale::kWhole);
+  AfterPresent(t, p, f);
+  EXPECT_TRUE(t.scaledHeld);
+  EXPECT_TRUE(t.targetKept);
+  t.frameOpen = true;
+  p = PlanPresent(t, f);
+  EXPECT_EQ(p.scale, Scale::kBoxes);
+  EXPECT_EQ(p.show, Show::kCopy);
+  // Spoilt while nothing could be shown (no size): the window is not taken as held afterwards.
+  t.stale = true;
+  PresentFrame none = f;
+  none.windowW = 0;
+  AfterPresent(t, PlanPresent(t, none), none);
+  EXPECT_FALSE(t.scaledHeld);
+}
