@@ -133,6 +133,7 @@ class DeviceBase : public Device {
   virtual void TextureDestroyed(TextureImpl*) {}
   // A lock of bytes [offset, end) of a vertex buffer, and its end.
   virtual void VertexBufferLocked(VertexBufferImpl*, uint32_t /*offset*/, uint32_t /*end*/) {}
+  virtual void VertexBufferUnlocked(VertexBufferImpl*) {}
   virtual void VertexBufferDestroyed(VertexBufferImpl*) {}
 
   const PresentParams& Params() const { return pp_; }

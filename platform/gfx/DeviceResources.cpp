@@ -120,6 +120,7 @@ uint8_t* VertexBufferImpl::Reach(uint64_t end) {
 HRESULT VertexBufferImpl::Unlock() {
   if (!locked_) return ERR_INVALIDCALL;
   locked_ = false;
+  if (dev_) dev_->VertexBufferUnlocked(this);
   return OK;
 }
 

@@ -79,12 +79,34 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     return true;
   }
 
+  // A buffer written again with the bytes it held keeps its version: its draws' memos still hold,
+  // and nothing is sent again. The bytes a lock hands out are kept until the unlock to see that
+  // (those of one lock at a time; a lock made while another is open counts as a change).
   void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
-    if (GlOf(vb).frame == frame_) DrawHeldNow();  // its bytes are about to change under held draws
-    GlOf(vb).version = ++versions_;
-    vertices_.Locked(vb, offset, end);
+    if (locked_.vb) {
+      BytesChanged(vb, offset, end);
+      return;
+    }
+    locked_.vb = vb;
+    locked_.offset = offset;
+    locked_.bytes.assign(vb->bits_.begin() + offset, vb->bits_.begin() + end);
+  }
+  void VertexBufferUnlocked(VertexBufferImpl* vb) override {
+    if (vb != locked_.vb) return;
+    locked_.vb = nullptr;
+    uint8_t* now = vb->bits_.data() + locked_.offset;
+    const size_t n = locked_.bytes.size();
+    if (std::memcmp(now, locked_.bytes.data(), n) == 0) return;
+    // The draws held from it this frame are drawn now with the bytes they were held with.
+    if (GlOf(vb).frame == frame_ && holder_.Holding()) {
+      std::swap_ranges(now, now + n, locked_.bytes.begin());
+      DrawHeldNow();
+      std::swap_ranges(now, now + n, locked_.bytes.begin());
+    }
+    BytesChanged(vb, locked_.offset, static_cast<uint32_t>(locked_.offset + n));
   }
   void VertexBufferDestroyed(VertexBufferImpl* vb) override {
+    if (vb == locked_.vb) locked_.vb = nullptr;
     if (!vb->backEnd) return;
     if (GlOf(vb).frame == frame_) DrawHeldNow();
     memos_.Forget(vb);
@@ -208,6 +230,11 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
  private:
   void Current() {
     if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(win_, ctx_);
+  }
+  void BytesChanged(VertexBufferImpl* vb, uint32_t offset, uint32_t end) {
+    if (GlOf(vb).frame == frame_) DrawHeldNow();  // its bytes change under held draws
+    GlOf(vb).version = ++versions_;
+    vertices_.Locked(vb, offset, end);
   }
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
   uint32_t Stride() const { return stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_)); }
@@ -485,6 +512,11 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   CoverTexture covers_[kStageCount];
   std::vector<Piece> pieces_;  // empty: the draw is issued once
   std::vector<uint32_t> readRows_;
+  struct {
+    VertexBufferImpl* vb = nullptr;  // locked, its bytes at the lock kept
+    uint32_t offset = 0;
+    std::vector<uint8_t> bytes;
+  } locked_;
   // Held frames.
   uint64_t frame_ = 1, versions_ = 0;
   StateHasher stateHasher_;

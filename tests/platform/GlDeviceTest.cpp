@@ -1572,6 +1572,68 @@ TEST(GlTargetTest, VertexBuffersPlacedAgainWhenTheirSharedObjectGrowsDrawTheirOw
   large->Release();
 }
 
+// A vertex buffer written again with the bytes it held is taken as unchanged: a frame drawn as it
+// comes sends nothing more than a frame that did not write it. Written with other bytes between
+// two draws of one frame, the first draw shows the bytes it was made with and the second the new
+// ones, whether the frame is held until Present or drawn as it comes.
+TEST(GlTargetTest, ABufferWrittenWithTheBytesItHeldChangesNothingAndOneChangedBetweenDrawsShowsBoth) {
+  const std::vector<uint8_t> a = Pack(0x044, Quad(4, 4, 12, 12, false, 0xFFFF0000u)),
+                             b = Pack(0x044, Quad(30, 20, 40, 30, false, 0xFF00FF00u));
+  for (int kept : {1, 0}) {
+    const std::string what = kept ? "held" : "drawn as it comes";
+    Target t(W, H, W, H, SwapKeeps(kept == 1));
+    Device* d = t.dev;
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(static_cast<uint32_t>(a.size()), 0, 0x044, POOL_MANAGED, vb), OK);
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+      uint8_t* p = nullptr;
+      ASSERT_EQ(vb->Lock(0, static_cast<uint32_t>(bytes.size()), p), OK);
+      std::memcpy(p, bytes.data(), bytes.size());
+      vb->Unlock();
+    };
+    // One frame: a draw of the buffer, `between`, and a second draw of it.
+    auto frame = [&](const std::vector<uint8_t>* between) {
+      d->Clear(CLEAR_TARGET, 0xFF000000u, 0, 0);
+      d->BeginScene();
+      d->SetStreamSource(0, vb, static_cast<uint32_t>(a.size() / 4));
+      d->SetVertexShader(0x044);
+      d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2);
+      if (between) write(*between);
+      d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2);
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+    };
+    write(a);
+    frame(nullptr);
+    frame(nullptr);
+    uint64_t before = GlCallCounts(d).calls;
+    frame(nullptr);
+    const uint64_t plain = GlCallCounts(d).calls - before;
+    before = GlCallCounts(d).calls;
+    write(a);
+    frame(&a);
+    EXPECT_EQ(GlCallCounts(d).calls - before, plain) << what << ": the same bytes written";
+    std::vector<uint32_t> px = t.Read();
+    EXPECT_EQ(px[8 * W + 8], 0xFFFF0000u) << what;
+    EXPECT_EQ(px[25 * W + 35], 0xFF000000u) << what;
+
+    frame(&b);
+    px = t.Read();
+    EXPECT_EQ(px[8 * W + 8], 0xFFFF0000u) << what << ": the draw before the change";
+    EXPECT_EQ(px[25 * W + 35], 0xFF00FF00u) << what << ": the draw after it";
+    frame(nullptr);
+    px = t.Read();
+    EXPECT_EQ(px[8 * W + 8], 0xFF000000u) << what << ": the next frame";
+    EXPECT_EQ(px[25 * W + 35], 0xFF00FF00u) << what << ": the next frame";
+    vb->Release();
+  }
+}
+
 // The window pixels a changed box of the picture is scaled into hold every pixel whose linear
 // filter reads a texel of the box, whatever the scale, and stay within the picture's place in
 // the window: checked against the filter's own taps at each window pixel.
