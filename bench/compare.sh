@@ -14,7 +14,9 @@
 # in every round: "all", the machine's every core (llvmpipe starts a thread a core), or a CPU list
 # for taskset ("0,1": the X server and the program both run on those cores alone, and llvmpipe,
 # which counts the cores it may use, starts two threads).
-# Frames are counted by Mesa's HUD (it counts any GL program's swaps and shows nothing).
+# Our game's frames are counted from its own frame log (SELV_FRAME_LOG: its presents, some of which
+# copy boxes into the window without a swap), other programs' by Mesa's HUD (it counts any GL
+# program's swaps and shows nothing).
 # blockattack is not paced, so only CPU a frame is compared with it; our still screens and the
 # floor are paced, so CPU use (% of a core) is compared there. llvmpipe takes every free core, so
 # compare only within one run.
@@ -115,6 +117,7 @@ measure() {
   start_x
   (cd "$data" && exec "${PIN[@]}" env DISPLAY=":$DISP" "${GAME_ENV[@]}" \
      GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0.25 GALLIUM_HUD_DUMP_DIR="$hud" \
+     SELV_FRAME_LOG="$hud/presents" SELV_FRAME_LOG_EVERY=6 \
      SELV_SCREEN_SCRIPT="$script" "$@") >"$WORK/$name.log" 2>&1 &
   local gpid=$!
   PIDS+=("$gpid")
@@ -131,11 +134,12 @@ measure() {
   if [ -n "${WINDOW:-}" ] && ! check_window "$name" "$gpid" "$WINDOW"; then stop_x; return 1; fi
   snap "$tag-r$ROUND-start"
   local n0 c0 x0 t0 n1 c1 x1 t1
-  n0=$(cat "$hud/fps" 2>/dev/null | wc -l)
+  local p0 p1
+  n0=$(cat "$hud/fps" 2>/dev/null | wc -l); p0=$(tail -n1 "$hud/presents" 2>/dev/null || true)
   c0=$(cpu_ticks "$gpid"); x0=$(cpu_ticks "$XPID"); t0=$(now)
   sleep "$MEASURE"
   c1=$(cpu_ticks "$gpid"); x1=$(cpu_ticks "$XPID"); t1=$(now)
-  n1=$(cat "$hud/fps" 2>/dev/null | wc -l)
+  n1=$(cat "$hud/fps" 2>/dev/null | wc -l); p1=$(tail -n1 "$hud/presents" 2>/dev/null || true)
   snap "$tag-r$ROUND-end"
   if [ "$ba" = 1 ]; then
     # Ended as a window manager's close would, so that it removes its marker itself.
@@ -157,9 +161,15 @@ measure() {
       echo "$name: the run showed the screens $shown, not $shows" >&2; return 1
     fi
   fi
-  # The HUD's samples of the window: their mean is the frame rate.
+  # Our game's frames are its presents, from its frame log: a present that shows only the changed
+  # boxes copies them into the window without a swap, which the HUD does not count. Other programs:
+  # the HUD's samples of the window, whose mean is the frame rate.
   local fps
-  fps=$(awk -v a="$n0" -v b="$n1" 'NR > a && NR <= b { s += $1; n++ } END { if (n) printf "%.1f", s / n; else print 0 }' "$hud/fps")
+  if [ -n "$p0" ] && [ -n "$p1" ] && [ "${p0%% *}" != first ] && [ "$p0" != "$p1" ]; then
+    fps=$(awk -v a="$p0" -v b="$p1" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "%.1f", (y[1] - x[1]) / (y[2] - x[2]) }')
+  else
+    fps=$(awk -v a="$n0" -v b="$n1" 'NR > a && NR <= b { s += $1; n++ } END { if (n) printf "%.1f", s / n; else print 0 }' "$hud/fps")
+  fi
   awk -v cores="$CORES_NOW" -v name="$name" -v fps="$fps" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v hz="$TICKS" \
       -v t0="$t0" -v t1="$t1" -v r="$renderer" 'BEGIN {
     cpu = c / hz; xcpu = x / hz; span = t1 - t0; frames = fps * span; ms = 0; xms = 0
