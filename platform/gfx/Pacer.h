@@ -22,8 +22,9 @@ class Pacer {
   void BeforeSwap();
   // After the swap: notices swaps that did not wait and moves the deadline on.
   void AfterSwap();
-  // In place of a swap that would show nothing new: sleeps until the refresh the swap would have
-  // waited for (the next deadline when pacing, else the next refresh after the last swap's).
+  // In place of a swap (a present that shows nothing new, or one shown by copying boxes into the
+  // window, which does not wait): sleeps until the refresh the swap would have waited for (the
+  // next deadline when pacing, else the next refresh after the last swap's).
   void WaitInsteadOfSwap();
 
   bool Pacing() const { return pacing_; }

@@ -1811,6 +1811,22 @@ TEST(GlTargetTest, CopiedBoxesLeaveTheWindowShowingWhatItsBackBufferHolds) {
     frame(33);
     EXPECT_EQ(Differing(shown(), backBuffer()), 0) << where << ", copied again";
     EXPECT_EQ(LastFrameStats(d).copies, copies + 5) << where;
+
+    // A copy waits for the refresh as a swap does: one present a frame, the sprite moving.
+    const double hz = plat::DesktopMode().RefreshRate > 0 ? plat::DesktopMode().RefreshRate : 60.0;
+    const uint64_t before = LastFrameStats(d).copies;
+    const int n = 20;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+      d->Clear(CLEAR_TARGET, 0xFF204060u, 0, 0);
+      d->BeginScene();
+      t.Draw(0x044, Quad(float(i % 2), 4, float(i % 2) + 5, 11, false, 0xFFFF8000u), PT_TRIANGLESTRIP, 2);
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(LastFrameStats(d).copies, before + n - 1) << where;
+    EXPECT_GE(secs, 0.9 * (n - 3) / hz) << where << ": copies came faster than the display refreshes";
   }
 }
 
