@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/uErrorLog.h"
 #include "core/uOptions.h"
@@ -64,6 +67,32 @@ int OpenFolder(const std::string& path, std::vector<std::string>& reasons) {
   return fd;
 }
 
+// The path with every link followed; empty when it cannot be found.
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// The folder of the file a path names, every link followed.
+std::string FolderOfPath(const std::string& file) {
+  const std::string real = RealPath(file);
+  const size_t slash = real.rfind('/');
+  return slash == std::string::npos ? std::string() : real.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The folder to name when another process holds the lock of folder: this copy's own data folder
+// when the folder is it or its own PlayerData, else (a folder reached through a link, which another
+// data folder may share) that folder itself.
+std::string HeldFolder(const std::string& folder, const std::string& playerData) {
+  const std::string real = RealPath(folder), dir = RealPath(Dir);
+  if (real.empty() || dir.empty() || real == dir) return Dir;
+  const std::string name = playerData.substr(playerData.rfind('/') + 1);
+  return real == dir + "/" + name ? Dir : real;
+}
+
 }  // namespace
 
 TFolderLock::~TFolderLock() { Release(); }
@@ -80,10 +109,22 @@ TFolderLock::TResult TFolderLock::Take(std::string& why) {
   const std::string playerData = ResolvePath(PlayerDataDir), file = ResolvePath(PlayerDataDir + "\\Game.lock"),
                     data = ResolvePath(Dir);
   std::vector<std::string> reasons;
+  std::vector<std::pair<dev_t, ino_t>> locked;
   for (int which = 0; which < 3; ++which) {
     const std::string& path = which == 0 ? file : which == 1 ? playerData : data;
     const int fd = which == 0 ? OpenLockFile(path, reasons) : OpenFolder(path, reasons);
     if (fd < 0) continue;
+    // One lock a file system object: two locks of one process on one object (a PlayerData that is
+    // a link to the data folder) would refuse each other.
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(locked.begin(), locked.end(), id) != locked.end()) {
+        ::close(fd);
+        continue;
+      }
+      locked.push_back(id);
+    }
     int r;
     do {
       r = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -96,6 +137,7 @@ TFolderLock::TResult TFolderLock::Take(std::string& why) {
     ::close(fd);
     if (e == EWOULDBLOCK) {
       Release();
+      why = HeldFolder(which == 0 ? FolderOfPath(path) : path, playerData);
       return TResult::HeldElsewhere;
     }
     reasons.push_back(Reason("cannot lock", path, e));
@@ -116,7 +158,7 @@ bool TakeFolderLockOrTell(TFolderLock& lock) {
       return true;
     case TFolderLock::TResult::HeldElsewhere: break;
   }
-  LogLine("Project: Another copy of the game is running in \"" + Dir + "\"; this one ends");
+  LogLine("Project: Another copy of the game is running in \"" + why + "\"; this one ends");
   plat::MessageBox(ApplicationTitle, kAlreadyRunningText, plat::BoxIcon::Information);
   return false;
 }

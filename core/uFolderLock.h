@@ -22,8 +22,11 @@ class TFolderLock {
   TFolderLock(const TFolderLock&) = delete;
   TFolderLock& operator=(const TFolderLock&) = delete;
 
-  // Takes the lock without waiting; the PlayerData folder is made when missing. Unavailable:
-  // why := what failed on each, the path and the system's reason.
+  // Takes the lock without waiting; the PlayerData folder is made when missing. One object reached by
+  // two of the paths (a PlayerData that is a link to the data folder) is locked once. Unavailable:
+  // why := what failed on each, the path and the system's reason. HeldElsewhere: why := the folder
+  // whose lock is held: the data folder, or a folder that a link leads to and another data folder
+  // may share.
   TResult Take(std::string& why);
   bool Held() const { return !fds_.empty(); }
 
@@ -33,8 +36,9 @@ class TFolderLock {
 };
 
 // The game's start: takes the lock before anything is written. Another copy in the folder: one log
-// line, a box that says so, and false (the game ends). Where no lock at all can be made, one log
-// line names why and says that a second copy is not kept out, and the game goes on without it.
+// line that names the folder whose lock is held, a box that says so, and false (the game ends).
+// Where no lock at all can be made, one log line names why and says that a second copy is not kept
+// out, and the game goes on without it.
 [[nodiscard]] bool TakeFolderLockOrTell(TFolderLock& lock);
 
 // With the lock held, at the start: removes the temporary files that saves cut short (a killed copy)

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,6 +298,8 @@ constexpr int kMaxLinks = 40;
 constexpr const char kTemporarySuffix[] = ".tmp";
 constexpr size_t kTemporaryRandom = 6;
 constexpr size_t kTemporaryTail = 1 + kTemporaryRandom + sizeof kTemporarySuffix - 1;
+// Temporaries made in turn when a start's sweep takes each before its lock.
+constexpr int kTemporaryTries = 8;
 
 // The folder part of a path with its last separator ("/a/b/" of "/a/b/c").
 std::string FolderOf(const std::string& path) {
@@ -342,9 +345,36 @@ std::string SavedNameOf(const std::string& name) {
   return name.substr(0, at);
 }
 
+// Takes the lock of a temporary without waiting; EINTR is retried. A writer holds it from the
+// temporary's making until its rename; the kernel drops it with a killed writer.
+int LockNow(int fd) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
+bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the temporary name of folder dir when no writer holds its lock: one cut short, whose
+// writer was killed. One another copy writes (a folder shared through a link) stays, and so does one
+// that cannot be opened or locked. Opened without following a link or waiting (a FIFO put there).
+bool RemoveIfAbandoned(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat held, named;
+  // Still the file locked when it is removed: not one made since under the name.
+  const bool abandoned = LockNow(fd) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                         ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameObject(held, named);
+  const bool removed = abandoned && ::unlinkat(dir, name, 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
 // Removes the regular files of folder that are temporaries of a save of a file that saved accepts
 // (given that file's name), and of its subfolders (not those reached through a link) down to depth
-// more levels. The count removed.
+// more levels, but for those a writer still holds. The count removed.
 template <class Saved>
 int RemoveTemporariesIn(const std::string& folder, int depth, const Saved& saved) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -361,7 +391,7 @@ int RemoveTemporariesIn(const std::string& folder, int depth, const Saved& saved
       continue;
     }
     const std::string savedName = SavedNameOf(name);
-    if (S_ISREG(st.st_mode) && !savedName.empty() && saved(savedName) && ::unlinkat(::dirfd(d), e->d_name, 0) == 0)
+    if (S_ISREG(st.st_mode) && !savedName.empty() && saved(savedName) && RemoveIfAbandoned(::dirfd(d), e->d_name))
       ++removed;
   }
   ::closedir(d);
@@ -392,12 +422,29 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std:
     return false;
   }
   // A temporary file of its own beside the target: two writers of one file never write into one
-  // temporary, and the rename stays within one file system.
-  std::string tmp = target + "." + std::string(kTemporaryRandom, 'X') + kTemporarySuffix;
-  const int fd = ::mkostemps(tmp.data(), sizeof kTemporarySuffix - 1, O_CLOEXEC);
-  if (fd < 0) {
-    why = SystemReason("cannot create a temporary file for", target);
-    return false;
+  // temporary, and the rename stays within one file system. Locked until the rename, so that a start
+  // of another copy whose folder shares this one through a link leaves it alone.
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    if (tries == kTemporaryTries) {
+      why = "cannot lock a temporary file for \"" + target + "\"";
+      return false;
+    }
+    tmp = target + "." + std::string(kTemporaryRandom, 'X') + kTemporarySuffix;
+    fd = ::mkostemps(tmp.data(), sizeof kTemporarySuffix - 1, O_CLOEXEC);
+    if (fd < 0) {
+      why = SystemReason("cannot create a temporary file for", target);
+      return false;
+    }
+    // A start's sweep may have taken it between its making and the lock, and removes it: another.
+    // Where the file system has no locks, no sweep there removes it either.
+    struct stat made, named;
+    const bool locked = LockNow(fd) == 0 || errno != EWOULDBLOCK;
+    if (!locked || ::fstat(fd, &made) != 0 || ::lstat(tmp.c_str(), &named) != 0 || !SameObject(made, named)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
   // The first step that fails gives the reason.
   auto step = [&](bool done, const char* what) {
@@ -408,12 +455,17 @@ bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std:
   bool ok = step(::fchmod(fd, NewFileMode()) == 0, "cannot set the mode of");
   ok = ok && step(WriteAll(fd, bytes), "cannot write");
   ok = ok && step(::fsync(fd) == 0, "cannot write");
+  // The lock belongs to the open file, so a second descriptor keeps it past the close, whose result
+  // counts (a network file system reports its write errors there), until the rename is done.
+  const int hold = ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  ok = ok && step(hold >= 0, "cannot write");
   ok = step(::close(fd) == 0, "cannot write") && ok;
   if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
     why = SystemReason("cannot replace", target);
     ok = false;
   }
   if (!ok) ::unlink(tmp.c_str());
+  if (hold >= 0) ::close(hold);
   return ok;
 }
 

@@ -40,19 +40,21 @@ constexpr size_t kSoundFileLimit = 64u << 20;  // a wave of about six minutes at
 // reader's own missing-file line is left out.
 bool ReadRefused(const std::string& gamePath);
 // Writes a file through a temporary file of a unique name in the same folder ("Game.dat.q3Zx9a.tmp"),
-// renamed over the old one; the file gets the mode a newly made file gets (0666 less the umask). A
-// failed write removes its temporary file. A symbolic link (or a chain of them, up to 40) is
-// followed: the temporary is made beside the file the link leads to and replaces that file, and
-// the link stays; a dangling link saves to the path it names. A link to anything but a regular
-// file (a device, a FIFO, a folder) is not saved through.
+// renamed over the old one; the file gets the mode a newly made file gets (0666 less the umask). The
+// writer holds an exclusive flock on its temporary until the rename. A failed write removes its
+// temporary file. A symbolic link (or a chain of them, up to 40) is followed: the temporary is made
+// beside the file the link leads to and replaces that file, and the link stays; a dangling link
+// saves to the path it names. A link to anything but a regular file (a device, a FIFO, a folder) is
+// not saved through.
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes);
 // The same; on failure why := the step that failed, the real path and the system's reason
 // ("cannot write \"/data/PlayerData/Game.dat.q3Zx9a.tmp\": No space left on device", "cannot create
 // a temporary file for \"/data/PlayerData/Game.dat\": Permission denied").
 [[nodiscard]] bool WriteFileAtomic(const std::string& gamePath, const std::string& bytes, std::string& why);
 // Removes what saves of a file that were cut short (a killed process) left: the regular files named
-// as WriteFileAtomic names its temporaries, beside the file and beside the file its links lead to.
-// Nothing else is touched. Only for a file no other process is saving. The count removed.
+// as WriteFileAtomic names its temporaries whose lock no process holds, beside the file and beside
+// the file its links lead to. Nothing else is touched: a save in progress in another process (a copy
+// whose folder shares the file through a link) keeps its temporary. The count removed.
 int RemoveSaveTemporaries(const std::string& gamePath);
 // The same for every file of a folder and of its subfolders down to depth levels (subfolders reached
 // through a link are not entered) whose name saved accepts ("Body.tga" for "Body.tga.q3Zx9a.tmp").

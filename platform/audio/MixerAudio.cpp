@@ -181,8 +181,12 @@ class MixerLayer final : public IAudio {
     wave::PcmLayout layout;
     uint64_t print = 0;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
-    const bool ok = wave::PcmLayoutOf(fd, size, layout) && wave::SampledPrint(fd, size, print);
+    const bool laidOut = wave::PcmLayoutOf(fd, size, layout);
+    const bool ok = laidOut && wave::SampledPrint(fd, size, print);
+    // A sound wave of more channels than the converter takes: the reason a loaded one gets.
+    const bool tooWide = !laidOut && wave::PcmLayoutOf(fd, size, layout, wave::kWaveChannels);
     ::close(fd);
+    if (tooWide) return FailHandle(AUDIO_ERROR_FORMAT);
     if (!ok) return FailHandle(AUDIO_ERROR_FILEFORM);
     std::shared_ptr<Wave> wave;
     for (auto& [h, s] : samples_)

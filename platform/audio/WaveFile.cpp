@@ -25,7 +25,7 @@ uint16_t Le16(const uint8_t* s) { return static_cast<uint16_t>(s[0] | (s[1] << 8
 // Reads n bytes at an offset; false when not all of them could be read.
 using ReadAt = std::function<bool(uint64_t offset, uint8_t* buffer, size_t n)>;
 
-bool LayoutOf(uint64_t size, const ReadAt& read, PcmLayout& out) {
+bool LayoutOf(uint64_t size, const ReadAt& read, PcmLayout& out, uint32_t maxChannels) {
   uint8_t head[12];
   if (size < 12 || !read(0, head, 12) || !IsRiffWave(head, 12)) return false;
   bool haveFormat = false;
@@ -51,7 +51,7 @@ bool LayoutOf(uint64_t size, const ReadAt& read, PcmLayout& out) {
         l.Format = AUDIO_F32LSB;
       else
         return false;
-      if (channels < 1 || channels > 8 || rate < 1 || rate > 384000 || align != channels * bits / 8) return false;
+      if (channels < 1 || channels > maxChannels || rate < 1 || rate > 384000 || align != channels * bits / 8) return false;
       l.Channels = channels;
       l.Rate = rate;
       l.FrameBytes = align;
@@ -147,7 +147,7 @@ bool IsRiffWave(const uint8_t* p, size_t n) {
 
 uint64_t Fnv1a(const uint8_t* p, size_t n) { return Mix(1469598103934665603ull, p, n); }
 
-bool PcmLayoutOf(const uint8_t* p, size_t n, PcmLayout& out) {
+bool PcmLayoutOf(const uint8_t* p, size_t n, PcmLayout& out, uint32_t maxChannels) {
   return LayoutOf(
       n,
       [&](uint64_t offset, uint8_t* buffer, size_t count) {
@@ -155,12 +155,13 @@ bool PcmLayoutOf(const uint8_t* p, size_t n, PcmLayout& out) {
         std::memcpy(buffer, p + offset, count);
         return true;
       },
-      out);
+      out, maxChannels);
 }
 
-bool PcmLayoutOf(int fd, uint64_t size, PcmLayout& out) {
+bool PcmLayoutOf(int fd, uint64_t size, PcmLayout& out, uint32_t maxChannels) {
   return LayoutOf(
-      size, [&](uint64_t offset, uint8_t* buffer, size_t count) { return PreadAll(fd, offset, buffer, count); }, out);
+      size, [&](uint64_t offset, uint8_t* buffer, size_t count) { return PreadAll(fd, offset, buffer, count); }, out,
+      maxChannels);
 }
 
 FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }

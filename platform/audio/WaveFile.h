@@ -24,7 +24,7 @@ uint64_t Fnv1a(const uint8_t* p, size_t n);
 // Integer or float PCM as a wave file's header gives it; the sound is the data chunk's bytes.
 struct PcmLayout {
   uint16_t Format = 0;    // an SDL audio format of little-endian samples
-  uint32_t Channels = 0;  // 1..8
+  uint32_t Channels = 0;  // 1..maxChannels of PcmLayoutOf
   uint32_t Rate = 0;      // frames a second
   uint32_t FrameBytes = 0;
   uint64_t DataOffset = 0;  // the data chunk's first byte
@@ -32,11 +32,17 @@ struct PcmLayout {
   bool operator==(const PcmLayout&) const = default;
 };
 
+// The most channels the converter makes the output from, and the most a wave file's reader takes.
+constexpr uint32_t kMixableChannels = 8;
+constexpr uint32_t kWaveChannels = 255;
+
 // The layout of a RIFF wave read from its chunk headers. False unless every chunk lies inside the
-// file, the format chunk is 8-, 16- or 32-bit integer or 32-bit float PCM of 1..8 channels, and a
-// data chunk follows it.
-bool PcmLayoutOf(const uint8_t* p, size_t n, PcmLayout& out);  // of an image in memory
-bool PcmLayoutOf(int fd, uint64_t size, PcmLayout& out);       // of an open file of size bytes
+// file, the format chunk is 8-, 16- or 32-bit integer or 32-bit float PCM of 1..maxChannels
+// channels, and a data chunk follows it.
+bool PcmLayoutOf(const uint8_t* p, size_t n, PcmLayout& out,
+                 uint32_t maxChannels = kMixableChannels);  // of an image in memory
+bool PcmLayoutOf(int fd, uint64_t size, PcmLayout& out,
+                 uint32_t maxChannels = kMixableChannels);  // of an open file of size bytes
 
 // What says a file is still the one loaded: the same file, size and time of change.
 struct FileStamp {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/uFolderLock.h"
@@ -359,4 +363,53 @@ TEST(FileSave, TheStartRemovesTheTemporariesOfEveryFileTheGameSaves) {
   RemoveSaveLeftovers();
   EXPECT_EQ(Tree(d.Path()), expected);
   for (const std::string& f : kept) EXPECT_EQ(d.Read(f), "kept") << f;
+}
+
+// A start's sweep leaves a temporary whose writer lives (another copy saving into a folder shared
+// through a link), and removes it once that writer is killed: the kernel drops its lock.
+TEST(FileSave, TheSweepLeavesATemporaryWhoseWriterLivesAndRemovesItOnceTheWriterIsKilled) {
+  TempDataDir d;
+  d.Write("PlayerData/Game.dat", "game");
+  const std::string tmp = d.Path() + "/PlayerData/Game.dat.Ab12Cd.tmp";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(fd, "half", 4) == 4;
+    (void)!::write(ready[1], &locked, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char locked = 0;
+  ASSERT_TRUE(::read(ready[0], &locked, 1) == 1 && locked);
+  ::close(ready[0]);
+  EXPECT_EQ(RemoveSaveTemporaries("PlayerData\\Game.dat"), 0);
+  EXPECT_EQ(d.Read("PlayerData/Game.dat.Ab12Cd.tmp"), "half") << "a live writer's temporary stays";
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(RemoveSaveTemporaries("PlayerData\\Game.dat"), 1);
+  EXPECT_FALSE(d.Exists("PlayerData/Game.dat.Ab12Cd.tmp"));
+  EXPECT_EQ(d.Read("PlayerData/Game.dat"), "game");
+}
+
+// Saves while sweeps run beside them without a pause (the starts of other copies of a shared folder):
+// every save holds its temporary from its making to its rename, so each one succeeds.
+TEST(FileSave, SavesBesideARunningSweepAllSucceed) {
+  TempDataDir d;
+  std::atomic<bool> saving{true};
+  std::thread sweep([&] {
+    while (saving) (void)RemoveSaveTemporaries("Game.dat");
+  });
+  const std::string image(1u << 20, 's');
+  int failed = 0;
+  std::string why;
+  for (int i = 0; i < 100; ++i)
+    if (!WriteFileAtomic("Game.dat", image + std::to_string(i), why)) ++failed;
+  saving = false;
+  sweep.join();
+  EXPECT_EQ(failed, 0) << why;
+  EXPECT_TRUE(d.Read("Game.dat") == image + "99") << "the last save stands";
+  EXPECT_EQ(Temporaries(d.Path()), std::vector<std::string>{});
 }

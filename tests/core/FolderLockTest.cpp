@@ -297,3 +297,61 @@ TEST(FolderLock, WithoutAnyLockTheStartGoesOnAndSaysASecondCopyIsNotKeptOut) {
                      "\": Not a directory): a second copy started in this folder is not kept out\n");
   EXPECT_EQ(boxes.texts, std::vector<std::string>{});
 }
+
+// A PlayerData that is a link to the data folder itself is one folder: locked once, so the copy
+// runs, and a second copy is refused on it as ever.
+TEST(FolderLock, APlayerDataThatIsTheDataFolderIsLockedOnce) {
+  BoxRecorder boxes;
+  for (const bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "ln -s <data folder> PlayerData" : "ln -s . PlayerData");
+    TempDataDir d;
+    fs::create_directory_symlink(absolute ? d.Path() : ".", d.Path() + "/PlayerData");
+    {
+      TFolderLock first, second;
+      ASSERT_TRUE(TakeFolderLockOrTell(first));
+      EXPECT_TRUE(first.Held());
+      EXPECT_FALSE(d.Exists("Error.log"));
+      EXPECT_FALSE(TakeFolderLockOrTell(second));
+      EXPECT_EQ(d.Read("Error.log"),
+                "Project: Another copy of the game is running in \"" + d.Path() + "\"; this one ends\r\n");
+    }
+    EXPECT_EQ(FileKind(d.Path() + "/Game.lock"), "file");
+    TFolderLock again;
+    std::string why;
+    EXPECT_EQ(again.Take(why), TResult::Held);
+  }
+}
+
+// Two data folders that share a folder through a link: the second copy's refusal names the folder
+// whose lock the first holds, and the first's own folder is named where that is what is held.
+TEST(FolderLock, TheRefusalNamesTheSharedFolderWhoseLockIsHeld) {
+  BoxRecorder boxes;
+  const struct {
+    const char* what;
+    const char* link;  // in the second data folder, to the first's
+    const char* to;
+    const char* named;  // the first's folder named: "" for the first's data folder
+  } cases[] = {
+      {"the PlayerData folder", "PlayerData", "PlayerData", "/PlayerData"},
+      {"the lock file", "PlayerData/Game.lock", "PlayerData/Game.lock", "/PlayerData"},
+      {"PlayerData a link to the other data folder", "PlayerData", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataDir d;
+    const std::string first = d.Path() + "/First", second = d.Path() + "/Second";
+    fs::create_directories(first + "/PlayerData");
+    fs::create_directories(fs::path(second + "/" + c.link).parent_path());
+    fs::create_symlink(first + "/" + c.to, second + "/" + c.link);
+    TFolderLock held, refused;
+    {
+      testsupport::Override dir(Dir, first), playerData(PlayerDataDir, first + "\\PlayerData");
+      ASSERT_TRUE(TakeFolderLockOrTell(held));
+    }
+    testsupport::Override dir(Dir, second), playerData(PlayerDataDir, second + "\\PlayerData");
+    EXPECT_FALSE(TakeFolderLockOrTell(refused));
+    EXPECT_EQ(d.Read("Second/Error.log"),
+              "Project: Another copy of the game is running in \"" + first + c.named + "\"; this one ends\r\n");
+    EXPECT_EQ(boxes.texts.back(), kAlreadyRunningText);
+  }
+}

@@ -527,3 +527,38 @@ TEST_F(SoundDepotTest, ATrackOverTheSoundLimitIsCheckedByItsHeaderAndPlays) {
   EXPECT_TRUE(depot->IsLoopPlaying(TSample::Music_Map));
   depot.reset();
 }
+
+// A wave of more channels than the mixer makes its output from gives one reason, whether it is read
+// whole (small, or long and read again from its file) or, over the sound file limit, streamed from
+// its file; one of more channels than any wave reader takes is no sound wave at all, at every size.
+TEST_F(SoundDepotTest, AWaveOfTooManyChannelsGivesOneReasonAtEverySize) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const struct {
+    uint32_t channels;
+    const char* reason;  // "" for none: it loads
+  } kinds[] = {{8, ""}, {9, "unsupported sample format"}, {255, "unsupported sample format"},
+               {256, "unsupported file format"}};
+  const uint64_t sizes[] = {4096, 1u << 20, kSoundFileLimit + (1u << 20)};
+  for (const auto& k : kinds) {
+    for (const uint64_t size : sizes) {
+      SCOPED_TRACE(std::to_string(k.channels) + " channels, " + std::to_string(size) + " bytes");
+      auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+      auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+      const uint32_t align = k.channels * 2, data = static_cast<uint32_t>((size - 44) / align * align);
+      dir.Write("Sound/Snd/Music_Menu.wav", "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(k.channels) +
+                                                u32(22050) + u32(22050 * align) + u16(align) + u16(16) + "data" + u32(data));
+      std::filesystem::resize_file(dir.Path() + "/Sound/Snd/Music_Menu.wav", 44 + data);  // silence, held sparse
+      dir.Write("Sound/Snd/descr.txt", "Music_Menu.wav\r\n");
+      dir.Write("Sound/Mus/descr.txt", "");
+      std::filesystem::remove(dir.Path() + "/Error.log");
+      depot = std::make_unique<TSoundDepot>(soundVolume, musicVolume);
+      ASSERT_EQ(Options.SoundEnabled, 1) << Log();
+      const std::string line = "TSoundDepot.InitSample : can't decode file \"" + SoundSndDir + "\\Music_Menu.wav\"";
+      if (*k.reason)
+        EXPECT_NE(Log().find(line + ": " + k.reason + "\r\n"), std::string::npos) << Log();
+      else
+        EXPECT_EQ(Log().find(line), std::string::npos) << Log();
+      depot.reset();
+    }
+  }
+}

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <thread>
 
+#include "tools/datagen/SampleOptions.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -129,6 +131,8 @@ ScreenImage::ScreenImage(const std::string& file) {
 void CopySampleData(const std::string& dir) {
   std::filesystem::copy(std::string(SELV_BUILD_DIR) + "/data", dir,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  // The sample's options, not those a player left in build/data.
+  std::ofstream(dir + "/Options.txt", std::ios::binary | std::ios::trunc) << datagen::SampleOptions();
 }
 
 }  // namespace e2e

@@ -142,6 +142,41 @@ TEST(SecondCopy, ASecondCopyInTheSameFolderEndsAndTheFirstPlaysOn) {
   EXPECT_EQ(disk.Players[1].SavedGame, 1) << "the first copy's running level was saved";
 }
 
+// A PlayerData that is a link to the data folder itself (ln -s . PlayerData): the game starts and
+// plays, saves its player beside its data, and a second copy is still refused, naming the folder.
+TEST(SecondCopy, APlayerDataLinkedToTheDataFolderStartsAndKeepsASecondCopyOut) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  testsupport::TempDataDir d;
+  e2e::CopySampleData(d.Path());
+  std::filesystem::remove_all(d.Path() + "/PlayerData");
+  std::filesystem::create_directory_symlink(".", d.Path() + "/PlayerData");
+  testworld::World::WritePlayer();
+  GameDat.Players[1].HintShown.fill(1);
+  ASSERT_TRUE(SaveGameDat());
+  ASSERT_TRUE(d.Exists("Game.dat"));
+  d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
+  const std::string probe =
+      std::string(kAt) +
+      "at 60\n"
+      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
+      "echo $? > probe-status.txt\n"
+      "at 120\n"
+      "kill -TERM $GAME_PID\n";
+  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 300, probe);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0) << "the first copy";
+  EXPECT_NE(d.Read("frames.txt").find("\n120 "), std::string::npos) << "the first copy played";
+  EXPECT_EQ(d.Read("probe-status.txt"), "1\n") << "the second copy";
+  const std::string log = d.Read("Error.log");
+  EXPECT_EQ(Count(log, "Another copy of the game is running in \"" + d.Path() + "\"; this one ends"), 1) << log;
+  EXPECT_EQ(Count(log, "Another copy"), 1) << log;
+  EXPECT_EQ(Count(log, "without its folder lock"), 0) << log;
+  EXPECT_EQ(FileKind(d.Path() + "/PlayerData"), "link");
+  TGameDat disk;
+  ASSERT_TRUE(ImageToGameDat(d.Read("Game.dat"), disk));
+  EXPECT_EQ(disk.Players[1].SavedGame, 1) << "the running level was saved through the link";
+}
+
 // A copy killed (SIGKILL: no clean-up at all) during a level does not refuse the next start.
 TEST(SecondCopy, AKilledCopyLeavesNoLockBehind) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "screens/uW_Help.h"
 #include "screens/uW_MenuMap.h"
 #include "tests/render/RenderFixtures.h"
+#include "tools/datagen/SampleOptions.h"
 #include "ui/uButtonMaster.h"
 #include "ui/uCheckBox.h"
 #include "ui/uGroup.h"
@@ -50,6 +52,7 @@ const std::string& SharedData() {
       std::string tmpl = (fs::temp_directory_path() / "selv-help-XXXXXX").string();
       Dir = mkdtemp(tmpl.data());
       fs::copy(std::string(SELV_BUILD_DIR) + "/data", Dir, fs::copy_options::recursive);
+      std::ofstream(Dir + "/Options.txt", std::ios::binary | std::ios::trunc) << datagen::SampleOptions();
     }
     ~TCopy() {
       std::error_code ec;

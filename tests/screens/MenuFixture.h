@@ -21,6 +21,7 @@
 #include "screens/uW_ResCreator.h"
 #include "tests/render/RenderFixtures.h"
 #include "ui/uGroup.h"
+#include "tools/datagen/SampleOptions.h"
 #include "ui/uRootServices.h"
 
 // The real root over a copy of the sample data set, on the memory device, with a frame driver,
@@ -37,6 +38,7 @@ struct TSharedData {
     Dir = mkdtemp(tmpl.data());
     fs::copy(std::string(SELV_BUILD_DIR) + "/data", Dir, fs::copy_options::recursive);
     fs::remove(Dir + "/PlayerData/Game.dat");
+    std::ofstream(Dir + "/Options.txt", std::ios::binary | std::ios::trunc) << datagen::SampleOptions();
   }
   ~TSharedData() {
     std::error_code ec;

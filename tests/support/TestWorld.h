@@ -31,6 +31,7 @@
 #include "render/uTGA.h"
 #include "tests/render/GlFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datagen/SampleOptions.h"
 #include "ui/uGroup.h"
 #include "ui/uRootServices.h"
 
@@ -72,7 +73,7 @@ class World {
           tga.replace_extension(".tga");
           if (!fs::exists(tga) && fs::exists(tga.parent_path())) JpegToTga(e.path(), tga);
         }
-    fs::copy_file(data / "Options.txt", here / "Options.txt");
+    std::ofstream(here / "Options.txt", std::ios::binary) << datagen::SampleOptions();  // not a player's own
     fs::create_directory(here / "PlayerData");
     InitAllPaths();
     LoadOptions();

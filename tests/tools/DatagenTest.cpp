@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "core/uOptions.h"
+#include "tests/support/TestSupport.h"
 #include "tests/tools/DataFiles.h"
+#include "tools/datagen/SampleOptions.h"
 
 namespace fs = std::filesystem;
 using namespace datafiles;
@@ -366,6 +369,39 @@ TEST(Datagen, TwoRunsWriteIdenticalFolders) {
     EXPECT_TRUE(it->second == bytes) << rel << " differs between runs";
   }
   fs::remove_all(second);
+}
+
+// The options file is the player's once it is there: every later run of the generator (play.sh runs
+// it at every start) leaves it as the game or the player left it, a link as a link; only a folder
+// without one gets the sample's.
+TEST(Datagen, LaterRunsLeaveTheOptionsFileAsThePlayerLeftIt) {
+  EXPECT_EQ(ReadFile(GeneratedData() + "/Options.txt"), datagen::SampleOptions()) << "a folder without one";
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a link to the player's file" : "the game's file");
+    testsupport::TempDataDir d;
+    const std::string options = d.Path() + "/Options.txt";
+    {
+      // The start-up dialog's Ok.
+      testsupport::Override windowed(selv::Options.Windowed, 0);
+      testsupport::Override width(selv::Options.Width, 1280);
+      testsupport::Override height(selv::Options.Height, 1024);
+      selv::SaveOptions();
+    }
+    const std::string expected = d.Read("Options.txt");
+    ASSERT_NE(expected, datagen::SampleOptions());
+    if (linked) {
+      fs::create_directory(d.Path() + "/Mine");
+      fs::rename(options, d.Path() + "/Mine/Options.txt");
+      fs::create_symlink("Mine/Options.txt", options);
+    }
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(RunDatagen(d.Path())) << "run " << run;
+      EXPECT_EQ(d.Read("Options.txt"), expected) << "after run " << run;
+      EXPECT_EQ(fs::is_symlink(options), linked);
+    }
+    EXPECT_TRUE(d.Exists("Levels/Countries.txt")) << "the rest is written";
+    fs::remove(d.Path() + "-preview.png");
+  }
 }
 
 TEST(Datagen, FontsHoldEveryCharacterTheirTextsUse) {

@@ -4,6 +4,7 @@
 // One writer per group of data files.
 namespace datagen {
 
+// Options.txt, only where the folder has none.
 bool WriteOptions(const std::string& root);
 bool WriteSheets(const std::string& root);
 bool WriteParticles(const std::string& root);
