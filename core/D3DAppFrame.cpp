@@ -170,8 +170,12 @@ intptr_t TD3DApplication::MsgProc(const plat::Msg& m) {
 }
 
 void DispatchMouse() {
+  // A handler may end the input objects (the scene's end): then nothing is left to mark.
+  TMyMouse* const mouse = MyMouse;
+  if (mouse) mouse->BeginDispatch();
   if (CurrentWindow) CurrentWindow->HandleMouse();
   if (RootGroup) RootGroup->HandleMouse();
+  if (mouse && mouse == MyMouse) mouse->EndDispatch();
 }
 
 }  // namespace selv

@@ -67,6 +67,13 @@ bool TMyMouse::NextFrame() {
   return left || right;
 }
 
+void TMyMouse::EndDispatch() {
+  if (Dispatching > 0) --Dispatching;
+  if (Dispatching > 0) return;
+  if (LeftEvent == 1) LeftPressShown = 1;
+  if (RightEvent == 1) RightPressShown = 1;
+}
+
 void TMyMouse::SetPos(int32_t x, int32_t y) {
   MoveFrame = FrameCounter;
   X = x;
@@ -84,7 +91,11 @@ void TMyMouse::ReadCursorPos() {
 bool TMyMouse::ButtonChanged() const { return ButtonFrame == FrameCounter; }
 bool TMyMouse::Moved() const { return MoveFrame == FrameCounter; }
 
-bool TMyMouse::Pressed(int b) const { return b == 0 ? LeftEvent == 1 : b == 1 ? RightEvent == 1 : false; }
+bool TMyMouse::Pressed(int b) const {
+  if (b == 0) return LeftEvent == 1 && !(Dispatching > 0 && LeftPressShown);
+  if (b == 1) return RightEvent == 1 && !(Dispatching > 0 && RightPressShown);
+  return false;
+}
 bool TMyMouse::Released(int b) const { return b == 0 ? LeftEvent == 2 : b == 1 ? RightEvent == 2 : false; }
 bool TMyMouse::IsDown(int b) const { return b == 0 ? LeftDown != 0 : b == 1 ? RightDown != 0 : false; }
 

@@ -47,6 +47,11 @@ class TMyMouse {
   // A release that came in the same pass as its press, held back for the next pass.
   uint8_t LeftUpHeld = 0;
   uint8_t RightUpHeld = 0;
+  // A press that a dispatch has shown already in this pass; the later dispatches of the pass (a
+  // move, a release held back) show no press, so a handler that acts on one acts once.
+  uint8_t LeftPressShown = 0;
+  uint8_t RightPressShown = 0;
+  int32_t Dispatching = 0;  // depth of the dispatches running
 
   // A release whose press no frame update has seen yet is held for the next pass, so that
   // every click shows Pressed and IsDown to one update and Released to the next.
@@ -55,6 +60,7 @@ class TMyMouse {
   void ReadCursorPos();
   bool ButtonChanged() const;
   bool Moved() const;
+  // In a dispatch, only while no earlier dispatch of the pass has shown the press.
   bool Pressed(int button) const;
   bool Released(int button) const;
   bool IsDown(int button) const;
@@ -66,7 +72,12 @@ class TMyMouse {
   void ClearEvents() {
     LeftEvent = 0;
     RightEvent = 0;
+    LeftPressShown = 0;
+    RightPressShown = 0;
   }
+  // Around one message's handlers: at the end, the presses they were shown count as shown.
+  void BeginDispatch() { ++Dispatching; }
+  void EndDispatch();
   // Clears the events; a held release becomes the event of the pass to come. True when one did.
   bool NextFrame();
 };
@@ -78,7 +89,8 @@ int32_t CreateInput();
 void FreeInput();
 // The mouse's next pass; a held release is dispatched as its message would have been.
 void MouseNextFrame();
-// The current window, then the root, get one HandleMouse call each.
+// The current window, then the root, get one HandleMouse call each; a press is shown to the
+// first dispatch of its pass only.
 void DispatchMouse();
 
 }  // namespace selv

@@ -108,7 +108,6 @@ class TW_MenuPlayer : public TW_Menu, public TCurrent<TW_MenuPlayer> {
   TTexRect* Highlight = nullptr;
   int32_t RememberedPlayer = 0;  // follows its profile when players below it are deleted
   bool FromStart = false;
-  int32_t PressTaken = -1;  // frame of the press a slot last took
 
   explicit TW_MenuPlayer(bool fromStart);
   ~TW_MenuPlayer() override;

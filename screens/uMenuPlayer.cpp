@@ -173,9 +173,6 @@ void TW_MenuPlayer::HandleMouse() {
     RequestCursor(ckHover);
     return;
   }
-  // One press selects or acts once, however many mouse messages its frame brings.
-  if (MyMouse->ButtonFrame == PressTaken) return;
-  PressTaken = MyMouse->ButtonFrame;
   if (SoundDepot) SoundDepot->PlaySample(TSample::Button2);
   if (s != Selected)
     SelectSlot(s);

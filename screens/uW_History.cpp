@@ -244,9 +244,7 @@ void TW_History::HandleMouse() {
     ButtonMaster->HandleMouse();
     return;
   }
-  // The mouse is dispatched once per message, so a press and a move in one frame come twice.
-  if (!CanInput() || !MyMouse || !MyMouse->Pressed(0) || MyMouse->ButtonFrame == PressFrame) return;
-  PressFrame = MyMouse->ButtonFrame;
+  if (!CanInput() || !MyMouse || !MyMouse->Pressed(0)) return;
   if (State == hsWaitClick)
     OnButtonUp(ButtonMaster, btNext);
   else

@@ -62,7 +62,6 @@ class TW_History : public TW_Menu, public TCurrent<TW_History> {
   void ShowPageComplete();
 
  private:
-  int32_t PressFrame = -1;  // the frame whose left press was taken: one action per press
   void RemovePage();
   TTexRect256* Picture(int32_t x, int32_t y, const std::string& file, int32_t block);
   std::vector<TTexLabelEx*> TextLines(const std::string& key, uint8_t horzAlign, int32_t x, int32_t firstTop,

@@ -34,9 +34,7 @@ void TCheckBox::SetChecked(bool value) {
 }
 
 void TCheckBox::HandleMouse() {
-  // A press counts once: every mouse message of its frame (a move after it) comes here as well.
-  if (!MyMouse || !MyMouse->Pressed(0) || MyMouse->ButtonFrame == PressTaken || !MouseOver()) return;
-  PressTaken = MyMouse->ButtonFrame;
+  if (!MyMouse || !MyMouse->Pressed(0) || !MouseOver()) return;
   SetChecked(!Checked);
 }
 

@@ -17,7 +17,6 @@ class TCheckBox : public TMenuControl {
   TTexLabelEx* Label = nullptr;
   TTexRect256* Mark = nullptr;  // "\Textures\Options_Mark.tga", visible while ticked
   TChangeEvent OnChange;        // after every change of the tick
-  int32_t PressTaken = -1;      // frame of the press that last toggled the box
 
   // The mark's top-left pixel at (x, y); the caption's top-left corner labelDx pixels right of the
   // picture and labelDy below its top. Calls no handler.

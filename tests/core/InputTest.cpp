@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/uBasic.h"
+#include "core/uCoreLinks.h"
 #include "core/uInput.h"
 #include "core/uTime.h"
 #include "core/uV.h"
@@ -84,6 +86,55 @@ TEST(MyMouse, AReleaseInThePassOfItsPressWaitsForTheNextPass) {
     }
   }
   FrameCounter = 0;
+}
+
+// Mouse messages, each dispatched as it arrives (d press, u release, m move), and frames ('|': the
+// update, then the mouse's next pass). What each dispatch shows a handler of the button (P pressed,
+// R released, - neither) and, in brackets, what each update sees: the press reaches one dispatch and
+// every update of its pass, however the release and the moves fall.
+TEST(MyMouse, APressIsShownToOneDispatchAndToTheUpdateOfItsPass) {
+  struct Recorder : TBasic {
+    std::string* Seen = nullptr;
+    int Button = 0;
+    void HandleMouse() override { *Seen += MyMouse->Pressed(Button) ? 'P' : MyMouse->Released(Button) ? 'R' : '-'; }
+  };
+  struct Case {
+    const char* script;
+    const char* seen;
+  } cases[] = {
+      {"d|u|", "P[P]R[R]"},
+      {"du||", "P-[P]R[R]"},    // the release held back is dispatched with the next pass
+      {"dm|u|", "P-[P]R[R]"},   // a move after the press
+      {"mdmmu||", "-P---[P]R[R]"},
+      {"d|mu|", "P[P]-R[R]"},
+      {"dudu||", "P---[P]R[R]"},  // two clicks in one pass count as one
+  };
+  for (const Case& c : cases)
+    for (int button : {0, 1}) {
+      TMyMouse m;
+      std::string seen;
+      Recorder rec;
+      rec.Seen = &seen;
+      rec.Button = button;
+      testsupport::Override<TMyMouse*> mouse{MyMouse, &m};
+      testsupport::Override<TBasic*> window{CurrentWindow, &rec};
+      testsupport::Override<TMaster*> root{RootGroup, nullptr};
+      testsupport::Override<int32_t> frame{FrameCounter, 30};
+      for (const char* p = c.script; *p; ++p) {
+        switch (*p) {
+          case 'd': m.SetButton(button == 0 ? plat::WM_LBUTTONDOWN : plat::WM_RBUTTONDOWN); break;
+          case 'u': m.SetButton(button == 0 ? plat::WM_LBUTTONUP : plat::WM_RBUTTONUP); break;
+          case 'm': m.SetPos(m.X + 1, 0); break;
+          case '|':
+            seen += std::string("[") + (m.Pressed(button) ? 'P' : m.Released(button) ? 'R' : '-') + "]";
+            ++FrameCounter;
+            MouseNextFrame();
+            continue;
+        }
+        DispatchMouse();
+      }
+      EXPECT_EQ(seen, c.seen) << c.script << ", button " << button;
+    }
 }
 
 TEST(MyMouse, InvalidButtonMessageIsLoggedAndStamped) {

@@ -121,7 +121,10 @@ struct Harness {
       c = next;
     }
   }
+  // A press in a pass of its own, as the shell's frames give every click.
   void Click(int32_t x, int32_t y, int button = 0) {
+    ++FrameCounter;
+    mouse.NextFrame();
     mouse.SetPos(x, y);
     mouse.SetButton(button == 0 ? plat::WM_LBUTTONDOWN : plat::WM_RBUTTONDOWN);
   }

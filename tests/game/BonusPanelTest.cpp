@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
+#include "core/uCoreLinks.h"
 #include "game/uBonusPanel.h"
 #include "render/uTexLabels.h"
 #include "render/uVisual.h"
@@ -256,6 +258,65 @@ TEST(BonusPanel, AHammerInHandAtTheLevelsEndOrThroughAPauseLeavesTheCursorBalanc
   h.root->FreeChildren();
   EXPECT_EQ(h.hooks.CursorCounter, 0);
   EXPECT_EQ(ActiveHammer, nullptr);
+}
+
+// The shell's mouse messages over the panel: each one updates the mouse and is dispatched at once;
+// '|' ends a pass as the shell's frame does (the tree's update, then the mouse's next pass).
+struct ShellPanel : PanelHarness {
+  testsupport::Override<TBasic*> window{CurrentWindow, nullptr};
+  testsupport::Override<TMaster*> rootGroup{RootGroup, nullptr};
+  ShellPanel() { CurrentWindow = panel; }
+  void Play(const std::string& script, int32_t x, int32_t y) {
+    mouse.SetPos(x, y);
+    for (char c : script) {
+      switch (c) {
+        case 'd': mouse.SetButton(plat::WM_LBUTTONDOWN); break;
+        case 'u': mouse.SetButton(plat::WM_LBUTTONUP); break;
+        case 'm': mouse.SetPos(++x, y); break;
+        case '|':
+          root->Update();
+          ++FrameCounter;
+          MouseNextFrame();
+          continue;
+      }
+      DispatchMouse();
+    }
+  }
+};
+
+TEST(BonusPanel, AClickUsesASlotOnceHoweverItsMessagesFallIntoFrames) {
+  const char* scripts[] = {"du|", "d|u|", "dm|u|", "dmu|", "d|mu|"};
+  struct Case {
+    int32_t slot;
+    bool hammerOut;  // taken by its key before the click
+    const char* after;
+    bool hammerAfter;
+    int32_t seconds;  // clock uses seen
+  } cases[] = {
+      {1, false, "1 2 2 2", true, 0},   // the hammer comes out
+      {1, true, "2 2 2 2", false, 0},   // and goes back
+      {2, false, "2 1 2 2", false, 0},  // the sap
+      {3, false, "2 2 1 2", false, 1},  // the clock
+      {4, false, "2 2 2 1", false, 0},  // the lamp
+  };
+  for (const Case& c : cases)
+    for (const char* script : scripts) {
+      SCOPED_TRACE(std::string("slot ") + std::to_string(c.slot) + (c.hammerOut ? " hammer out" : "") + ", " + script);
+      ShellPanel h;
+      nettest::SetBoard(*h.board, {"1 A1 3", "4 5 6"});
+      h.board->AState = NetIdle;
+      h.Counts(2, 2, 2, 2);  // two of each: a second use would show
+      if (c.hammerOut) {
+        ASSERT_TRUE(h.panel->HandleKey(112));
+        ASSERT_NE(ActiveHammer, nullptr);
+      }
+      const int32_t x = h.panel->Slots[c.slot].Rect.X + 10, y = h.panel->Slots[c.slot].Rect.Y + 10;
+      h.Play(script, x, y);
+      EXPECT_EQ(h.CountsText(), c.after);
+      EXPECT_EQ(ActiveHammer != nullptr, c.hammerAfter);
+      EXPECT_EQ(h.hooks.CursorCounter, c.hammerAfter ? -1 : 0) << "the system cursor hidden while the hammer is out";
+      EXPECT_EQ(static_cast<int32_t>(h.hooks.Only("seconds").size()), c.seconds);
+    }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ class MenuRun {
     for (int i = 0; i < n; ++i) {
       Root->Update();
       ++selv::FrameCounter;
-      Mouse.NextFrame();
+      selv::MouseNextFrame();  // a held release is dispatched, as the shell's frame does
     }
   }
   void Key(uint16_t key, int frames = 12) {
@@ -125,6 +125,29 @@ class MenuRun {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+  }
+  // The live objects of a kind in the tree.
+  template <class T>
+  int Count() const {
+    int count = 0;
+    selv::TBasic* n = Root;
+    while (Root->NextInTree(n))
+      if (dynamic_cast<T*>(n) && !n->Dead) ++count;
+    return count;
+  }
+  // Mouse messages at the pixel, each dispatched as it arrives: d press, u release, m a move one
+  // pixel on; '|' ends a frame.
+  void Script(const std::string& script, int x, int y) {
+    Move(x, y);
+    for (char c : script) {
+      if (c == '|') {
+        Frames(1);
+        continue;
+      }
+      if (c == 'm') Mouse.SetPos(++x, y);
+      else Mouse.SetButton(c == 'd' ? plat::WM_LBUTTONDOWN : plat::WM_LBUTTONUP);
+      selv::DispatchMouse();
+    }
   }
   template <class T>
   T* Find() const {

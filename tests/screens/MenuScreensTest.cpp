@@ -515,6 +515,41 @@ TEST(PlayerWindow, SlotClicksRenameAndTheFifthProfile) {
   EXPECT_EQ(GameDat.PlayerCount, 4);
 }
 
+// Every kind of control that acts on a press acts once, whether the release and a move come in the
+// frame of the press or later: a button, a check box, the welcome label and a player row.
+TEST(Menus, APressActsOnceHoweverItsMessagesFallIntoFrames) {
+  for (const char* script : {"du|", "d|u|", "dm|u|", "dmu|"}) {
+    SCOPED_TRACE(script);
+    {
+      MenuRun run;
+      MenuWithPlayers(run, {"Amy", "Bob"});
+      GameDat.FullScreen = 0;
+      run.Script(script, 383, 288);  // Options
+      run.Frames(12);
+      EXPECT_EQ(run.Count<TW_MenuOptions>(), 1);
+      ASSERT_NE(OptionsWindow, nullptr);
+      run.Script(script, 285, 210);  // the full-screen box
+      run.Frames(2);
+      EXPECT_EQ(GameDat.FullScreen, 1);
+      EXPECT_TRUE(OptionsWindow->FullScreenBox->Checked);
+      AppCommand = 0;
+    }
+    {
+      MenuRun run;
+      MenuWithPlayers(run, {"Amy", "Bob"});
+      run.Script(script, 380, 45);  // the welcome label
+      run.Frames(12);
+      EXPECT_EQ(run.Count<TW_MenuPlayer>(), 1);
+      ASSERT_NE(PlayerWindow, nullptr);
+      EXPECT_EQ(PlayerWindow->Selected, 1);
+      run.Script(script, kSlotX, SlotY(2));  // a row not selected: selected, not taken
+      run.Frames(12);
+      EXPECT_EQ(PlayerWindow->Selected, 2);
+      EXPECT_EQ(run.Count<TW_MenuPlayer>(), 1);
+    }
+  }
+}
+
 TEST(PlayerWindow, EscDuringTheOkPressIsCancelInThePlayerAndNameWindows) {
   MenuRun run;
   MenuWithPlayers(run, {"Amy", "Bob"});
