@@ -7,7 +7,8 @@
 # two printed apart and summed; the ratios are taken on the sums, the own-only ratios printed
 # beside them. Our screens (SCREENS): the main menu, the game screen (the automatic player at
 # work) and the still screens (the map, the high scores, the story once its page is typed, the
-# gallery, the options, the statistics panel of a won level); each in every display mode of MODES:
+# gallery, the options, the statistics panel after a won level, a game over and the campaign's last
+# level: stats, statsover, statsfinal); each in every display mode of MODES:
 # an 800x600 window ("window") and full screen with the picture scaled at a server size ("1920x1080",
 # "2560x1440", ...; "full" is 1920x1080). blockattack's menu (and a puzzle in play, when the game
 # screen is measured) run in the window mode's 800x600 server. Each core set of CORES is measured
@@ -30,8 +31,9 @@
 # (full screen: the display's, at its origin) before each measurement; one that has not stops the
 # script.
 # Our screens are measured on the folder a player has after a first start: a preparation run
-# builds the pictures, makes a player and reaches the map, then leaves; for the statistics panel a
-# second one wins level 1 (bench/screens.sh, prepare_stats). Each of our runs marks every screen
+# builds the pictures, makes a player and reaches the map, then leaves; for each statistics panel a
+# second one wins level 1 or level 76, or saves level 1 running for a game over (bench/screens.sh,
+# prepare_stats, prepare_statsfinal, prepare_statsover). Each of our runs marks every screen
 # that opens; a run that shows any screen but the one it names (the panel: the game screen, then
 # the panel) fails the script.
 # With a second build folder, both builds' screens are measured in the same rounds (each on a
@@ -79,7 +81,8 @@ BA=$(command -v blockattack || echo /usr/games/blockattack)
 for m in $MODES; do (mode_screen "$m") || exit 1; done
 command -v xdotool >/dev/null || { echo "no xdotool (apt-get install xdotool): the windows' sizes cannot be checked" >&2; exit 1; }
 [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS"
-case " $SCREENS " in *" stats "*) STATS=1 ;; *) STATS=0 ;; esac
+PANELS=""
+for s in $STATS_SCREENS; do case " $SCREENS " in *" $s "*) PANELS="$PANELS $s" ;; esac; done
 
 TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -110,7 +113,7 @@ measure() {
   local script="$WORK/script-$name.txt"
   : > "$script"
   if [ "$code" != - ]; then
-    screen_script "$name" "$code" "$script"
+    screen_script "$name" "$code" "$script" "$screen"
     # The game's own shot once the screen is at work (the automatic player on the game screen).
     [ -n "${SHOTS:-}" ] && echo "$code 1 300 shot $SHOTS/$tag-r$ROUND-own.tga" >> "$script"
   fi
@@ -189,12 +192,14 @@ ours() {
   name="$1$(mode_tag "$m")"
   [ "$i" -gt 0 ] && name="$name-$((i + 1))"
   data="$WORK/data-$i-$m"
-  if [ "$s" = stats ]; then
-    # The won level, as prepared: a run could have booked it.
-    data="$WORK/stats-$i-$m"
-    cp "$WORK/stats-$i.dat" "$data/PlayerData/Game.dat"
-    set_mode "$data" "$m"
-  fi
+  case " $PANELS " in
+    *" $s "*)
+      # The level, as prepared: a run could have booked it.
+      data="$WORK/$s-$i-$m"
+      cp "$WORK/$s-$i.dat" "$data/PlayerData/Game.dat"
+      set_mode "$data" "$m"
+      ;;
+  esac
   # Shots are compared between builds: every screen then runs at a fixed time factor and seed.
   local fixed=""
   [ -n "${SHOTS:-}" ] && fixed="SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215"
@@ -228,11 +233,11 @@ for i in "${!APPS[@]}"; do
   cp -r "${DATAS[$i]}" "$WORK/data-$i"
   write_options "$WORK/data-$i"
   prepare "${APPS[$i]}" "$WORK/data-$i"
-  [ "$STATS" = 1 ] && prepare_stats "${APPS[$i]}" "$WORK/data-$i" "$WORK/stats-$i.dat"
+  for s in $PANELS; do "prepare_$s" "${APPS[$i]}" "$WORK/data-$i" "$WORK/$s-$i.dat"; done
   for m in $MODES; do
     cp -r "$WORK/data-$i" "$WORK/data-$i-$m"
     set_mode "$WORK/data-$i-$m" "$m"
-    [ "$STATS" = 1 ] && cp -r "$WORK/data-$i-$m" "$WORK/stats-$i-$m"
+    for s in $PANELS; do cp -r "$WORK/data-$i-$m" "$WORK/$s-$i-$m"; done
   done
 done
 for r in $(seq "$ROUNDS"); do

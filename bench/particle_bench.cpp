@@ -1,6 +1,7 @@
 // CPU time of one frame of the heaviest particle load: one master at its limit of 16,384 quads
 // (eight full pools with axis and centre rotation), updated and gathered into its buffer on the
-// memory device. Goal: at most 1 ms per frame.
+// memory device. Goal: at most 1 ms per frame. Beside it, the same master frozen (not updated, as
+// under a panel): its gathering finds nothing changed and writes nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,7 +38,7 @@ void FillMaster(TPartMaster& m) {
   }
 }
 
-void BM_ParticleMasterAtLimit(benchmark::State& state) {
+void Setup() {
   plat::SetMessageBoxHook([](const std::string&, const std::string&, plat::BoxIcon) { return plat::BoxAnswer::Ok; });
   setenv("SELV_VIEWER_SOCKET", "/nonexistent/viewer.sock", 1);
   Options.Width = 800;
@@ -45,6 +46,10 @@ void BM_ParticleMasterAtLimit(benchmark::State& state) {
   ScreenMetrics();
   TimeFactor = TimeFactorSq = 1;
   SetRandSeed(1);
+}
+
+void BM_ParticleMasterAtLimit(benchmark::State& state) {
+  Setup();
   benchdata::BenchMemoryDevice memory;
   gfx::MemoryDevice* dev = memory.Dev();
   {
@@ -61,6 +66,24 @@ void BM_ParticleMasterAtLimit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParticleMasterAtLimit)->Unit(benchmark::kMillisecond);
+
+void BM_ParticleMasterFrozen(benchmark::State& state) {
+  Setup();
+  benchdata::BenchMemoryDevice memory;
+  gfx::MemoryDevice* dev = memory.Dev();
+  {
+    TPartMaster m;
+    FillMaster(m);
+    for (int t = 0; t < 300; ++t) m.Update();
+    m.PartVisual->UpdateVertices();
+    for (auto _ : state) {
+      dev->ClearCalls();
+      m.PartVisual->UpdateVertices();
+    }
+    state.counters["quads"] = m.PartVisual->Quads1 + m.PartVisual->Quads2;
+  }
+}
+BENCHMARK(BM_ParticleMasterFrozen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -85,29 +85,32 @@ prepare() {
 }
 
 # screen_args <screen>: the environment that opens our screen first (menu, game, and the still
-# screens: map, hiscores, story, gallery, options, stats); the game screen with the automatic
-# player at work, a fixed time factor and a fixed seed, so that every run plays the same board. The
-# statistics panel ("stats") needs the player data of prepare_stats: the game screen resumes the won
-# level and opens the panel over it.
+# screens: map, hiscores, story, gallery, options, and the statistics panel: stats after a won
+# level, statsover after a game over, statsfinal after the campaign's last level); the game screen
+# with the automatic player at work, a fixed time factor and a fixed seed, so that every run plays
+# the same board. A statistics panel needs the player data of its preparation (STATS_SCREENS): the
+# game screen resumes the level and opens the panel over it at its end.
 screen_args() {
   case $1 in
     game) echo "SELV_FIRST_SCREEN=4 SELV_AUTO_PLAYER=1 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
-    stats) echo "SELV_FIRST_SCREEN=4 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
+    stats*) echo "SELV_FIRST_SCREEN=4 SELV_FIXED_TIME_FACTOR=1 SELV_RANDOM_SEED=20261215" ;;
     *) echo "SELV_FIRST_SCREEN=$(screen_code "$1")" ;;
   esac
 }
 screen_code() {
   case $1 in
     menu) echo 11 ;; map) echo 15 ;; game) echo 4 ;; hiscores) echo 5 ;; story) echo 6 ;; gallery) echo 7 ;;
-    options) echo 12 ;; stats) echo 16 ;;
+    options) echo 12 ;; stats*) echo 16 ;;
   esac
 }
 # screen_shows <screen>: the codes of the screens a run of it opens (the statistics panel opens
 # over the game screen).
-screen_shows() { case $1 in stats) echo "4 16" ;; *) screen_code "$1" ;; esac; }
+screen_shows() { case $1 in stats*) echo "4 16" ;; *) screen_code "$1" ;; esac; }
 # The screens that show a still picture once open: paced, they are measured in CPU use, beside the
 # floor.
-STILL_SCREENS="map hiscores story gallery options stats"
+STILL_SCREENS="map hiscores story gallery options stats statsover statsfinal"
+# The statistics panels, each prepared by prepare_<screen>.
+STATS_SCREENS="stats statsover statsfinal"
 # screen_settle <screen>: seconds a screen needs after its first frame before it stands still (the
 # story types its page for 600 ticks).
 screen_settle() { case $1 in story) echo 11 ;; *) echo 0 ;; esac; }
@@ -159,15 +162,31 @@ window_size() {
   done
 }
 
-# screen_script <tag> <code> <file>: marks every screen that opens; on the game screen a click skips
-# the intro; before the statistics panel, clicks on the game screen cut the tally of the won level.
+# screen_script <tag> <code> <file> [screen]: marks every screen that opens; on the game screen a
+# click skips the intro; before the statistics panel, clicks on the game screen cut the tally of
+# the won level (after a game over, where the level plays on for a second, only the intro's click).
 screen_script() {
   marks "$1" > "$3"
   [ "$2" = 4 ] && echo "4 1 20 click 700 560" >> "$3"
-  if [ "$2" = 16 ]; then
+  if [ "$2" = 16 ] && [ "${4:-}" = statsover ]; then
+    echo "4 1 20 click 700 560" >> "$3"
+  elif [ "$2" = 16 ]; then
     for f in $(seq 30 30 900); do echo "4 1 $f click 700 560"; done >> "$3"
   fi
   return 0
+}
+
+# record_at <player data file>: the offset of the current player's record in it.
+record_at() {
+  local p
+  p=$(od -A n -t d4 -j 20 -N 4 "$1" | tr -d ' ')
+  [ "$p" -ge 1 ] 2>/dev/null || return 1
+  echo $((0x18 + (p - 1) * 24952))
+}
+# put_bytes <file> <offset> <printf bytes>: writes the bytes over the file's at the offset.
+put_bytes() {
+  # shellcheck disable=SC2059
+  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
 # prepare_stats <game> <data folder> <file>: writes to <file> the player data of a level won and not
@@ -178,11 +197,17 @@ screen_script() {
 # player's record holds the level stored at the win; the panel's opening books it. The last of the
 # files with the saved-level byte set is that record. (The byte: the current player's record at
 # 0x18 + (player - 1) * 24952, the flag at 0xBC in it; the player's number at 0x14.)
+# With a fourth argument, the level (1..76) the player is put on first.
 prepare_stats() {
   local app=$1 data=$2 out=$3 s="$WORK/stats-prepare.txt" dir="$WORK/stats-prepare" f
   rm -rf "$dir" "$WORK"/stats-dat-*
   cp -r "$data" "$dir"
   set_mode "$dir" window
+  if [ -n "${4:-}" ]; then
+    local at
+    at=$(record_at "$dir/PlayerData/Game.dat") || { echo "the prepared folder has no current player" >&2; return 1; }
+    put_bytes "$dir/PlayerData/Game.dat" $((at + 0x0C)) "$(printf '\\%03o\\000\\000\\000' "$4")"
+  fi
   screen_script statsprep 4 "$s"
   for f in $(seq 30 30 60000); do echo "4 1 $f dat $WORK/stats-dat-$f"; done >> "$s"
   printf '16 1 1 keydown 17\n16 1 1 keydown 88\n' >> "$s"
@@ -203,4 +228,31 @@ prepare_stats() {
   done
   rm -rf "$dir" "$WORK"/stats-dat-*
   [ -s "$out" ] || { echo "the statistics panel's preparation kept no won level" >&2; return 1; }
+}
+
+# prepare_statsfinal <game> <data folder> <file>: prepare_stats on the campaign's last level.
+prepare_statsfinal() { prepare_stats "$1" "$2" "$3" 76; }
+
+# prepare_statsover <game> <data folder> <file>: writes to <file> the player data of level 1 saved
+# while it runs, with no life left and one second (60 ticks) of time, so that the game screen
+# resumes it and loses it: a game over, whose panel shows the campaign's totals (screen_args
+# statsover). On a copy of a prepared folder, level 1 runs unpaced for 300 frames from a fixed
+# seed, and Ctrl+X ends the run, which saves the running level.
+prepare_statsover() {
+  local app=$1 data=$2 out=$3 s="$WORK/over-prepare.txt" dir="$WORK/over-prepare" at
+  rm -rf "$dir"
+  cp -r "$data" "$dir"
+  set_mode "$dir" window
+  screen_script overprep 4 "$s"
+  printf '4 1 300 keydown 17\n4 1 300 keydown 88\n' >> "$s"
+  # shellcheck disable=SC2046
+  run_to_end "the game-over panel's preparation" 120 "$dir" "$WORK/over-prepare.log" $(screen_args stats) \
+    SELV_NO_PACING=1 SELV_SCREEN_SCRIPT="$s" "$app" || return 1
+  at=$(record_at "$dir/PlayerData/Game.dat") || { echo "the game-over panel's preparation kept no player" >&2; return 1; }
+  [ "$(od -A n -t u1 -j $((at + 0xBC)) -N 1 "$dir/PlayerData/Game.dat" | tr -d ' ')" = 1 ] ||
+    { echo "the game-over panel's preparation saved no running level" >&2; return 1; }
+  put_bytes "$dir/PlayerData/Game.dat" $((at + 0x10)) '\000\000\000\000'
+  put_bytes "$dir/PlayerData/Game.dat" $((at + 0x80)) '\000\000\160\102'  # 60.0f
+  cp "$dir/PlayerData/Game.dat" "$out"
+  rm -rf "$dir"
 }

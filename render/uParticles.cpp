@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -23,6 +24,13 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kQuadBytes = 6 * static_cast<int32_t>(sizeof(TColorTexVertex));  // 144
 
 float Rnd() { return static_cast<float>(RandomFloat()); }
+
+// Stamps are unique over every emitter of the process, so that an emitter made where a freed one
+// was is never taken for it.
+uint64_t NextStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 }  // namespace
 
@@ -63,10 +71,12 @@ void TParticlePool::KillAll() {
 
 // ---- TParticles ----
 
-TParticles::TParticles() {
+TParticles::TParticles() : stamp_(NextStamp()) {
   for (int32_t i = 0; i < kParticlePool; ++i) DrawOrder[i] = static_cast<int16_t>(i);
   SetInterpolate(false);
 }
+
+void TParticles::Touch() { stamp_ = NextStamp(); }
 
 void TParticles::LoadFromFile(const std::string& path) { LoadFromDesc(ParticleFiles.Get(path)); }
 
@@ -77,6 +87,7 @@ void TParticles::LoadFromText(const std::string& text, const std::string& file) 
 }
 
 void TParticles::LoadFromDesc(const TParticleDesc& d) {
+  Touch();
   Queue = static_cast<uint8_t>(d.Queue);
   Blend = static_cast<uint8_t>(d.Blend);
   BornRadius = d.BornRadius;
@@ -98,6 +109,7 @@ void TParticles::LoadFromDesc(const TParticleDesc& d) {
 }
 
 void TParticles::BuildTables() {
+  Touch();
   if (LifeTime < 1) {
     // No valid age step: the emitter has no particles in use.
     // Told once for a file read once a session.
@@ -129,6 +141,7 @@ void TParticles::BuildTables() {
 }
 
 void TParticles::ResetPool() {
+  Touch();
   Pool.KillAll();
   BornAccum = Queue == pqBurst ? static_cast<float>(Count) : 0.0f;
 }
@@ -144,6 +157,7 @@ void TParticles::SetBirthRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TParticles::MoveEmitter(float x, float y) {
+  Touch();
   PrevEmitterX = EmitterX;
   PrevEmitterY = EmitterY;
   EmitterX = x;
@@ -176,6 +190,7 @@ void TParticles::SetUVIndex(int32_t index) {
                IntToText(kParticleUVMax - 1));
     return;
   }
+  Touch();
   UVIndex = index;
   const TUVRect& uv = ParticleUV[index];
   SpriteU1 = uv.U1, SpriteV1 = uv.V1, SpriteU2 = uv.U2, SpriteV2 = uv.V2;
@@ -295,6 +310,7 @@ void TParticles::EmitBurst() {
 }
 
 void TParticles::Update() {
+  Touch();
   const float tf = TimeFactor, tf2 = TimeFactorSq;
   BornAccum += PartsPerStep * tf;
   if (Emitting) {
@@ -375,12 +391,16 @@ TPartVisual::TPartVisual() {
 
 void TPartVisual::UpdateVertices() {
   int32_t q1 = 0, q2 = 0;
+  now_.clear();
   for (TBasic* c = Next; c; c = c->Next)
     if (auto* e = dynamic_cast<TParticles*>(c)) {
       if (e->Blend == pbAlpha) q1 += e->InUse();
       if (e->Blend == pbAdditive) q2 += e->InUse();
+      now_.push_back({e, e->Stamp(), e->InUse(), e->Blend, e->EnableAxisRotate, e->EnableCenterRotate, e->SpriteU1,
+                      e->SpriteV1, e->SpriteU2, e->SpriteV2});
     }
   if (q1 + q2 > MaxQuads) LogAndTell("TPartVisual.FillPeaks: RectCount is above maximal value");
+  if (MaxQuads == gatheredMax_ && now_ == gathered_) return;
   // Quads past the buffer are not written; the last emitters lose theirs.
   TColorTexVertex* v = VerticesAs<TColorTexVertex>();
   int32_t written = 0;
@@ -393,7 +413,9 @@ void TPartVisual::UpdateVertices() {
     if (pass == pbAlpha) Quads1 = written;
   }
   Quads2 = written - Quads1;
-  UploadBytes(written * kQuadBytes);
+  // After a lock the buffer refused, the next gathering writes again.
+  std::swap(gathered_, now_);
+  gatheredMax_ = UploadBytes(written * kQuadBytes) ? MaxQuads : -1;
 }
 
 void TPartVisual::PrepareDraw() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/uBasic.h"
 #include "core/uMaster.h"
@@ -134,6 +135,11 @@ class TParticles : public TBasic {
   int32_t AliveCount() const;
   // Count within 0..kParticlePool (callers may write Count directly).
   int32_t InUse() const;
+  // Changes with every step, move and set-up (to a value no emitter has had), so that quads
+  // written at one value still hold while it stays. A caller that writes the pool, the draw order
+  // or the tables itself calls Touch.
+  uint64_t Stamp() const { return stamp_; }
+  void Touch();
 
   void Update() override;
 
@@ -146,21 +152,39 @@ class TParticles : public TBasic {
   void EmitBurst();
 
   std::shared_ptr<bool> lifeTimeTold_;  // of the file it was loaded from, when read once a session
+  uint64_t stamp_ = 0;
 };
 
 // Gathers the quads of its sibling emitters into one buffer and draws them with the particle
-// texture: first every alpha emitter in child order, then every additive one.
+// texture: first every alpha emitter in child order, then every additive one. While no emitter
+// has stepped, moved or changed and none has come or gone, the quads of the last gathering stand:
+// nothing is written or sent to the device again.
 class TPartVisual : public TVisual {
  public:
   int32_t MaxQuads = 16384;
-  int32_t Quads1 = 0;  // alpha quads written this frame
-  int32_t Quads2 = 0;  // additive quads written this frame
+  int32_t Quads1 = 0;  // alpha quads of the last gathering
+  int32_t Quads2 = 0;  // additive quads of the last gathering
 
   TPartVisual();
 
   void PrepareDraw() override;     // gathering, stream, identity world, particle texture
   void UpdateVertices() override;  // the gathering; quads past MaxQuads are logged and dropped
   void DrawPrimitives() override;  // the two passes; the additive blend factors stay set
+
+ private:
+  // What an emitter's quads are made from, besides its pool, draw order and tables (its stamp).
+  struct TGathered {
+    const TParticles* Emitter = nullptr;
+    uint64_t Stamp = 0;
+    int32_t InUse = 0;
+    uint8_t Blend = 0;
+    bool AxisRotate = false, CenterRotate = false;
+    float U1 = 0, V1 = 0, U2 = 0, V2 = 0;
+    bool operator==(const TGathered&) const = default;
+  };
+  std::vector<TGathered> gathered_;  // the emitters as they were at the last gathering
+  std::vector<TGathered> now_;       // as they are (kept to spare an allocation a frame)
+  int32_t gatheredMax_ = -1;         // MaxQuads at the last gathering; -1: none stands
 };
 
 // A container whose first child is its particle visual and whose other children are emitters.

@@ -90,14 +90,15 @@ void TVisual::UploadPrimitives(int32_t n) {
   UploadBytes(bytes < BufferBytes ? bytes : BufferBytes);  // never past the list
 }
 
-void TVisual::UploadBytes(int32_t bytes) {
-  if (!VertexBuffer || bytes <= 0) return;
+bool TVisual::UploadBytes(int32_t bytes) {
+  if (!VertexBuffer || bytes <= 0) return true;
   uint8_t* data = nullptr;
   int32_t hr = DevLockVertexBuffer(VertexBuffer.get(), 0, bytes, data);
   CheckResult(hr);
-  if (hr < 0 || !data) return;
+  if (hr < 0 || !data) return false;
   std::memcpy(data, Vertices.data(), bytes);
   CheckResult(DevUnlockVertexBuffer(VertexBuffer.get()));
+  return true;
 }
 
 void TVisual::DrawPrimitives() {

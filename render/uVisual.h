@@ -112,7 +112,9 @@ class TVisual : public TPrior {
     v[3].X = r, v[3].Y = b;
     for (int i = 0; i < 4; ++i) v[i].Z = 0;
   }
-  void UploadBytes(int32_t bytes);
+  // The first bytes of the list into the buffer; false when the buffer refused its lock. With no
+  // buffer there is nothing to send (the list is sent whole when it is made again).
+  bool UploadBytes(int32_t bytes);
 };
 
 // A rectangle in world units.

@@ -9,12 +9,14 @@
 
 #include "core/uPaths.h"
 #include "game/uCountries.h"
+#include "game/uGameLinks.h"
 #include "game/uGameVis.h"
 #include "game/uLevelMap.h"
 #include "game/uScores.h"
 #include "game/uW_Game.h"
 #include "game/uW_Stats.h"
 #include "platform/win/Sys.h"
+#include "render/uPartMaster.h"
 #include "render/uTexLabels.h"
 #include "tests/support/TestWorld.h"
 
@@ -184,6 +186,16 @@ TEST_F(GameScreen, AResumedLevelWithAllPiecesPlacedIsWonThroughTheStatisticsPane
   EXPECT_EQ(LevelStats.Score, before);
   EXPECT_EQ(CurPlayer().Level, 2);
   EXPECT_EQ(CurPlayer().SavedGame, 0);
+  // Once its opening has run out, the panel over the still level sends no vertices, frame after
+  // frame, though the level's particles are there.
+  w.Frames(120);
+  int32_t quads = 0;
+  for (TBasic* c : {static_cast<TBasic*>(g->Particles), static_cast<TBasic*>(BonusHooks().BoardParticles())})
+    if (auto* m = dynamic_cast<TPartMaster*>(c)) quads += m->PartVisual->Quads1 + m->PartVisual->Quads2;
+  EXPECT_GT(quads, 0);
+  w.mem->ClearCalls();
+  w.Frames(10);
+  EXPECT_EQ(w.mem->CountCalls("VB.Lock"), 0);
   // Ok by Enter: the press animation, then the leave state's end, once.
   KeySet = TKeySet{plat::VK_RETURN};
   w.root->HandleKey(plat::VK_RETURN);

@@ -1,6 +1,7 @@
 // The particle visual's buffer and passes on the memory device, and the game master's factories.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,112 @@ TEST(PartVisual, EmittersEndThemselvesAndLeaveTheMaster) {
   EXPECT_EQ(m.ChildCount, 1);
   DrawFrame(env, m);
   EXPECT_EQ(m.PartVisual->Quads1, 0);
+}
+
+// The particle list as bytes.
+std::vector<uint8_t> ListBytes(const TPartVisual& v) { return {v.Vertices.data(), v.Vertices.data() + v.Vertices.size()}; }
+
+// Two emitters at work, then frozen: no step, no move. The frozen frames write and send nothing,
+// and draw what the last gathering drew.
+TEST(PartVisual, AFrozenMasterWritesAndSendsNothing) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  SetRandSeed(7);
+  TPartMaster m;
+  TParticles* a = AddAlive(m, 40, pbAlpha, 0xFF0000A0);
+  a->EnableAxisRotate = a->EnableCenterRotate = true;
+  a->StartSpeed = 0.01f;
+  AddAlive(m, 30, pbAdditive, 0xFF0000B0);
+  for (int t = 0; t < 3; ++t) m.Update();
+  env.Mem->ClearCalls();
+  DrawFrame(env, m);
+  const std::vector<uint8_t> held = ListBytes(*m.PartVisual);
+  std::vector<std::string> first;
+  for (const std::string& c : env.Mem->Calls)
+    if (c.rfind("VB.", 0) != 0) first.push_back(c);
+  for (int frame = 0; frame < 5; ++frame) {
+    env.Mem->ClearCalls();
+    DrawFrame(env, m);
+    EXPECT_EQ(env.Mem->CountCalls("VB.Lock"), 0) << "frame " << frame;
+    EXPECT_EQ(env.Mem->Calls, first) << "frame " << frame;
+  }
+  EXPECT_TRUE(ListBytes(*m.PartVisual) == held);
+  EXPECT_EQ(m.PartVisual->Quads1, 40);
+  EXPECT_EQ(m.PartVisual->Quads2, 30);
+  EXPECT_EQ(env.Log(), "");
+}
+
+// Each change in turn after a frozen frame: the quads are written and sent again exactly when
+// they can differ, and the list then holds what a gathering from scratch gives.
+TEST(PartVisual, EveryChangeOfAnEmitterOrOfTheSetWritesAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(TPartMaster&, TParticles&)> change;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](TPartMaster&, TParticles&) {}, false},
+      {"a step of the master", [](TPartMaster& m, TParticles&) { m.Update(); }, true},
+      {"a step of one emitter", [](TPartMaster&, TParticles& e) { e.Update(); }, true},
+      {"a move", [](TPartMaster&, TParticles& e) { e.MoveEmitter(0.1f, 0.2f); }, true},
+      {"the pool written, then touched", [](TPartMaster&, TParticles& e) { e.Pool[0].X += 0.5f, e.Touch(); }, true},
+      {"the tables built again", [](TPartMaster&, TParticles& e) { e.Size[0] = 2, e.BuildTables(); }, true},
+      {"the sprite", [](TPartMaster&, TParticles& e) { e.SetUVIndex(1); }, true},
+      {"Count written", [](TPartMaster&, TParticles& e) { e.Count = 5; }, true},
+      {"Blend written", [](TPartMaster&, TParticles& e) { e.Blend = pbAdditive; }, true},
+      {"axis rotation switched on", [](TPartMaster&, TParticles& e) { e.EnableAxisRotate = true; }, true},
+      {"centre rotation switched on", [](TPartMaster&, TParticles& e) { e.EnableCenterRotate = true; }, true},
+      {"a sprite corner written", [](TPartMaster&, TParticles& e) { e.SpriteU2 = 0.75f; }, true},
+      {"an emitter gone", [](TPartMaster& m, TParticles& e) { m.RemoveChild(&e, false); }, true},
+      {"an emitter added", [](TPartMaster& m, TParticles&) { AddAlive(m, 3, pbAlpha, 0xFF0000C0); }, true},
+      {"the order of the emitters", [](TPartMaster& m, TParticles& e) { m.MoveToEnd(&e); }, true},
+      {"MaxQuads", [](TPartMaster& m, TParticles&) { m.PartVisual->MaxQuads = 20; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderEnv env;
+    TimeFactor = TimeFactorSq = 1;
+    SetRandSeed(11);
+    TPartMaster m;
+    TParticles* e = AddAlive(m, 12, pbAlpha, 0xFF0000A0);
+    e->StartSpeed = 0.01f;
+    AddAlive(m, 6, pbAdditive, 0xFF0000B0);
+    m.Update();
+    DrawFrame(env, m);
+    DrawFrame(env, m);
+    c.change(m, *e);
+    env.Mem->ClearCalls();
+    DrawFrame(env, m);
+    EXPECT_EQ(env.Mem->CountCalls("VB.Lock"), c.written ? 1 : 0);
+    const std::vector<uint8_t> now = ListBytes(*m.PartVisual);
+    const int32_t q1 = m.PartVisual->Quads1, q2 = m.PartVisual->Quads2;
+    // A gathering from scratch: every emitter touched.
+    for (TBasic* k = m.FirstChild; k; k = k->Next)
+      if (auto* p = dynamic_cast<TParticles*>(k)) p->Touch();
+    DrawFrame(env, m);
+    EXPECT_TRUE(now == ListBytes(*m.PartVisual)) << "the list differs from a gathering from scratch";
+    EXPECT_EQ(q1, m.PartVisual->Quads1);
+    EXPECT_EQ(q2, m.PartVisual->Quads2);
+  }
+}
+
+// A lock the buffer refuses leaves the buffer behind the list: the next frame, frozen or not,
+// sends the quads again.
+TEST(PartVisual, AQuadsUploadThatFailedIsMadeAtTheNextFrame) {
+  RenderEnv env;
+  TimeFactor = TimeFactorSq = 1;
+  TPartMaster m;
+  AddAlive(m, 4, pbAlpha, 0xFF0000A0);
+  m.Update();
+  env.Mem->FailCall("VB.Lock", plat::gfx::ERR_FAIL);
+  DrawFrame(env, m);
+  env.Mem->ClearCalls();
+  DrawFrame(env, m);
+  EXPECT_EQ(env.Mem->CountCalls("VB.Lock"), 1);
+  env.Mem->ClearCalls();
+  DrawFrame(env, m);
+  EXPECT_EQ(env.Mem->CountCalls("VB.Lock"), 0);
+  env.ClearLog();
 }
 
 TEST(GamePartMaster, FactoriesLoadByNameAndPlace) {
