@@ -72,7 +72,13 @@ BoxAnswer MessageBox(const std::string& title, const std::string& text, BoxIcon 
   data.numbuttons = static_cast<int>(b.size());
   data.buttons = b.data();
   int hit = 0;
-  if (SDL_ShowMessageBox(&data, &hit) != 0) {
+  int shown;
+  {
+    const BoxProcessWatch watch;
+    shown = SDL_ShowMessageBox(&data, &hit);
+  }
+  // Not shown, or closed by an end signal: the text goes to standard error.
+  if (shown != 0) {
     std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
     return def;
   }
