@@ -63,6 +63,10 @@ const char* const kAt =
     "at() { while ! grep -q \"^$1 \" frames.txt 2>/dev/null; do\n"
     "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n";
 
+// The probe's test of whether process $1 runs: a process that has ended counts as gone before its
+// parent (the game's: the run's shell, which waits for the probe first) collects it.
+const char* const kRuns = "runs() { st=$(ps -o stat= -p $1) && [ \"${st#Z}\" = \"$st\" ]; }\n";
+
 }  // namespace
 
 // In play, PlayerData/Game.dat becomes a link that no save can go through; then the session ends,
@@ -132,10 +136,10 @@ TEST(SessionEnd, AFailedSaveAtTheSessionsEndIsLoggedAndShowsNoBox) {
     d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
     // After the end: a process of the game's own (a box's) is noted while the game runs; one still
     // there after 20 s (a box waiting for its answer) is ended with the game, so that the run ends.
-    const std::string probe = std::string(kAt) +
+    const std::string probe = std::string(kAt) + kRuns +
                               "at 120\n" + c.unsavable +
                               "s=$(date +%s%N)\n" + c.end +
-                              "while kill -0 $GAME_PID 2>/dev/null; do\n"
+                              "while runs $GAME_PID; do\n"
                               "  c=$(pgrep -P $GAME_PID) && echo $c > probe-children.txt\n"
                               "  [ $(( ($(date +%s%N) - s) / 1000000 )) -gt 20000 ] && break; sleep 0.01\n"
                               "done\n"
@@ -155,6 +159,45 @@ TEST(SessionEnd, AFailedSaveAtTheSessionsEndIsLoggedAndShowsNoBox) {
     if (c.endLine) {
       EXPECT_EQ(Count(log, c.endLine), 1) << log;
     }
+  }
+}
+
+// A box is open (the first start in a folder whose pictures were never built tells of a missing one)
+// when the game is asked to end or is killed: the box's process ends with it. After a SIGTERM the game
+// then ends as ever, with status 0.
+TEST(SessionEnd, ABoxOpenWhenTheGameEndsClosesWithIt) {
+  if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
+  const struct {
+    const char* signal;
+    int status;  // the game's, as the shell gives it
+  } cases[] = {{"TERM", 0}, {"KILL", 128 + SIGKILL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    testsupport::TempDataDir d;
+    WriteFolderWithPlayer(d);
+    // The box's process (the game's one child) is waited for, then the game signalled; the time until
+    // both are gone is noted (at most 20 s; what is left then is ended, so that the run ends).
+    const std::string probe =
+        std::string(kRuns) +
+        "until box=$(pgrep -P $GAME_PID); do kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done\n"
+        "s=$(date +%s%N)\n"
+        "kill -" + std::string(c.signal) + " $GAME_PID\n"
+        "while runs $box || runs $GAME_PID; do\n"
+        "  [ $(( ($(date +%s%N) - s) / 1000000 )) -gt 20000 ] && break; sleep 0.01\n"
+        "done\n"
+        "echo $(( ($(date +%s%N) - s) / 1000000 )) > probe-ms.txt\n"
+        "kill -KILL $box $GAME_PID 2>/dev/null\n";
+    const e2e::RunResult r = e2e::RunGame(d.Path(), {{"SELV_HEADLESS_BOXES", ""},
+                                                     {"SELV_VIEWER_SOCKET", d.Path() + "/no-viewer"},
+                                                     {"SELV_FIRST_SCREEN", "4"},
+                                                     {"SDL_AUDIODRIVER", "dummy"}},
+                                          120, probe);
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_TRUE(d.Exists("probe-ms.txt")) << "a box was shown";
+    const int ms = Number(d.Read("probe-ms.txt"));
+    std::cout << "[ figure ] SIG" << c.signal << " with a box open: the game and the box gone " << ms << " ms after\n";
+    EXPECT_LT(ms, 5000) << "the box's process ended with the game";
+    EXPECT_EQ(r.exitStatus, c.status);
   }
 }
 
