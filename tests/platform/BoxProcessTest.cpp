@@ -59,14 +59,16 @@ int RunCase(When when) {
     int fds[2];
     if (::pipe(fds) != 0) return 1;
     const pid_t program = ::fork();
+    if (program < 0) return 1;
     if (program == 0) ForkBox(when, fds[1]);
-    if (::read(fds[0], &box, sizeof box) != sizeof box) return 1;
+    if (::read(fds[0], &box, sizeof box) != sizeof box || box <= 0) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(program, SIGKILL);
     ::waitpid(program, nullptr, 0);
   } else {
     box = ForkBox(when, -1);
   }
+  if (box <= 0) return 1;  // no fork: never a kill of every process
   const bool ended = EndsWithin(box, std::chrono::seconds(1));
   if (!ended) ::kill(box, SIGKILL);
   return ended == (when != When::NoBoxShown) ? 0 : 1;
