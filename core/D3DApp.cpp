@@ -11,6 +11,7 @@
 #include "core/uCoreLinks.h"
 #include "core/uUtils.h"
 #include "core/uV.h"
+#include "platform/win/EndSignals.h"
 #include "platform/win/Sys.h"
 
 namespace selv {
@@ -96,7 +97,7 @@ HRESULT TD3DApplication::Create_() {
       WindowHandle = ownWindow_.get();
       WindowHandle->SetMinimumSize(100, 100);
       LogLine(std::string(kCreate) + "CreateWindow succeeded");
-      if (!WindowHandle->Shown()) {
+      if (!WindowHandle->Shown() && !plat::EndSignalled()) {
         const std::string line = std::string(kCreate) + "The window is not shown: no window manager mapped it within " +
                                  IntToText(plat::Window::kShowSeconds) + " s; the game goes on and asks again";
         LogLine(line);
@@ -116,6 +117,9 @@ HRESULT TD3DApplication::Create_() {
     ClientRect = WindowHandle->ClientRect();
   }
   LogLine(std::string(kCreate) + "Save window properties succeeded");
+  // An end signal while the window was made (whose show is then left at once): the game ends before
+  // its device and scenes are made.
+  if (plat::EndSignalled()) return D3DAPPERR_ENDSIGNAL;
 
   // A failed step gives up the device object, tells the player and names the step in the log.
   auto step = [this](HRESULT r, const char* name) {

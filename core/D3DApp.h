@@ -18,6 +18,7 @@ using plat::gfx::HRESULT;
 // The shell's own failures, beside the device's codes (plat::gfx::ERR_*).
 constexpr HRESULT D3DAPPERR_NODIRECT3D = plat::gfx::hr(0x82000001u);
 constexpr HRESULT D3DAPPERR_NODISPLAY = plat::gfx::hr(0x82000002u);  // no X display to show the window on
+constexpr HRESULT D3DAPPERR_ENDSIGNAL = plat::gfx::hr(0x82000003u);  // an end signal came while the window was made
 constexpr HRESULT D3DAPPERR_RESIZEFAILED = plat::gfx::hr(0x8200000Cu);
 constexpr HRESULT D3DAPPERR_NULLREFDEVICE = plat::gfx::hr(0x8200000Du);
 

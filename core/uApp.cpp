@@ -148,18 +148,22 @@ void FallbackScreenSize() {
   if (Options.Format == FMT_UNKNOWN) Options.Format = desk.Format;
 }
 
+constexpr const char* kEndsBeforeItStarts = "Project: The game ends before it starts (an end signal)";
+
 // False when the game could not start.
 static bool RunGame() {
   auto app = std::make_unique<TMyApp>();
   HRESULT r = MyApp->Create_();
   if (r >= 0) {
     MyApp->Run();
+  } else if (r == D3DAPPERR_ENDSIGNAL) {
+    LogLine(kEndsBeforeItStarts);
   } else {
     CheckResult(r);
     DebugMessage("Project: Failed initialization Direct3D");
   }
   app.reset();  // clears MyApp
-  return r >= 0;
+  return r >= 0 || r == D3DAPPERR_ENDSIGNAL;
 }
 
 int ProgramMain() {
@@ -169,7 +173,7 @@ int ProgramMain() {
     CoreLinks.OptionsDialog().RunOptionsDialog();
     // An end signal while the dialog ran: the game ends before it starts, writing nothing.
     if (plat::EndSignalled()) {
-      LogLine("Project: The game ends before it starts (an end signal)");
+      LogLine(kEndsBeforeItStarts);
       return 0;
     }
   }

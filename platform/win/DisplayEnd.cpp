@@ -45,6 +45,8 @@ void OnDisplayEnd(void (*handler)()) {
   g_owner = ::getpid();
 }
 
+bool DisplayEnded() { return g_ending != 0; }
+
 void WatchDisplayOf(void* sdlWindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -11,6 +11,9 @@ namespace plat {
 // that meets the end ends at once without calling it. Without one Xlib's own handling stays.
 void OnDisplayEnd(void (*handler)());
 
+// True from the moment the display's end is met until the process ends.
+bool DisplayEnded();
+
 // Takes the end of the display the window (an SDL_Window) is on, when a handler is registered; the
 // window calls it when it is made.
 void WatchDisplayOf(void* sdlWindow);

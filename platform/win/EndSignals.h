@@ -14,6 +14,18 @@ void NoteEndSignal();
 // video and audio systems install no handlers of their own for them. Call before either starts.
 void LeaveEndSignalsToTheSystem();
 
+// SDL shows a message box from a fork of this process and waits for that process to end. While a
+// BoxProcessWatch lives, a fork is taken as the box's: it ends with this process, however that ends,
+// and at an end signal to either, so that a box open when the program is asked to end closes and
+// the wait for it returns.
+class BoxProcessWatch {
+ public:
+  BoxProcessWatch();
+  ~BoxProcessWatch();
+  BoxProcessWatch(const BoxProcessWatch&) = delete;
+  BoxProcessWatch& operator=(const BoxProcessWatch&) = delete;
+};
+
 // The queue's side: an end signal was noted and its WM_ENDSESSION is still to be delivered;
 // EndSessionDelivered marks it delivered.
 bool EndSessionPending();

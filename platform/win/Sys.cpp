@@ -1,5 +1,7 @@
 #include "platform/win/Sys.h"
 
+#include "platform/win/DisplayEnd.h"
+#include "platform/win/EndSignals.h"
 #include "platform/win/Window.h"
 
 #include <SDL.h>
@@ -38,8 +40,14 @@ void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }
 bool HeadlessBoxes() { return std::getenv("SELV_HEADLESS_BOXES") != nullptr; }
 
 BoxAnswer MessageBox(const std::string& title, const std::string& text, BoxIcon icon, BoxButtons buttons) {
-  if (g_boxHook) return g_boxHook(title, text, icon);
   BoxAnswer def = buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+  // Ending by an end signal or the display's end, a box would hold the exit until answered (a logout
+  // waits on it) and outlive a game killed meanwhile; none is shown, whatever replaces it in tests.
+  if (EndSignalled() || DisplayEnded()) {
+    std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
+    return def;
+  }
+  if (g_boxHook) return g_boxHook(title, text, icon);
   if (HeadlessBoxes()) {
     std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
     return def;
@@ -64,7 +72,13 @@ BoxAnswer MessageBox(const std::string& title, const std::string& text, BoxIcon 
   data.numbuttons = static_cast<int>(b.size());
   data.buttons = b.data();
   int hit = 0;
-  if (SDL_ShowMessageBox(&data, &hit) != 0) {
+  int shown;
+  {
+    const BoxProcessWatch watch;
+    shown = SDL_ShowMessageBox(&data, &hit);
+  }
+  // Not shown, or closed by an end signal: the text goes to standard error.
+  if (shown != 0) {
     std::fprintf(stderr, "[box] %s: %s\n", title.c_str(), text.c_str());
     return def;
   }

@@ -11,7 +11,9 @@ enum class BoxIcon { None, Error, Warning, Information };
 enum class BoxButtons { Ok, YesNo, OkCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
-// Text is UTF-8 here; callers convert from the game's code page.
+// Text is UTF-8 here; callers convert from the game's code page. After an end signal or the
+// display's end no box is shown (nor the hook's): the text goes to standard error and the default
+// answer (Ok, Yes) comes back at once.
 BoxAnswer MessageBox(const std::string& title, const std::string& text, BoxIcon icon,
                      BoxButtons buttons = BoxButtons::Ok);
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win/EndSignals.h"
+
 namespace plat {
 
 namespace {
@@ -109,6 +111,8 @@ bool MapWithin(Display* d, ::Window window, int limitMs, int againMs) {
   const auto start = Clock::now();
   auto asked = start;
   while (!mapped()) {
+    // The program is ending: the window need not be shown.
+    if (EndSignalled()) return false;
     const auto now = Clock::now();
     if (now - start >= std::chrono::milliseconds(limitMs)) return false;
     if (now - asked >= std::chrono::milliseconds(againMs)) {

@@ -29,7 +29,8 @@ ScreenBox KeepInside(const ScreenBox& work, const FrameSize& frame, const Screen
 
 // Asks the X server to map the window and waits at most limitMs for it, asking again every againMs
 // while it stays unmapped: a window manager that is starting up can drop the request, and one that
-// is held up answers none. True once the window is mapped (by the server, or by the manager).
+// is held up answers none. True once the window is mapped (by the server, or by the manager); false
+// at once when an end signal is pending.
 bool MapWithin(_XDisplay* display, unsigned long window, int limitMs, int againMs);
 
 // Shows the window (an SDL_Window), waiting at most limitMs for an X window to be mapped; SDL's own
