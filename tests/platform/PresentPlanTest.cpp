@@ -212,3 +212,162 @@ TEST(PresentPlan, WhatAPresentLeavesIsWhatTheNextOneStartsFrom) {
   AfterPresent(t, PlanPresent(t, none), none);
   EXPECT_FALSE(t.scaled.holds);
 }
+
+namespace {
+
+// The device's steps on the records, as GlDevice takes them, one word each: a frame drawn with a
+// few boxes changed ("draw"), with none ("same"), whole ("whole"), or no frame at all ("none"), each
+// presented; the window spoilt ("spoil"), resized and probed there ("resize"), resized without a
+// probe yet ("resize-unprobed"), probed ("probe", "lost"), the device reset ("reset").
+struct Steps {
+  PresentState s;
+  bool direct;
+  int ww, wh;
+  PresentPlan last;
+  explicit Steps(bool window) : direct(window), ww(window ? 800 : 1920), wh(window ? 600 : 1080) {
+    TargetMade(s);
+    Probed(s, SwapFinding::kKept, ww, wh);
+    s.comparesPictures = s.copiesBoxes = true;
+  }
+  void Present(const std::vector<PixelBox>* changed, bool drawn) {
+    if (drawn) {
+      Shown(s, TakePending(s, ww, wh));
+      FrameOpened(s);
+      WindowHoldsLastFrame(s, direct, ww, wh);
+      const TargetAct a = Chosen(s, direct);
+      if (a.giveBack) TargetGivenBack(s);
+      if (a.make) TargetMade(s);
+    }
+    PresentFrame f;
+    f.pictureW = 800, f.pictureH = 600;
+    f.windowW = ww, f.windowH = wh;
+    f.changed = changed;
+    if (!s.direct && !s.target.made) {
+      TargetMade(s);
+      f.targetMade = true;
+    }
+    last = PlanPresent(s, f);
+    AfterPresent(s, last, f);
+  }
+  void Run(const std::string& words) {
+    size_t at = 0;
+    while (at < words.size()) {
+      size_t end = words.find(',', at);
+      if (end == std::string::npos) end = words.size();
+      const std::string w = words.substr(at, end - at);
+      at = end + 1;
+      if (w == "draw") Present(&kSmall, true);
+      if (w == "same") Present(&kNone, true);
+      if (w == "whole") Present(nullptr, true);
+      if (w == "none") Present(nullptr, false);
+      if (w == "spoil") Spoilt(s);
+      if (w == "resize" || w == "resize-unprobed") {
+        ww += 16, wh += 8;
+        Spoilt(s);
+        if (w == "resize") Probed(s, SwapFinding::kKept, ww, wh);
+      }
+      if (w == "probe") Probed(s, SwapFinding::kKept, ww, wh);
+      if (w == "lost") Probed(s, SwapFinding::kLost, ww, wh);
+      if (w == "reset") {
+        Shown(s, TakePending(s, ww, wh));
+        const TargetAct a = DeviceReset(s, false);
+        if (a.giveBack) TargetGivenBack(s);
+        if (a.make) TargetMade(s);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+// What a present does follows from what the steps before it left in the records.
+TEST(PresentPlan, SequencesOfStepsLeaveTheRecordsThatDecideThePresent) {
+  using P = PendingShow;
+  struct Case {
+    bool window;
+    const char* steps;
+    Show show;
+    Scale scale;
+    bool bars;
+    P first;     // the pending show that goes out first
+    bool waits;  // kWait: the refresh is waited for
+  } cases[] = {
+      // Straight into a window of the picture's size; the first frame after the probe is whole.
+      {true, "draw", Show::kSwapLater, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw", Show::kCopyLater, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw,spoil,same", Show::kShowAgain, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw,same", Show::kWait, Scale::kNone, false, P::kNone, false},  // the copy went out at the frame's start
+      {true, "whole,draw,same,same", Show::kWait, Scale::kNone, false, P::kNone, true},
+      {true, "whole,draw,none", Show::kWait, Scale::kNone, false, P::kCopy, false},
+      {true, "whole,draw,resize,none", Show::kSwapLater, Scale::kNone, false, P::kSwap, false},  // copied no more at a new size
+      {true, "whole,draw,resize-unprobed,draw", Show::kSwapLater, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw,reset,draw", Show::kSwapLater, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw,probe,draw", Show::kSwapLater, Scale::kNone, false, P::kNone, false},
+      {true, "whole,draw,lost,draw,draw", Show::kSwapLater, Scale::kNone, false, P::kNone, false},
+      // Scaled into a larger window.
+      {false, "draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},  // nothing held yet
+      {false, "draw,draw", Show::kCopy, Scale::kBoxes, false, P::kNone, false},
+      {false, "draw,same", Show::kWait, Scale::kNone, false, P::kNone, true},
+      {false, "draw,draw,spoil,same", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,resize,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,resize,draw,draw", Show::kCopy, Scale::kBoxes, false, P::kNone, false},
+      {false, "draw,draw,resize-unprobed,draw,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,probe,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,lost,draw,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,reset,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,reset,none", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+  };
+  for (const Case& c : cases) {
+    Steps st(c.window);
+    st.Run(c.steps);
+    const std::string what = std::string(c.window ? "window: " : "scaled: ") + c.steps;
+    EXPECT_EQ(st.last.show, c.show) << what;
+    EXPECT_EQ(st.last.scale, c.scale) << what;
+    EXPECT_EQ(st.last.clearBars, c.bars) << what;
+    EXPECT_EQ(st.last.first.show, c.first) << what;
+    EXPECT_EQ(st.last.waits, c.waits) << what;
+  }
+}
+
+// The probe's steps: kept where two in a row read their own colour, whatever black (a back buffer
+// made again by a resize) came before; lost where a step reads an older frame or anything else.
+TEST(PresentPlan, TheSwapProbeConcludesOnlyFromReadsThatSaySomething) {
+  const ProbeRead black{}, one{0, 0, 1}, two{0, 0, 2}, three{0, 0, 3}, four{0, 0, 4}, grey{9, 9, 9};
+  struct Case {
+    const char* what;
+    std::vector<ProbeRead> reads;
+    SwapFinding found;
+  } cases[] = {
+      {"kept", {one, two}, SwapFinding::kKept},
+      {"one step so far", {one}, SwapFinding::kUnknown},
+      {"a resize before the second read", {one, black}, SwapFinding::kUnknown},
+      {"a resize before the first read", {black, two, three}, SwapFinding::kKept},
+      {"a resize in the middle", {one, black, three, four}, SwapFinding::kKept},
+      {"flipped: the frame before", {one, one}, SwapFinding::kLost},
+      {"flipped after a black start", {black, one}, SwapFinding::kLost},
+      {"anything else", {grey}, SwapFinding::kLost},
+      {"black every time", {black, black, black, black}, SwapFinding::kLost},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JudgeProbe(c.reads), c.found) << c.what;
+
+  // A resize while it ran leaves anything but a kept back buffer unknown, to be probed again.
+  EXPECT_EQ(ProbeFinding(SwapFinding::kLost, true), SwapFinding::kUnknown);
+  EXPECT_EQ(ProbeFinding(SwapFinding::kKept, true), SwapFinding::kKept);
+  EXPECT_EQ(ProbeFinding(SwapFinding::kLost, false), SwapFinding::kLost);
+
+  // A finding holds at the size it was made at; given ones at every size.
+  PresentState s;
+  EXPECT_TRUE(ProbeWanted(s.window, 800, 600));
+  EXPECT_FALSE(ProbeWanted(s.window, 0, 600));
+  Probed(s, SwapFinding::kKept, 800, 600);
+  EXPECT_TRUE(SwapKeeps(s.window, 800, 600));
+  EXPECT_FALSE(ProbeWanted(s.window, 800, 600));
+  EXPECT_FALSE(SwapKeeps(s.window, 1920, 1080));
+  EXPECT_TRUE(ProbeWanted(s.window, 1920, 1080));
+  Probed(s, SwapFinding::kUnknown, 1920, 1080);
+  EXPECT_TRUE(ProbeWanted(s.window, 1920, 1080));
+  EXPECT_FALSE(SwapKeeps(s.window, 1920, 1080));
+  SwapGiven(s, true);
+  EXPECT_FALSE(ProbeWanted(s.window, 640, 480));
+  EXPECT_TRUE(SwapKeeps(s.window, 640, 480));
+}
