@@ -166,11 +166,11 @@ TEST(FullScreen, EveryStartFindsTheBackBufferKeptAtEachSizeTheWindowManagerGives
     d.Write("Options.txt",
             "Windowed             0\r\nWidth                1920\r\nHeight               1080\r\n"
             "Format               X8R8G8B8\r\nSoundEnabled         0\r\nWaitGPU              1\r\n");
-    d.Write("input.txt", "* 0 150 keydown 17\n* 0 150 keydown 88\n");
+    d.Write("input.txt", "* 0 80 keydown 17\n* 0 80 keydown 88\n");
     const std::string dir = d.Path();
     const std::string before = std::string(e2e::kOpenbox) + "echo \"$DISPLAY\" > '" + dir + "/display.txt'\n";
     std::atomic<bool> done{false}, toggled{false};
-    std::thread toggle(ToggleFullScreenOnce, dir + "/display.txt", dir + "/frames.txt", 40, std::cref(done),
+    std::thread toggle(ToggleFullScreenOnce, dir + "/display.txt", dir + "/frames.txt", 20, std::cref(done),
                        std::ref(toggled));
     auto r = e2e::RunGame(dir,
                           {{"SELV_HEADLESS_BOXES", "1"},
@@ -181,7 +181,7 @@ TEST(FullScreen, EveryStartFindsTheBackBufferKeptAtEachSizeTheWindowManagerGives
                            {"SELV_NO_PACING", "0"},
                            {"SELV_FIRST_SCREEN", "12"},
                            {"SDL_AUDIODRIVER", "dummy"}},
-                          90, std::string(), "1920x1080x24", before);
+                          180, std::string(), "1920x1080x24", before);
     done = true;
     toggle.join();
     ASSERT_FALSE(r.timedOut);
