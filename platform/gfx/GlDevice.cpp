@@ -481,7 +481,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     ++frame_;
     memos_.NewFrame();
     const bool fits = WindowFits();
-    holder_.Open(HoldsFrames(fits, SwapKeeps(shown_.window, ww, wh)));
+    holder_.Open(HoldsFrames(fits, SwapKeeps(shown_.window)));
     if (!holder_.Holding()) {
       ChooseTarget(fits);
       stats_ = {shown_.direct, true, 0, static_cast<uint64_t>(WholePicture().Area()), false};

@@ -32,7 +32,7 @@ bool ScaledHeld(const PresentState& s, const PresentFrame& f) {
 // The boxes to copy into the window where it shows its back buffer but where `changed` changed,
 // and copying them costs less than a swap of the whole window; else none.
 std::vector<PixelBox> Copies(const PresentState& s, const std::vector<PixelBox>& changed, int ww, int wh) {
-  if (!s.copiesBoxes || !SwapKeeps(s.window, ww, wh) || !s.paced || s.window.stale || changed.empty()) return {};
+  if (!s.copiesBoxes || !SwapKeeps(s.window) || !s.paced || s.window.stale || changed.empty()) return {};
   std::vector<PixelBox> copies = MergeBoxes(changed, kMostCopies, kCopyRequestPixels);
   int64_t pixels = 0;
   for (const PixelBox& b : copies) pixels += b.Area();
@@ -59,13 +59,11 @@ bool Black(const ProbeRead& r) { return r.r == 0 && r.g == 0 && r.b == 0; }
 
 }  // namespace
 
-bool SwapKeeps(const WindowRecord& w, int ww, int wh) {
-  return w.swap == SwapFinding::kKept && (w.anySize || (ww == w.probedW && wh == w.probedH));
-}
+bool SwapKeeps(const WindowRecord& w) { return w.swap == SwapFinding::kKept; }
 
 bool ProbeWanted(const WindowRecord& w, int ww, int wh) {
   if (w.anySize || ww <= 0 || wh <= 0) return false;
-  return w.swap == SwapFinding::kUnknown || ww != w.probedW || wh != w.probedH;
+  return w.swap == SwapFinding::kUnknown || ww != w.foundW || wh != w.foundH;
 }
 
 SwapFinding JudgeProbe(const std::vector<ProbeRead>& reads) {
@@ -88,9 +86,11 @@ SwapFinding ProbeFinding(SwapFinding judged, bool resized) {
 }
 
 void Probed(PresentState& s, SwapFinding found, int ww, int wh) {
-  s.window.swap = found;
-  s.window.probedW = ww, s.window.probedH = wh;
-  s.window.anySize = false;
+  if (found != SwapFinding::kUnknown) {
+    s.window.swap = found;
+    s.window.foundW = ww, s.window.foundH = wh;
+    s.window.anySize = false;
+  }
   s.window.holds = false;
   s.scaled.holds = false;
   s.window.stale = true;
@@ -190,7 +190,7 @@ PixelBox ScaledBox(const PixelBox& b, uint32_t w, uint32_t h, const PixelBox& vi
 
 Comparison CompareFirst(const PresentState& s, const PresentFrame& f) {
   Comparison c;
-  if (s.direct || !s.comparesPictures || !s.paced || !SwapKeeps(s.window, f.windowW, f.windowH)) return c;
+  if (s.direct || !s.comparesPictures || !s.paced || !SwapKeeps(s.window)) return c;
   if ((Unchanged(s, f) && !s.window.stale) || f.windowW <= 0 || f.windowH <= 0) return c;
   c.wanted = true;
   // Where the window holds the last picture, only about the boxes drawn again; else all of it,
@@ -271,7 +271,7 @@ PresentPlan PlanPresent(const PresentState& s, const PresentFrame& f) {
 
 void AfterPresent(PresentState& s, const PresentPlan& p, const PresentFrame& f) {
   using Show = PresentPlan::Show;
-  const bool keeps = SwapKeeps(s.window, f.windowW, f.windowH);
+  const bool keeps = SwapKeeps(s.window);
   if (s.frameOpen) {
     s.target.holds = !s.direct;
     s.window.holds = s.direct && keeps;

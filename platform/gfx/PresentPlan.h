@@ -26,10 +26,10 @@ struct Showing {
 
 // The window's back buffer.
 struct WindowRecord {
-  // What a swap does to it, as the probe found at the drawable size probedW x probedH; anySize:
-  // given rather than probed, at every size.
+  // What a swap does to it, as the last probe that found anything found at the drawable size
+  // foundW x foundH; anySize: given rather than probed, at every size.
   SwapFinding swap = SwapFinding::kUnknown;
-  int probedW = 0, probedH = 0;
+  int foundW = 0, foundH = 0;
   bool anySize = false;
   bool holds = false;            // the last frame drawn straight into it
   int frameW = 0, frameH = 0;    // the drawable size at the last frame held in it
@@ -65,10 +65,11 @@ struct PresentState {
 
 // ---- the window's back buffer through a swap
 
-// Whether a swap keeps the window's back buffer at this drawable size: found so there.
-bool SwapKeeps(const WindowRecord& w, int ww, int wh);
-// Whether the swap is to be probed before a frame is drawn at this drawable size: never found,
-// found at another size, or last spoilt.
+// Whether a swap keeps the window's back buffer: so found (at a new size, until it is probed there
+// before the next frame is drawn, what was found at the last one).
+bool SwapKeeps(const WindowRecord& w);
+// Whether the swap is to be probed before a frame is drawn at this drawable size: nothing found
+// yet, or found at another size (a probe there that a resize spoilt found nothing).
 bool ProbeWanted(const WindowRecord& w, int ww, int wh);
 // The centre of the window's back buffer read back after a step of the probe.
 struct ProbeRead {
@@ -83,8 +84,9 @@ SwapFinding JudgeProbe(const std::vector<ProbeRead>& reads);
 // What a probe finds where the drawable's size changed while it ran: a kept back buffer was seen,
 // anything else may be the resize's doing (unknown: probed again).
 SwapFinding ProbeFinding(SwapFinding judged, bool resized);
-// The probe ran at this drawable size: its finding is recorded (unknown: probed again at the next
-// frame), and the window's back buffer holds the probe's black, which the window shows.
+// The probe ran at this drawable size: a finding is recorded (unknown leaves the last one, and the
+// probe is made again at the next frame), and the window's back buffer holds the probe's black,
+// which the window shows.
 void Probed(PresentState& s, SwapFinding found, int ww, int wh);
 // The finding given instead of probed, for every size.
 void SwapGiven(PresentState& s, bool kept);

@@ -23,7 +23,7 @@ PresentState Held(bool direct) {
   PresentState s;
   s.comparesPictures = s.copiesBoxes = true;
   s.window.swap = SwapFinding::kKept;
-  s.window.probedW = direct ? 800 : 1920, s.window.probedH = direct ? 600 : 1080;
+  s.window.foundW = direct ? 800 : 1920, s.window.foundH = direct ? 600 : 1080;
   s.frameOpen = true;
   s.window.stale = false;
   s.direct = direct;
@@ -150,8 +150,7 @@ TEST(PresentPlan, AScaledPresentComparesOnlyWhereItMayScaleBoxesAndWithinThemWhe
       {"boxes over a held window", [](PresentState&, PresentFrame&) {}, true, true},
       {"spoilt", [](PresentState& s, PresentFrame&) { s.window.stale = true; }, true, false},
       {"the target made again", [](PresentState&, PresentFrame& f) { f.targetMade = true; }, true, false},
-      {"the window resized and probed", [](PresentState& s, PresentFrame& f) { f.windowH = s.window.probedH = 1200; }, true, false},
-      {"the window resized, not yet probed", [](PresentState&, PresentFrame& f) { f.windowH = 1200; }, false, false},
+      {"the window resized", [](PresentState&, PresentFrame& f) { f.windowH = 1200; }, true, false},
       {"nothing changed", [](PresentState&, PresentFrame& f) { f.changed = &kNone; }, false, false},
       {"into the window itself", [](PresentState& s, PresentFrame&) { s.direct = true; }, false, false},
       {"a renderer on a GPU", [](PresentState& s, PresentFrame&) { s.comparesPictures = false; }, false, false},
@@ -311,7 +310,9 @@ TEST(PresentPlan, SequencesOfStepsLeaveTheRecordsThatDecideThePresent) {
       {false, "draw,draw,spoil,same", Show::kSwap, Scale::kWhole, true, P::kNone, false},
       {false, "draw,draw,resize,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
       {false, "draw,draw,resize,draw,draw", Show::kCopy, Scale::kBoxes, false, P::kNone, false},
-      {false, "draw,draw,resize-unprobed,draw,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      {false, "draw,draw,resize-unprobed,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
+      // Until it is probed at the new size (before the next frame), what was found before holds.
+      {false, "draw,draw,resize-unprobed,draw,draw", Show::kCopy, Scale::kBoxes, false, P::kNone, false},
       {false, "draw,draw,probe,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
       {false, "draw,draw,lost,draw,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
       {false, "draw,draw,reset,draw", Show::kSwap, Scale::kWhole, true, P::kNone, false},
@@ -355,19 +356,25 @@ TEST(PresentPlan, TheSwapProbeConcludesOnlyFromReadsThatSaySomething) {
   EXPECT_EQ(ProbeFinding(SwapFinding::kKept, true), SwapFinding::kKept);
   EXPECT_EQ(ProbeFinding(SwapFinding::kLost, false), SwapFinding::kLost);
 
-  // A finding holds at the size it was made at; given ones at every size.
+  // Probed again at each new size; a spoilt probe leaves the last finding and is made again.
   PresentState s;
   EXPECT_TRUE(ProbeWanted(s.window, 800, 600));
   EXPECT_FALSE(ProbeWanted(s.window, 0, 600));
+  EXPECT_FALSE(SwapKeeps(s.window));
+  Probed(s, SwapFinding::kUnknown, 800, 600);
+  EXPECT_TRUE(ProbeWanted(s.window, 800, 600));
+  EXPECT_FALSE(SwapKeeps(s.window));
   Probed(s, SwapFinding::kKept, 800, 600);
-  EXPECT_TRUE(SwapKeeps(s.window, 800, 600));
+  EXPECT_TRUE(SwapKeeps(s.window));
   EXPECT_FALSE(ProbeWanted(s.window, 800, 600));
-  EXPECT_FALSE(SwapKeeps(s.window, 1920, 1080));
   EXPECT_TRUE(ProbeWanted(s.window, 1920, 1080));
   Probed(s, SwapFinding::kUnknown, 1920, 1080);
   EXPECT_TRUE(ProbeWanted(s.window, 1920, 1080));
-  EXPECT_FALSE(SwapKeeps(s.window, 1920, 1080));
+  EXPECT_TRUE(SwapKeeps(s.window));
+  Probed(s, SwapFinding::kLost, 1920, 1080);
+  EXPECT_FALSE(ProbeWanted(s.window, 1920, 1080));
+  EXPECT_FALSE(SwapKeeps(s.window));
   SwapGiven(s, true);
   EXPECT_FALSE(ProbeWanted(s.window, 640, 480));
-  EXPECT_TRUE(SwapKeeps(s.window, 640, 480));
+  EXPECT_TRUE(SwapKeeps(s.window));
 }
