@@ -119,8 +119,9 @@ void TargetGivenBack(PresentState& s);
 // does not hold the last picture is given back, the one that does is made again at a new size.
 // The pending show went out first (TakePending).
 TargetAct DeviceReset(PresentState& s, bool sizeChanged);
-// A held frame is drawn at this drawable size, into the window where it fits: whether what it is
-// drawn into holds the last frame's picture. Call before Chosen (which it leaves to the caller).
+// A held frame is drawn at this drawable size, into the window where it fits: whether the window's
+// back buffer holds the last frame's picture to draw over (never where it does not fit; the
+// off-screen target's record says whether it does). Before Chosen.
 bool WindowHoldsLastFrame(PresentState& s, bool fits, int ww, int wh);
 // Whether a read-back reads the window's back buffer (the frame is there, or still to be shown, or
 // kept since), not the off-screen target.
