@@ -20,6 +20,7 @@
 #include "game/uGameRoot.h"
 #include "game/uGameContext.h"
 #include "game/uW_Game.h"
+#include "platform/gfx/FrameNotes.h"
 #include "platform/win/Window.h"
 #include "render/uTGA.h"
 #include "screens/uCampaign.h"
@@ -65,7 +66,9 @@ void ScreenshotAfterPresent() {
 }
 
 // SELV_FRAME_LOG=<file> (bench/): the wall-clock time of the first present, then one line
-// "<presents> <monotonic seconds>" every 60 presents (every SELV_FRAME_LOG_EVERY presents).
+// "<presents> <monotonic seconds>" every 60 presents (every SELV_FRAME_LOG_EVERY presents), and
+// after a present the device's findings of it ("probe kept 1920x1080": what a swap does with the
+// window's back buffer, at that drawable size).
 void FrameLogAfterPresent() {
   static FILE* out = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the frame log, opened at the first present
   static bool opened = false;
@@ -81,7 +84,11 @@ void FrameLogAfterPresent() {
       std::fflush(out);
     }
   }
-  if (!out || ++presents % every != 0) return;
+  if (!out) return;
+  const std::vector<std::string> found = plat::gfx::TakeFrameFindings();
+  for (const std::string& line : found) std::fprintf(out, "%s\n", line.c_str());
+  if (!found.empty()) std::fflush(out);
+  if (++presents % every != 0) return;
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   std::fprintf(out, "%ld %lld.%09ld\n", presents, static_cast<long long>(t.tv_sec), t.tv_nsec);

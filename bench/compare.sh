@@ -87,6 +87,8 @@ for s in $STATS_SCREENS; do case " $SCREENS " in *" $s "*) PANELS="$PANELS $s" ;
 TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
+# presents_line <frame log>: its last "<presents> <seconds>" line (the log has other lines too).
+presents_line() { grep -E '^[0-9]+ ' "$1" 2>/dev/null | tail -n1 || true; }
 snap() { if [ -n "${SHOTS:-}" ]; then python3 bench/topng.py "$WORK/fb/Xvfb_screen0" "$SHOTS/$1.png" || true; fi; }
 # pin <core set>: PIN for it, and CORE_TAG, what names it in the shots.
 pin() {
@@ -138,11 +140,11 @@ measure() {
   snap "$tag-r$ROUND-start"
   local n0 c0 x0 t0 n1 c1 x1 t1
   local p0 p1
-  n0=$(cat "$hud/fps" 2>/dev/null | wc -l); p0=$(tail -n1 "$hud/presents" 2>/dev/null || true)
+  n0=$(cat "$hud/fps" 2>/dev/null | wc -l); p0=$(presents_line "$hud/presents")
   c0=$(cpu_ticks "$gpid"); x0=$(cpu_ticks "$XPID"); t0=$(now)
   sleep "$MEASURE"
   c1=$(cpu_ticks "$gpid"); x1=$(cpu_ticks "$XPID"); t1=$(now)
-  n1=$(cat "$hud/fps" 2>/dev/null | wc -l); p1=$(tail -n1 "$hud/presents" 2>/dev/null || true)
+  n1=$(cat "$hud/fps" 2>/dev/null | wc -l); p1=$(presents_line "$hud/presents")
   snap "$tag-r$ROUND-end"
   if [ "$ba" = 1 ]; then
     # Ended as a window manager's close would, so that it removes its marker itself.

@@ -52,7 +52,7 @@ count() {
   # The frame log has a line every 60 presents; the trace holds every frame up to the last one.
   for _ in $(seq 1200); do
     kill -0 "$gpid" 2>/dev/null || break
-    n=$(awk '$1 != "first" { n = $1 } END { print n + 0 }' "$frames" 2>/dev/null || echo 0)
+    n=$(awk '$1 ~ /^[0-9]+$/ { n = $1 } END { print n + 0 }' "$frames" 2>/dev/null || echo 0)
     [ "$n" -ge "$want" ] && break
     sleep 0.1
   done

@@ -97,7 +97,7 @@ x1=$(cpu_ticks "$XPID")
 t1=$(now)
 HWM=$(awk '/^VmHWM:/ { print $2 }' "/proc/$GPID/status")
 FPS=$(awk -v span="$MEASURE" '
-  $1 != "first" { n[NR] = $1; t[NR] = $2; last = NR }
+  $1 ~ /^[0-9]+$/ { n[NR] = $1; t[NR] = $2; last = NR }
   END {
     # lines of the last span seconds only
     first = 0

@@ -59,7 +59,7 @@ measure() {
   if [ "${FRAMES:-log}" = log ]; then
     # Frame i ends at the i-th present; its time is the gap to the present before it.
     times="$WORK/times-$run"
-    awk '$1 != "first" { if (n++) printf "%.3f\n", ($2 - last) * 1000; else print 0; last = $2 }' "$WORK/frames.txt" > "$times"
+    awk '$1 ~ /^[0-9]+$/ { if (n++) printf "%.3f\n", ($2 - last) * 1000; else print 0; last = $2 }' "$WORK/frames.txt" > "$times"
     skip=0
   fi
   local marks=""

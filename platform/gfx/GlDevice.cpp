@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/DeviceBase.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/DrawMemos.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/FrameHolder.h"
+#include "platform/gfx/FrameNotes.h"
 #include "platform/gfx/FramePlan.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlDeviceMake.h"
@@ -53,7 +55,9 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
 
   bool Init() {
     Current();
-    if (!targets_.Init(pp_.BackBufferWidth, pp_.BackBufferHeight)) return false;
+    shown_.paced = Pacer::Enabled();
+    if (!targets_.Init(pp_.BackBufferWidth, pp_.BackBufferHeight, shown_.paced)) return false;
+    TargetMade(shown_);
     gl_.Disable(GL_DITHER);
     if (gl_.depthClamp) gl_.Enable(GL_DEPTH_CLAMP);
     if (gl_.provokingVertex) gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -65,9 +69,9 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     gl_.Disable(GL_DEPTH_TEST);
     // Decided by what a swap does, whatever the renderer is called.
     switch (options_.holding) {
-      case FrameHolding::kWhereKept: shown_.swapKeeps = targets_.SwapKeepsBackBuffer(); break;
-      case FrameHolding::kAlways: shown_.swapKeeps = true; break;
-      case FrameHolding::kScaledOnly: shown_.swapKeeps = false; break;
+      case FrameHolding::kWhereKept: ProbeSwap(); break;
+      case FrameHolding::kAlways: SwapGiven(shown_, true); break;
+      case FrameHolding::kScaledOnly: SwapGiven(shown_, false); break;
     }
     // Where the renderer draws on the CPU, reading the picture back to find the pixels that
     // changed costs less than scaling the others again, and copying the changed boxes into the
@@ -84,7 +88,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // (those of one lock at a time; a lock made while another is open counts as a change).
   void VertexBufferLocked(VertexBufferImpl* vb, uint32_t offset, uint32_t end) override {
     if (locked_.vb) {
-      BytesChanged(vb, offset, end);
+      Changing({.used = HeldFrom(vb), .version = &GlOf(vb).version});
+      vertices_.Locked(vb, offset, end);
       return;
     }
     locked_.vb = vb;
@@ -97,19 +102,13 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     uint8_t* now = vb->bits_.data() + locked_.offset;
     const size_t n = locked_.bytes.size();
     if (std::memcmp(now, locked_.bytes.data(), n) == 0) return;
-    // The draws held from it this frame are drawn now with the bytes they were held with.
-    if (GlOf(vb).frame == frame_ && holder_.Holding()) {
-      std::swap_ranges(now, now + n, locked_.bytes.begin());
-      DrawHeldNow();
-      std::swap_ranges(now, now + n, locked_.bytes.begin());
-    }
-    BytesChanged(vb, locked_.offset, static_cast<uint32_t>(locked_.offset + n));
+    Changing({.used = HeldFrom(vb), .version = &GlOf(vb).version, .written = now, .heldBytes = &locked_.bytes});
+    vertices_.Locked(vb, locked_.offset, static_cast<uint32_t>(locked_.offset + n));
   }
   void VertexBufferDestroyed(VertexBufferImpl* vb) override {
     if (vb == locked_.vb) locked_.vb = nullptr;
     if (!vb->backEnd) return;
-    if (GlOf(vb).frame == frame_) DrawHeldNow();
-    memos_.Forget(vb);
+    Changing({.used = HeldFrom(vb), .memos = Memos::kBufferGone, .gone = vb});
     Current();
     vertices_.Destroyed(vb);
   }
@@ -118,10 +117,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // memory released (the context survives resets and mode switches, so nothing is lost).
   void TextureUnlocked(TextureImpl* t, uint32_t level) override {
     Current();
-    GlTexture& g = GlOf(t);
-    if (holder_.Samples(t)) DrawHeldNow();
-    g.version = ++versions_;
-    memos_.TexturesChanged();
+    Changing({.used = holder_.Samples(t), .version = &GlOf(t).version, .memos = Memos::kTexturesChanged});
     glTextures_.BindOn(t, 0);  // between draws unit 0 is the active one
     glTextures_.UploadLevel(t, level, t->levels_[level].bits.data());
     std::vector<uint8_t>().swap(t->levels_[level].bits);
@@ -129,8 +125,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // Held draws show the texture as it was: they are drawn before a lock hands its memory out to
   // be written. A lock after the upload reads the level back, so the caller sees what is there.
   void TextureLocking(TextureImpl* t, uint32_t level) override {
-    GlTexture& g = GlOf(t);
-    if (holder_.Samples(t)) DrawHeldNow();
+    Changing({.used = holder_.Samples(t)});
+    const GlTexture& g = GlOf(t);
     if (!g.levels[level].inGl || !g.name) return;
     Current();
     TextureImpl::Level& lv = t->levels_[level];
@@ -140,8 +136,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   }
   void TextureDestroyed(TextureImpl* t) override {
     Current();
-    if (holder_.Samples(t)) DrawHeldNow();
-    memos_.TexturesChanged();  // its address may be given to another
+    // Its address may be given to another.
+    Changing({.used = holder_.Samples(t), .memos = Memos::kTexturesChanged});
     glTextures_.DeleteName(t);
   }
 
@@ -158,9 +154,15 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     Current();
     DrawHeldNow();
     const bool sized = pp.BackBufferWidth != pp_.BackBufferWidth || pp.BackBufferHeight != pp_.BackBufferHeight;
-    const bool made = targets_.Reset(pp.BackBufferWidth, pp.BackBufferHeight, sized);
-    shown_.frameOpen = shown_.windowHolds = false;
-    shown_.stale = true;
+    FinishShow();
+    const TargetAct act = DeviceReset(shown_, sized);
+    bool made = true;
+    if (act.giveBack) GiveBackTarget();
+    if (act.make) {
+      TargetMade(shown_);
+      made = targets_.MakeTarget(pp.BackBufferWidth, pp.BackBufferHeight);
+    }
+    if (made) targets_.DisplayChanged();
     holder_.Forget();
     if (!made) return ERR_NOTAVAILABLE;
     cache_.Invalidate();
@@ -189,7 +191,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       }
       holder_.Close();
     }
-    if (!shown_.direct) f.targetMade = targets_.Ensure(f.pictureW, f.pictureH);
+    if (!shown_.direct) f.targetMade = EnsureTarget();
     targets_.DrawableSize(f.windowW, f.windowH);
     const Comparison c = CompareFirst(shown_, f);
     if (c.wanted && targets_.ComparePicture(f.pictureW, f.pictureH, c.within)) f.differing = &targets_.Differing();
@@ -205,7 +207,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     DrawHeldNow();
     // The window holds the picture from the first draw of a frame until its swap, and after it
     // where the swap keeps it.
-    const bool window = targets_.Direct() && (shown_.frameOpen || targets_.ShowPending() || shown_.windowHolds);
+    const bool window = ReadsWindow(shown_);
     const bool noAlpha = !HasAlpha(pp_.BackBufferFormat);
     if (!targets_.ReadBack(pp_.BackBufferWidth, pp_.BackBufferHeight, window, readRows_)) {
       // No off-screen frame since the target was given back: it would hold its first black.
@@ -231,11 +233,6 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   void Current() {
     if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(win_, ctx_);
   }
-  void BytesChanged(VertexBufferImpl* vb, uint32_t offset, uint32_t end) {
-    if (GlOf(vb).frame == frame_) DrawHeldNow();  // its bytes change under held draws
-    GlOf(vb).version = ++versions_;
-    vertices_.Locked(vb, offset, end);
-  }
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
   uint32_t Stride() const { return stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_)); }
   PixelBox WholePicture() const {
@@ -244,7 +241,82 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   bool WindowFits() const {
     return targets_.WindowFits(pp_.BackBufferWidth, pp_.BackBufferHeight, HasAlpha(pp_.BackBufferFormat));
   }
-  void ChooseTarget(bool window) { targets_.Choose(window, pp_.BackBufferWidth, pp_.BackBufferHeight); }
+  // This frame's target: the window, or the off-screen target. The target's storage is held only
+  // while frames need it; made again it starts black, as it did at the start.
+  void ChooseTarget(bool window) {
+    const TargetAct act = Chosen(shown_, window);
+    if (act.giveBack) GiveBackTarget();
+    if (act.make) MakeTarget();
+    targets_.Bind(window, pp_.BackBufferWidth, pp_.BackBufferHeight);
+  }
+  void MakeTarget() {
+    TargetMade(shown_);
+    targets_.MakeTarget(pp_.BackBufferWidth, pp_.BackBufferHeight);
+    cache_.Invalidate();
+  }
+  void GiveBackTarget() {
+    TargetGivenBack(shown_);
+    targets_.GiveBackTarget();
+  }
+  // The off-screen target made again (black) where it was given back; true when it was.
+  bool EnsureTarget() {
+    if (shown_.target.made) return false;
+    MakeTarget();
+    return true;
+  }
+  // A show left pending by the last present goes out (before the next frame is drawn).
+  void FinishShow() {
+    int ww = 0, wh = 0;
+    targets_.DrawableSize(ww, wh);
+    const Showing a = TakePending(shown_, ww, wh);
+    targets_.Show(a);
+    Shown(shown_, a);
+  }
+
+  // What a swap does with the window's back buffer, probed at the drawable's size once the X
+  // server has the window at that size (a window manager's resize may be on its way). A probe
+  // that a resize spoilt finds nothing, and is made again before the next frame.
+  void ProbeSwap() {
+    int ww = 0, wh = 0, sw = 0, sh = 0;
+    targets_.DrawableSize(ww, wh);
+    if (ww <= 0 || wh <= 0) return;
+    if (targets_.ServerDrawableSize(sw, sh) && (sw != ww || sh != wh)) return;
+    const SwapFinding judged = targets_.ProbeSwap(ww, wh, options_.afterProbeStep);
+    int aw = ww, ah = wh;
+    targets_.ServerDrawableSize(aw, ah);
+    const SwapFinding found = ProbeFinding(judged, aw != ww || ah != wh);
+    Probed(shown_, found, ww, wh);
+    const char* said = found == SwapFinding::kKept ? "kept" : found == SwapFinding::kLost ? "lost" : "spoilt";
+    NoteFrameFinding("probe " + std::string(said) + " " + std::to_string(ww) + "x" + std::to_string(wh));
+  }
+
+  // One step for every change of a resource that held draws may use (a buffer's bytes or a
+  // texture's level written, either freed): the draws held this frame that use it are drawn
+  // first, with the bytes they were held with where those are being replaced; then its version
+  // moves where its content changes, and the memos hear of it.
+  enum class Memos : uint8_t { kNothing, kTexturesChanged, kBufferGone };
+  struct Change {
+    bool used = false;             // by a draw held this frame
+    uint64_t* version = nullptr;   // moved: its content changes
+    Memos memos = Memos::kNothing;
+    VertexBufferImpl* gone = nullptr;               // kBufferGone: its memos go
+    uint8_t* written = nullptr;                      // bytes written since they were held...
+    std::vector<uint8_t>* heldBytes = nullptr;       // ...and those they held
+  };
+  void Changing(const Change& c) {
+    if (c.used && c.heldBytes && holder_.Holding()) {
+      uint8_t* now = c.written;
+      std::swap_ranges(now, now + c.heldBytes->size(), c.heldBytes->begin());
+      DrawHeldNow();
+      std::swap_ranges(now, now + c.heldBytes->size(), c.heldBytes->begin());
+    } else if (c.used && !c.heldBytes) {
+      DrawHeldNow();
+    }
+    if (c.version) *c.version = ++versions_;
+    if (c.memos == Memos::kTexturesChanged) memos_.TexturesChanged();
+    if (c.memos == Memos::kBufferGone) memos_.Forget(c.gone);
+  }
+  bool HeldFrom(VertexBufferImpl* vb) { return GlOf(vb).frame == frame_; }
 
   DeviceStates States() {
     DeviceStates st;
@@ -385,7 +457,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       return;
     }
     const GLint r[4] = {box->x0,
-                        targets_.Direct() ? static_cast<GLint>(pp_.BackBufferHeight) - 1 - box->y1 : box->y0,
+                        shown_.direct ? static_cast<GLint>(pp_.BackBufferHeight) - 1 - box->y1 : box->y0,
                         box->x1 - box->x0 + 1, box->y1 - box->y0 + 1};
     cache_.Scissor(r);
   }
@@ -396,15 +468,23 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   // commands are then held where that pays, else drawn as they come into the target it fits.
   void OpenFrame() {
     if (shown_.frameOpen) return;
-    targets_.FinishShow();
-    shown_.frameOpen = true;
+    FinishShow();
+    int ww = 0, wh = 0;
+    targets_.DrawableSize(ww, wh);
+    if (ProbeWanted(shown_.window, ww, wh)) {
+      // Probed again at a new size, before anything of the frame is in the window's back buffer.
+      cache_.ColorMask(0xF);
+      ProbeSwap();
+      cache_.Invalidate();
+    }
+    FrameOpened(shown_);
     ++frame_;
     memos_.NewFrame();
     const bool fits = WindowFits();
-    holder_.Open(HoldsFrames(fits, shown_.swapKeeps));
+    holder_.Open(HoldsFrames(fits, SwapKeeps(shown_.window)));
     if (!holder_.Holding()) {
       ChooseTarget(fits);
-      stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), false};
+      stats_ = {shown_.direct, true, 0, static_cast<uint64_t>(WholePicture().Area()), false};
     }
   }
 
@@ -415,7 +495,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     Current();
     ChooseTarget(WindowFits());
     holder_.IssueHeldNow(WholePicture());
-    stats_ = {targets_.Direct(), true, 0, static_cast<uint64_t>(WholePicture().Area()), true};
+    stats_ = {shown_.direct, true, 0, static_cast<uint64_t>(WholePicture().Area()), true};
   }
 
   // At Present: the boxes where this frame differs from the last one are drawn over the last
@@ -424,11 +504,9 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     int ww = 0, wh = 0;
     targets_.DrawableSize(ww, wh);
     const bool fits = WindowFits();
-    // The window's back buffer is made anew when the window's size changes.
-    const bool holds = fits && shown_.windowHolds && ww == shown_.heldW && wh == shown_.heldH;
-    shown_.heldW = ww, shown_.heldH = wh;
+    const bool holds = WindowHoldsLastFrame(shown_, fits, ww, wh);
     ChooseTarget(fits);  // a target made again holds nothing of the last frame
-    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : shown_.targetKept, options_.wholeFrames);
+    plan_ = holder_.IssueFrame(WholePicture(), fits ? holds : shown_.target.holds, options_.wholeFrames);
     stats_ = {fits, plan_.whole, static_cast<int>(plan_.boxes.size()), plan_.pixels, true};
   }
 
@@ -446,7 +524,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_FOCUS_LOST: d->shown_.stale = true; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: Spoilt(d->shown_); break;
       default: break;
     }
     return 0;
@@ -504,7 +582,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   GlStateCache cache_;
   std::unique_ptr<GlPipeline> pipeline_ = MakeFixedPipeline(gl_, cache_);
   GlTargets targets_;
-  PresentState& shown_ = targets_.State();  // what the window and the targets hold
+  PresentState shown_;  // what the window and the targets hold
   GlTextures glTextures_;
   GlVertices vertices_;
   GlCountLog countLog_;

@@ -1,22 +1,10 @@
 #pragma once
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GlApi.h"
+#include "platform/gfx/GlDeviceMake.h"
 
 // The OpenGL 2.1 compatibility-profile back-end on an SDL2 window.
 namespace plat::gfx {
-
-// How the devices of a GL object hold frames.
-enum class FrameHolding {
-  kWhereKept,   // where the picture drawn over is kept, as a swap is seen to do with the back buffer
-  kAlways,      // the window's back buffer taken as kept through a swap
-  kScaledOnly,  // the window's back buffer taken as lost in a swap: only scaled frames are held
-};
-struct GlDeviceOptions {
-  FrameHolding holding = FrameHolding::kWhereKept;
-  bool wholeFrames = false;  // every held frame drawn whole (in the same target), for comparison
-  // The defaults, with wholeFrames set by SELV_GL_WHOLE_FRAMES=1.
-  static GlDeviceOptions FromEnvironment();
-};
 
 // Starts SDL video when needed; none when it cannot start. Without options its devices take
 // GlDeviceOptions::FromEnvironment().

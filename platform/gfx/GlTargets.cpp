@@ -21,32 +21,32 @@ double GlTargets::RefreshRate() const {
   return m.refresh_rate;
 }
 
-bool GlTargets::Init(uint32_t w, uint32_t h) {
+bool GlTargets::Init(uint32_t w, uint32_t h, bool paced) {
   // Presents wait for the retrace: through the swap interval where the driver honours it,
   // otherwise the pacer sleeps to the display's rate.
-  state_.paced = Pacer::Enabled();
-  const bool swapWaits = SDL_GL_SetSwapInterval(state_.paced ? 1 : 0) == 0;
+  paced_ = paced;
+  const bool swapWaits = SDL_GL_SetSwapInterval(paced_ ? 1 : 0) == 0;
   pacer_ = Pacer(RefreshRate(), swapWaits);
   return Make(w, h);
 }
 
-bool GlTargets::SwapKeepsBackBuffer() {
-  int ww = 0, wh = 0;
-  DrawableSize(ww, wh);
-  if (ww <= 0 || wh <= 0) return false;
+SwapFinding GlTargets::ProbeSwap(int ww, int wh, const std::function<void(int step)>& afterStep) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl_.Disable(GL_SCISSOR_TEST);
-  bool kept = true;
-  for (int k = 1; k <= 2 && kept; ++k) {
+  std::vector<ProbeRead> reads;
+  SwapFinding found = SwapFinding::kUnknown;
+  for (int k = 1; found == SwapFinding::kUnknown; ++k) {
     gl_.ClearColor(0, 0, static_cast<float>(k) / 255.0f, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(win_);
     uint8_t px[4] = {};
     gl_.ReadPixels(ww / 2, wh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    kept = px[0] == 0 && px[1] == 0 && px[2] == k;
+    reads.push_back({px[0], px[1], px[2]});
+    if (afterStep) afterStep(k);
+    found = JudgeProbe(reads);
   }
   gl_.ClearColor(0, 0, 0, 0);
-  return kept;
+  return found;
 }
 
 bool GlTargets::WindowFits(uint32_t w, uint32_t h, bool backBufferAlpha) const {
@@ -79,57 +79,24 @@ bool GlTargets::Make(uint32_t w, uint32_t h) {
   return ok;
 }
 
-void GlTargets::GiveBack() {
+void GlTargets::GiveBackTarget() {
   if (!fboTex_) return;
   gl_.DeleteTextures(1, &fboTex_);
   fboTex_ = 0;
-  state_.targetKept = false;
   cache_.ForgetBindings();
 }
 
-bool GlTargets::Ensure(uint32_t w, uint32_t h) {
-  if (fboTex_) return false;
-  state_.targetKept = false;
-  Make(w, h);
-  cache_.Invalidate();
-  return true;
-}
-
-bool GlTargets::Reset(uint32_t w, uint32_t h, bool sizeChanged) {
-  FinishShow();
-  state_.direct = false;
-  state_.scaledHeld = false;
-  // A target that does not hold the last picture is given back, to be made again black.
-  if (!state_.targetKept) GiveBack();
-  if (fboTex_ && sizeChanged) {
-    state_.targetKept = false;
-    if (!Make(w, h)) return false;
-  }
-  DisplayChanged();
-  return true;
-}
-
-void GlTargets::Choose(bool window, uint32_t w, uint32_t h) {
-  state_.direct = window;
-  if (window) {
-    state_.scaledHeld = false;
-    GiveBack();
-  } else {
-    state_.windowHolds = false;
-    Ensure(w, h);
-  }
+void GlTargets::Bind(bool window, uint32_t w, uint32_t h) {
   // Both targets hold the picture's top row first, so rows, windings and fill rules agree.
   cache_.BindFramebuffer(window ? 0 : fbo_, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
   cache_.Viewport(static_cast<GLsizei>(w), static_cast<GLsizei>(h));
 }
 
 void GlTargets::Swap() {
-  const bool paced = state_.paced;
-  if (paced) pacer_.BeforeSwap();
+  if (paced_) pacer_.BeforeSwap();
   SDL_GL_SwapWindow(win_);
-  if (paced) pacer_.AfterSwap();
+  if (paced_) pacer_.AfterSwap();
   ++swaps_;
-  state_.shownSincePresent = true;
 }
 
 void GlTargets::Copy(const std::vector<PixelBox>& boxes) {
@@ -140,24 +107,11 @@ void GlTargets::Copy(const std::vector<PixelBox>& boxes) {
   pacer_.WaitInsteadOfSwap();
   copy_.Copy(boxes, wh);
   ++copies_;
-  state_.shownSincePresent = true;
 }
 
-void GlTargets::FinishShow() {
-  const PendingShow pending = state_.pending;
-  state_.pending = PendingShow::kNone;
-  if (pending == PendingShow::kCopy) {
-    // The boxes are of the window as it was at the frame (heldW x heldH): resized since, it is
-    // swapped whole.
-    int ww = 0, wh = 0;
-    DrawableSize(ww, wh);
-    if (ww == state_.heldW && wh == state_.heldH)
-      Copy(state_.pendingBoxes);
-    else
-      Swap();
-  }
-  if (pending == PendingShow::kSwap) Swap();
-  state_.pendingBoxes.clear();
+void GlTargets::Show(const Showing& a) {
+  if (a.show == PendingShow::kCopy) Copy(a.boxes);
+  if (a.show == PendingShow::kSwap) Swap();
 }
 
 void GlTargets::ClearBars(int ww, int wh, const PixelBox& view) {
@@ -234,32 +188,22 @@ void GlTargets::DrawScaled(const PresentPlan& plan) {
 }
 
 bool GlTargets::Present(const PresentPlan& plan) {
-  using Show = PresentPlan::Show;
+  using Shown = PresentPlan::Show;
+  Show(plan.first);
   const bool scaled = plan.scale != PresentPlan::Scale::kNone;
   if (scaled) DrawScaled(plan);
   switch (plan.show) {
-    case Show::kNothing: break;
-    case Show::kSwap: Swap(); break;
-    case Show::kCopy: Copy(plan.copies); break;
-    case Show::kSwapLater:
-    case Show::kCopyLater:
+    case Shown::kNothing: break;
+    case Shown::kSwap:
+    case Shown::kShowAgain: Swap(); break;  // spoilt: the whole back buffer, whatever was pending
+    case Shown::kCopy: Copy(plan.copies); break;
+    case Shown::kSwapLater:
+    case Shown::kCopyLater:
       // The renderer works on the frame while the next one is prepared; the show waits for it.
-      FinishShow();
       gl_.Flush();
       break;
-    case Show::kShowAgain:
-      // The window was spoilt: the whole back buffer, whatever was left pending.
-      if (state_.pending != PendingShow::kNone) state_.pending = PendingShow::kSwap;
-      if (ShowPending())
-        FinishShow();
-      else
-        Swap();
-      break;
-    case Show::kWait:
-      if (ShowPending())
-        FinishShow();
-      else if (!state_.shownSincePresent && state_.paced)
-        pacer_.WaitInsteadOfSwap();
+    case Shown::kWait:
+      if (plan.waits) pacer_.WaitInsteadOfSwap();
       break;
   }
   return scaled;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/GlApi.h"
@@ -16,8 +17,9 @@
 // Where frames are drawn and how they are shown: straight into the window's back buffer when the
 // window is the picture's size (its origin turned to the top-left corner, so rows land as in the
 // off-screen target), otherwise into an off-screen framebuffer that Present scales into the
-// window; the swap (or the copy of the boxes that changed), paced to the display, and whether it
-// keeps the back buffer's pixels.
+// window; the swap (or the copy of the boxes that changed), paced to the display, and the probe of
+// whether it keeps the back buffer's pixels. It only acts: what the buffers hold, and so what to
+// do, is the device's PresentState and the steps beside PlanPresent.
 namespace plat::gfx {
 
 class GlPipeline;
@@ -29,32 +31,31 @@ class GlTargets {
   // Deletes the GL objects; with the context current, before it goes.
   void Release();
 
-  // Pacing and the off-screen target of the picture's size; false when GL cannot make it.
-  bool Init(uint32_t w, uint32_t h);
-  // Whether the window's back buffer keeps its pixels through a swap, as where the swap copies
-  // it into the window (a software renderer's): seen through two swaps of two near-black clears,
-  // each read back afterwards. Leaves GL's state past the cache.
-  bool SwapKeepsBackBuffer();
+  // Pacing (presents wait for the display where `paced`) and the off-screen target of the
+  // picture's size; false when GL cannot make it.
+  bool Init(uint32_t w, uint32_t h, bool paced);
+  // Whether the window's back buffer keeps its pixels through a swap, as where the swap copies it
+  // into the window (a software renderer's), at a drawable of ww x wh: seen through swaps of
+  // near-black clears, each read back afterwards (JudgeProbe). afterStep, where given, runs after
+  // each step. Leaves GL's state past the cache.
+  SwapFinding ProbeSwap(int ww, int wh, const std::function<void(int step)>& afterStep);
   // Whether boxes of the window's back buffer can be copied into the window.
   bool CopiesBoxes() { return copy_.Find(); }
 
-  // What the window and the targets hold; the device keeps its part of it.
-  PresentState& State() { return state_; }
-  const PresentState& State() const { return state_; }
-
   void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(win_, &w, &h); }
+  // The drawable's size as the X server has it now: a window manager's resize is there before SDL
+  // hears of it. False where there is none to ask (no GLX drawable current).
+  bool ServerDrawableSize(int& w, int& h) const { return copy_.ServerSize(w, h); }
   // Whether a frame can go straight into the window: it is the picture's size and can hold every
   // channel the back buffer has.
   bool WindowFits(uint32_t w, uint32_t h, bool backBufferAlpha) const;
-  // This frame's target: the window, or the off-screen target. The target's storage is held only
-  // while frames need it; made again it starts black, as it did at the start.
-  void Choose(bool window, uint32_t w, uint32_t h);
-  bool Direct() const { return state_.direct; }
-  // The off-screen target: made again (black) when it was given back; true when it was.
-  bool Ensure(uint32_t w, uint32_t h);
-  // Gives the off-screen target back where it does not hold the last picture; made again at w x h
-  // when its size changes. False when GL cannot make it.
-  bool Reset(uint32_t w, uint32_t h, bool sizeChanged);
+  // This frame's target bound: the window, or the off-screen target, with the picture's viewport.
+  void Bind(bool window, uint32_t w, uint32_t h);
+  // The off-screen target's storage, held only while frames need it: made (again, black) at the
+  // picture's size (false when GL cannot make it), or given back.
+  bool MakeTarget(uint32_t w, uint32_t h) { return Make(w, h); }
+  void GiveBackTarget();
+  void DisplayChanged() { pacer_.SetRefreshRate(RefreshRate()); }
 
   // The off-screen picture (w x h) read back where it may have changed (all of it without
   // `within`) and compared with the last one compared; false when none was kept. Differing()
@@ -63,19 +64,16 @@ class GlTargets {
   const std::vector<PixelBox>& Differing() const { return tiles_; }
   // Carries out a present's plan; true when GL's state went past the cache.
   bool Present(const PresentPlan& plan);
-  // A show left pending by the last present goes out (before the next frame is drawn).
-  void FinishShow();
-  bool ShowPending() const { return state_.pending != PendingShow::kNone; }
+  // A show of the window's back buffer (one left pending, TakePending) goes out.
+  void Show(const Showing& a);
   uint64_t Swaps() const { return swaps_; }
   uint64_t Copies() const { return copies_; }
   // The picture, its top row first; false where no off-screen frame was drawn since the target
   // was given back (it would hold its first black).
   bool ReadBack(uint32_t w, uint32_t h, bool fromWindow, std::vector<uint32_t>& rows);
-  void DisplayChanged() { pacer_.SetRefreshRate(RefreshRate()); }
 
  private:
   bool Make(uint32_t w, uint32_t h);
-  void GiveBack();
   void Swap();
   // The boxes copied into the window at the refresh a swap would have waited for.
   void Copy(const std::vector<PixelBox>& boxes);
@@ -93,7 +91,7 @@ class GlTargets {
   GlPipeline& pipeline_;
   SDL_Window* win_;
   GLuint fbo_ = 0, fboTex_ = 0;
-  PresentState state_;
+  bool paced_ = true;
   PictureDiff diff_;
   std::vector<uint32_t> picture_;  // a part read back
   std::vector<PixelBox> tiles_;    // of the picture that differ from the last one compared

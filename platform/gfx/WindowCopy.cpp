@@ -34,6 +34,18 @@ bool WindowCopy::Find() {
   return true;
 }
 
+bool WindowCopy::ServerSize(int& w, int& h) {
+  Display* dpy = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (!dpy || !drawable) return false;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned int dw = 0, dh = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy, drawable, &root, &x, &y, &dw, &dh, &border, &depth)) return false;
+  w = static_cast<int>(dw), h = static_cast<int>(dh);
+  return true;
+}
+
 void WindowCopy::Copy(const std::vector<PixelBox>& boxes, int height) const {
   if (!copy_) return;
   using Fn = void (*)(Display*, GLXDrawable, int, int, int, int);

@@ -15,6 +15,8 @@ class WindowCopy {
   // Copies the boxes (window pixels, rows top down) of the back buffer of a window `height`
   // pixels high into it; each is one request to the X server.
   void Copy(const std::vector<PixelBox>& boxes, int height) const;
+  // The size the X server gives the current GLX drawable now; false without one.
+  static bool ServerSize(int& w, int& h);
 
  private:
   using CopyFn = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);

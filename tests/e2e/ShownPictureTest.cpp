@@ -43,7 +43,7 @@ const char* const kToggles =
 std::string Probe(const std::string& dir, const Desktop& desk) {
   return "dir='" + dir + "'\n"
          "alive() { kill -0 $GAME_PID 2>/dev/null || exit 0; }\n"
-         "presented() { until awk -v n=$1 '$1 != \"first\" && $1 >= n { f = 1 } END { exit !f }' \"$dir/frames.txt\" "
+         "presented() { until awk -v n=$1 '$1 ~ /^[0-9]+$/ && $1 >= n { f = 1 } END { exit !f }' \"$dir/frames.txt\" "
          "2>/dev/null; do alive; sleep 0.05; done; }\n"
          "game() { xdotool search --name Selvanoth 2>/dev/null | head -n1; }\n"
          "disturb() {\n"

@@ -13,6 +13,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceBase.h"
+#include "platform/gfx/FrameNotes.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/GlTargets.h"
 #include "platform/gfx/GlTextures.h"
@@ -1352,6 +1353,58 @@ TEST(GlTargetTest, FramesAreHeldOnlyWhereTheSwapKeepsThePicture) {
     EXPECT_EQ(stats[2].whole, !c.held) << what;
     EXPECT_EQ(stats[2].pixels, c.held ? 0u : static_cast<uint64_t>(W * H)) << what;
   }
+}
+
+// The probe of what a swap does with the window's back buffer, with the window resized in the
+// middle of it, as a window manager's late resize does: the back buffer made again at the new size
+// reads black, which says nothing, and the probe goes on and finds it kept. It is probed again at
+// the new size, and frames are then held in the window. Then the same with a colour-write state
+// of red alone set before the window is resized again: the probe at the next frame still sees its
+// own colours.
+TEST(GlTargetTest, AResizeInTheMiddleOfTheSwapProbeIsNotTakenForALostBackBuffer) {
+  plat::gfx::TakeFrameFindings();
+  std::vector<int> steps;  // of each probe
+  int resizeAfter = 1;     // the step of the next probe after which the window is resized; 0: none
+  GlDeviceOptions options;
+  options.afterProbeStep = [&](int step) {
+    if (step == 1) steps.push_back(0);
+    ++steps.back();
+    if (step != resizeAfter) return;
+    resizeAfter = 0;
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), W, H);
+  };
+  Target t(W + 16, H + 8, W, H, options);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_GT(steps[0], 2) << "the resize spoilt a read";
+  // The window's new size reaches the device through SDL's events.
+  auto frames = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      SDL_PumpEvents();
+      t.Scene();
+      ASSERT_EQ(t.dev->Present(), OK);
+    }
+  };
+  frames(3);
+  std::vector<std::string> found = plat::gfx::TakeFrameFindings();
+  EXPECT_EQ(found, (std::vector<std::string>{"probe kept " + std::to_string(W + 16) + "x" + std::to_string(H + 8),
+                                             "probe kept " + std::to_string(W) + "x" + std::to_string(H)}));
+  GlFrameStats s = LastFrameStats(t.dev);
+  EXPECT_TRUE(s.window);
+  EXPECT_TRUE(s.held);
+  EXPECT_FALSE(s.whole);
+  const std::vector<uint32_t> before = t.Read();
+
+  t.dev->SetRenderState(RS_COLORWRITEENABLE, 0x1);
+  frames(1);
+  t.dev->SetRenderState(RS_COLORWRITEENABLE, 0xF);
+  SDL_SetWindowSize(static_cast<SDL_Window*>(t.win.SdlWindow()), W + 32, H + 32);
+  frames(3);
+  found = plat::gfx::TakeFrameFindings();
+  EXPECT_EQ(found, (std::vector<std::string>{"probe kept " + std::to_string(W + 32) + "x" + std::to_string(H + 32)}));
+  s = LastFrameStats(t.dev);
+  EXPECT_FALSE(s.window);
+  EXPECT_TRUE(s.held);
+  EXPECT_EQ(Differing(t.Read(), before), 0);
 }
 
 // A clear writes every channel. A draw after it whose states did not change since the draw before
