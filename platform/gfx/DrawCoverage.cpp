@@ -7,8 +7,8 @@
 
 namespace plat::gfx {
 
-uint32_t DrawInput::DiffuseOffset() const { return VertexLayoutOf(fvf).diffuseAt; }
-uint32_t DrawInput::TexCoordOffset() const { return VertexLayoutOf(fvf).texCoordAt; }
+uint32_t DrawInput::DiffuseOffset() const { return VertexLayoutOf(Fvf()).diffuseAt; }
+uint32_t DrawInput::TexCoordOffset() const { return VertexLayoutOf(Fvf()).texCoordAt; }
 
 Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix& projection) {
   Matrix m;
@@ -30,7 +30,7 @@ Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix
 
 namespace {
 Matrix WorldViewProjection(const DrawInput& d) {
-  return d.Rhw() ? Matrix{} : WorldViewProjection(*d.world, *d.view, *d.projection);
+  return d.Rhw() ? Matrix{} : WorldViewProjection(d.state->world, d.state->view, d.state->projection);
 }
 }  // namespace
 
@@ -57,7 +57,7 @@ bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, 
   return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e6f && std::fabs(p.y) <= 1e6f;
 }
 
-bool PassesAlphaOne(const uint32_t* rs) {
+bool PassesAlphaOne(const RenderStates& rs) {
   if (!rs[RS_ALPHATESTENABLE]) return true;
   const uint32_t ref = rs[RS_ALPHAREF] & 0xFF;
   switch (rs[RS_ALPHAFUNC]) {
@@ -71,7 +71,7 @@ bool PassesAlphaOne(const uint32_t* rs) {
   }
 }
 
-bool AlphaZeroKeepsTarget(const uint32_t* rs, bool blendEquation) {
+bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation) {
   if (rs[RS_ALPHATESTENABLE]) {
     const uint32_t ref = rs[RS_ALPHAREF] & 0xFF;
     switch (rs[RS_ALPHAFUNC]) {
@@ -95,7 +95,7 @@ namespace {
 // Whether every texel the stage can sample has alpha 255 (border texels included).
 bool TextureOpaque(const DrawInput& d, uint32_t stage) {
   if (!d.textures[stage]->opaque) return false;
-  const uint32_t* s = d.tss[stage];
+  const StageStates& s = d.Tss(stage);
   const bool border = s[TSS_ADDRESSU] == TADDRESS_BORDER || s[TSS_ADDRESSV] == TADDRESS_BORDER;
   return !border || (s[TSS_BORDERCOLOR] >> 24) == 0xFF;
 }
@@ -106,11 +106,11 @@ bool TextureOpaque(const DrawInput& d, uint32_t stage) {
 // (or their product), each of them 255 throughout.
 bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
   const bool rhw = d.Rhw();
-  if (d.rs[RS_LIGHTING] && !rhw) return false;
-  const bool stage0 = d.tss[0][TSS_COLOROP] != TOP_DISABLE && d.textures[0];
-  if (stage0 && d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return false;
+  if (d.Rs()[RS_LIGHTING] && !rhw) return false;
+  const bool stage0 = d.Tss(0)[TSS_COLOROP] != TOP_DISABLE && d.textures[0];
+  if (stage0 && d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return false;
   auto diffuseOne = [&] {
-    if (!(d.fvf & FVF_DIFFUSE)) return true;
+    if (!(d.Fvf() & FVF_DIFFUSE)) return true;
     const uint8_t* p = d.vertices + d.DiffuseOffset() + 3;
     for (uint32_t i = 0; i < d.count; ++i, p += d.stride)
       if (*p != 0xFF) return false;
@@ -122,11 +122,11 @@ bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
       case TA_DIFFUSE:
       case TA_CURRENT: return diffuseOne();
       case TA_TEXTURE: return solidTexture || TextureOpaque(d, 0);
-      case TA_TFACTOR: return (d.rs[RS_TEXTUREFACTOR] >> 24) == 0xFF;
+      case TA_TFACTOR: return (d.Rs()[RS_TEXTUREFACTOR] >> 24) == 0xFF;
       default: return false;
     }
   };
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   switch (s[TSS_ALPHAOP]) {
     case TOP_SELECTARG1: return argOne(s[TSS_ALPHAARG1]);
     case TOP_SELECTARG2: return argOne(s[TSS_ALPHAARG2]);
@@ -136,7 +136,7 @@ bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
 }
 
 BlendChoice ChooseBlend(const DrawInput& d) {
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   bool blend = rs[RS_ALPHABLENDENABLE] != 0;
   bool test = rs[RS_ALPHATESTENABLE] != 0;
   const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
@@ -156,22 +156,22 @@ namespace {
 // NOLINTNEXTLINE(readability-function-size): one chain of checks read top to bottom, each falling back to a full draw
 Reach Reaches(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, bool made) {
   using P = CoverPoint;
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   if (!AlphaZeroKeepsTarget(rs, d.blendEquation)) return Reach::kAll;
   const bool rhw = d.Rhw();
   const uint8_t* mem = d.vertices;
   const uint32_t stride = d.stride, count = d.count, diffuseOff = d.DiffuseOffset();
-  const bool hasDiffuse = (d.fvf & FVF_DIFFUSE) != 0;
+  const bool hasDiffuse = (d.Fvf() & FVF_DIFFUSE) != 0;
   auto diffuseZero = [&] {
     if (!hasDiffuse || (rs[RS_LIGHTING] && !rhw)) return false;
     for (uint32_t i = 0; i < count; ++i)
       if (mem[static_cast<size_t>(i) * stride + diffuseOff + 3] != 0) return false;
     return true;
   };
-  const bool stage0 = d.tss[0][TSS_COLOROP] != TOP_DISABLE && d.textures[0];
-  if (stage0 && d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return Reach::kAll;
+  const bool stage0 = d.Tss(0)[TSS_COLOROP] != TOP_DISABLE && d.textures[0];
+  if (stage0 && d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return Reach::kAll;
   if (!stage0) return diffuseZero() ? Reach::kNone : Reach::kAll;
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   if (s[TSS_RESULTARG] != TA_CURRENT) return Reach::kAll;
   // Whether an argument is 0 everywhere (1), only where the texture's alpha is (2), or neither (0).
   auto zeroOf = [&](uint32_t arg) {
@@ -201,7 +201,7 @@ Reach Reaches(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, b
 
   // The texture coordinates, per axis, whose fragments can sample a texel of alpha above 0.
   const CoverTexture& lv = *d.textures[0];
-  if (!lv.inGl || !(d.fvf & FVF_TEXCOUNT_MASK) || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
+  if (!lv.inGl || !(d.Fvf() & FVF_TEXCOUNT_MASK) || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
     return Reach::kAll;
   if (lv.mips && s[TSS_MIPFILTER] != TEXF_NONE) return Reach::kAll;
   if (lv.seen.x0 > lv.seen.x1) return Reach::kNone;
@@ -338,10 +338,10 @@ namespace {
 bool FindSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
   const PrimitiveType type = d.type;
   const uint32_t count = d.count, stride = d.stride;
-  if (!(d.fvf & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.tss[0][TSS_COLOROP] == TOP_DISABLE) return false;
+  if (!(d.Fvf() & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.Tss(0)[TSS_COLOROP] == TOP_DISABLE) return false;
   if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return false;
   if (count < 3 || count > 1024) return false;
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   const CoverTexture& lv = *d.textures[0];
   if (!lv.inGl || lv.solid.x0 > lv.solid.x1 || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
     return false;
@@ -477,16 +477,16 @@ namespace {
 // all of them do. The fragments' alpha is SolidPixels' to find.
 using WriteGate = bool (*)(const DrawInput& d);
 constexpr WriteGate kWriteGates[] = {
-    [](const DrawInput& d) { return d.rs[RS_STENCILENABLE] == FALSE_; },
-    [](const DrawInput& d) { return d.rs[RS_ZENABLE] == FALSE_ || d.rs[RS_ZFUNC] == CMP_ALWAYS; },
-    [](const DrawInput& d) { return d.rs[RS_CLIPPLANEENABLE] == 0; },
-    [](const DrawInput& d) { return PassesAlphaOne(d.rs); },
-    [](const DrawInput& d) { return (d.rs[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
-    [](const DrawInput& d) { return d.rs[RS_FILLMODE] == FILL_SOLID; },
-    [](const DrawInput& d) { return d.rs[RS_CULLMODE] == CULL_NONE; },
+    [](const DrawInput& d) { return d.Rs()[RS_STENCILENABLE] == FALSE_; },
+    [](const DrawInput& d) { return d.Rs()[RS_ZENABLE] == FALSE_ || d.Rs()[RS_ZFUNC] == CMP_ALWAYS; },
+    [](const DrawInput& d) { return d.Rs()[RS_CLIPPLANEENABLE] == 0; },
+    [](const DrawInput& d) { return PassesAlphaOne(d.Rs()); },
+    [](const DrawInput& d) { return (d.Rs()[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
+    [](const DrawInput& d) { return d.Rs()[RS_FILLMODE] == FILL_SOLID; },
+    [](const DrawInput& d) { return d.Rs()[RS_CULLMODE] == CULL_NONE; },
     // Blending off, replacing, or source alpha over its inverse.
     [](const DrawInput& d) {
-      const uint32_t* rs = d.rs;
+      const RenderStates& rs = d.Rs();
       if (!rs[RS_ALPHABLENDENABLE]) return true;
       const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
       const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
@@ -495,7 +495,7 @@ constexpr WriteGate kWriteGates[] = {
     },
     // The first stage's result is the fragment's, and no later stage samples.
     [](const DrawInput& d) {
-      return d.tss[0][TSS_RESULTARG] == TA_CURRENT && !(d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
+      return d.Tss(0)[TSS_RESULTARG] == TA_CURRENT && !(d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
     },
 };
 
@@ -548,7 +548,7 @@ PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& kn
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
   // The points as coverage reads them, texture coordinates and all, so that it need not make them again.
-  const uint32_t texOff = (d.fvf & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
+  const uint32_t texOff = (d.Fvf() & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
   pts.resize(d.count);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (uint32_t i = 0; i < d.count; ++i) {
@@ -558,7 +558,7 @@ PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& kn
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   int margin = 1;
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   const bool points = d.type == PT_POINTLIST || rs[RS_FILLMODE] == FILL_POINT;
   if (points || d.type == PT_LINELIST || d.type == PT_LINESTRIP || rs[RS_FILLMODE] == FILL_WIREFRAME) margin = 2;
   if (points) {

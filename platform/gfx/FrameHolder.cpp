@@ -81,7 +81,7 @@ void FrameHolder::Replay(const PixelBox& all, const std::vector<PixelBox>* boxes
       Restore(snaps_[h.snap]);
       restored = h.snap;
     }
-    std::copy(std::begin(h.draw.textures), std::end(h.draw.textures), st_.textures);
+    std::copy(std::begin(h.draw.textures), std::end(h.draw.textures), st_.textures.begin());
     issuer_.IssueDraw(h.draw, clip);
   };
   FindOpaqueRegions();

@@ -33,7 +33,9 @@ class FrameIssuer {
 
 class FrameHolder {
  public:
-  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), snaps_(state), issuer_(issuer) {}
+  // state: the device's, that draws are made under; serial: moved by the device with every change.
+  FrameHolder(DeviceState& state, const uint64_t& serial, FrameIssuer& issuer)
+      : st_(state), snaps_(state, serial), issuer_(issuer) {}
 
   // A new frame; its commands are recorded to be matched by the next frame's and held until
   // Present when `hold`, else issued as they come and not recorded.
@@ -100,7 +102,7 @@ class FrameHolder {
   static constexpr int64_t kLeastHidden = 4096;
   static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
-  DrawState st_;
+  DeviceState& st_;
   StateSnapshots snaps_;
   FrameIssuer& issuer_;
   bool matching_ = false, holding_ = false;

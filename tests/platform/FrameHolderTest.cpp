@@ -20,23 +20,14 @@ HeldDraw Drawn(PrimitiveType type, uint32_t start, uint32_t count, uint64_t sign
   return d;
 }
 
-// The device's fields a frame holder works over, and an issuer that notes what each issued
-// command saw of them.
-struct Fields {
-  uint32_t rs[kRenderStateCount] = {};
-  uint32_t tss[kStageCount][kStageStateCount] = {};
-  TextureImpl* textures[kStageCount] = {};
-  VertexBufferImpl* stream = nullptr;
-  uint32_t stride = 20, fvf = 0x44;
-  Matrix world = IdentityMatrix(), view = IdentityMatrix(), projection = IdentityMatrix();
-  Material material{};
-  std::map<uint32_t, Light> lights;
-  std::set<uint32_t> lightsOn;
-  uint64_t stateSerial = 1, lightSerial = 1;
-  DrawState State() {
-    return {rs, tss, textures, stream, stride, fvf, world, view, projection, material, lights, lightsOn, stateSerial,
-            lightSerial};
+// The device's state a frame holder works over, and an issuer that notes what each issued command
+// saw of it.
+struct Fields : DeviceState {
+  Fields() {
+    stride = 20, fvf = 0x44;
+    world = view = projection = IdentityMatrix();
   }
+  uint64_t stateSerial = 1;
 };
 
 struct Issued {
@@ -51,10 +42,10 @@ struct Issued {
 struct NotingIssuer : FrameIssuer {
   explicit NotingIssuer(Fields& f) : f(f) {}
   void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
-    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
   }
   void IssueDraw(const HeldDraw& d, std::optional<PixelBox> clip) override {
-    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
@@ -68,15 +59,15 @@ const PixelBox kAll{0, 0, 99, 99};
 void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::vector<bool>* held = nullptr) {
   f.rs[RS_ALPHABLENDENABLE] = 0;
   f.world.m[3][0] = 0;
-  f.lightsOn.clear();
-  ++f.stateSerial, ++f.lightSerial;
+  f.lights.on.clear();
+  ++f.stateSerial, ++f.lights.serial;
   const bool c = h.Clear(0xFF102030u, kAll);
   const bool d1 = h.Draw(Drawn(PT_TRIANGLESTRIP, start, 4, 100 + start, box));
   f.rs[RS_ALPHABLENDENABLE] = 1;
   f.world.m[3][0] = 5;
-  f.lights[3] = Light{};
-  f.lightsOn.insert(3);
-  ++f.stateSerial, ++f.lightSerial;
+  f.lights.given[3] = Light{};
+  f.lights.on.insert(3);
+  ++f.stateSerial, ++f.lights.serial;
   const bool d2 = h.Draw(Drawn(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59}));
   if (held) *held = {c, d1, d2};
 }
@@ -89,7 +80,7 @@ void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::
 TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) {
   Fields f;
   NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
+  FrameHolder h(f, f.stateSerial, is);
 
   h.Open(true);
   std::vector<bool> held;
@@ -112,7 +103,7 @@ TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) 
   for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty()) << "a whole frame is issued unclipped";
   EXPECT_EQ(f.rs[RS_ALPHABLENDENABLE], 1u);
   EXPECT_EQ(f.world.m[3][0], 5.0f);
-  EXPECT_EQ(f.lightsOn.size(), 1u);
+  EXPECT_EQ(f.lights.on.size(), 1u);
   EXPECT_GT(f.stateSerial, serial) << "the restored state is sent anew";
 
   // The first draw moved: the clear and that draw are issued within the union of its boxes, the
@@ -189,7 +180,7 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   for (const auto& c : cases) {
     Fields f;
     LookingIssuer is(f, c.look);
-    FrameHolder h(f.State(), is);
+    FrameHolder h(f, f.stateSerial, is);
     h.Open(true);
     const std::string before = c.look(f);
     h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
@@ -212,7 +203,7 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
 TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   Fields f;
   NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
+  FrameHolder h(f, f.stateSerial, is);
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
   EXPECT_TRUE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
@@ -250,7 +241,7 @@ struct Cmd {
 struct IssuedWhole {
   Fields f;
   NotingIssuer is{f};
-  FrameHolder h{f.State(), is};
+  FrameHolder h{f, f.stateSerial, is};
   IssuedWhole(const std::vector<Cmd>& cmds, const PixelBox& all) {
     h.Open(true);
     for (const Cmd& c : cmds) h.Draw(Drawn(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque));
