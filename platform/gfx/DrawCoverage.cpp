@@ -71,6 +71,10 @@ bool PassesAlphaOne(const RenderStates& rs) {
   }
 }
 
+bool BlendAdds(const RenderStates& rs, bool blendEquation) {
+  return rs[RS_BLENDOP] == BLENDOP_ADD || !blendEquation;
+}
+
 bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation) {
   if (rs[RS_ALPHATESTENABLE]) {
     const uint32_t ref = rs[RS_ALPHAREF] & 0xFF;
@@ -85,8 +89,7 @@ bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation) {
     }
   }
   if (!rs[RS_ALPHABLENDENABLE]) return false;
-  const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !blendEquation;
-  return add && rs[RS_SRCBLEND] == BLEND_SRCALPHA &&
+  return BlendAdds(rs, blendEquation) && rs[RS_SRCBLEND] == BLEND_SRCALPHA &&
          (rs[RS_DESTBLEND] == BLEND_INVSRCALPHA || rs[RS_DESTBLEND] == BLEND_ONE);
 }
 
@@ -139,7 +142,7 @@ BlendChoice ChooseBlend(const DrawInput& d) {
   const RenderStates& rs = d.Rs();
   bool blend = rs[RS_ALPHABLENDENABLE] != 0;
   bool test = rs[RS_ALPHATESTENABLE] != 0;
-  const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+  const bool add = BlendAdds(rs, d.blendEquation);
   if (blend && add && rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO) blend = false;
   const bool over = blend && add && rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
   if ((over || test) && (!blend || over) && PassesAlphaOne(rs) && FragmentAlphaOne(d)) {
@@ -472,38 +475,68 @@ void SplitAtSolidPixels(const SolidFound& found, const PixelBox& reach, std::vec
 
 namespace {
 
-// Every state that can keep a pixel of a quad from being written, or from taking the fragment's
-// colour whole, each with what lets every fragment of alpha 1 through: a quad is opaque only where
-// all of them do. The fragments' alpha is SolidPixels' to find.
-using WriteGate = bool (*)(const DrawInput& d);
-constexpr WriteGate kWriteGates[] = {
-    [](const DrawInput& d) { return d.Rs()[RS_STENCILENABLE] == FALSE_; },
-    [](const DrawInput& d) { return d.Rs()[RS_ZENABLE] == FALSE_ || d.Rs()[RS_ZFUNC] == CMP_ALWAYS; },
-    [](const DrawInput& d) { return d.Rs()[RS_CLIPPLANEENABLE] == 0; },
-    [](const DrawInput& d) { return PassesAlphaOne(d.Rs()); },
-    [](const DrawInput& d) { return (d.Rs()[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
-    [](const DrawInput& d) { return d.Rs()[RS_FILLMODE] == FILL_SOLID; },
-    [](const DrawInput& d) { return d.Rs()[RS_CULLMODE] == CULL_NONE; },
-    // Blending off, replacing, or source alpha over its inverse.
-    [](const DrawInput& d) {
-      const RenderStates& rs = d.Rs();
+// Each gate with what lets every fragment of alpha 1 through and take its colour whole. The
+// fragments' alpha is SolidPixels' to find.
+bool GatePasses(WriteGate gate, const DrawInput& d) {
+  const RenderStates& rs = d.Rs();
+  switch (gate) {
+    case WriteGate::kNone: return true;
+    case WriteGate::kStencil: return rs[RS_STENCILENABLE] == FALSE_;
+    case WriteGate::kDepth: return rs[RS_ZENABLE] == FALSE_ || rs[RS_ZFUNC] == CMP_ALWAYS;
+    case WriteGate::kClipPlanes: return rs[RS_CLIPPLANEENABLE] == 0;
+    case WriteGate::kAlphaTest: return PassesAlphaOne(rs);
+    case WriteGate::kColorMask: return (rs[RS_COLORWRITEENABLE] & 0xF) == 0xF;
+    case WriteGate::kFill: return rs[RS_FILLMODE] == FILL_SOLID;
+    case WriteGate::kCull: return rs[RS_CULLMODE] == CULL_NONE;
+    case WriteGate::kBlend: {
+      // Blending off, replacing, or source alpha over its inverse.
       if (!rs[RS_ALPHABLENDENABLE]) return true;
-      const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
       const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
       const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
-      return add && (replace || over);
-    },
-    // The first stage's result is the fragment's, and no later stage samples.
-    [](const DrawInput& d) {
+      return BlendAdds(rs, d.blendEquation) && (replace || over);
+    }
+    case WriteGate::kStages:
+      // The first stage's result is the fragment's, and no later stage samples.
       return d.Tss(0)[TSS_RESULTARG] == TA_CURRENT && !(d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
-    },
+  }
+  return false;
+}
+
+// The gates the tables name, each once, and the states they do not name.
+struct Classified {
+  bool gates[kWriteGates] = {};
+  bool renderState[kRenderStateCount] = {};
+  bool stageState[kStageStateCount] = {};
 };
+constexpr Classified kClassified = [] {
+  Classified c;
+  for (const StateClass& s : kRenderStates) {
+    c.gates[static_cast<int>(s.gate)] = true;
+    c.renderState[s.state] = true;
+  }
+  for (const StateClass& s : kStageStates) {
+    c.gates[static_cast<int>(s.gate)] = true;
+    c.stageState[s.state] = true;
+  }
+  return c;
+}();
+
+bool StatesLetEveryFragmentThrough(const DrawInput& d) {
+  for (int g = 0; g < kWriteGates; ++g)
+    if (kClassified.gates[g] && !GatePasses(static_cast<WriteGate>(g), d)) return false;
+  const DeviceState& st = *d.state;
+  for (uint32_t i = 0; i < kRenderStateCount; ++i)
+    if (!kClassified.renderState[i] && st.rs[i] != 0) return false;
+  for (const StageStates& stage : st.tss)
+    for (uint32_t i = 0; i < kStageStateCount; ++i)
+      if (!kClassified.stageState[i] && stage[i] != 0) return false;
+  return true;
+}
 
 }  // namespace
 
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
-  for (const WriteGate passes : kWriteGates)
-    if (!passes(d)) return {};
+  if (!StatesLetEveryFragmentThrough(d)) return {};
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
   if (!solid.found) return {};

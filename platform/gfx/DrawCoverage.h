@@ -59,6 +59,9 @@ bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, 
 
 // The alpha test is off or lets alpha 1 through.
 bool PassesAlphaOne(const RenderStates& rs);
+// Blending adds the source's and the target's parts (the blend operation is add, or GL cannot do
+// another).
+bool BlendAdds(const RenderStates& rs, bool blendEquation);
 // A fragment of alpha 0 leaves the target as it was: blending source alpha over its inverse or
 // onto the target, or an alpha test that takes alpha 0 away.
 bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation);
@@ -107,11 +110,12 @@ struct DrawReach {
 void SplitAtSolidPixels(const SolidFound& solid, const PixelBox& reach, std::vector<Piece>& pieces);
 
 // The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
-// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn filled
-// with every channel written, without culling, replacing or blending source alpha over its
-// inverse, and with no test or stage left that could keep a fragment of alpha 1 from being
-// written. Empty for any other draw. pts: its vertices at their picture positions, as
-// SolidPixels (or DrawBox) made them.
+// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn under
+// states that let every fragment of alpha 1 through and take its colour whole: every write gate
+// that kRenderStates and kStageStates name passes, and every state they do not name is at 0, the
+// value the device starts it at (a state not on the lists is never taken as harmless). Empty for
+// any other draw. pts: its vertices at their picture positions, as SolidPixels (or DrawBox) made
+// them.
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points

@@ -505,6 +505,9 @@ TEST(DrawCoverage, AQuadIsOpaqueOnlyWhileNoStateCouldKeepAFragmentFromBeingWritt
        false},
       {"a second stage set up without a texture",
        [](Draw& d) { d.state.tss[1][TSS_COLOROP] = d.state.tss[1][TSS_ALPHAOP] = TOP_MODULATE; }, true},
+      // States the tables do not name are harmless only at 0, the value the device gives them.
+      {"a render state no table names", [](Draw& d) { d.state.rs[kRenderStateCount - 1] = 1; }, false},
+      {"a stage state no table names", [](Draw& d) { d.state.tss[1][kStageStateCount - 1] = 1; }, false},
   };
   for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.opaque ? kQuad : PixelBox{}) << c.name;
 }
