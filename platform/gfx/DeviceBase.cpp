@@ -127,14 +127,14 @@ void DeviceBase::Forget(TextureImpl* t) {
   TextureDestroyed(t);
   liveTextures_.erase(t);
   textureBytes_ -= t->Bytes();
-  for (TextureImpl*& b : textures_)
+  for (TextureImpl*& b : state_.textures)
     if (b == t) b = nullptr;
   StatesChanged();
 }
 void DeviceBase::Forget(VertexBufferImpl* vb) {
   VertexBufferDestroyed(vb);
   liveBuffers_.erase(vb);
-  if (stream_ == vb) stream_ = nullptr;
+  if (state_.stream == vb) state_.stream = nullptr;
 }
 void DeviceBase::Forget(SurfaceImpl* s) {
   liveSurfaces_.erase(s);
@@ -142,27 +142,30 @@ void DeviceBase::Forget(SurfaceImpl* s) {
 }
 
 void DeviceBase::ResetStates() {
-  std::memset(rs_, 0, sizeof rs_);
-  rs_[RS_ZENABLE] = pp_.EnableAutoDepthStencil ? TRUE_ : FALSE_;
-  rs_[RS_FILLMODE] = FILL_SOLID;
-  rs_[RS_SHADEMODE] = SHADE_GOURAUD;
-  rs_[RS_ZWRITEENABLE] = TRUE_;
-  rs_[RS_LASTPIXEL] = TRUE_;
-  rs_[RS_SRCBLEND] = BLEND_ONE;
-  rs_[RS_DESTBLEND] = BLEND_ZERO;
-  rs_[RS_CULLMODE] = CULL_CCW;
-  rs_[RS_ZFUNC] = CMP_LESSEQUAL;
-  rs_[RS_ALPHAFUNC] = CMP_ALWAYS;
-  rs_[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  rs_[RS_CLIPPING] = TRUE_;
-  rs_[RS_LIGHTING] = TRUE_;
-  rs_[RS_COLORVERTEX] = TRUE_;
-  rs_[RS_POINTSIZE] = FloatBits(1.0f);
-  rs_[RS_COLORWRITEENABLE] = 0xF;
-  rs_[RS_BLENDOP] = BLENDOP_ADD;
+  DeviceState& st = state_;
+  const uint64_t lightSerial = st.lights.serial;
+  st = DeviceState{};
+  st.lights.serial = lightSerial;
+  RenderStates& rs = st.rs;
+  rs[RS_ZENABLE] = pp_.EnableAutoDepthStencil ? TRUE_ : FALSE_;
+  rs[RS_FILLMODE] = FILL_SOLID;
+  rs[RS_SHADEMODE] = SHADE_GOURAUD;
+  rs[RS_ZWRITEENABLE] = TRUE_;
+  rs[RS_LASTPIXEL] = TRUE_;
+  rs[RS_SRCBLEND] = BLEND_ONE;
+  rs[RS_DESTBLEND] = BLEND_ZERO;
+  rs[RS_CULLMODE] = CULL_CCW;
+  rs[RS_ZFUNC] = CMP_LESSEQUAL;
+  rs[RS_ALPHAFUNC] = CMP_ALWAYS;
+  rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  rs[RS_CLIPPING] = TRUE_;
+  rs[RS_LIGHTING] = TRUE_;
+  rs[RS_COLORVERTEX] = TRUE_;
+  rs[RS_POINTSIZE] = FloatBits(1.0f);
+  rs[RS_COLORWRITEENABLE] = 0xF;
+  rs[RS_BLENDOP] = BLENDOP_ADD;
   for (uint32_t s = 0; s < kStageCount; ++s) {
-    uint32_t* t = tss_[s];
-    std::memset(t, 0, sizeof(uint32_t) * kStageStateCount);
+    StageStates& t = st.tss[s];
     t[TSS_COLOROP] = s == 0 ? TOP_MODULATE : TOP_DISABLE;
     t[TSS_ALPHAOP] = s == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
     t[TSS_COLORARG1] = TA_TEXTURE;
@@ -175,15 +178,8 @@ void DeviceBase::ResetStates() {
     t[TSS_MIPFILTER] = TEXF_NONE;
     t[TSS_MAXANISOTROPY] = 1;
     t[TSS_RESULTARG] = TA_CURRENT;
-    textures_[s] = nullptr;
   }
-  stream_ = nullptr;
-  stride_ = 0;
-  fvf_ = 0;
-  world_ = view_ = projection_ = IdentityMatrix();
-  lights_.clear();
-  lightsOn_.clear();
-  material_ = Material{};
+  st.world = st.view = st.projection = IdentityMatrix();
   recording_ = false;
   recordBuf_.clear();
   blocks_.clear();
@@ -278,8 +274,8 @@ HRESULT DeviceBase::ApplyRenderState(uint32_t state, uint32_t value) {
     recordBuf_.push_back({false, 0, state, value});
     return OK;
   }
-  if (rs_[state] != value) {
-    rs_[state] = value;
+  if (state_.rs[state] != value) {
+    state_.rs[state] = value;
     StatesChanged();
   }
   return OK;
@@ -291,8 +287,8 @@ HRESULT DeviceBase::ApplyStageState(uint32_t stage, uint32_t type, uint32_t valu
     recordBuf_.push_back({true, stage, type, value});
     return OK;
   }
-  if (tss_[stage][type] != value) {
-    tss_[stage][type] = value;
+  if (state_.tss[stage][type] != value) {
+    state_.tss[stage][type] = value;
     StatesChanged();
   }
   return OK;
@@ -305,7 +301,7 @@ HRESULT DeviceBase::SetRenderState(RenderState state, uint32_t value) {
 
 HRESULT DeviceBase::GetRenderState(RenderState state, uint32_t& value) {
   if (state >= kRenderStateCount) return ERR_INVALIDCALL;
-  value = rs_[state];
+  value = state_.rs[state];
   return OK;
 }
 
@@ -316,7 +312,7 @@ HRESULT DeviceBase::SetTextureStageState(uint32_t stage, TextureStageState type,
 
 HRESULT DeviceBase::GetTextureStageState(uint32_t stage, TextureStageState type, uint32_t& value) {
   if (stage >= kStageCount || type >= kStageStateCount) return ERR_INVALIDCALL;
-  value = tss_[stage][type];
+  value = state_.tss[stage][type];
   return OK;
 }
 
@@ -325,14 +321,14 @@ HRESULT DeviceBase::SetTexture(uint32_t stage, Texture* texture) {
   if (stage >= kStageCount) return ERR_INVALIDCALL;
   auto* t = static_cast<TextureImpl*>(texture);
   if (t && t->dev_ != this) return ERR_INVALIDCALL;
-  textures_[stage] = t;  // binds are not state of the serial: a back-end checks them at every draw
+  state_.textures[stage] = t;  // binds are not state of the serial: a back-end checks them at every draw
   return OK;
 }
 
 HRESULT DeviceBase::GetTexture(uint32_t stage, Texture*& texture) {
   texture = nullptr;
   if (stage >= kStageCount) return ERR_INVALIDCALL;
-  texture = textures_[stage];
+  texture = state_.textures[stage];
   return OK;
 }
 
@@ -416,25 +412,25 @@ HRESULT DeviceBase::SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t 
   if (stream != 0) return ERR_INVALIDCALL;
   auto* v = static_cast<VertexBufferImpl*>(vb);
   if (v && v->dev_ != this) return ERR_INVALIDCALL;
-  stream_ = v;
-  stride_ = stride;
+  state_.stream = v;
+  state_.stride = stride;
   return OK;
 }
 
 HRESULT DeviceBase::SetVertexShader(uint32_t fvf) {
   TRACE("SetVertexShader", Args({fvf}));
   if (FvfStride(fvf) == 0) return ERR_INVALIDCALL;
-  if (fvf_ != fvf) StatesChanged();  // lighting follows the vertex's colour
-  fvf_ = fvf;
+  if (state_.fvf != fvf) StatesChanged();  // lighting follows the vertex's colour
+  state_.fvf = fvf;
   return OK;
 }
 
 HRESULT DeviceBase::SetTransform(TransformType type, const Matrix& m) {
   TRACE("SetTransform", Args({type}));
   switch (type) {
-    case TS_WORLD: world_ = m; break;
-    case TS_VIEW: view_ = m; break;
-    case TS_PROJECTION: projection_ = m; break;
+    case TS_WORLD: state_.world = m; break;
+    case TS_VIEW: state_.view = m; break;
+    case TS_PROJECTION: state_.projection = m; break;
     default: return ERR_INVALIDCALL;
   }
   StatesChanged();
@@ -444,7 +440,7 @@ HRESULT DeviceBase::SetTransform(TransformType type, const Matrix& m) {
 HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
   TRACE("SetLight", Args({index, light.Type}));
   if (light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
-  lights_[index] = light;
+  state_.lights.given[index] = light;
   StatesChanged(true);
   return OK;
 }
@@ -452,11 +448,12 @@ HRESULT DeviceBase::SetLight(uint32_t index, const Light& light) {
 HRESULT DeviceBase::LightEnable(uint32_t index, bool enable) {
   TRACE("LightEnable", Args({index, enable ? 1 : 0}));
   if (enable) {
-    if (lightsOn_.size() >= 8 && !lightsOn_.count(index)) return ERR_INVALIDCALL;
-    if (!lights_.count(index)) lights_[index] = Light{};  // the default light is directional, white
-    lightsOn_.insert(index);
+    LightState& l = state_.lights;
+    if (l.on.size() >= 8 && !l.on.count(index)) return ERR_INVALIDCALL;
+    if (!l.given.count(index)) l.given[index] = Light{};  // the default light is directional, white
+    l.on.insert(index);
   } else {
-    lightsOn_.erase(index);
+    state_.lights.on.erase(index);
   }
   StatesChanged(true);
   return OK;
@@ -464,7 +461,7 @@ HRESULT DeviceBase::LightEnable(uint32_t index, bool enable) {
 
 HRESULT DeviceBase::SetMaterial(const Material& m) {
   TRACE("SetMaterial", "");
-  material_ = m;
+  state_.material = m;
   StatesChanged();
   return OK;
 }
@@ -472,12 +469,13 @@ HRESULT DeviceBase::SetMaterial(const Material& m) {
 HRESULT DeviceBase::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
   TRACE("DrawPrimitive", Args({type, startVertex, primitiveCount}));
   uint32_t n = VertexCountOf(type, primitiveCount);
-  if (n == 0 || !inScene_ || !stream_ || stream_->locked_ || fvf_ == 0) return ERR_INVALIDCALL;
-  uint32_t stride = stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_));
-  if (stride < static_cast<uint32_t>(FvfStride(fvf_))) return ERR_INVALIDCALL;
+  const DeviceState& st = state_;
+  if (n == 0 || !inScene_ || !st.stream || st.stream->locked_ || st.fvf == 0) return ERR_INVALIDCALL;
+  uint32_t stride = st.stride ? st.stride : static_cast<uint32_t>(FvfStride(st.fvf));
+  if (stride < static_cast<uint32_t>(FvfStride(st.fvf))) return ERR_INVALIDCALL;
   uint64_t end = (static_cast<uint64_t>(startVertex) + n) * stride;
-  if (end > stream_->length_) return ERR_INVALIDCALL;
-  stream_->Reach(end);
+  if (end > st.stream->length_) return ERR_INVALIDCALL;
+  st.stream->Reach(end);
   return DoDraw(type, startVertex, n);
 }
 

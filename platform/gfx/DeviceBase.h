@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/DeviceState.h"
 
 // What both back-ends share: resources kept in memory, the state the device keeps between draws,
 // software state blocks and the call trace hook.
@@ -152,24 +153,14 @@ class DeviceBase : public Device {
   virtual HRESULT DoReadBack(std::vector<uint32_t>& pixels);
 
   void ResetStates();
-  uint32_t rs_[kRenderStateCount] = {};
-  uint32_t tss_[kStageCount][kStageStateCount] = {};
-  TextureImpl* textures_[kStageCount] = {};  // not counted; cleared when the texture dies
-  VertexBufferImpl* stream_ = nullptr;       // not counted; cleared when the buffer dies
-  uint32_t stride_ = 0;
-  uint32_t fvf_ = 0;
-  Matrix world_, view_, projection_;
-  std::map<uint32_t, Light> lights_;
-  std::set<uint32_t> lightsOn_;
-  Material material_;
+  DeviceState state_;
   uint64_t stateSerial_ = 1;  // grows with every state change (lets a back-end skip unchanged work)
-  uint64_t lightSerial_ = 1;  // grows with every change of a light or of the lights on
-  // Every change of the states above goes through here, so that nothing keyed on the serials
-  // misses one; lights: a light or the set of lights on changed too. The bindings (textures,
-  // stream) are not of the serial: a back-end checks them at every draw.
+  // Every change of the state goes through here, so that nothing keyed on the serials misses one;
+  // lights: a light or the set of lights on changed too (its own serial moves). The bindings
+  // (textures, stream) are not of the serial: a back-end checks them at every draw.
   void StatesChanged(bool lights = false) {
     ++stateSerial_;
-    if (lights) ++lightSerial_;
+    if (lights) ++state_.lights.serial;
   }
 
   PresentParams pp_;

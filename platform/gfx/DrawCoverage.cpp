@@ -4,11 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace plat::gfx {
 
-uint32_t DrawInput::DiffuseOffset() const { return VertexLayoutOf(fvf).diffuseAt; }
-uint32_t DrawInput::TexCoordOffset() const { return VertexLayoutOf(fvf).texCoordAt; }
+uint32_t DrawInput::DiffuseOffset() const { return VertexLayoutOf(Fvf()).diffuseAt; }
+uint32_t DrawInput::TexCoordOffset() const { return VertexLayoutOf(Fvf()).texCoordAt; }
 
 Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix& projection) {
   Matrix m;
@@ -30,7 +31,7 @@ Matrix WorldViewProjection(const Matrix& world, const Matrix& view, const Matrix
 
 namespace {
 Matrix WorldViewProjection(const DrawInput& d) {
-  return d.Rhw() ? Matrix{} : WorldViewProjection(*d.world, *d.view, *d.projection);
+  return d.Rhw() ? Matrix{} : WorldViewProjection(d.state->world, d.state->view, d.state->projection);
 }
 }  // namespace
 
@@ -57,7 +58,7 @@ bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, 
   return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e6f && std::fabs(p.y) <= 1e6f;
 }
 
-bool PassesAlphaOne(const uint32_t* rs) {
+bool PassesAlphaOne(const RenderStates& rs) {
   if (!rs[RS_ALPHATESTENABLE]) return true;
   const uint32_t ref = rs[RS_ALPHAREF] & 0xFF;
   switch (rs[RS_ALPHAFUNC]) {
@@ -71,7 +72,11 @@ bool PassesAlphaOne(const uint32_t* rs) {
   }
 }
 
-bool AlphaZeroKeepsTarget(const uint32_t* rs, bool blendEquation) {
+bool BlendAdds(const RenderStates& rs, bool blendEquation) {
+  return rs[RS_BLENDOP] == BLENDOP_ADD || !blendEquation;
+}
+
+bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation) {
   if (rs[RS_ALPHATESTENABLE]) {
     const uint32_t ref = rs[RS_ALPHAREF] & 0xFF;
     switch (rs[RS_ALPHAFUNC]) {
@@ -85,8 +90,7 @@ bool AlphaZeroKeepsTarget(const uint32_t* rs, bool blendEquation) {
     }
   }
   if (!rs[RS_ALPHABLENDENABLE]) return false;
-  const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !blendEquation;
-  return add && rs[RS_SRCBLEND] == BLEND_SRCALPHA &&
+  return BlendAdds(rs, blendEquation) && rs[RS_SRCBLEND] == BLEND_SRCALPHA &&
          (rs[RS_DESTBLEND] == BLEND_INVSRCALPHA || rs[RS_DESTBLEND] == BLEND_ONE);
 }
 
@@ -95,7 +99,7 @@ namespace {
 // Whether every texel the stage can sample has alpha 255 (border texels included).
 bool TextureOpaque(const DrawInput& d, uint32_t stage) {
   if (!d.textures[stage]->opaque) return false;
-  const uint32_t* s = d.tss[stage];
+  const StageStates& s = d.Tss(stage);
   const bool border = s[TSS_ADDRESSU] == TADDRESS_BORDER || s[TSS_ADDRESSV] == TADDRESS_BORDER;
   return !border || (s[TSS_BORDERCOLOR] >> 24) == 0xFF;
 }
@@ -106,11 +110,11 @@ bool TextureOpaque(const DrawInput& d, uint32_t stage) {
 // (or their product), each of them 255 throughout.
 bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
   const bool rhw = d.Rhw();
-  if (d.rs[RS_LIGHTING] && !rhw) return false;
-  const bool stage0 = d.tss[0][TSS_COLOROP] != TOP_DISABLE && d.textures[0];
-  if (stage0 && d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return false;
+  if (d.Rs()[RS_LIGHTING] && !rhw) return false;
+  const bool stage0 = d.Tss(0)[TSS_COLOROP] != TOP_DISABLE && d.textures[0];
+  if (stage0 && d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return false;
   auto diffuseOne = [&] {
-    if (!(d.fvf & FVF_DIFFUSE)) return true;
+    if (!(d.Fvf() & FVF_DIFFUSE)) return true;
     const uint8_t* p = d.vertices + d.DiffuseOffset() + 3;
     for (uint32_t i = 0; i < d.count; ++i, p += d.stride)
       if (*p != 0xFF) return false;
@@ -122,11 +126,11 @@ bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
       case TA_DIFFUSE:
       case TA_CURRENT: return diffuseOne();
       case TA_TEXTURE: return solidTexture || TextureOpaque(d, 0);
-      case TA_TFACTOR: return (d.rs[RS_TEXTUREFACTOR] >> 24) == 0xFF;
+      case TA_TFACTOR: return (d.Rs()[RS_TEXTUREFACTOR] >> 24) == 0xFF;
       default: return false;
     }
   };
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   switch (s[TSS_ALPHAOP]) {
     case TOP_SELECTARG1: return argOne(s[TSS_ALPHAARG1]);
     case TOP_SELECTARG2: return argOne(s[TSS_ALPHAARG2]);
@@ -136,10 +140,10 @@ bool FragmentAlphaOne(const DrawInput& d, bool solidTexture) {
 }
 
 BlendChoice ChooseBlend(const DrawInput& d) {
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   bool blend = rs[RS_ALPHABLENDENABLE] != 0;
   bool test = rs[RS_ALPHATESTENABLE] != 0;
-  const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
+  const bool add = BlendAdds(rs, d.blendEquation);
   if (blend && add && rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO) blend = false;
   const bool over = blend && add && rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
   if ((over || test) && (!blend || over) && PassesAlphaOne(rs) && FragmentAlphaOne(d)) {
@@ -156,22 +160,22 @@ namespace {
 // NOLINTNEXTLINE(readability-function-size): one chain of checks read top to bottom, each falling back to a full draw
 Reach Reaches(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, bool made) {
   using P = CoverPoint;
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   if (!AlphaZeroKeepsTarget(rs, d.blendEquation)) return Reach::kAll;
   const bool rhw = d.Rhw();
   const uint8_t* mem = d.vertices;
   const uint32_t stride = d.stride, count = d.count, diffuseOff = d.DiffuseOffset();
-  const bool hasDiffuse = (d.fvf & FVF_DIFFUSE) != 0;
+  const bool hasDiffuse = (d.Fvf() & FVF_DIFFUSE) != 0;
   auto diffuseZero = [&] {
     if (!hasDiffuse || (rs[RS_LIGHTING] && !rhw)) return false;
     for (uint32_t i = 0; i < count; ++i)
       if (mem[static_cast<size_t>(i) * stride + diffuseOff + 3] != 0) return false;
     return true;
   };
-  const bool stage0 = d.tss[0][TSS_COLOROP] != TOP_DISABLE && d.textures[0];
-  if (stage0 && d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return Reach::kAll;
+  const bool stage0 = d.Tss(0)[TSS_COLOROP] != TOP_DISABLE && d.textures[0];
+  if (stage0 && d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]) return Reach::kAll;
   if (!stage0) return diffuseZero() ? Reach::kNone : Reach::kAll;
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   if (s[TSS_RESULTARG] != TA_CURRENT) return Reach::kAll;
   // Whether an argument is 0 everywhere (1), only where the texture's alpha is (2), or neither (0).
   auto zeroOf = [&](uint32_t arg) {
@@ -201,7 +205,7 @@ Reach Reaches(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, b
 
   // The texture coordinates, per axis, whose fragments can sample a texel of alpha above 0.
   const CoverTexture& lv = *d.textures[0];
-  if (!lv.inGl || !(d.fvf & FVF_TEXCOUNT_MASK) || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
+  if (!lv.inGl || !(d.Fvf() & FVF_TEXCOUNT_MASK) || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
     return Reach::kAll;
   if (lv.mips && s[TSS_MIPFILTER] != TEXF_NONE) return Reach::kAll;
   if (lv.seen.x0 > lv.seen.x1) return Reach::kNone;
@@ -338,10 +342,10 @@ namespace {
 bool FindSolidPixels(const DrawInput& d, std::vector<CoverPoint>& pts, PixelBox& box, PixelBox& outer, bool made) {
   const PrimitiveType type = d.type;
   const uint32_t count = d.count, stride = d.stride;
-  if (!(d.fvf & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.tss[0][TSS_COLOROP] == TOP_DISABLE) return false;
+  if (!(d.Fvf() & FVF_TEXCOUNT_MASK) || !d.textures[0] || d.Tss(0)[TSS_COLOROP] == TOP_DISABLE) return false;
   if (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP && type != PT_TRIANGLEFAN) return false;
   if (count < 3 || count > 1024) return false;
-  const uint32_t* s = d.tss[0];
+  const StageStates& s = d.Tss(0);
   const CoverTexture& lv = *d.textures[0];
   if (!lv.inGl || lv.solid.x0 > lv.solid.x1 || s[TSS_TEXCOORDINDEX] != 0 || s[TSS_TEXTURETRANSFORMFLAGS] != 0)
     return false;
@@ -472,41 +476,73 @@ void SplitAtSolidPixels(const SolidFound& found, const PixelBox& reach, std::vec
 
 namespace {
 
-// Every state that can keep a pixel of a quad from being written, or from taking the fragment's
-// colour whole, each with what lets every fragment of alpha 1 through: a quad is opaque only where
-// all of them do. The fragments' alpha is SolidPixels' to find.
-using WriteGate = bool (*)(const DrawInput& d);
-constexpr WriteGate kWriteGates[] = {
-    [](const DrawInput& d) { return d.rs[RS_STENCILENABLE] == FALSE_; },
-    [](const DrawInput& d) { return d.rs[RS_ZENABLE] == FALSE_ || d.rs[RS_ZFUNC] == CMP_ALWAYS; },
-    [](const DrawInput& d) { return d.rs[RS_CLIPPLANEENABLE] == 0; },
-    [](const DrawInput& d) { return PassesAlphaOne(d.rs); },
-    [](const DrawInput& d) { return (d.rs[RS_COLORWRITEENABLE] & 0xF) == 0xF; },
-    [](const DrawInput& d) { return d.rs[RS_FILLMODE] == FILL_SOLID; },
-    [](const DrawInput& d) { return d.rs[RS_CULLMODE] == CULL_NONE; },
-    // Blending off, replacing, or source alpha over its inverse.
-    [](const DrawInput& d) {
-      const uint32_t* rs = d.rs;
+// Each gate with what lets every fragment of alpha 1 through and take its colour whole. The
+// fragments' alpha is SolidPixels' to find.
+bool GatePasses(WriteGate gate, const DrawInput& d) {
+  const RenderStates& rs = d.Rs();
+  switch (gate) {
+    case WriteGate::kNone: return true;
+    case WriteGate::kStencil: return rs[RS_STENCILENABLE] == FALSE_;
+    case WriteGate::kDepth: return rs[RS_ZENABLE] == FALSE_ || rs[RS_ZFUNC] == CMP_ALWAYS;
+    case WriteGate::kClipPlanes: return rs[RS_CLIPPLANEENABLE] == 0;
+    case WriteGate::kAlphaTest: return PassesAlphaOne(rs);
+    case WriteGate::kColorMask: return (rs[RS_COLORWRITEENABLE] & 0xF) == 0xF;
+    case WriteGate::kFill: return rs[RS_FILLMODE] == FILL_SOLID;
+    case WriteGate::kCull: return rs[RS_CULLMODE] == CULL_NONE;
+    case WriteGate::kBlend: {
+      // Blending off, replacing, or source alpha over its inverse.
       if (!rs[RS_ALPHABLENDENABLE]) return true;
-      const bool add = rs[RS_BLENDOP] == BLENDOP_ADD || !d.blendEquation;
       const bool replace = rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO;
       const bool over = rs[RS_SRCBLEND] == BLEND_SRCALPHA && rs[RS_DESTBLEND] == BLEND_INVSRCALPHA;
-      return add && (replace || over);
-    },
-    // The first stage's result is the fragment's, and no later stage samples.
-    [](const DrawInput& d) {
-      return d.tss[0][TSS_RESULTARG] == TA_CURRENT && !(d.tss[1][TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
-    },
+      return BlendAdds(rs, d.blendEquation) && (replace || over);
+    }
+    case WriteGate::kStages:
+      // The first stage's result is the fragment's, and no later stage samples.
+      return d.Tss(0)[TSS_RESULTARG] == TA_CURRENT && !(d.Tss(1)[TSS_COLOROP] != TOP_DISABLE && d.textures[1]);
+  }
+  return false;
+}
+
+// The gates the tables name, each once, and the states they do not name.
+struct Classified {
+  bool gates[kWriteGates] = {};
+  bool renderState[kRenderStateCount] = {};
+  bool stageState[kStageStateCount] = {};
 };
+constexpr Classified kClassified = [] {
+  Classified c;
+  for (const StateClass& s : kRenderStates) {
+    c.gates[static_cast<int>(s.gate)] = true;
+    c.renderState[s.state] = true;
+  }
+  for (const StateClass& s : kStageStates) {
+    c.gates[static_cast<int>(s.gate)] = true;
+    c.stageState[s.state] = true;
+  }
+  return c;
+}();
+
+bool StatesLetEveryFragmentThrough(const DrawInput& d) {
+  for (int g = 0; g < kWriteGates; ++g)
+    if (kClassified.gates[g] && !GatePasses(static_cast<WriteGate>(g), d)) return false;
+  const DeviceState& st = *d.state;
+  for (uint32_t i = 0; i < kRenderStateCount; ++i)
+    if (!kClassified.renderState[i] && st.rs[i] != 0) return false;
+  for (const StageStates& stage : st.tss)
+    for (uint32_t i = 0; i < kStageStateCount; ++i)
+      if (!kClassified.stageState[i] && stage[i] != 0) return false;
+  return true;
+}
 
 }  // namespace
 
-PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
-  for (const WriteGate passes : kWriteGates)
-    if (!passes(d)) return {};
+namespace {
+
+// The pixel centres strictly inside an axis-aligned quad of two triangles that cover it (a list
+// of 6 vertices, a strip or a fan of 4) at the picture positions `pts`; empty for any other draw.
+PixelBox QuadInside(const DrawInput& d, std::span<const CoverPoint> pts) {
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
-  if (!solid.found) return {};
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -539,7 +575,32 @@ PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts
   // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
   const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
                         static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
-  return solid.box.Intersect(inside);
+  return inside;
+}
+
+
+}  // namespace
+
+PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
+  if (!StatesLetEveryFragmentThrough(d)) return {};
+  const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
+  if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
+  if (!solid.found) return {};
+  return solid.box.Intersect(QuadInside(d, pts));
+}
+
+PixelBox SetPixels(const DrawInput& d, const PixelBox& opaque) {
+  const RenderStates& rs = d.Rs();
+  const bool replaces = !rs[RS_ALPHABLENDENABLE] ||
+                        (BlendAdds(rs, d.blendEquation) && rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO);
+  if (!replaces || rs[RS_ALPHATESTENABLE] || d.count > 6 || !StatesLetEveryFragmentThrough(d)) return opaque;
+  std::array<CoverPoint, 6> at;
+  const Matrix m = WorldViewProjection(d);
+  const uint32_t texOff = (d.Fvf() & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
+  for (uint32_t i = 0; i < d.count; ++i)
+    if (!PicturePoint(d.Rhw(), m, d.vertices + static_cast<size_t>(i) * d.stride, texOff, d.width, d.height, at[i]))
+      return {};
+  return QuadInside(d, std::span<const CoverPoint>(at.data(), d.count));
 }
 
 PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& known) {
@@ -548,7 +609,7 @@ PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& kn
   const bool rhw = d.Rhw();
   const Matrix m = WorldViewProjection(d);
   // The points as coverage reads them, texture coordinates and all, so that it need not make them again.
-  const uint32_t texOff = (d.fvf & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
+  const uint32_t texOff = (d.Fvf() & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
   pts.resize(d.count);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (uint32_t i = 0; i < d.count; ++i) {
@@ -558,7 +619,7 @@ PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& kn
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   int margin = 1;
-  const uint32_t* rs = d.rs;
+  const RenderStates& rs = d.Rs();
   const bool points = d.type == PT_POINTLIST || rs[RS_FILLMODE] == FILL_POINT;
   if (points || d.type == PT_LINELIST || d.type == PT_LINESTRIP || rs[RS_FILLMODE] == FILL_WIREFRAME) margin = 2;
   if (points) {

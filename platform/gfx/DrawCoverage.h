@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/DeviceState.h"
 #include "platform/gfx/FrameDamage.h"
 #include "platform/gfx/TexturePacking.h"
 #include "platform/gfx/Types.h"
@@ -30,22 +31,21 @@ struct CoverTexture {
   TexelBox seen, solid;            // of level 0
 };
 
-// One draw: the device's states, its vertices and the picture's size.
+// One draw: the device's state, its vertices and the picture's size.
 struct DrawInput {
-  const uint32_t* rs = nullptr;                     // render states
-  const uint32_t (*tss)[kStageStateCount] = nullptr;  // stage states
-  const CoverTexture* textures[kStageCount] = {};   // none where the stage has no texture
-  uint32_t fvf = 0, stride = 0;
+  const DeviceState* state = nullptr;
+  const CoverTexture* textures[kStageCount] = {};  // none where the stage has no texture
+  uint32_t stride = 0;                             // the vertices'
   PrimitiveType type = PT_TRIANGLELIST;
   const uint8_t* vertices = nullptr;  // the draw's first vertex
   uint32_t count = 0;                 // vertices
   uint32_t width = 0, height = 0;     // of the picture
-  const Matrix* world = nullptr;
-  const Matrix* view = nullptr;
-  const Matrix* projection = nullptr;
   bool blendEquation = false;  // blending can do other than add
 
-  bool Rhw() const { return (fvf & FVF_POSITION_MASK) == FVF_XYZRHW; }
+  const RenderStates& Rs() const { return state->rs; }
+  const StageStates& Tss(uint32_t stage) const { return state->tss[stage]; }
+  uint32_t Fvf() const { return state->fvf; }
+  bool Rhw() const { return (Fvf() & FVF_POSITION_MASK) == FVF_XYZRHW; }
   uint32_t DiffuseOffset() const;
   uint32_t TexCoordOffset() const;
 };
@@ -58,10 +58,13 @@ bool PicturePoint(bool rhw, const Matrix& m, const uint8_t* v, uint32_t texOff, 
                   CoverPoint& p);
 
 // The alpha test is off or lets alpha 1 through.
-bool PassesAlphaOne(const uint32_t* rs);
+bool PassesAlphaOne(const RenderStates& rs);
+// Blending adds the source's and the target's parts (the blend operation is add, or GL cannot do
+// another).
+bool BlendAdds(const RenderStates& rs, bool blendEquation);
 // A fragment of alpha 0 leaves the target as it was: blending source alpha over its inverse or
 // onto the target, or an alpha test that takes alpha 0 away.
-bool AlphaZeroKeepsTarget(const uint32_t* rs, bool blendEquation);
+bool AlphaZeroKeepsTarget(const RenderStates& rs, bool blendEquation);
 // Whether every fragment of the draw leaves the texture stages with alpha 1.
 // solidTexture: the texture's alpha is taken as 1 (the caller keeps to its solid texels).
 bool FragmentAlphaOne(const DrawInput& d, bool solidTexture = false);
@@ -107,12 +110,19 @@ struct DrawReach {
 void SplitAtSolidPixels(const SolidFound& solid, const PixelBox& reach, std::vector<Piece>& pieces);
 
 // The pixels a draw sets whatever they held, so that nothing drawn before it shows there: those of
-// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn filled
-// with every channel written, without culling, replacing or blending source alpha over its
-// inverse, and with no test or stage left that could keep a fragment of alpha 1 from being
-// written. Empty for any other draw. pts: its vertices at their picture positions, as
-// SolidPixels (or DrawBox) made them.
+// its solid pixels (`solid`) strictly within an axis-aligned quad of two triangles, drawn under
+// states that let every fragment of alpha 1 through and take its colour whole: every write gate
+// that kRenderStates and kStageStates name passes, and every state they do not name is at 0, the
+// value the device starts it at (a state not on the lists is never taken as harmless). Empty for
+// any other draw. pts: its vertices at their picture positions, as SolidPixels (or DrawBox) made
+// them.
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid);
+
+// The pixels a draw sets whatever they held, its fragments' alpha aside where nothing reads it:
+// every pixel strictly inside an axis-aligned quad drawn without blending (or replacing) and without
+// the alpha test, under states that let every fragment through; for any other draw `opaque`, its
+// OpaqueQuadPixels.
+PixelBox SetPixels(const DrawInput& d, const PixelBox& opaque);
 
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a

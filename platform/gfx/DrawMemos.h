@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -17,7 +18,7 @@ namespace plat::gfx {
 // many small textures. So a memo is also found by the textures bound in the texture epoch of its
 // last match, without reading them: the epoch moves with every change of any texture's pixels or
 // life, and while it stands, the same textures bound are the same textures.
-using BoundTextures = TextureImpl* const[kStageCount];
+using BoundTextures = const std::array<TextureImpl*, kStageCount>;
 class DrawMemos {
  public:
   // What the memos ask of the device about a draw they do not find by its textures bound.

@@ -33,7 +33,9 @@ class FrameIssuer {
 
 class FrameHolder {
  public:
-  FrameHolder(const DrawState& state, FrameIssuer& issuer) : st_(state), snaps_(state), issuer_(issuer) {}
+  // state: the device's, that draws are made under; serial: moved by the device with every change.
+  FrameHolder(DeviceState& state, const uint64_t& serial, FrameIssuer& issuer)
+      : st_(state), snaps_(state, serial), issuer_(issuer) {}
 
   // A new frame; its commands are recorded to be matched by the next frame's and held until
   // Present when `hold`, else issued as they come and not recorded.
@@ -71,6 +73,7 @@ class FrameHolder {
  private:
   void Restore(const Snap& s);
   void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
+  std::vector<PixelBox> UnsetParts(const PixelBox& all) const;
   template <class Run>
   void IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run);
   void FindOpaqueRegions();
@@ -92,6 +95,7 @@ class FrameHolder {
     size_t first;
   };
   static constexpr size_t kMostRegions = 256;
+  static constexpr size_t kMostOpenParts = 64;  // of the picture left unset, while looking for them
   static constexpr size_t kRegionsTried = 4;  // for one box, those that hide most of it
   static constexpr int64_t kLeastPiece = 256;  // smaller opaque quads join no region
   static constexpr size_t kRecent = 8;         // regions of the last runs a run may join
@@ -100,7 +104,7 @@ class FrameHolder {
   static constexpr int64_t kLeastHidden = 4096;
   static constexpr int kMostCuts = 4;  // opaque regions looked past in one box
 
-  DrawState st_;
+  DeviceState& st_;
   StateSnapshots snaps_;
   FrameIssuer& issuer_;
   bool matching_ = false, holding_ = false;

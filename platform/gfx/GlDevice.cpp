@@ -223,9 +223,9 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     Current();
     OpenFrame();
     if (!holder_.Matching()) return IssueDraw(type, start, count);
-    const HeldDraw& draw = memos_.Recall(stream_, Key(type, start, count), textures_, *this);
+    const HeldDraw& draw = memos_.Recall(state_.stream, Key(type, start, count), state_.textures, *this);
     if (!holder_.Draw(draw)) return IssueDraw(type, start, count, draw.reach);
-    GlOf(stream_).frame = frame_;
+    GlOf(state_.stream).frame = frame_;
     return OK;
   }
 
@@ -234,7 +234,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(win_, ctx_);
   }
   static bool HasAlpha(Format f) { return f == FMT_A8R8G8B8 || f == FMT_A1R5G5B5 || f == FMT_A4R4G4B4; }
-  uint32_t Stride() const { return stride_ ? stride_ : static_cast<uint32_t>(FvfStride(fvf_)); }
+  uint32_t Stride() const { return state_.stride ? state_.stride : static_cast<uint32_t>(FvfStride(state_.fvf)); }
   PixelBox WholePicture() const {
     return {0, 0, static_cast<int>(pp_.BackBufferWidth) - 1, static_cast<int>(pp_.BackBufferHeight) - 1};
   }
@@ -318,42 +318,21 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   }
   bool HeldFrom(VertexBufferImpl* vb) { return GlOf(vb).frame == frame_; }
 
-  DeviceStates States() {
-    DeviceStates st;
-    st.rs = rs_;
-    st.tss = tss_;
-    st.fvf = fvf_;
-    st.world = &world_;
-    st.view = &view_;
-    st.projection = &projection_;
-    st.material = &material_;
-    st.lights = &lights_;
-    st.lightsOn = &lightsOn_;
-    st.lightSerial = lightSerial_;
-    st.width = pp_.BackBufferWidth;
-    st.height = pp_.BackBufferHeight;
-    return st;
-  }
   // The draw as coverage sees it, with what is known of the stages' textures now.
   DrawInput Input(PrimitiveType type, uint32_t start, uint32_t count) {
     DrawInput in;
-    in.rs = rs_;
-    in.tss = tss_;
+    in.state = &state_;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-      if (!textures_[s]) continue;
-      covers_[s] = GlTextures::Cover(textures_[s]);
+      if (!state_.textures[s]) continue;
+      covers_[s] = GlTextures::Cover(state_.textures[s]);
       in.textures[s] = &covers_[s];
     }
-    in.fvf = fvf_;
     in.stride = Stride();
     in.type = type;
-    in.vertices = stream_->bits_.data() + static_cast<size_t>(start) * in.stride;
+    in.vertices = state_.stream->bits_.data() + static_cast<size_t>(start) * in.stride;
     in.count = count;
     in.width = pp_.BackBufferWidth;
     in.height = pp_.BackBufferHeight;
-    in.world = &world_;
-    in.view = &view_;
-    in.projection = &projection_;
     in.blendEquation = gl_.blendEquation;
     return in;
   }
@@ -367,7 +346,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     cache_.ClearColor(color);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     // A clear writes every channel; the draws after it may not send their states again.
-    cache_.ColorMask(rs_[RS_COLORWRITEENABLE]);
+    cache_.ColorMask(state_.rs[RS_COLORWRITEENABLE]);
   }
 
   // A draw that changes no pixel sends nothing, not even its states. known: where the same draw
@@ -378,8 +357,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     PixelBox box = known.box;
     Reach reach = known.known ? known.reach : ChangedPixels(in, coverage_, box);
     if (reach == Reach::kNone) return OK;
-    const bool rhw = (fvf_ & FVF_POSITION_MASK) == FVF_XYZRHW;
-    pipeline_->ApplyStates(States(), stateSerial_, rhw);
+    const bool rhw = (state_.fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
+    pipeline_->ApplyStates(state_, pp_.BackBufferWidth, pp_.BackBufferHeight, stateSerial_, rhw);
     const bool sent = BindStageTextures();
     if (sent) {
       // A texture drawn before it was written went to GL with zeros: what it shows is known now.
@@ -396,7 +375,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       const SolidFound solid = known.solidKnown && !sent ? known.solid : SolidPixels(in, coverage_);
       SplitAtSolidPixels(solid, reach == Reach::kBox ? box : WholePicture(), pieces_);
     }
-    const GLint first = vertices_.Point(*pipeline_, stream_, fvf_, in.stride, start, count);
+    const GLint first = vertices_.Point(*pipeline_, state_.stream, state_.fvf, in.stride, start, count);
     DrawPieces(type, first, count, clip);
     return OK;
   }
@@ -406,11 +385,12 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   bool BindStageTextures() {
     bool enabled = true, sent = false;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-      enabled = enabled && tss_[s][TSS_COLOROP] != TOP_DISABLE && textures_[s] != nullptr;
+      const StageStates& stage = state_.tss[s];
+      enabled = enabled && stage[TSS_COLOROP] != TOP_DISABLE && state_.textures[s] != nullptr;
       pipeline_->SampleStage(s, enabled);
       if (enabled) {
-        sent = glTextures_.Prepare(textures_[s], s, tss_[s]) || sent;
-        pipeline_->ApplyCombiner(tss_[s], rs_[RS_TEXTUREFACTOR], s);
+        sent = glTextures_.Prepare(state_.textures[s], s, stage.data()) || sent;
+        pipeline_->ApplyCombiner(stage.data(), state_.rs[RS_TEXTUREFACTOR], s);
       }
     }
     cache_.ActiveUnit(0);
@@ -424,7 +404,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       DrawArrays(type, first, count);
       return;
     }
-    const bool test = rs_[RS_ALPHATESTENABLE] != 0;
+    const bool test = state_.rs[RS_ALPHATESTENABLE] != 0;
     for (const Piece& p : pieces_) {
       Scissor(p.box, clip);
       pipeline_->Blending(p.blend, p.blend && test);
@@ -538,14 +518,15 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
 
   // The draw's key but for its textures, which KeyTextures reads.
   DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
-    return {GlOf(stream_).version, start, count, Stride(), fvf_, type, stateHasher_.Hash(States(), stateSerial_), {},
-            pp_.BackBufferWidth, pp_.BackBufferHeight};
+    const uint64_t state = stateHasher_.Hash(state_, stateSerial_);
+    return {GlOf(state_.stream).version, start, count, Stride(), state_.fvf, type, state, {}, pp_.BackBufferWidth,
+            pp_.BackBufferHeight};
   }
 
   // DrawMemos::Source: what a draw the memos do not find by its textures bound is made of.
   void KeyTextures(DrawKey& k) override {
     for (uint32_t s = 0; s < kStageCount; ++s) {
-      TextureImpl* t = textures_[s];
+      TextureImpl* t = state_.textures[s];
       if (!t) continue;
       const GlTexture& g = GlOf(t);
       k.textures[s][0] = t->serial_;
@@ -560,6 +541,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     d.box = DrawBox(in, coverage_, d.reach);
     const SolidFound solid = d.reach.solidKnown ? d.reach.solid : SolidPixels(in, coverage_);
     d.opaque = OpaqueQuadPixels(in, coverage_, solid);
+    d.sets = SetPixels(in, d.opaque);
   }
 
   // Everything that decides a draw's pixels: its key (the device's state, the textures' pixels)
@@ -571,7 +553,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
       const uint64_t id[2] = {t[0], t[1]};  // serial and version
       h = HashBytes(h, id, sizeof id);
     }
-    return HashBytes(h, stream_->bits_.data() + static_cast<size_t>(k.start) * k.stride,
+    return HashBytes(h, state_.stream->bits_.data() + static_cast<size_t>(k.start) * k.stride,
                      static_cast<size_t>(k.count) * k.stride);
   }
 
@@ -600,9 +582,7 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
   StateHasher stateHasher_;
   FramePlan plan_;               // of the last held frame
   DrawMemos memos_;
-  FrameHolder holder_{DrawState{rs_, tss_, textures_, stream_, stride_, fvf_, world_, view_, projection_, material_,
-                                lights_, lightsOn_, stateSerial_, lightSerial_},
-                      *this};
+  FrameHolder holder_{state_, stateSerial_, *this};
   GlFrameStats stats_;
 };
 

@@ -107,7 +107,7 @@ class FixedPipeline final : public GlPipeline {
  public:
   FixedPipeline(GlApi& gl, GlStateCache& cache) : gl_(gl), cache_(cache) { Sync(); }
 
-  void ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw) override;
+  void ApplyStates(const DeviceState& st, uint32_t width, uint32_t height, uint64_t serial, bool rhw) override;
   void SampleStage(uint32_t stage, bool on) override;
   void ApplyCombiner(const uint32_t* stageStates, uint32_t textureFactor, uint32_t stage) override;
   void Blending(bool blend, bool alphaTest) override;
@@ -120,8 +120,8 @@ class FixedPipeline final : public GlPipeline {
  private:
   // Forgets what was sent when the cache has forgotten what GL holds.
   void Sync();
-  void ApplyTransforms(const DeviceStates& st, bool rhw);
-  void PlaceLights(const DeviceStates& st);
+  void ApplyTransforms(const DeviceState& st, uint32_t width, uint32_t height, bool rhw);
+  void PlaceLights(const LightState& lights);
 
   GlApi& gl_;
   GlStateCache& cache_;
@@ -200,8 +200,8 @@ void FixedPipeline::ApplyCombiner(const uint32_t* s, uint32_t tf, uint32_t stage
 
 // The device's matrices in row-vector form: GL loads them as they are stored (the transpose is
 // the column-vector matrix). The projection gets the half-pixel shift and depth 0..1 -> -1..1.
-void FixedPipeline::ApplyTransforms(const DeviceStates& st, bool rhw) {
-  const float W = static_cast<float>(st.width), H = static_cast<float>(st.height);
+void FixedPipeline::ApplyTransforms(const DeviceState& st, uint32_t width, uint32_t height, bool rhw) {
+  const float W = static_cast<float>(width), H = static_cast<float>(height);
   // The picture is drawn upside down (row 0 of the picture is GL's first row; in the window the
   // origin is turned to the top), so GL's fill rule on shared edges and pixel centres gives the
   // rows the device's top-left rule gives.
@@ -213,7 +213,7 @@ void FixedPipeline::ApplyTransforms(const DeviceStates& st, bool rhw) {
     std::memcpy(P, S, sizeof P);
   } else {
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) P[r][c] = st.projection->m[c][r];
+      for (int c = 0; c < 4; ++c) P[r][c] = st.projection.m[c][r];
   }
   GLfloat M[16];  // column major
   for (int r = 0; r < 4; ++r)
@@ -234,10 +234,10 @@ void FixedPipeline::ApplyTransforms(const DeviceStates& st, bool rhw) {
     modelRhw_ = 1;
     return;
   }
-  const Matrix& view = *st.view;
-  const Matrix& world = *st.world;
+  const Matrix& view = st.view;
+  const Matrix& world = st.world;
   const bool viewKept = modelRhw_ == 0 && std::memcmp(&view, &view_, sizeof view) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
-  const bool lightsKept = viewKept && lightSerial_ == st.lightSerial;
+  const bool lightsKept = viewKept && lightSerial_ == st.lights.serial;
   if (lightsKept && std::memcmp(&world, &world_, sizeof world) == 0) return;  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
   modelRhw_ = 0;
   view_ = view;
@@ -253,18 +253,20 @@ void FixedPipeline::ApplyTransforms(const DeviceStates& st, bool rhw) {
                           a[12 + row] * b[col * 4 + 3];
   if (!lightsKept) {
     gl_.LoadMatrixf(a);
-    lightSerial_ = st.lightSerial;
-    PlaceLights(st);
+    lightSerial_ = st.lights.serial;
+    PlaceLights(st.lights);
   }
   gl_.LoadMatrixf(mv);
 }
 
 // Lights are given in world space: placed while the modelview holds only the view.
-void FixedPipeline::PlaceLights(const DeviceStates& st) {
+void FixedPipeline::PlaceLights(const LightState& lights) {
   int n = 0;
-  for (uint32_t idx : *st.lightsOn) {
+  for (uint32_t idx : lights.on) {
     if (n >= 8) break;
-    const Light& L = (*st.lights)[idx];
+    static const Light kDefault;  // what LightEnable gives a light turned on before it was set
+    const auto given = lights.given.find(idx);
+    const Light& L = given != lights.given.end() ? given->second : kDefault;
     GLenum g = GL_LIGHT0 + n;
     cache_.Enable(GlStateCache::kLight0 + n++, true);
     GLfloat d[4] = {L.Diffuse.r, L.Diffuse.g, L.Diffuse.b, L.Diffuse.a};
@@ -299,12 +301,12 @@ void FixedPipeline::PlaceLights(const DeviceStates& st) {
   for (; n < 8; ++n) cache_.Enable(GlStateCache::kLight0 + n, false);
 }
 
-void FixedPipeline::ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw) {
+void FixedPipeline::ApplyStates(const DeviceState& st, uint32_t width, uint32_t height, uint64_t serial, bool rhw) {
   Sync();
   if (applied_ == serial && appliedRhw_ == rhw) return;
   applied_ = serial;
   appliedRhw_ = rhw;
-  const uint32_t* rs = st.rs;
+  const RenderStates& rs = st.rs;
   SendChanged(depthMask_, static_cast<int32_t>(rs[RS_ZWRITEENABLE] ? 1 : 0),
               [&] { gl_.DepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
   const uint32_t fill = rs[RS_FILLMODE];
@@ -365,7 +367,7 @@ void FixedPipeline::ApplyStates(const DeviceStates& st, uint64_t serial, bool rh
       gl_.LightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
       std::memcpy(ambient_, a, sizeof a);
     }
-    const Material& m = *st.material;
+    const Material& m = st.material;
     if (!materialKnown_ || std::memcmp(&m, &material_, sizeof m) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison): bit-exact against the cached copy; -0 and 0 only cost a repeated call
       GLfloat md[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
       GLfloat ma[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
@@ -389,7 +391,7 @@ void FixedPipeline::ApplyStates(const DeviceStates& st, uint64_t serial, bool rh
   } else {
     cache_.Enable(GlStateCache::kColorMaterial, false);
   }
-  ApplyTransforms(st, rhw);
+  ApplyTransforms(st, width, height, rhw);
 }
 
 void FixedPipeline::PointArrays(const VertexLayout& l, const VertexArrays& v) {

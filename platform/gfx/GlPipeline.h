@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gfx/DeviceStates.h"
+#include "platform/gfx/DeviceState.h"
 #include "platform/gfx/GlApi.h"
 #include "platform/gfx/GlStateCache.h"
 #include "platform/gfx/Types.h"
@@ -28,9 +28,10 @@ class GlPipeline {
  public:
   virtual ~GlPipeline() = default;
 
-  // Sends the device's states that differ from what GL holds; rhw: screen-space vertices. The
-  // device's states of a serial are sent once (for each kind of vertices) until it changes.
-  virtual void ApplyStates(const DeviceStates& st, uint64_t serial, bool rhw) = 0;
+  // Sends the device's states that differ from what GL holds, for a picture of width x height;
+  // rhw: screen-space vertices. The device's states of a serial are sent once (for each kind of
+  // vertices) until it changes.
+  virtual void ApplyStates(const DeviceState& st, uint32_t width, uint32_t height, uint64_t serial, bool rhw) = 0;
   // Whether the stage's unit samples (the unit is left active when it does). Units from the
   // first that does not sample on pass the colour on.
   virtual void SampleStage(uint32_t stage, bool on) = 0;

@@ -3,27 +3,27 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/DeviceStates.h"
-#include "platform/gfx/Types.h"
+#include "platform/gfx/DeviceState.h"
 
 namespace plat::gfx {
 
-// A hash of the device's states, transforms, material and lights, made again only for the parts
-// that changed since the last call: the render states, the stage states, each transform and the
-// material by their bytes, the lights by their serial.
+// A hash of the device's state but for its bindings, made again only for the fields that changed
+// since the last call: each hashed field (VisitDeviceState's) by its bytes, the lights by their
+// serial.
 class StateHasher {
  public:
-  uint64_t Hash(const DeviceStates& st);
+  uint64_t Hash(const DeviceState& st);
   // Hash's answer, made again only when `serial` (which the device moves with every change of a
-  // state, a transform or the material) or the lights' serial moved since the last call.
-  uint64_t Hash(const DeviceStates& st, uint64_t serial);
+  // hashed field) or the lights' serial moved since the last call.
+  uint64_t Hash(const DeviceState& st, uint64_t serial);
+
+  static constexpr size_t kParts = [] {
+    size_t n = 0;
+    VisitDeviceState([&n](auto, auto part) { n += decltype(part)::value == StatePart::kHashed; });
+    return n;
+  }();
 
  private:
-  static constexpr size_t kParts = 6;
-  static constexpr size_t kSizes[kParts] = {sizeof(uint32_t) * kRenderStateCount,
-                                            sizeof(uint32_t) * kStageCount * kStageStateCount,
-                                            sizeof(Matrix::m), sizeof(Matrix::m), sizeof(Matrix::m),
-                                            sizeof(Material)};
   bool known_ = false;
   std::vector<uint8_t> kept_[kParts];
   uint64_t parts_[kParts + 1] = {};  // the last: the lights'

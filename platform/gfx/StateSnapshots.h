@@ -1,58 +1,26 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
-#include "platform/gfx/Types.h"
+#include "platform/gfx/DeviceState.h"
 
 namespace plat::gfx {
 
-class TextureImpl;
-class VertexBufferImpl;
-
-// The device's fields that a draw is made under; snapshots are taken of them and put back.
-struct DrawState {
-  uint32_t (&rs)[kRenderStateCount];
-  uint32_t (&tss)[kStageCount][kStageStateCount];
-  TextureImpl* (&textures)[kStageCount];
-  VertexBufferImpl*& stream;
-  uint32_t& stride;
-  uint32_t& fvf;
-  Matrix& world;
-  Matrix& view;
-  Matrix& projection;
-  Material& material;
-  std::map<uint32_t, Light>& lights;
-  std::set<uint32_t>& lightsOn;
-  const uint64_t& stateSerial;  // moved by the owner whenever a state changes (a restore included)
-  uint64_t& lightSerial;
-};
-
-// The device's state a held draw was made under.
+// The device's state a held draw was made under: a copy of it but for its lights, which the
+// frame keeps once for every draw made under them.
 struct Snap {
-  uint32_t rs[kRenderStateCount];
-  uint32_t tss[kStageCount][kStageStateCount];
-  TextureImpl* textures[kStageCount];
-  VertexBufferImpl* stream;
-  uint32_t stride, fvf;
-  Matrix world, view, projection;
-  Material material;
-  uint64_t serial;
-  size_t lights;  // in the frame's light snapshots
-};
-struct LightSnap {
-  uint64_t serial;
-  std::map<uint32_t, Light> lights;
-  std::set<uint32_t> on;
+  DeviceState state;  // its lights left empty
+  uint64_t serial = 0;
+  size_t lights = 0;  // in the frame's light snapshots
 };
 
 // The snapshots of a frame's held draws: the draws between two changes of the state share one,
 // and the lights are kept once for every draw made under them.
 class StateSnapshots {
  public:
-  explicit StateSnapshots(const DrawState& live) : live_(live) {}
+  // live: the device's state; serial: moved by the owner whenever it changes (a restore included).
+  StateSnapshots(DeviceState& live, const uint64_t& serial) : live_(live), serial_(serial) {}
 
   // A new frame: none is kept.
   void Clear();
@@ -61,15 +29,16 @@ class StateSnapshots {
   const Snap& operator[](size_t i) const { return snaps_[i]; }
   // The state now, kept apart (to be put back once the held draws are issued).
   Snap Capture();
-  // The device's fields set to a snapshot's; its serial is the owner's to move.
+  // The device's state set to a snapshot's; its serial is the owner's to move.
   void Restore(const Snap& s);
 
  private:
   void Capture(Snap& s);
 
-  DrawState live_;
+  DeviceState& live_;
+  const uint64_t& serial_;
   std::vector<Snap> snaps_;
-  std::vector<LightSnap> lights_;
+  std::vector<LightState> lights_;
 };
 
 }  // namespace plat::gfx

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 // Codes and records of the graphics device. Numeric values are the ones the game's log lines
@@ -52,65 +54,115 @@ enum : Format {
 // Bytes per pixel of a texture or surface format the device stores; 0 for any other.
 int32_t FormatPixelBytes(Format f);
 
-enum RenderState : uint32_t {
-  RS_ZENABLE = 7,
-  RS_FILLMODE = 8,
-  RS_SHADEMODE = 9,
-  RS_ZWRITEENABLE = 14,
-  RS_ALPHATESTENABLE = 15,
-  RS_LASTPIXEL = 16,
-  RS_SRCBLEND = 19,
-  RS_DESTBLEND = 20,
-  RS_CULLMODE = 22,
-  RS_ZFUNC = 23,
-  RS_ALPHAREF = 24,
-  RS_ALPHAFUNC = 25,
-  RS_DITHERENABLE = 26,
-  RS_ALPHABLENDENABLE = 27,
-  RS_FOGENABLE = 28,
-  RS_SPECULARENABLE = 29,
-  RS_EDGEANTIALIAS = 40,
-  RS_STENCILENABLE = 52,
-  RS_TEXTUREFACTOR = 60,
-  RS_CLIPPING = 136,
-  RS_LIGHTING = 137,
-  RS_AMBIENT = 139,
-  RS_COLORVERTEX = 141,
-  RS_NORMALIZENORMALS = 143,
-  RS_VERTEXBLEND = 151,
-  RS_CLIPPLANEENABLE = 152,
-  RS_POINTSIZE = 154,
-  RS_INDEXEDVERTEXBLENDENABLE = 167,
-  RS_COLORWRITEENABLE = 168,
-  RS_BLENDOP = 171,
+// What a state can do to the pixels of an axis-aligned quad drawn over the picture: nothing that
+// makes them depend on what they held (kNone: whatever it does to the fragments' colour, their
+// alpha is SolidPixels' to find), or keep a fragment from being written or from taking its colour
+// whole, as the write gate named, which a quad must pass to count as opaque (DrawCoverage).
+enum class WriteGate : uint8_t {
+  kNone,
+  kStencil,     // a stencil test
+  kDepth,       // a depth test
+  kClipPlanes,  // user clip planes
+  kAlphaTest,   // the alpha test
+  kColorMask,   // channels left unwritten
+  kFill,        // points or lines in place of the quad
+  kCull,        // either triangle culled
+  kBlend,       // blending that takes the target's colour
+  kStages,      // a stage's result kept apart, or a second stage that samples
 };
-constexpr uint32_t kRenderStateCount = 256;  // states are numbered below this
+constexpr int kWriteGates = static_cast<int>(WriteGate::kStages) + 1;
 
-enum TextureStageState : uint32_t {
-  TSS_COLOROP = 1,
-  TSS_COLORARG1 = 2,
-  TSS_COLORARG2 = 3,
-  TSS_ALPHAOP = 4,
-  TSS_ALPHAARG1 = 5,
-  TSS_ALPHAARG2 = 6,
-  TSS_TEXCOORDINDEX = 11,
-  TSS_ADDRESSU = 13,
-  TSS_ADDRESSV = 14,
-  TSS_BORDERCOLOR = 15,
-  TSS_MAGFILTER = 16,
-  TSS_MINFILTER = 17,
-  TSS_MIPFILTER = 18,
-  TSS_MIPMAPLODBIAS = 19,
-  TSS_MAXMIPLEVEL = 20,
-  TSS_MAXANISOTROPY = 21,
-  TSS_TEXTURETRANSFORMFLAGS = 24,
-  TSS_ADDRESSW = 25,
-  TSS_COLORARG0 = 26,
-  TSS_ALPHAARG0 = 27,
-  TSS_RESULTARG = 28,
-};
+// Every render state and stage state the device names, once, with its number and its write gate.
+// The enums and the tables kRenderStates and kStageStates are both made from these lists, so that
+// no state can be named, and so translated, without being classified.
+#define SELV_RENDER_STATES(X)                 \
+  X(ZENABLE, 7, kDepth)                       \
+  X(FILLMODE, 8, kFill)                       \
+  X(SHADEMODE, 9, kNone)                      \
+  X(ZWRITEENABLE, 14, kNone)                  \
+  X(ALPHATESTENABLE, 15, kAlphaTest)          \
+  X(LASTPIXEL, 16, kNone)                     \
+  X(SRCBLEND, 19, kBlend)                     \
+  X(DESTBLEND, 20, kBlend)                    \
+  X(CULLMODE, 22, kCull)                      \
+  X(ZFUNC, 23, kDepth)                        \
+  X(ALPHAREF, 24, kAlphaTest)                 \
+  X(ALPHAFUNC, 25, kAlphaTest)                \
+  X(DITHERENABLE, 26, kNone)                  \
+  X(ALPHABLENDENABLE, 27, kBlend)             \
+  X(FOGENABLE, 28, kNone)                     \
+  X(SPECULARENABLE, 29, kNone)                \
+  X(EDGEANTIALIAS, 40, kNone)                 \
+  X(STENCILENABLE, 52, kStencil)              \
+  X(TEXTUREFACTOR, 60, kNone)                 \
+  X(CLIPPING, 136, kNone)                     \
+  X(LIGHTING, 137, kNone)                     \
+  X(AMBIENT, 139, kNone)                      \
+  X(COLORVERTEX, 141, kNone)                  \
+  X(NORMALIZENORMALS, 143, kNone)             \
+  X(VERTEXBLEND, 151, kNone)                  \
+  X(CLIPPLANEENABLE, 152, kClipPlanes)        \
+  X(POINTSIZE, 154, kNone)                    \
+  X(INDEXEDVERTEXBLENDENABLE, 167, kNone)     \
+  X(COLORWRITEENABLE, 168, kColorMask)        \
+  X(BLENDOP, 171, kBlend)
+// Stage states, classified alike for every stage (a gate looks at the stages it concerns).
+#define SELV_STAGE_STATES(X)                  \
+  X(COLOROP, 1, kStages)                      \
+  X(COLORARG1, 2, kNone)                      \
+  X(COLORARG2, 3, kNone)                      \
+  X(ALPHAOP, 4, kNone)                        \
+  X(ALPHAARG1, 5, kNone)                      \
+  X(ALPHAARG2, 6, kNone)                      \
+  X(TEXCOORDINDEX, 11, kNone)                 \
+  X(ADDRESSU, 13, kNone)                      \
+  X(ADDRESSV, 14, kNone)                      \
+  X(BORDERCOLOR, 15, kNone)                   \
+  X(MAGFILTER, 16, kNone)                     \
+  X(MINFILTER, 17, kNone)                     \
+  X(MIPFILTER, 18, kNone)                     \
+  X(MIPMAPLODBIAS, 19, kNone)                 \
+  X(MAXMIPLEVEL, 20, kNone)                   \
+  X(MAXANISOTROPY, 21, kNone)                 \
+  X(TEXTURETRANSFORMFLAGS, 24, kNone)         \
+  X(ADDRESSW, 25, kNone)                      \
+  X(COLORARG0, 26, kNone)                     \
+  X(ALPHAARG0, 27, kNone)                     \
+  X(RESULTARG, 28, kStages)
+
+#define SELV_STATE_ENUM(prefix, name, number, gate) prefix##name = number,
+#define SELV_RENDER_STATE_ENUM(name, number, gate) SELV_STATE_ENUM(RS_, name, number, gate)
+#define SELV_STAGE_STATE_ENUM(name, number, gate) SELV_STATE_ENUM(TSS_, name, number, gate)
+enum RenderState : uint32_t { SELV_RENDER_STATES(SELV_RENDER_STATE_ENUM) };
+enum TextureStageState : uint32_t { SELV_STAGE_STATES(SELV_STAGE_STATE_ENUM) };
+#undef SELV_STAGE_STATE_ENUM
+#undef SELV_RENDER_STATE_ENUM
+#undef SELV_STATE_ENUM
+constexpr uint32_t kRenderStateCount = 256;  // states are numbered below this
 constexpr uint32_t kStageStateCount = 32;
 constexpr uint32_t kStageCount = 2;  // stages the device keeps (0 and 1)
+
+// A named state: its number, its name and its write gate.
+struct StateClass {
+  uint32_t state;
+  const char* name;
+  WriteGate gate;
+};
+#define SELV_STATE_CLASS(name, number, gate) StateClass{number, #name, WriteGate::gate},
+inline constexpr StateClass kRenderStates[] = {SELV_RENDER_STATES(SELV_STATE_CLASS)};
+inline constexpr StateClass kStageStates[] = {SELV_STAGE_STATES(SELV_STATE_CLASS)};
+#undef SELV_STATE_CLASS
+// Whether a table lists every state once, each below `count`.
+constexpr bool ListsEachOnce(const StateClass* table, size_t n, uint32_t count) {
+  for (size_t i = 0; i < n; ++i) {
+    if (table[i].state >= count) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (table[j].state == table[i].state) return false;
+  }
+  return true;
+}
+static_assert(ListsEachOnce(kRenderStates, std::size(kRenderStates), kRenderStateCount));
+static_assert(ListsEachOnce(kStageStates, std::size(kStageStates), kStageStateCount));
 
 // Values of the states above.
 enum : uint32_t {

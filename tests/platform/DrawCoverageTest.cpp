@@ -17,8 +17,7 @@ constexpr uint32_t kFvf = FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1;  // x, y, z, rhw,
 // under: blending source alpha over its inverse, stage 0 its texture's alpha (or the vertices'
 // without a texture), nearest filters, clamped.
 struct Draw {
-  uint32_t rs[kRenderStateCount] = {};
-  uint32_t tss[kStageCount][kStageStateCount] = {};
+  DeviceState state;
   std::vector<uint8_t> vertices;
   CoverTexture texture;
   bool textured = true;
@@ -27,24 +26,25 @@ struct Draw {
 
   Draw(float x0, float y0, float x1, float y1, uint32_t color = 0xFFFFFFFFu, float u0 = 0, float v0 = 0, float u1 = 1,
        float v1 = 1) {
-    rs[RS_ALPHABLENDENABLE] = 1;
-    rs[RS_SRCBLEND] = BLEND_SRCALPHA;
-    rs[RS_DESTBLEND] = BLEND_INVSRCALPHA;
-    rs[RS_BLENDOP] = BLENDOP_ADD;
-    rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    state.fvf = kFvf;
+    state.rs[RS_ALPHABLENDENABLE] = 1;
+    state.rs[RS_SRCBLEND] = BLEND_SRCALPHA;
+    state.rs[RS_DESTBLEND] = BLEND_INVSRCALPHA;
+    state.rs[RS_BLENDOP] = BLENDOP_ADD;
+    state.rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
     const float one = 1;
-    std::memcpy(&rs[RS_POINTSIZE], &one, 4);
-    for (auto& s : tss) {
+    std::memcpy(&state.rs[RS_POINTSIZE], &one, 4);
+    for (auto& s : state.tss) {
       s[TSS_COLOROP] = TOP_DISABLE;
       s[TSS_ALPHAOP] = TOP_DISABLE;
       s[TSS_RESULTARG] = TA_CURRENT;
       s[TSS_ADDRESSU] = s[TSS_ADDRESSV] = TADDRESS_CLAMP;
       s[TSS_MINFILTER] = s[TSS_MAGFILTER] = TEXF_POINT;
     }
-    tss[0][TSS_COLOROP] = TOP_SELECTARG1;
-    tss[0][TSS_COLORARG1] = TA_TEXTURE;
-    tss[0][TSS_ALPHAOP] = TOP_SELECTARG1;
-    tss[0][TSS_ALPHAARG1] = TA_TEXTURE;
+    state.tss[0][TSS_COLOROP] = TOP_SELECTARG1;
+    state.tss[0][TSS_COLORARG1] = TA_TEXTURE;
+    state.tss[0][TSS_ALPHAOP] = TOP_SELECTARG1;
+    state.tss[0][TSS_ALPHAARG1] = TA_TEXTURE;
     const float pos[4][4] = {{x0 - 0.5f, y0 - 0.5f, u0, v0}, {x1 - 0.5f, y0 - 0.5f, u1, v0},
                              {x0 - 0.5f, y1 - 0.5f, u0, v1}, {x1 - 0.5f, y1 - 0.5f, u1, v1}};
     for (const auto& p : pos) {
@@ -63,16 +63,14 @@ struct Draw {
   }
   void Untextured() {
     textured = false;
-    tss[0][TSS_COLORARG1] = TA_DIFFUSE;
-    tss[0][TSS_ALPHAARG1] = TA_DIFFUSE;
+    state.tss[0][TSS_COLORARG1] = TA_DIFFUSE;
+    state.tss[0][TSS_ALPHAARG1] = TA_DIFFUSE;
   }
   DrawInput Input(uint32_t w = 64, uint32_t h = 48) const {
     DrawInput in;
-    in.rs = rs;
-    in.tss = tss;
+    in.state = &state;
     if (textured) in.textures[0] = &texture;
     if (second) in.textures[1] = &texture;
-    in.fvf = kFvf;
     in.stride = 28;
     in.type = type;
     in.vertices = vertices.data();
@@ -103,44 +101,46 @@ TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
     PixelBox box;  // when kBox
   } cases[] = {
       {"seen texels in the middle", [](Draw&) {}, Reach::kBox, {2, 2, 9, 9}},
-      {"no blending and no alpha test", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, Reach::kAll, {}},
+      {"no blending and no alpha test", [](Draw& d) { d.state.rs[RS_ALPHABLENDENABLE] = 0; }, Reach::kAll, {}},
       {"an alpha test that drops alpha 0, no blending",
        [](Draw& d) {
-         d.rs[RS_ALPHABLENDENABLE] = 0;
-         d.rs[RS_ALPHATESTENABLE] = 1;
-         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
+         d.state.rs[RS_ALPHABLENDENABLE] = 0;
+         d.state.rs[RS_ALPHATESTENABLE] = 1;
+         d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
        },
        Reach::kBox, {2, 2, 9, 9}},
-      {"additive blending onto the target", [](Draw& d) { d.rs[RS_DESTBLEND] = BLEND_ONE; }, Reach::kBox, {2, 2, 9, 9}},
-      {"blending that adds the source's colour", [](Draw& d) { d.rs[RS_SRCBLEND] = BLEND_ONE; }, Reach::kAll, {}},
+      {"additive blending onto the target", [](Draw& d) { d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, Reach::kBox,
+       {2, 2, 9, 9}},
+      {"blending that adds the source's colour", [](Draw& d) { d.state.rs[RS_SRCBLEND] = BLEND_ONE; }, Reach::kAll, {}},
       {"nothing seen", [](Draw& d) { d.texture.seen = {1, 0, 0, 0}; }, Reach::kNone, {}},
       {"a texture factor of alpha 0 modulates it",
        [](Draw& d) {
-         d.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
-         d.tss[0][TSS_ALPHAARG2] = TA_TFACTOR;
-         d.rs[RS_TEXTUREFACTOR] = 0x00FFFFFFu;
+         d.state.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
+         d.state.tss[0][TSS_ALPHAARG2] = TA_TFACTOR;
+         d.state.rs[RS_TEXTUREFACTOR] = 0x00FFFFFFu;
        },
        Reach::kNone, {}},
-      {"the stage's alpha is not the texture's", [](Draw& d) { d.tss[0][TSS_ALPHAARG1] = TA_TFACTOR; }, Reach::kAll, {}},
+      {"the stage's alpha is not the texture's", [](Draw& d) { d.state.tss[0][TSS_ALPHAARG1] = TA_TFACTOR; },
+       Reach::kAll, {}},
       {"a filled mip level under a mip filter",
        [](Draw& d) {
          d.texture.mips = true;
-         d.tss[0][TSS_MIPFILTER] = TEXF_POINT;
+         d.state.tss[0][TSS_MIPFILTER] = TEXF_POINT;
        },
        Reach::kAll, {}},
       {"a texture wrapping one way seen to its edge: a band",
        [](Draw& d) {
-         d.tss[0][TSS_ADDRESSU] = TADDRESS_WRAP;
+         d.state.tss[0][TSS_ADDRESSU] = TADDRESS_WRAP;
          d.texture.seen = {0, 4, 7, 7};
        },
        Reach::kBox, {0, 2, 16, 9}},  // the vertices' extent, a pixel more
       {"a texture wrapping both ways seen to its edges",
        [](Draw& d) {
-         d.tss[0][TSS_ADDRESSU] = d.tss[0][TSS_ADDRESSV] = TADDRESS_WRAP;
+         d.state.tss[0][TSS_ADDRESSU] = d.state.tss[0][TSS_ADDRESSV] = TADDRESS_WRAP;
          d.texture.seen = {0, 0, 7, 7};
        },
        Reach::kAll, {}},
-      {"a second stage sampling", [](Draw& d) { d.tss[1][TSS_COLOROP] = TOP_MODULATE; }, Reach::kAll, {}},
+      {"a second stage sampling", [](Draw& d) { d.state.tss[1][TSS_COLOROP] = TOP_MODULATE; }, Reach::kAll, {}},
       {"points", [](Draw& d) { d.type = PT_POINTLIST; }, Reach::kAll, {}},
   };
   for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
     c.set(d);
     DrawInput in = d.Input();
     CoverTexture second = d.texture;
-    if (d.tss[1][TSS_COLOROP] != TOP_DISABLE) in.textures[1] = &second;
+    if (d.state.tss[1][TSS_COLOROP] != TOP_DISABLE) in.textures[1] = &second;
     std::vector<CoverPoint> pts;
     PixelBox box{};
     const Reach got = ChangedPixels(in, pts, box);
@@ -237,22 +237,22 @@ TEST(DrawCoverage, TheDrawBoxHoldsTheVerticesWithAMarginWithinThePicture) {
   std::vector<CoverPoint> pts;
   DrawReach kept;
   Draw quad(10, 8, 20, 16);
-  quad.rs[RS_ALPHABLENDENABLE] = 0;
+  quad.state.rs[RS_ALPHABLENDENABLE] = 0;
   PixelBox b = DrawBox(quad.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9);
   EXPECT_EQ(b.y0, 7);
   EXPECT_EQ(b.x1, 20);
   EXPECT_EQ(b.y1, 16);
   Draw edge(-5, -5, 70, 60);
-  edge.rs[RS_ALPHABLENDENABLE] = 0;
+  edge.state.rs[RS_ALPHABLENDENABLE] = 0;
   b = DrawBox(edge.Input(), pts, kept);
   EXPECT_EQ(b.x0, 0);
   EXPECT_EQ(b.y1, 47);
   Draw points(10, 8, 20, 16);
-  points.rs[RS_ALPHABLENDENABLE] = 0;
+  points.state.rs[RS_ALPHABLENDENABLE] = 0;
   points.type = PT_POINTLIST;
   const float size = 6;
-  std::memcpy(&points.rs[RS_POINTSIZE], &size, 4);
+  std::memcpy(&points.state.rs[RS_POINTSIZE], &size, 4);
   b = DrawBox(points.Input(), pts, kept);
   EXPECT_EQ(b.x0, 9 - 1 - 3);
   EXPECT_EQ(b.x1, 20 + 1 + 3);
@@ -345,30 +345,30 @@ TEST(DrawCoverage, BlendingIsLeftOffWhereEveryFragmentHasAlphaOne) {
   } cases[] = {
       {"opaque texture over its inverse", [](Draw& d) { d.texture.opaque = true; }, {false, false, false}},
       {"translucent texture over its inverse", [](Draw&) {}, {true, false, true}},
-      {"added onto the picture: blended, never split", [](Draw& d) { d.rs[RS_DESTBLEND] = BLEND_ONE; },
+      {"added onto the picture: blended, never split", [](Draw& d) { d.state.rs[RS_DESTBLEND] = BLEND_ONE; },
        {true, false, false}},
       {"a border of alpha 0 around an opaque texture",
        [](Draw& d) {
          d.texture.opaque = true;
-         d.tss[0][TSS_ADDRESSU] = TADDRESS_BORDER;
+         d.state.tss[0][TSS_ADDRESSU] = TADDRESS_BORDER;
        },
        {true, false, true}},
       {"one over zero replaces", [](Draw& d) {
-         d.rs[RS_SRCBLEND] = BLEND_ONE;
-         d.rs[RS_DESTBLEND] = BLEND_ZERO;
+         d.state.rs[RS_SRCBLEND] = BLEND_ONE;
+         d.state.rs[RS_DESTBLEND] = BLEND_ZERO;
        },
        {false, false, false}},
       {"an alpha test 1 fails keeps blending's split off",
        [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = 1;
-         d.rs[RS_ALPHAFUNC] = CMP_LESS;
+         d.state.rs[RS_ALPHATESTENABLE] = 1;
+         d.state.rs[RS_ALPHAFUNC] = CMP_LESS;
        },
        {true, true, false}},
       {"opaque vertices without a texture", [](Draw& d) { d.Untextured(); }, {false, false, false}},
       {"lit world-space vertices are not looked at",
        [](Draw& d) {
          d.texture.opaque = true;
-         d.rs[RS_LIGHTING] = 1;
+         d.state.rs[RS_LIGHTING] = 1;
        },
        {false, false, false}},  // screen-space vertices are never lit
   };
@@ -388,9 +388,9 @@ namespace {
 // drawn filled with every channel, without culling, it sets (8, 8)-(39, 29) whatever they held.
 PixelBox OpaquePixels(void (*change)(Draw&)) {
   Draw d(8, 8, 40, 30);
-  d.rs[RS_COLORWRITEENABLE] = 0xF;
-  d.rs[RS_FILLMODE] = FILL_SOLID;
-  d.rs[RS_CULLMODE] = CULL_NONE;
+  d.state.rs[RS_COLORWRITEENABLE] = 0xF;
+  d.state.rs[RS_FILLMODE] = FILL_SOLID;
+  d.state.rs[RS_CULLMODE] = CULL_NONE;
   d.texture.solid = {0, 0, 15, 15};
   d.texture.opaque = true;
   change(d);
@@ -411,7 +411,7 @@ TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
     PixelBox want;
   } cases[] = {
       {"an opaque textured quad", [](Draw&) {}, kQuad},
-      {"blending turned off", [](Draw& d) { d.rs[RS_ALPHABLENDENABLE] = 0; }, kQuad},
+      {"blending turned off", [](Draw& d) { d.state.rs[RS_ALPHABLENDENABLE] = 0; }, kQuad},
       {"a texture solid in its left half",
        [](Draw& d) { d.texture.solid = {0, 0, 7, 15}; }, {8, 8, 23, 29}},
       {"drawn as a fan of the corners in turn",
@@ -425,13 +425,62 @@ TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
       {"a texture with no solid texel", [](Draw& d) { d.texture.solid = {1, 1, 0, 0}; }, {}},
       {"vertices of alpha below 1 modulate it",
        [](Draw& d) {
-         d.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
-         d.tss[0][TSS_ALPHAARG2] = TA_DIFFUSE;
+         d.state.tss[0][TSS_ALPHAOP] = TOP_MODULATE;
+         d.state.tss[0][TSS_ALPHAARG2] = TA_DIFFUSE;
          for (size_t a = 16 + 3; a < d.vertices.size(); a += 28) d.vertices[a] = 0xFE;
        },
        {}},
   };
   for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.want) << c.name;
+}
+
+// Without blending (or replacing) and without the alpha test, a quad sets every pixel inside it
+// whatever its alpha; any other draw only its opaque pixels.
+TEST(DrawCoverage, AQuadDrawnWithoutBlendingSetsItsPixelsWhateverItsAlpha) {
+  struct Case {
+    const char* name;
+    void (*change)(Draw&);
+    PixelBox want;
+  } cases[] = {
+      {"blended, of a texture with no solid texel", [](Draw&) {}, {}},
+      {"unblended", [](Draw& d) { d.state.rs[RS_ALPHABLENDENABLE] = 0; }, kQuad},
+      {"replacing",
+       [](Draw& d) {
+         d.state.rs[RS_SRCBLEND] = BLEND_ONE;
+         d.state.rs[RS_DESTBLEND] = BLEND_ZERO;
+       },
+       kQuad},
+      {"unblended under the alpha test",
+       [](Draw& d) {
+         d.state.rs[RS_ALPHABLENDENABLE] = 0;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
+       },
+       {}},
+      {"unblended, red, green and blue written alone",
+       [](Draw& d) {
+         d.state.rs[RS_ALPHABLENDENABLE] = 0;
+         d.state.rs[RS_COLORWRITEENABLE] = 0x7;
+       },
+       {}},
+      {"unblended, a strip of the corners in turn",
+       [](Draw& d) {
+         d.state.rs[RS_ALPHABLENDENABLE] = 0;
+         std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    Draw d(8, 8, 40, 30);
+    d.state.rs[RS_COLORWRITEENABLE] = 0xF;
+    d.state.rs[RS_FILLMODE] = FILL_SOLID;
+    d.state.rs[RS_CULLMODE] = CULL_NONE;
+    d.texture.solid = {1, 1, 0, 0};
+    c.change(d);
+    std::vector<CoverPoint> pts;
+    const SolidFound solid = SolidPixels(d.Input(), pts);
+    EXPECT_EQ(SetPixels(d.Input(), OpaqueQuadPixels(d.Input(), pts, solid)), c.want) << c.name;
+  }
 }
 
 // A quad counts as opaque only while every state that could keep one of its fragments from being
@@ -443,70 +492,74 @@ TEST(DrawCoverage, AQuadIsOpaqueOnlyWhileNoStateCouldKeepAFragmentFromBeingWritt
     void (*change)(Draw&);
     bool opaque;
   } cases[] = {
-      {"a stencil test", [](Draw& d) { d.rs[RS_STENCILENABLE] = TRUE_; }, false},
+      {"a stencil test", [](Draw& d) { d.state.rs[RS_STENCILENABLE] = TRUE_; }, false},
       {"a depth test",
        [](Draw& d) {
-         d.rs[RS_ZENABLE] = TRUE_;
-         d.rs[RS_ZFUNC] = CMP_LESSEQUAL;
+         d.state.rs[RS_ZENABLE] = TRUE_;
+         d.state.rs[RS_ZFUNC] = CMP_LESSEQUAL;
        },
        false},
       {"a depth test that always passes",
        [](Draw& d) {
-         d.rs[RS_ZENABLE] = TRUE_;
-         d.rs[RS_ZFUNC] = CMP_ALWAYS;
+         d.state.rs[RS_ZENABLE] = TRUE_;
+         d.state.rs[RS_ZFUNC] = CMP_ALWAYS;
        },
        true},
-      {"depth written", [](Draw& d) { d.rs[RS_ZWRITEENABLE] = TRUE_; }, true},
-      {"a clip plane", [](Draw& d) { d.rs[RS_CLIPPLANEENABLE] = 1; }, false},
+      {"depth written", [](Draw& d) { d.state.rs[RS_ZWRITEENABLE] = TRUE_; }, true},
+      {"a clip plane", [](Draw& d) { d.state.rs[RS_CLIPPLANEENABLE] = 1; }, false},
       {"an alpha test below a reference", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.rs[RS_ALPHAFUNC] = CMP_LESS;
-         d.rs[RS_ALPHAREF] = 0x80;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_LESS;
+         d.state.rs[RS_ALPHAREF] = 0x80;
        }, false},
       {"an alpha test above a reference of 255", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
-         d.rs[RS_ALPHAREF] = 0xFF;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
+         d.state.rs[RS_ALPHAREF] = 0xFF;
        }, false},
       {"an alpha test equal to a reference below 255", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.rs[RS_ALPHAFUNC] = CMP_EQUAL;
-         d.rs[RS_ALPHAREF] = 0x80;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_EQUAL;
+         d.state.rs[RS_ALPHAREF] = 0x80;
        }, false},
       {"an alpha test that never passes", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.rs[RS_ALPHAFUNC] = CMP_NEVER;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_NEVER;
        }, false},
       {"an alpha test above a reference below 255", [](Draw& d) {
-         d.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.rs[RS_ALPHAFUNC] = CMP_GREATER;
-         d.rs[RS_ALPHAREF] = 0x80;
+         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
+         d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
+         d.state.rs[RS_ALPHAREF] = 0x80;
        }, true},
-      {"red, green and blue written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x7; }, false},
-      {"alpha written alone", [](Draw& d) { d.rs[RS_COLORWRITEENABLE] = 0x8; }, false},
-      {"added onto the picture", [](Draw& d) { d.rs[RS_SRCBLEND] = d.rs[RS_DESTBLEND] = BLEND_ONE; }, false},
-      {"blended by the picture's alpha", [](Draw& d) { d.rs[RS_SRCBLEND] = BLEND_DESTALPHA; }, false},
-      {"subtracted from the picture", [](Draw& d) { d.rs[RS_BLENDOP] = BLENDOP_REVSUBTRACT; }, false},
-      {"blended at the lightest", [](Draw& d) { d.rs[RS_BLENDOP] = BLENDOP_MAX; }, false},
+      {"red, green and blue written alone", [](Draw& d) { d.state.rs[RS_COLORWRITEENABLE] = 0x7; }, false},
+      {"alpha written alone", [](Draw& d) { d.state.rs[RS_COLORWRITEENABLE] = 0x8; }, false},
+      {"added onto the picture",
+       [](Draw& d) { d.state.rs[RS_SRCBLEND] = d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, false},
+      {"blended by the picture's alpha", [](Draw& d) { d.state.rs[RS_SRCBLEND] = BLEND_DESTALPHA; }, false},
+      {"subtracted from the picture", [](Draw& d) { d.state.rs[RS_BLENDOP] = BLENDOP_REVSUBTRACT; }, false},
+      {"blended at the lightest", [](Draw& d) { d.state.rs[RS_BLENDOP] = BLENDOP_MAX; }, false},
       {"replacing the picture",
        [](Draw& d) {
-         d.rs[RS_SRCBLEND] = BLEND_ONE;
-         d.rs[RS_DESTBLEND] = BLEND_ZERO;
+         d.state.rs[RS_SRCBLEND] = BLEND_ONE;
+         d.state.rs[RS_DESTBLEND] = BLEND_ZERO;
        },
        true},
-      {"culled by its winding", [](Draw& d) { d.rs[RS_CULLMODE] = CULL_CCW; }, false},
-      {"in wireframe", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_WIREFRAME; }, false},
-      {"as points", [](Draw& d) { d.rs[RS_FILLMODE] = FILL_POINT; }, false},
-      {"the first stage's result kept apart", [](Draw& d) { d.tss[0][TSS_RESULTARG] = TA_TEMP; }, false},
+      {"culled by its winding", [](Draw& d) { d.state.rs[RS_CULLMODE] = CULL_CCW; }, false},
+      {"in wireframe", [](Draw& d) { d.state.rs[RS_FILLMODE] = FILL_WIREFRAME; }, false},
+      {"as points", [](Draw& d) { d.state.rs[RS_FILLMODE] = FILL_POINT; }, false},
+      {"the first stage's result kept apart", [](Draw& d) { d.state.tss[0][TSS_RESULTARG] = TA_TEMP; }, false},
       {"a second stage sampling a texture",
        [](Draw& d) {
          d.second = true;
-         d.tss[1][TSS_COLOROP] = d.tss[1][TSS_ALPHAOP] = TOP_SELECTARG1;
-         d.tss[1][TSS_COLORARG1] = d.tss[1][TSS_ALPHAARG1] = TA_CURRENT;
+         d.state.tss[1][TSS_COLOROP] = d.state.tss[1][TSS_ALPHAOP] = TOP_SELECTARG1;
+         d.state.tss[1][TSS_COLORARG1] = d.state.tss[1][TSS_ALPHAARG1] = TA_CURRENT;
        },
        false},
       {"a second stage set up without a texture",
-       [](Draw& d) { d.tss[1][TSS_COLOROP] = d.tss[1][TSS_ALPHAOP] = TOP_MODULATE; }, true},
+       [](Draw& d) { d.state.tss[1][TSS_COLOROP] = d.state.tss[1][TSS_ALPHAOP] = TOP_MODULATE; }, true},
+      // States the tables do not name are harmless only at 0, the value the device gives them.
+      {"a render state no table names", [](Draw& d) { d.state.rs[kRenderStateCount - 1] = 1; }, false},
+      {"a stage state no table names", [](Draw& d) { d.state.tss[1][kStageStateCount - 1] = 1; }, false},
   };
   for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.opaque ? kQuad : PixelBox{}) << c.name;
 }

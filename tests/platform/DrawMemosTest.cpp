@@ -46,7 +46,7 @@ struct Scene {
   int buffers[2] = {};
   const void* buffer = &buffers[0];
   DrawKey key = Key();
-  TextureImpl* bound[kStageCount] = {kA};
+  std::array<TextureImpl*, kStageCount> bound = {kA};
   const HeldDraw& Draw() { return memos.Recall(buffer, key, bound, device); }
 };
 
@@ -141,7 +141,7 @@ TEST(DrawMemos, EveryRangeOfABufferDrawnInManyRangesIsFoundAgain) {
   DrawMemos memos;
   Device device;
   int buffer = 0;
-  TextureImpl* const none[kStageCount] = {};
+  const std::array<TextureImpl*, kStageCount> none{};
   constexpr uint32_t kTiles = 600;
   for (int frame = 0; frame < 3; ++frame) {
     memos.NewFrame();

@@ -13,30 +13,22 @@ namespace {
 
 // A draw of `count` vertices from `start`, as the device gives it to the holder.
 HeldDraw Drawn(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-               const PixelBox& opaque = {}) {
+               const PixelBox& opaque = {}, std::optional<PixelBox> sets = std::nullopt) {
   HeldDraw d;
   d.key.type = type, d.key.start = start, d.key.count = count;
   d.signature = signature, d.box = box, d.opaque = opaque;
+  d.sets = sets ? *sets : opaque;  // an opaque quad sets its pixels
   return d;
 }
 
-// The device's fields a frame holder works over, and an issuer that notes what each issued
-// command saw of them.
-struct Fields {
-  uint32_t rs[kRenderStateCount] = {};
-  uint32_t tss[kStageCount][kStageStateCount] = {};
-  TextureImpl* textures[kStageCount] = {};
-  VertexBufferImpl* stream = nullptr;
-  uint32_t stride = 20, fvf = 0x44;
-  Matrix world = IdentityMatrix(), view = IdentityMatrix(), projection = IdentityMatrix();
-  Material material{};
-  std::map<uint32_t, Light> lights;
-  std::set<uint32_t> lightsOn;
-  uint64_t stateSerial = 1, lightSerial = 1;
-  DrawState State() {
-    return {rs, tss, textures, stream, stride, fvf, world, view, projection, material, lights, lightsOn, stateSerial,
-            lightSerial};
+// The device's state a frame holder works over, and an issuer that notes what each issued command
+// saw of it.
+struct Fields : DeviceState {
+  Fields() {
+    stride = 20, fvf = 0x44;
+    world = view = projection = IdentityMatrix();
   }
+  uint64_t stateSerial = 1;
 };
 
 struct Issued {
@@ -51,10 +43,12 @@ struct Issued {
 struct NotingIssuer : FrameIssuer {
   explicit NotingIssuer(Fields& f) : f(f) {}
   void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
-    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+    issued.push_back(
+        {true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
   }
   void IssueDraw(const HeldDraw& d, std::optional<PixelBox> clip) override {
-    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lightsOn.size(), clip ? *clip : PixelBox{}});
+    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(),
+                      clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
@@ -68,15 +62,15 @@ const PixelBox kAll{0, 0, 99, 99};
 void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::vector<bool>* held = nullptr) {
   f.rs[RS_ALPHABLENDENABLE] = 0;
   f.world.m[3][0] = 0;
-  f.lightsOn.clear();
-  ++f.stateSerial, ++f.lightSerial;
+  f.lights.on.clear();
+  ++f.stateSerial, ++f.lights.serial;
   const bool c = h.Clear(0xFF102030u, kAll);
   const bool d1 = h.Draw(Drawn(PT_TRIANGLESTRIP, start, 4, 100 + start, box));
   f.rs[RS_ALPHABLENDENABLE] = 1;
   f.world.m[3][0] = 5;
-  f.lights[3] = Light{};
-  f.lightsOn.insert(3);
-  ++f.stateSerial, ++f.lightSerial;
+  f.lights.given[3] = Light{};
+  f.lights.on.insert(3);
+  ++f.stateSerial, ++f.lights.serial;
   const bool d2 = h.Draw(Drawn(PT_TRIANGLESTRIP, 40, 4, 7, {50, 50, 59, 59}));
   if (held) *held = {c, d1, d2};
 }
@@ -89,7 +83,7 @@ void Frame(FrameHolder& h, Fields& f, uint32_t start, const PixelBox& box, std::
 TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) {
   Fields f;
   NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
+  FrameHolder h(f, f.stateSerial, is);
 
   h.Open(true);
   std::vector<bool> held;
@@ -112,7 +106,7 @@ TEST(FrameHolder, IssuesHeldCommandsUnderTheirOwnStateOnlyWhereTheFrameChanged) 
   for (const Issued& i : is.issued) EXPECT_TRUE(i.clip.Empty()) << "a whole frame is issued unclipped";
   EXPECT_EQ(f.rs[RS_ALPHABLENDENABLE], 1u);
   EXPECT_EQ(f.world.m[3][0], 5.0f);
-  EXPECT_EQ(f.lightsOn.size(), 1u);
+  EXPECT_EQ(f.lights.on.size(), 1u);
   EXPECT_GT(f.stateSerial, serial) << "the restored state is sent anew";
 
   // The first draw moved: the clear and that draw are issued within the union of its boxes, the
@@ -189,7 +183,7 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
   for (const auto& c : cases) {
     Fields f;
     LookingIssuer is(f, c.look);
-    FrameHolder h(f.State(), is);
+    FrameHolder h(f, f.stateSerial, is);
     h.Open(true);
     const std::string before = c.look(f);
     h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9}));
@@ -212,7 +206,7 @@ TEST(FrameHolder, EveryFieldOfTheStateIsIssuedAsTheDrawSawItAndPutBack) {
 TEST(FrameHolder, CommandsIssuedEarlyOrNotHeldAreLeftToTheCaller) {
   Fields f;
   NotingIssuer is(f);
-  FrameHolder h(f.State(), is);
+  FrameHolder h(f, f.stateSerial, is);
   h.Open(true);
   EXPECT_TRUE(h.Clear(0xFF000000u, kAll));
   EXPECT_TRUE(h.Draw(Drawn(PT_TRIANGLELIST, 0, 3, 1, {0, 0, 9, 9})));
@@ -244,13 +238,14 @@ namespace {
 struct Cmd {
   uint32_t start;
   PixelBox box, opaque;
+  std::optional<PixelBox> sets = std::nullopt;  // when not the opaque pixels
 };
 
 // Commands held as one frame, drawn (as `start`, signature `start`) and issued whole.
 struct IssuedWhole {
   Fields f;
   NotingIssuer is{f};
-  FrameHolder h{f.State(), is};
+  FrameHolder h{f, f.stateSerial, is};
   IssuedWhole(const std::vector<Cmd>& cmds, const PixelBox& all) {
     h.Open(true);
     for (const Cmd& c : cmds) h.Draw(Drawn(PT_TRIANGLESTRIP, c.start, 4, c.start, c.box, c.opaque));
@@ -259,6 +254,60 @@ struct IssuedWhole {
 };
 
 }  // namespace
+
+// A frame that sets every pixel whatever the last picture held (a clear, wherever it comes, or
+// quads that set their pixels and together cover the whole picture) is drawn again only where it
+// changed: the same frame again issues nothing. Where no command sets the pixels whatever they
+// held, they depend on the last picture: the same commands are issued again there, and over the
+// whole picture when none sets any pixel.
+TEST(FrameHolder, PixelsNoCommandSetsWhateverTheyHeldAreDrawnAgain) {
+  const PixelBox all{0, 0, 99, 99}, left{0, 0, 49, 99}, right{50, 0, 99, 99}, sprite{10, 10, 59, 59};
+  constexpr int kNone = -1;
+  const struct Case {
+    const char* name;
+    int clearAt;  // before the command of that place, or kNone
+    std::vector<Cmd> cmds;
+    PixelBox again;  // drawn again in the same frame's second showing
+    size_t issued;
+  } cases[] = {
+      {"a clear first", 0, {{1, sprite, {}}}, {}, 0},
+      {"a clear after a draw", 1, {{1, sprite, {}}, {2, {0, 0, 9, 9}, {}}}, {}, 0},
+      {"an opaque quad over everything", kNone, {{1, all, all}, {2, sprite, {}}}, {}, 0},
+      {"opaque halves side by side", kNone, {{1, left, left}, {2, right, right}, {3, sprite, {}}}, {}, 0},
+      {"tiles drawn without blending, their alpha aside", kNone,
+       {{1, left, {}, left}, {2, right, {}, right}, {3, sprite, {}}}, {}, 0},
+      {"opaque quads over all but a strip", kNone,
+       {{1, {0, 0, 49, 98}, {0, 0, 49, 98}}, {2, right, right}, {3, {0, 0, 99, 49}, {0, 0, 99, 49}}}, {0, 99, 49, 99},
+       0},
+      {"an opaque quad over part of it", kNone, {{1, all, {0, 0, 99, 89}}, {2, sprite, {}}}, {0, 90, 99, 99}, 1},
+      {"neither: blended over the last picture", kNone, {{1, all, {}}, {2, sprite, {}}}, all, 2},
+  };
+  for (const Case& c : cases) {
+    Fields f;
+    NotingIssuer is(f);
+    FrameHolder h(f, f.stateSerial, is);
+    for (int frame = 0; frame < 2; ++frame) {
+      is.issued.clear();
+      h.Open(true);
+      for (size_t i = 0; i <= c.cmds.size(); ++i) {
+        if (static_cast<int>(i) == c.clearAt) h.Clear(0xFF000000u, all);
+        if (i < c.cmds.size()) {
+          const Cmd& d = c.cmds[i];
+          h.Draw(Drawn(PT_TRIANGLESTRIP, d.start, 4, d.start, d.box, d.opaque, d.sets));
+        }
+      }
+      const FramePlan plan = h.IssueFrame(all, true, false);
+      h.Close();
+      if (frame == 0) continue;
+      EXPECT_EQ(plan.whole, c.again == all) << c.name;
+      EXPECT_EQ(plan.pixels, static_cast<uint64_t>(c.again.Area())) << c.name;
+      if (!plan.whole) {
+        EXPECT_EQ(plan.boxes, c.again.Empty() ? std::vector<PixelBox>{} : std::vector<PixelBox>{c.again}) << c.name;
+      }
+      EXPECT_EQ(is.issued.size(), c.issued) << c.name;
+    }
+  }
+}
 
 // Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
 // extra draws, the commands before it are issued only around it: every pixel sees the commands a

@@ -2051,3 +2051,106 @@ TEST(GlTargetTest, DrawsBehindAnOpaquePanelGiveThePictureOfEveryDraw) {
   EXPECT_GT(Differing(shown[1][0], shown[1][1]), 0) << "the sprite behind the panel moves";
   EXPECT_NE(drawn[0], drawn[1]);
 }
+
+// Every render state and every stage state of both stages, each at a few values, set around an
+// opaque panel that a sprite moves behind: the held frames (cut about the panel where it counts as
+// opaque) show what frames drawn as they come show. The panel is blended source alpha over its
+// inverse under an alpha test that alpha 1 passes, and stage 1 holds a texture of alpha 1/2 that
+// its alpha operation takes in once its colour operation turns the stage on, so that a state of
+// each gate can keep the panel from setting its pixels whole.
+TEST(GlTargetTest, EveryStateAtAnyValueAroundAnOpaquePanelGivesThePictureOfEveryDraw) {
+  constexpr int BW = 320, BH = 240;
+  struct Setting {
+    bool stage;
+    uint32_t index, state, value;
+    std::string Name() const {
+      return (stage ? "stage " + std::to_string(index) + " state " : std::string("render state ")) +
+             std::to_string(state) + " at " + std::to_string(value);
+    }
+  };
+  std::vector<Setting> settings;
+  for (const uint32_t value : {0u, 1u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
+    for (const StateClass& s : kRenderStates) settings.push_back({false, 0, s.state, value});
+    for (uint32_t stage = 0; stage < kStageCount; ++stage)
+      for (const StateClass& s : kStageStates) settings.push_back({true, stage, s.state, value});
+  }
+  std::vector<uint32_t> backTexels(32 * 32), panelTexels(16 * 16), halfTexels(4 * 4, 0x80FFFFFFu);
+  for (uint32_t i = 0; i < backTexels.size(); ++i) backTexels[i] = 0xFF000000u | (i * 0x0B0305u);
+  for (uint32_t i = 0; i < panelTexels.size(); ++i) panelTexels[i] = 0xFF000000u | (i * 0x030B07u);
+  std::vector<std::vector<uint32_t>> shown[2];
+  int cut = 0;  // frames the held device drew otherwise: cut about the panel
+  std::vector<uint64_t> draws[2];
+  for (int held = 0; held < 2; ++held) {
+    Target t(BW, BH, BW, BH, SwapKeeps(held == 1));  // not kept: drawn as they come, never held
+    Device* d = t.dev;
+    Texture* back = MakeTargetTexture(d, 32, 32, backTexels);
+    Texture* panel = MakeTargetTexture(d, 16, 16, panelTexels);
+    Texture* half = MakeTargetTexture(d, 4, 4, halfTexels);
+    d->SetRenderState(RS_LIGHTING, FALSE_);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetRenderState(RS_ALPHABLENDENABLE, TRUE_);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    d->SetRenderState(RS_ALPHATESTENABLE, TRUE_);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetTextureStageState(1, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(1, TSS_ALPHAOP, TOP_MODULATE);
+    d->SetTexture(1, half);
+    auto diffuse = [&](bool textured) {
+      d->SetTextureStageState(0, TSS_COLORARG1, textured ? TA_TEXTURE : TA_DIFFUSE);
+      d->SetTextureStageState(0, TSS_ALPHAARG1, textured ? TA_TEXTURE : TA_DIFFUSE);
+    };
+    for (size_t k = 0; k <= settings.size(); ++k) {
+      const uint64_t before = GlCallCounts(d).draws;
+      d->BeginScene();
+      d->SetTexture(0, back);
+      diffuse(true);
+      t.Draw(0x144, Quad(0, 0, BW, BH, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      d->SetTexture(0, nullptr);
+      diffuse(false);
+      t.Draw(0x044, Quad(0, 0, BW, BH, false, 0x40FFFFFFu), PT_TRIANGLESTRIP, 2);  // a light over all of it
+      const float x = 40.0f + static_cast<float>(k % 7) * 20.0f;
+      t.Draw(0x044, Quad(x, 80, x + 60, 120, false, 0xC0FF4000u), PT_TRIANGLESTRIP, 2);  // behind it, moving
+      d->SetTexture(0, panel);
+      diffuse(true);
+      uint32_t kept = 0;
+      const Setting* s = k < settings.size() ? &settings[k] : nullptr;
+      if (s && s->stage) {
+        d->GetTextureStageState(s->index, static_cast<TextureStageState>(s->state), kept);
+        d->SetTextureStageState(s->index, static_cast<TextureStageState>(s->state), s->value);
+      } else if (s) {
+        d->GetRenderState(static_cast<RenderState>(s->state), kept);
+        d->SetRenderState(static_cast<RenderState>(s->state), s->value);
+      }
+      t.Draw(0x144, Quad(60, 40, 260, 200, false, 0xFFFFFFFFu), PT_TRIANGLESTRIP, 2);
+      if (s && s->stage) {
+        d->SetTextureStageState(s->index, static_cast<TextureStageState>(s->state), kept);
+      } else if (s) {
+        d->SetRenderState(static_cast<RenderState>(s->state), kept);
+      }
+      d->SetTexture(0, nullptr);
+      diffuse(false);
+      t.Draw(0x044, Quad(120, 100, 160, 140, false, 0x80FFFFFFu), PT_TRIANGLESTRIP, 2);  // in front
+      d->EndScene();
+      ASSERT_EQ(d->Present(), OK);
+      shown[held].push_back(t.Read());
+      draws[held].push_back(GlCallCounts(d).draws - before);
+    }
+    d->SetTexture(0, nullptr);
+    d->SetTexture(1, nullptr);
+    back->Release();
+    panel->Release();
+    half->Release();
+  }
+  int wrong = 0;
+  for (size_t k = 0; k < shown[0].size(); ++k) {
+    const int differing = Differing(shown[0][k], shown[1][k]);
+    EXPECT_EQ(differing, 0) << (k < settings.size() ? settings[k].Name() : std::string("the last frame"));
+    wrong += differing != 0;
+    cut += draws[1][k] != draws[0][k];
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(cut, static_cast<int>(settings.size() / 2)) << "the panel hid the draws behind it in most frames";
+}

@@ -15,7 +15,7 @@ class SerialDevice : public MemoryDevice {
  public:
   using MemoryDevice::MemoryDevice;
   uint64_t Serial() const { return stateSerial_; }
-  uint64_t LightSerial() const { return lightSerial_; }
+  uint64_t LightSerial() const { return state_.lights.serial; }
 };
 
 PresentParams Params() {
