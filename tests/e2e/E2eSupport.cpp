@@ -1,5 +1,7 @@
 #include "tests/e2e/E2eSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+#include "game/uGameDat.h"
+#include "tests/support/TestWorld.h"
 #include "tools/datagen/SampleOptions.h"
 
 extern char** environ;
@@ -21,8 +25,7 @@ namespace e2e {
 RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::string>& env, int timeoutSeconds,
                   const std::string& probe, const std::string& screen, const std::string& before) {
   RunResult res;
-  const char* app = std::getenv("SELV_APP");
-  std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
+  std::string appPath = AppPath();
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
@@ -133,6 +136,19 @@ void CopySampleData(const std::string& dir) {
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   // The sample's options, not those a player left in build/data.
   std::ofstream(dir + "/Options.txt", std::ios::binary | std::ios::trunc) << datagen::SampleOptions();
+}
+
+std::string AppPath() {
+  const char* app = std::getenv("SELV_APP");
+  return app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
+}
+
+void WriteFolderWithPlayer(const std::string& dir) {
+  CopySampleData(dir);
+  std::filesystem::create_directories(dir + "/PlayerData");
+  testworld::World::WritePlayer();
+  selv::GameDat.Players[1].HintShown.fill(1);
+  ASSERT_TRUE(selv::SaveGameDat());
 }
 
 }  // namespace e2e

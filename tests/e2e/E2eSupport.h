@@ -33,6 +33,12 @@ std::vector<std::string> ReadLines(const std::string& path);
 // Copies the sample data set (build/data) into dir.
 void CopySampleData(const std::string& dir);
 
+// The game RunGame starts: $SELV_APP, or the build's own.
+std::string AppPath();
+
+// The sample data in dir with a player on level 1 who has seen every hint.
+void WriteFolderWithPlayer(const std::string& dir);
+
 // A screenshot (TGA) and its colours.
 struct Shot {
   selv::TTgaImage img;

@@ -69,8 +69,7 @@ TEST(FailedStart, NoUsableDisplayEndsTheGameAtOnceWithTheDisplayNamed) {
     const char* display;  // nullptr: DISPLAY not set
     const char* named;
   } cases[] = {{nullptr, "DISPLAY is not set"}, {":9876", "no X server answers at DISPLAY \":9876\""}};
-  const char* app = std::getenv("SELV_APP");
-  const std::string appPath = app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
+  const std::string appPath = e2e::AppPath();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
     testsupport::TempDataDir d;

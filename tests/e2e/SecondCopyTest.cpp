@@ -23,20 +23,6 @@ using namespace selv;
 
 namespace {
 
-std::string AppPath() {
-  const char* app = std::getenv("SELV_APP");
-  return app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
-}
-
-// The sample data with a player on level 1 who has seen every hint.
-void WriteFolderWithPlayer(testsupport::TempDataDir& d) {
-  e2e::CopySampleData(d.Path());
-  std::filesystem::create_directories(d.Path() + "/PlayerData");
-  testworld::World::WritePlayer();
-  GameDat.Players[1].HintShown.fill(1);
-  ASSERT_TRUE(SaveGameDat());
-}
-
 std::map<std::string, std::string> Env(const std::string& dir) {
   return {{"SELV_HEADLESS_BOXES", "1"},
           {"SELV_VIEWER_SOCKET", dir + "/no-viewer"},
@@ -63,7 +49,7 @@ const char* const kSnapshot =
 std::string WriteReadOnlyStarter(const testsupport::TempDataDir& d) {
   const std::string run = ::geteuid() == 0 ? "exec setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- '"
                                            : "exec '";
-  d.Write("read-only-user.sh", "#!/bin/sh\n" + run + AppPath() + "' \"$@\"\n");
+  d.Write("read-only-user.sh", "#!/bin/sh\n" + run + e2e::AppPath() + "' \"$@\"\n");
   ::chmod((d.Path() + "/read-only-user.sh").c_str(), 0755);
   return d.Path() + "/read-only-user.sh";
 }
@@ -106,14 +92,14 @@ int Count(const std::string& text, const std::string& part) {
 TEST(SecondCopy, ASecondCopyInTheSameFolderEndsAndTheFirstPlaysOn) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
-  WriteFolderWithPlayer(d);
+  e2e::WriteFolderWithPlayer(d.Path());
   d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
   const std::string probe =
       std::string(kAt) + kSnapshot +
       "at 120\n"
       "snap > probe-before.txt\n"
       "s=$(date +%s%N)\n"
-      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
+      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + e2e::AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
       "echo $? > probe-status.txt\n"
       "echo $(( ($(date +%s%N) - s) / 1000000 )) > probe-ms.txt\n"
       "snap > probe-after.txt\n"
@@ -158,7 +144,7 @@ TEST(SecondCopy, APlayerDataLinkedToTheDataFolderStartsAndKeepsASecondCopyOut) {
   const std::string probe =
       std::string(kAt) +
       "at 60\n"
-      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
+      "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + e2e::AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
       "echo $? > probe-status.txt\n"
       "at 120\n"
       "kill -TERM $GAME_PID\n";
@@ -181,7 +167,7 @@ TEST(SecondCopy, APlayerDataLinkedToTheDataFolderStartsAndKeepsASecondCopyOut) {
 TEST(SecondCopy, AKilledCopyLeavesNoLockBehind) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   testsupport::TempDataDir d;
-  WriteFolderWithPlayer(d);
+  e2e::WriteFolderWithPlayer(d.Path());
   d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");
   auto r = e2e::RunGame(d.Path(), Env(d.Path()), 120, std::string(kAt) + "at 120\nkill -KILL $GAME_PID\n");
   ASSERT_FALSE(r.timedOut);
@@ -219,11 +205,11 @@ TEST(SecondCopy, ASecondCopyIsRefusedWhateverStandsInPlaceOfTheLockFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDataDir d;
-    WriteFolderWithPlayer(d);
+    e2e::WriteFolderWithPlayer(d.Path());
     const std::string lock = d.Path() + "/PlayerData/Game.lock";
     fs::remove(lock);
     c.make(lock);
-    const std::string app = c.readOnly ? WriteReadOnlyStarter(d) : AppPath();
+    const std::string app = c.readOnly ? WriteReadOnlyStarter(d) : e2e::AppPath();
     std::optional<AppOverride> first;
     if (c.readOnly) first.emplace(app);
     const std::string probe =
@@ -260,7 +246,7 @@ TEST(SecondCopy, ACopyKilledInItsSaveLeavesNoTemporaryFileAtTheNextStart) {
   if (!testworld::HaveSampleData()) GTEST_SKIP() << "no sample data set";
   namespace fs = std::filesystem;
   testsupport::TempDataDir d;
-  WriteFolderWithPlayer(d);
+  e2e::WriteFolderWithPlayer(d.Path());
   const std::string player = d.Read("PlayerData/Game.dat");
   fs::create_directory(d.Path() + "/Saves");
   fs::rename(d.Path() + "/PlayerData/Game.dat", d.Path() + "/Saves/Game.dat");
@@ -289,7 +275,7 @@ TEST(SecondCopy, ACopyKilledInItsSaveLeavesNoTemporaryFileAtTheNextStart) {
                                                "Saves/Game.dat.abcdefg.tmp", "Saves/Other.dat.abcdef.tmp",
                                                "Game.dat.abcdef.tmp"};
   for (const std::string& n : nearMisses) d.Write(n, n);
-  d.Write("cut-short.sh", "#!/bin/sh\nexec prlimit --fsize=65536 -- '" + AppPath() + "' \"$@\"\n");
+  d.Write("cut-short.sh", "#!/bin/sh\nexec prlimit --fsize=65536 -- '" + e2e::AppPath() + "' \"$@\"\n");
   ::chmod((d.Path() + "/cut-short.sh").c_str(), 0755);
   {
     AppOverride cutShort(d.Path() + "/cut-short.sh");

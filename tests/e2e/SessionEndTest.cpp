@@ -24,20 +24,6 @@ using namespace selv;
 
 namespace {
 
-std::string AppPath() {
-  const char* app = std::getenv("SELV_APP");
-  return app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";
-}
-
-// The sample data with a player on level 1 who has seen every hint.
-void WriteFolderWithPlayer(testsupport::TempDataDir& d) {
-  e2e::CopySampleData(d.Path());
-  std::filesystem::create_directories(d.Path() + "/PlayerData");
-  testworld::World::WritePlayer();
-  GameDat.Players[1].HintShown.fill(1);
-  ASSERT_TRUE(SaveGameDat());
-}
-
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -96,7 +82,7 @@ TEST(SessionEnd, AFailedSaveAtTheSessionsEndIsLoggedAndShowsNoBox) {
   // the first start builds the pictures that the data set leaves to the game, which a start without
   // them would tell of, each in a box. Each case starts from a copy of that folder.
   testsupport::TempDataDir ready;
-  WriteFolderWithPlayer(ready);
+  e2e::WriteFolderWithPlayer(ready.Path());
   const std::string player = ready.Read("PlayerData/Game.dat");
   std::ostringstream build;
   // The builder's bar, pressed until it is taken once the builder waits.
@@ -130,7 +116,7 @@ TEST(SessionEnd, AFailedSaveAtTheSessionsEndIsLoggedAndShowsNoBox) {
                                      std::string(::geteuid() == 0
                                                      ? "exec setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- '"
                                                      : "exec '") +
-                                     AppPath() + "' \"$@\"\n");
+                                     e2e::AppPath() + "' \"$@\"\n");
     ::chmod((d.Path() + "/read-only-user.sh").c_str(), 0755);
     AppOverride app(d.Path() + "/read-only-user.sh");
     d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
@@ -174,7 +160,7 @@ TEST(SessionEnd, ABoxOpenWhenTheGameEndsClosesWithIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signal);
     testsupport::TempDataDir d;
-    WriteFolderWithPlayer(d);
+    e2e::WriteFolderWithPlayer(d.Path());
     // The box's process (the game's one child) is waited for, then the game signalled; the time until
     // both are gone is noted (at most 20 s; what is left then is ended, so that the run ends).
     const std::string probe =
@@ -212,7 +198,7 @@ TEST(SessionEnd, AnEndSignalWhileTheWindowWaitsForItsMapEndsTheGameAtOnce) {
   ASSERT_FALSE(server.Name().empty());
   standinx::DroppingManager manager(server.Name(), standinx::DroppingManager::kNever);
   ASSERT_TRUE(manager.Up());
-  const std::string app = AppPath();
+  const std::string app = e2e::AppPath();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("DISPLAY", server.Name().c_str(), 1);
