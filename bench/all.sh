@@ -16,10 +16,10 @@
 # heading gives their ranges, and OUT/conditions.txt each measurement's beside its figure.
 # Usage: bench/all.sh [build-dir [second-build-dir]]   (a second build gets columns of its own)
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 6), SETTLE (default 2), SIZES
-# (default "1920x1080 2560x1440"), CORES (default "2-5": taskset holds each program and its X
+# (default "1920x1080 2560x1440"), CORES (default "2-7": taskset holds each program and its X
 # server on those cores, so llvmpipe starts as many threads as there are and no figure depends on
 # how many cores the machine has free; "all" is every core, several sets are measured side by side,
-# e.g. "2-5 all"), SHARE_MODE (default 1920x1080), SHARE=0 leaves own_share.sh out, MEMORY=0 leaves
+# e.g. "2-7 all"), SHARE_MODE (default 1920x1080), SHARE=0 leaves own_share.sh out, MEMORY=0 leaves
 # memory.sh out, FLOOR (as compare.sh), OUT=<folder> keeps the logs, the raw figures (results.txt,
 # shares.txt, memory.txt) and the table (table.md) there; TABLE_ONLY=1 makes the table again from
 # the raw figures in OUT, measuring nothing.
@@ -31,7 +31,7 @@ ROUNDS=${ROUNDS:-3}
 export SECONDS_MEASURED=${SECONDS_MEASURED:-6}
 export SETTLE=${SETTLE:-2}
 SIZES=${SIZES:-1920x1080 2560x1440}
-CORES=${CORES:-2-5}
+CORES=${CORES:-2-7}
 SHARE_MODE=${SHARE_MODE:-1920x1080}
 SHARE=${SHARE:-1}
 MEMORY=${MEMORY:-1}
