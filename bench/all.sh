@@ -15,8 +15,9 @@
 # over it and a probe of a core's speed just before it (compare.sh's CALIBRATE); the table's
 # heading gives their ranges, and OUT/conditions.txt each measurement's beside its figure.
 # Usage: bench/all.sh [build-dir [second-build-dir]]   (a second build gets columns of its own)
-# Environment: ROUNDS (default 3), SECONDS_MEASURED (default 6), SETTLE (default 2), SIZES
-# (default "1920x1080 2560x1440"), CORES (default "2-7": taskset holds each program and its X
+# Environment: ROUNDS (default 3), SECONDS_MEASURED (default 5), SETTLE (default 1), SIZES
+# (default "1920x1080 2560x1440"), STILL_AT (default "window" and the last of SIZES: where the
+# still screens but the statistics panel are measured; it is measured everywhere), CORES (default "2-7": taskset holds each program and its X
 # server on those cores, so llvmpipe starts as many threads as there are and no figure depends on
 # how many cores the machine has free; "all" is every core, several sets are measured side by side,
 # e.g. "2-7 all"), SHARE_MODE (default 1920x1080), SHARE=0 leaves own_share.sh out, MEMORY=0 leaves
@@ -28,8 +29,8 @@ cd "$(dirname "$0")/.."
 BUILDS=("${1:-build}")
 [ $# -ge 2 ] && BUILDS+=("$2")
 ROUNDS=${ROUNDS:-3}
-export SECONDS_MEASURED=${SECONDS_MEASURED:-6}
-export SETTLE=${SETTLE:-2}
+export SECONDS_MEASURED=${SECONDS_MEASURED:-5}
+export SETTLE=${SETTLE:-1}
 SIZES=${SIZES:-1920x1080 2560x1440}
 CORES=${CORES:-2-7}
 SHARE_MODE=${SHARE_MODE:-1920x1080}
@@ -53,11 +54,19 @@ fi
 START=$(date +%s)
 LOAD0=$(cut -d' ' -f1 /proc/loadavg)
 SCREENS=${SCREENS:-menu game map hiscores story gallery options stats}
+# The still screens but the panel are measured in the window and at the largest size only.
+STILL_AT=${STILL_AT:-window ${SIZES##* }}
+SKIP=""
+for m in window $SIZES; do
+  case " $STILL_AT " in *" $m "*) continue ;; esac
+  t=""; [ "$m" = window ] || t="@$m"
+  for s in map hiscores story gallery options; do SKIP="$SKIP $s$t"; done
+done
 
 for r in $(seq "$ROUNDS_RUN"); do
   echo "== round $r of $ROUNDS: side by side (compare.sh), cores: $CORES, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   ROUNDS=1 ROUND_BASE=$((r - 1)) CALIBRATE=1 PREPARED="$KEEP/prepared" RESULTS="$KEEP/results.txt" \
-    SCREENS="$SCREENS" MODES="window $SIZES" CORES="$CORES" bench/compare.sh "${BUILDS[@]}" 2>&1 | tee -a "$KEEP/compare.log"
+    SCREENS="$SCREENS" SKIP="$SKIP" MODES="window $SIZES" CORES="$CORES" bench/compare.sh "${BUILDS[@]}" 2>&1 | tee -a "$KEEP/compare.log"
   if [ "$SHARE" = 1 ]; then
     for c in $CORES; do
       echo "== round $r: the X server's share of the samples (own_share.sh), the game in play, $SHARE_MODE, cores $c"
@@ -117,7 +126,7 @@ MEMORY_ROUND=$(awk '$4 == 1 && $3 == 1 && $5 > max { max = $5; r = $2 } END { pr
         ka = c SUBSEP r SUBSEP a; kb = c SUBSEP r SUBSEP b
         if (kind ~ /^ratio/) {
           if (!(ka in MS) || !(kb in MS)) continue
-          if (kind == "ratio-frame") { x = MS[ka] + XMS[ka]; y = MS[kb] + XMS[kb]; xo = MS[ka]; yo = MS[kb]; if (FPS[ka] <= 0 || FPS[kb] <= 0) continue }
+          if (kind == "ratio-frame") { x = MS[ka] + XMS[ka]; y = MS[kb] + XMS[kb]; xo = MS[ka]; yo = MS[kb]; if (FPS[ka] <= 0 || FPS[kb] <= 0) continue; Q[n + 1] = FPS[ka] }
           else { x = USE[ka] + XUSE[ka]; y = USE[kb] + XUSE[kb]; xo = USE[ka]; yo = USE[kb] }
           if (y <= 0 || yo <= 0) continue
           V[++n] = x / y; W[n] = xo / yo
@@ -157,6 +166,8 @@ MEMORY_ROUND=$(awk '$4 == 1 && $3 == 1 && $5 > max { max = $5; r = $2 } END { pr
           if (n > 1) cell = cell " (" sprintf(fmt, lo) "-" sprintf(fmt, hi) ")"
           if (kind ~ /^(ratio|use|frame)/) cell = cell sprintf("; own " fmt, own)
           if (kind == "frame") cell = cell sprintf("; %.0f frames/s", median(Q, n))
+          # A paced screen that fell short of 60 frames/s was measured starved, not at its pace.
+          if (kind == "ratio-frame" && a !~ /^ba-/ && median(Q, n) < 55) cell = cell sprintf("; at %.0f frames/s", median(Q, n))
           if (n < rounds) cell = cell ", " n " of " rounds " rounds"
           if (goal != "") met = meets == n ? "every round" : med <= goal + 0 ? "median (" meets " of " n " rounds)" : "missed (" meets " of " n " rounds)"
         }

@@ -53,7 +53,8 @@
 # <renderer> <X ms> <X %> <load> <others' cores> <steal %> <probe ms>": the 1-minute load average
 # at its start, the cores the rest of the machine kept busy over it, the share of the time the
 # hypervisor took, and the probe's CPU time, see CALIBRATE), ROUND_BASE (default 0) is added to the
-# round numbers, PREPARED=<folder> keeps the prepared player folders there and takes them from
+# round numbers, SKIP leaves out the measurements it names (<screen>[@<w>x<h>], e.g.
+# "map@1920x1080"), PREPARED=<folder> keeps the prepared player folders there and takes them from
 # there when a run before left them (bench/all.sh runs this script once a round), CALIBRATE=1 runs
 # a fixed single-threaded piece of work on the measurement's cores just before each measurement
 # and records its CPU time: how fast a core was then.
@@ -311,6 +312,7 @@ for r in $(seq "$ROUNDS"); do
       mode_screen "$m"
       [ -n "$FLOOR" ] && [ $((G % 2)) = 1 ] && floor "$m"
       for s in $screens; do
+        case " ${SKIP:-} " in *" $s$(mode_tag "$m") "*) continue ;; esac
         if [ $((G % 2)) = 1 ]; then each_build "$s" "$m"; peer "$s" "$m"; else peer "$s" "$m"; each_build "$s" "$m"; fi
       done
       [ -n "$FLOOR" ] && [ $((G % 2)) = 0 ] && floor "$m"
