@@ -2,8 +2,8 @@
 # The figures of the README's table, each measured in ROUNDS interleaved rounds (round 1 of every
 # figure, then round 2 of every figure, ...), and the table itself, in markdown, last on the
 # standard output (and in OUT/table.md). A round is: bench/compare.sh once (the floor, every still
-# screen, the statistics panel included, the main menu and the game in play, in an 800x600 window
-# and full screen at each size of SIZES, and blockattack's menu and a puzzle in play in the
+# screen, the three statistics panels included, the main menu and the game in play, in an 800x600
+# window and full screen at each size of SIZES, and blockattack's menu and a puzzle in play in the
 # window), bench/own_share.sh once (perf over the game in play full screen at SHARE_MODE and its X
 # server), and bench/memory.sh once (the scripted campaign run's two peaks and what holds them).
 # Every ratio is taken within a round, of two measurements made one soon after the other; a cell is
@@ -17,13 +17,14 @@
 # Usage: bench/all.sh [build-dir [second-build-dir]]   (a second build gets columns of its own)
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 5), SETTLE (default 1), SIZES
 # (default "1920x1080 2560x1440"), STILL_AT (default "window" and the last of SIZES: where the
-# still screens but the statistics panel are measured; it is measured everywhere), CORES (default "2-7": taskset holds each program and its X
-# server on those cores, so llvmpipe starts as many threads as there are and no figure depends on
-# how many cores the machine has free; "all" is every core, several sets are measured side by side,
-# e.g. "2-7 all"), SHARE_MODE (default 1920x1080), SHARE=0 leaves own_share.sh out, MEMORY=0 leaves
-# memory.sh out, FLOOR (as compare.sh), OUT=<folder> keeps the logs, the raw figures (results.txt,
-# shares.txt, memory.txt) and the table (table.md) there; TABLE_ONLY=1 makes the table again from
-# the raw figures in OUT, measuring nothing.
+# still screens but the statistics panels are measured; those are measured everywhere), CORES
+# (default "2-7": taskset holds each program and its X server on those cores, so llvmpipe starts
+# as many threads as there are and no figure depends on how many cores the machine has free;
+# "all" is every core; several sets are measured side by side, e.g. "2-7 all"), SHARE_MODE
+# (default 1920x1080), SHARE=0 leaves own_share.sh out, MEMORY=0 leaves memory.sh out, FLOOR (as
+# compare.sh), OUT=<folder> keeps the logs, the raw figures (results.txt, shares.txt, memory.txt),
+# each measurement's conditions (conditions.txt) and the table (table.md) there; TABLE_ONLY=1
+# makes the table again from the raw figures in OUT, measuring nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILDS=("${1:-build}")
@@ -53,8 +54,8 @@ if [ "$TABLE_ONLY" = 1 ]; then ROUNDS_RUN=0; else ROUNDS_RUN=$ROUNDS
 fi
 START=$(date +%s)
 LOAD0=$(cut -d' ' -f1 /proc/loadavg)
-SCREENS=${SCREENS:-menu game map hiscores story gallery options stats}
-# The still screens but the panel are measured in the window and at the largest size only.
+SCREENS=${SCREENS:-menu game map hiscores story gallery options stats statsover statsfinal}
+# The still screens but the panels are measured in the window and at the largest size only.
 STILL_AT=${STILL_AT:-window ${SIZES##* }}
 SKIP=""
 for m in window $SIZES; do
@@ -185,7 +186,7 @@ MEMORY_ROUND=$(awk '$4 == 1 && $3 == 1 && $5 > max { max = $5; r = $2 } END { pr
         head = head " " h " | met |"; rule = rule "---|---|"
       }
       print head; print rule
-      ns = split("map hiscores story gallery options stats", st, " ")
+      ns = split("map hiscores story gallery options stats statsover statsfinal", st, " ")
       for (i = 1; i <= ns; ++i) for (j = 0; j <= nz; ++j)
         row(label(st[i]) " over the floor, CPU use, " mode(tags[j]), "0.25", "ratio-use", st[i] tags[j], "floor" tags[j], "%.2f", "")
       row("main menu over blockattack'"'"'s menu, CPU a frame, 800x600 window", "1.0", "ratio-frame", "menu", "ba-menu", "%.2f", "")
@@ -207,7 +208,8 @@ MEMORY_ROUND=$(awk '$4 == 1 && $3 == 1 && $5 > max { max = $5; r = $2 } END { pr
     }
     function mode(t) { return t == "" ? "800x600 window" : "full screen " substr(t, 2) }
     function label(s) {
-      return s == "hiscores" ? "high scores" : s == "story" ? "story (its page typed)" : s == "stats" ? "statistics panel (a won level)" : s
+      return s == "hiscores" ? "high scores" : s == "story" ? "story (its page typed)" : s == "stats" ? "statistics panel after a won level" : \
+        s == "statsover" ? "statistics panel after a lost level (game over)" : s == "statsfinal" ? "statistics panel after the last level (the closing tally)" : s
     }' "$KEEP/results.txt" "$KEEP/shares.txt" "$KEEP/memory.txt"
   if [ -n "$MEMORY_ROUND" ]; then
     echo
