@@ -6,7 +6,7 @@
 # window and full screen at each size of SIZES, and blockattack's menu and a puzzle in play in the
 # window), bench/own_share.sh once (perf over the game in play full screen at SHARE_MODE and its X
 # server), and bench/memory.sh once (the scripted campaign run's two peaks and what holds them).
-# Every ratio is taken within a round, of two measurements made one soon after the other; a cell is
+# Every ratio is taken within a round, of two measurements made minutes apart at most; a cell is
 # the median of the rounds' figures with their range (min-max), counting the X server, and the
 # median of the program's own alone. A goal is "met in every round" when the worst round meets it,
 # "met by the median" when the median does and some round does not, "missed" when the median does
