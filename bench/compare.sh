@@ -48,7 +48,16 @@
 # screens, every one at a fixed time factor and seed so that the shots of two builds can be
 # compared byte for byte, SUMMARY=<file> writes the means and ratios there a line each ("mean
 # <cores> <name> <frames/s> <own ms> <X ms> <own %> <X %> <runs> <fallback runs>", "ratio <cores>
-# <name> <over name> <frame|use> <sum ratio> <own ratio> <goal or ->"), for bench/all.sh.
+# <name> <over name> <frame|use> <sum ratio> <own ratio> <goal or ->"), RESULTS=<file> appends
+# every measurement there, a line each ("<round> <cores> <name> <frames/s> <own ms> <own %>
+# <renderer> <X ms> <X %> <load> <others' cores> <steal %> <probe ms>": the 1-minute load average
+# at its start, the cores the rest of the machine kept busy over it, the share of the time the
+# hypervisor took, and the probe's CPU time, see CALIBRATE), ROUND_BASE (default 0) is added to the
+# round numbers, SKIP leaves out the measurements it names (<screen>[@<w>x<h>], e.g.
+# "map@1920x1080"), PREPARED=<folder> keeps the prepared player folders there and takes them from
+# there when a run before left them (bench/all.sh runs this script once a round), CALIBRATE=1 runs
+# a fixed single-threaded piece of work on the measurement's cores just before each measurement
+# and records its CPU time: how fast a core was then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -86,6 +95,15 @@ for s in $STATS_SCREENS; do case " $SCREENS " in *" $s "*) PANELS="$PANELS $s" ;
 
 TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# machine_ticks: the whole machine's busy, steal and total ticks so far.
+machine_ticks() { awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8, $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9; exit }' /proc/stat; }
+# probe: the CPU time (ms) of a fixed single-threaded piece of work on the cores of PIN.
+probe() {
+  "${PIN[@]}" python3 -c 'import time
+t = time.process_time(); s = 0
+for i in range(2000000): s += i * i
+print("%.1f" % ((time.process_time() - t) * 1000))'
+}
 now() { date +%s.%N; }
 # presents_line <frame log>: its last "<presents> <seconds>" line (the log has other lines too).
 presents_line() { grep -E '^[0-9]+ ' "$1" 2>/dev/null | tail -n1 || true; }
@@ -139,11 +157,13 @@ measure() {
   if [ -n "${WINDOW:-}" ] && ! check_window "$name" "$gpid" "$WINDOW"; then stop_x; return 1; fi
   snap "$tag-r$ROUND-start"
   local n0 c0 x0 t0 n1 c1 x1 t1
-  local p0 p1
+  local p0 p1 m0 m1 load probe_ms=-
+  [ "${CALIBRATE:-0}" = 1 ] && probe_ms=$(probe)
+  load=$(cut -d' ' -f1 /proc/loadavg)
   n0=$(cat "$hud/fps" 2>/dev/null | wc -l); p0=$(presents_line "$hud/presents")
-  c0=$(cpu_ticks "$gpid"); x0=$(cpu_ticks "$XPID"); t0=$(now)
+  m0=$(machine_ticks); c0=$(cpu_ticks "$gpid"); x0=$(cpu_ticks "$XPID"); t0=$(now)
   sleep "$MEASURE"
-  c1=$(cpu_ticks "$gpid"); x1=$(cpu_ticks "$XPID"); t1=$(now)
+  c1=$(cpu_ticks "$gpid"); x1=$(cpu_ticks "$XPID"); t1=$(now); m1=$(machine_ticks)
   n1=$(cat "$hud/fps" 2>/dev/null | wc -l); p1=$(presents_line "$hud/presents")
   snap "$tag-r$ROUND-end"
   if [ "$ba" = 1 ]; then
@@ -180,6 +200,15 @@ measure() {
     cpu = c / hz; xcpu = x / hz; span = t1 - t0; frames = fps * span; ms = 0; xms = 0
     if (frames > 0) { ms = cpu * 1000 / frames; xms = xcpu * 1000 / frames }
     printf "%s %s %s %.2f %.1f %s %.2f %.1f\n", cores, name, fps, ms, cpu / span * 100, r, xms, xcpu / span * 100 }' >> "$WORK/results"
+  if [ -n "${RESULTS:-}" ]; then
+    # The rest of the machine over the same seconds: its busy cores but ours, and the steal share.
+    tail -n1 "$WORK/results" | awk -v round="$((ROUND + ${ROUND_BASE:-0}))" -v load="$load" -v m0="$m0" -v m1="$m1" \
+        -v ours="$((c1 - c0 + x1 - x0))" -v span="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v hz="$TICKS" -v probe="$probe_ms" '{
+      split(m0, a, " "); split(m1, b, " ")
+      others = (b[1] - a[1] - ours) / hz / span; if (others < 0) others = 0
+      steal = b[3] > a[3] ? (b[2] - a[2]) * 100 / (b[3] - a[3]) : 0
+      printf "%d %s %s %.2f %.1f %s\n", round, $0, load, others, steal, probe }' >> "$RESULTS"
+  fi
   tail -n1 "$WORK/results" | awk '{
     # A still screen that presents nothing has no CPU a frame.
     f = $3 > 0 ? sprintf("%6.2f + %5.2f ms", $4, $7) : sprintf("%16s", "no frames")
@@ -232,34 +261,63 @@ pin all
 ROUND=0
 for i in "${!APPS[@]}"; do
   [ ${#APPS[@]} -gt 1 ] && echo "build $((i + 1)): ${BUILDS[$i]}"
-  cp -r "${DATAS[$i]}" "$WORK/data-$i"
-  write_options "$WORK/data-$i"
-  prepare "${APPS[$i]}" "$WORK/data-$i"
-  for s in $PANELS; do "prepare_$s" "${APPS[$i]}" "$WORK/data-$i" "$WORK/$s-$i.dat"; done
+  if [ -n "${PREPARED:-}" ] && [ -d "$PREPARED/data-$i" ]; then
+    cp -r "$PREPARED/data-$i" "$WORK/data-$i"
+  else
+    cp -r "${DATAS[$i]}" "$WORK/data-$i"
+    write_options "$WORK/data-$i"
+    prepare "${APPS[$i]}" "$WORK/data-$i"
+    if [ -n "${PREPARED:-}" ]; then
+      mkdir -p "$PREPARED"
+      cp -r "$WORK/data-$i" "$PREPARED/data-$i"
+    fi
+  fi
+  for s in $PANELS; do
+    if [ -n "${PREPARED:-}" ] && [ -s "$PREPARED/$s-$i.dat" ]; then
+      cp "$PREPARED/$s-$i.dat" "$WORK/$s-$i.dat"
+    else
+      "prepare_$s" "${APPS[$i]}" "$WORK/data-$i" "$WORK/$s-$i.dat"
+      [ -z "${PREPARED:-}" ] || cp "$WORK/$s-$i.dat" "$PREPARED/$s-$i.dat"
+    fi
+  done
   for m in $MODES; do
     cp -r "$WORK/data-$i" "$WORK/data-$i-$m"
     set_mode "$WORK/data-$i-$m" "$m"
     for s in $PANELS; do cp -r "$WORK/data-$i-$m" "$WORK/$s-$i-$m"; done
   done
 done
+# peer <screen> <mode>: blockattack's counterpart of the screen, where it has one (the window only).
+peer() {
+  [ "$BA_ON" = 1 ] && [ "$2" = window ] || return 0
+  [ "$1" = menu ] && WINDOW="" measure ba-menu - "$WORK" "$BA" --nosound --homepath "$WORK/ba"
+  [ "$1" = game ] && WINDOW="" measure ba-game - "$WORK" "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
+  return 0
+}
+# reverse <words...>: the words in the opposite order.
+reverse() { local out=() w; for w in "$@"; do out=("$w" "${out[@]}"); done; echo "${out[@]}"; }
+# Every second round runs backwards (the modes, the screens, each screen's peer before it, the
+# floor after the screens), so that a drift of the machine's speed over a round weighs on both
+# sides of each ratio alike.
 for r in $(seq "$ROUNDS"); do
   ROUND=$r
+  G=$((r + ${ROUND_BASE:-0}))
   ORDER=("${!APPS[@]}")
-  [ ${#APPS[@]} -gt 1 ] && [ $((r % 2)) = 0 ] && ORDER=(1 0)
+  [ ${#APPS[@]} -gt 1 ] && [ $((G % 2)) = 0 ] && ORDER=(1 0)
+  modes=$MODES screens=$SCREENS
+  # shellcheck disable=SC2086
+  [ $((G % 2)) = 0 ] && modes=$(reverse $MODES) && screens=$(reverse $SCREENS)
   for c in $CORES; do
     pin "$c"
     CORES_NOW=$c
-    echo "round $r, cores $c"
-    for m in $MODES; do
+    echo "round $G, cores $c"
+    for m in $modes; do
       mode_screen "$m"
-      [ -n "$FLOOR" ] && floor "$m"
-      for s in $SCREENS; do
-        each_build "$s" "$m"
-        if [ "$BA_ON" = 1 ] && [ "$m" = window ]; then
-          [ "$s" = menu ] && WINDOW="" measure ba-menu - "$WORK" "$BA" --nosound --homepath "$WORK/ba"
-          [ "$s" = game ] && WINDOW="" measure ba-game - "$WORK" "$BA" --nosound --homepath "$WORK/ba" --puzzle-single-level 1
-        fi
+      [ -n "$FLOOR" ] && [ $((G % 2)) = 1 ] && floor "$m"
+      for s in $screens; do
+        case " ${SKIP:-} " in *" $s$(mode_tag "$m") "*) continue ;; esac
+        if [ $((G % 2)) = 1 ]; then each_build "$s" "$m"; peer "$s" "$m"; else peer "$s" "$m"; each_build "$s" "$m"; fi
       done
+      [ -n "$FLOOR" ] && [ $((G % 2)) = 0 ] && floor "$m"
     done
   done
 done

@@ -3,11 +3,12 @@
 #   start    the CPU and the time from the start to the first frame (bench/idle.sh, STARTS runs,
 #            default 5, with the median), and the instructions to it under callgrind (CALLGRIND=1);
 #   idle     idle CPU and frame rate on the first screen, the main menu and the map (idle.sh);
-#   compare  side by side in one run, each figure counting the X server (bench/all.sh, which runs
-#            compare.sh and own_share.sh): every still screen against the floor in an 800x600
-#            window and full screen at 1366x768, 1920x1080 and 2560x1440, on every core and on two,
-#            the main menu against blockattack's menu, the main menu and the game in play full
-#            screen against the window, and the X server's share of the game's profile; a table;
+#   compare  the README's table (bench/all.sh: compare.sh, own_share.sh and memory.sh in
+#            interleaved rounds, each figure counting the X server): every still screen against
+#            the floor in an 800x600 window and full screen at 1920x1080 and 2560x1440, the main
+#            menu against blockattack's menu, the main menu and the game in play full screen
+#            against the window, the X server's share of the game's profile and the campaign
+#            run's peak memory; each figure's median and range;
 #   changes  the longest frame at each screen change (bench/screen_changes.sh);
 #   builder  the resource builder inside the program at one step a frame (bench/builder.sh);
 #   benches  every screen's frame on the memory device and the resource builder's steps back to back;

@@ -12,7 +12,10 @@
 # Usage: bench/own_share.sh [build-dir [second-build-dir]]
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 6), SETTLE (default 4), FREQ (perf's
 # sampling rate, default 1999), MODE (default window), CORES (default all), SUMMARY=<file> writes
-# the means there, a line a build: "share <cores> <mode> <build> <own %> <X server %>".
+# the means there, a line a build: "share <cores> <mode> <build> <own %> <X server %>"; RESULTS=<file>
+# appends each round's there ("share <round> <cores> <mode> <build> <own %> <X server %>"), ROUND_BASE
+# (default 0) is added to the round numbers, PREPARED=<folder>: the prepared player folders of
+# bench/compare.sh are taken from there when it holds them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v perf >/dev/null || { echo "no perf (apt-get install linux-perf)" >&2; exit 1; }
@@ -33,9 +36,13 @@ SCREEN=800x600x24
 (mode_screen "$MODE") || exit 1
 
 for i in "${!APPS[@]}"; do
-  cp -r "${DATAS[$i]}" "$WORK/data$i"
-  write_options "$WORK/data$i"
-  prepare "${APPS[$i]}" "$WORK/data$i"
+  if [ -n "${PREPARED:-}" ] && [ -d "$PREPARED/data-$i" ]; then
+    cp -r "$PREPARED/data-$i" "$WORK/data$i"
+  else
+    cp -r "${DATAS[$i]}" "$WORK/data$i"
+    write_options "$WORK/data$i"
+    prepare "${APPS[$i]}" "$WORK/data$i"
+  fi
   set_mode "$WORK/data$i" "$MODE"
 done
 mode_screen "$MODE"
@@ -65,6 +72,10 @@ for r in $(seq "$ROUNDS"); do
                 b, r, own, n, n ? own * 100 / n : 0, xs, n + xs, n + xs ? xs * 100 / (n + xs) : 0 }'
   done
 done | tee "$WORK/shares"
+if [ -n "${RESULTS:-}" ]; then
+  awk -v base="${ROUND_BASE:-0}" -v cores="$CORES" -v mode="$MODE" \
+    '{ printf "share %d %s %s %s %s %s\n", $4 + base, cores, mode, $2, $13, $21 }' "$WORK/shares" >> "$RESULTS"
+fi
 awk -v cores="$CORES" -v mode="$MODE" -v summary="${SUMMARY:-}" '
   { s[$2] += $13; x[$2] += $21; n[$2]++ }
   END {
