@@ -16,8 +16,8 @@
 # heading gives their ranges, and OUT/conditions.txt each measurement's beside its figure.
 # Usage: bench/all.sh [build-dir [second-build-dir]]   (a second build gets columns of its own)
 # Environment: ROUNDS (default 3), SECONDS_MEASURED (default 5), SETTLE (default 1), SIZES
-# (default "1920x1080 2560x1440"), STILL_AT (default "window" and the last of SIZES: where the
-# still screens but the statistics panels are measured; those are measured everywhere), CORES
+# (default "1920x1080 2560x1440"), STILL_AT (default "window": the modes where the still
+# screens but the statistics panels are measured; those are measured everywhere), CORES
 # (default "2-7": taskset holds each program and its X server on those cores, so llvmpipe starts
 # as many threads as there are and no figure depends on how many cores the machine has free;
 # "all" is every core; several sets are measured side by side, e.g. "2-7 all"), SHARE_MODE
@@ -55,8 +55,8 @@ fi
 START=$(date +%s)
 LOAD0=$(cut -d' ' -f1 /proc/loadavg)
 SCREENS=${SCREENS:-menu game map hiscores story gallery options stats statsover statsfinal}
-# The still screens but the panels are measured in the window and at the largest size only.
-STILL_AT=${STILL_AT:-window ${SIZES##* }}
+# The still screens but the panels are measured in the window only (their dearest mode).
+STILL_AT=${STILL_AT:-window}
 SKIP=""
 for m in window $SIZES; do
   case " $STILL_AT " in *" $m "*) continue ;; esac
