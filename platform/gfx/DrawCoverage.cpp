@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 namespace plat::gfx {
 
@@ -536,13 +535,11 @@ bool StatesLetEveryFragmentThrough(const DrawInput& d) {
 
 }  // namespace
 
-namespace {
-
-// The pixel centres strictly inside an axis-aligned quad of two triangles that cover it (a list
-// of 6 vertices, a strip or a fan of 4) at the picture positions `pts`; empty for any other draw.
-PixelBox QuadInside(const DrawInput& d, std::span<const CoverPoint> pts) {
+PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
+  if (!StatesLetEveryFragmentThrough(d)) return {};
   const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
   if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
+  if (!solid.found) return {};
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (uint32_t i = 0; i < d.count; ++i) {
     x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
@@ -575,32 +572,7 @@ PixelBox QuadInside(const DrawInput& d, std::span<const CoverPoint> pts) {
   // Pixel centres strictly inside, a 64th of a pixel in for the rasterizer's rounding.
   const PixelBox inside{static_cast<int>(std::floor(x0 + 1.0f / 64)) + 1, static_cast<int>(std::floor(y0 + 1.0f / 64)) + 1,
                         static_cast<int>(std::ceil(x1 - 1.0f / 64)) - 1, static_cast<int>(std::ceil(y1 - 1.0f / 64)) - 1};
-  return inside;
-}
-
-
-}  // namespace
-
-PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid) {
-  if (!StatesLetEveryFragmentThrough(d)) return {};
-  const bool list = d.type == PT_TRIANGLELIST && d.count == 6;
-  if (!list && !((d.type == PT_TRIANGLESTRIP || d.type == PT_TRIANGLEFAN) && d.count == 4)) return {};
-  if (!solid.found) return {};
-  return solid.box.Intersect(QuadInside(d, pts));
-}
-
-PixelBox SetPixels(const DrawInput& d, const PixelBox& opaque) {
-  const RenderStates& rs = d.Rs();
-  const bool replaces = !rs[RS_ALPHABLENDENABLE] ||
-                        (BlendAdds(rs, d.blendEquation) && rs[RS_SRCBLEND] == BLEND_ONE && rs[RS_DESTBLEND] == BLEND_ZERO);
-  if (!replaces || rs[RS_ALPHATESTENABLE] || d.count > 6 || !StatesLetEveryFragmentThrough(d)) return opaque;
-  std::array<CoverPoint, 6> at;
-  const Matrix m = WorldViewProjection(d);
-  const uint32_t texOff = (d.Fvf() & FVF_TEXCOUNT_MASK) ? d.TexCoordOffset() : 0;
-  for (uint32_t i = 0; i < d.count; ++i)
-    if (!PicturePoint(d.Rhw(), m, d.vertices + static_cast<size_t>(i) * d.stride, texOff, d.width, d.height, at[i]))
-      return {};
-  return QuadInside(d, std::span<const CoverPoint>(at.data(), d.count));
+  return solid.box.Intersect(inside);
 }
 
 PixelBox DrawBox(const DrawInput& d, std::vector<CoverPoint>& pts, DrawReach& known) {

@@ -118,12 +118,6 @@ void SplitAtSolidPixels(const SolidFound& solid, const PixelBox& reach, std::vec
 // them.
 PixelBox OpaqueQuadPixels(const DrawInput& d, const std::vector<CoverPoint>& pts, const SolidFound& solid);
 
-// The pixels a draw sets whatever they held, its fragments' alpha aside where nothing reads it:
-// every pixel strictly inside an axis-aligned quad drawn without blending (or replacing) and without
-// the alpha test, under states that let every fragment through; for any other draw `opaque`, its
-// OpaqueQuadPixels.
-PixelBox SetPixels(const DrawInput& d, const PixelBox& opaque);
-
 // The picture pixels a draw can change: about its vertices (with a margin for rounding, points
 // and lines), within the pixels whose texels can change anything; the whole picture for a
 // vertex behind the eye. known: ChangedPixels' and SolidPixels' answers, where they were asked.

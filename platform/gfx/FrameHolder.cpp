@@ -30,7 +30,6 @@ bool FrameHolder::Draw(const HeldDraw& draw) {
   held_.push_back({false, 0, snaps_.Take(), draw});
   HeldDraw& held = held_.back().draw;
   held.opaque = draw.opaque.Intersect(draw.box);
-  held.sets = draw.sets.Intersect(draw.box);
   std::copy(std::begin(st_.textures), std::end(st_.textures), held.textures);
   return true;
 }
@@ -52,33 +51,9 @@ bool FrameHolder::Samples(const TextureImpl* t) const {
 
 FramePlan FrameHolder::IssueFrame(const PixelBox& all, bool pictureKept, bool wholeFrames) {
   holding_ = false;
-  FramePlan plan = PlanFrame(last_, now_, all, pictureKept, wholeFrames, UnsetParts(all));
+  FramePlan plan = PlanFrame(last_, now_, all, pictureKept, wholeFrames);
   Replay(all, plan.whole ? nullptr : &plan.boxes);
   return plan;
-}
-
-// The picture less a clear and the pixels of every draw that sets them whatever they held (a
-// background drawn in tiles covers it all); the whole picture when it comes in too many parts.
-std::vector<PixelBox> FrameHolder::UnsetParts(const PixelBox& all) const {
-  std::vector<PixelBox> open{all}, next;
-  for (const Held& h : held_) {
-    if (h.clear) return {};
-    const PixelBox& o = h.draw.sets;
-    if (o.Empty()) continue;
-    next.clear();
-    for (const PixelBox& b : open) {
-      if (!b.Overlaps(o)) {
-        next.push_back(b);
-        continue;
-      }
-      for (const PixelBox& part : b.Around(b.Intersect(o)))
-        if (!part.Empty()) next.push_back(part);
-    }
-    open.swap(next);
-    if (open.empty()) break;
-    if (open.size() > kMostOpenParts) return {all};
-  }
-  return open;
 }
 
 void FrameHolder::Close() {

@@ -73,7 +73,6 @@ class FrameHolder {
  private:
   void Restore(const Snap& s);
   void Replay(const PixelBox& all, const std::vector<PixelBox>* boxes);
-  std::vector<PixelBox> UnsetParts(const PixelBox& all) const;
   template <class Run>
   void IssueWithin(const PixelBox& box, bool clip, int depth, size_t from, const Run& run);
   void FindOpaqueRegions();
@@ -95,7 +94,6 @@ class FrameHolder {
     size_t first;
   };
   static constexpr size_t kMostRegions = 256;
-  static constexpr size_t kMostOpenParts = 64;  // of the picture left unset, while looking for them
   static constexpr size_t kRegionsTried = 4;  // for one box, those that hide most of it
   static constexpr int64_t kLeastPiece = 256;  // smaller opaque quads join no region
   static constexpr size_t kRecent = 8;         // regions of the last runs a run may join

@@ -25,10 +25,8 @@ struct FramePlan {
 constexpr size_t kMostBoxes = 12;
 // The boxes where `now` differs from `last` (at most kMostBoxes; a join may add 1/128 of the
 // picture), drawn over the last picture when that is kept and they cover at most 60 % of it;
-// otherwise, or with no last frame or wholeFrames, the whole picture. unset: the parts of the
-// picture that no command of `now` sets whatever they held: drawn over what the last frame left
-// there, the same commands need not give the same pixels, so they are drawn again as well.
+// otherwise, or with no last frame or wholeFrames, the whole picture.
 FramePlan PlanFrame(const std::vector<FrameCommand>& last, const std::vector<FrameCommand>& now,
-                    const PixelBox& all, bool pictureKept, bool wholeFrames, const std::vector<PixelBox>& unset);
+                    const PixelBox& all, bool pictureKept, bool wholeFrames);
 
 }  // namespace plat::gfx

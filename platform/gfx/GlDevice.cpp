@@ -518,9 +518,8 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
 
   // The draw's key but for its textures, which KeyTextures reads.
   DrawKey Key(PrimitiveType type, uint32_t start, uint32_t count) {
-    const uint64_t state = stateHasher_.Hash(state_, stateSerial_);
-    return {GlOf(state_.stream).version, start, count, Stride(), state_.fvf, type, state, {}, pp_.BackBufferWidth,
-            pp_.BackBufferHeight};
+    return {GlOf(state_.stream).version, start, count, Stride(), state_.fvf, type, stateHasher_.Hash(state_, stateSerial_),
+            {}, pp_.BackBufferWidth, pp_.BackBufferHeight};
   }
 
   // DrawMemos::Source: what a draw the memos do not find by its textures bound is made of.
@@ -541,7 +540,6 @@ class GlDevice : public DeviceBase, private FrameIssuer, private DrawMemos::Sour
     d.box = DrawBox(in, coverage_, d.reach);
     const SolidFound solid = d.reach.solidKnown ? d.reach.solid : SolidPixels(in, coverage_);
     d.opaque = OpaqueQuadPixels(in, coverage_, solid);
-    d.sets = SetPixels(in, d.opaque);
   }
 
   // Everything that decides a draw's pixels: its key (the device's state, the textures' pixels)

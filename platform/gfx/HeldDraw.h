@@ -28,7 +28,6 @@ struct HeldDraw {
   uint64_t signature = 0;  // of everything that decides its pixels, its vertices' bytes included
   PixelBox box;            // the pixels it can change
   PixelBox opaque;         // the pixels it sets whatever they held (OpaqueQuadPixels)
-  PixelBox sets;           // and those it sets whatever they held, its alpha aside (SetPixels)
   DrawReach reach;         // DrawBox's, when the box was made, for issuing it again
   // The textures bound at the draw, and the texture epoch (DrawMemos') they were last matched in.
   TextureImpl* textures[kStageCount] = {};

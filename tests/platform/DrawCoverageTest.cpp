@@ -109,8 +109,7 @@ TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
          d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
        },
        Reach::kBox, {2, 2, 9, 9}},
-      {"additive blending onto the target", [](Draw& d) { d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, Reach::kBox,
-       {2, 2, 9, 9}},
+      {"additive blending onto the target", [](Draw& d) { d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, Reach::kBox, {2, 2, 9, 9}},
       {"blending that adds the source's colour", [](Draw& d) { d.state.rs[RS_SRCBLEND] = BLEND_ONE; }, Reach::kAll, {}},
       {"nothing seen", [](Draw& d) { d.texture.seen = {1, 0, 0, 0}; }, Reach::kNone, {}},
       {"a texture factor of alpha 0 modulates it",
@@ -120,8 +119,7 @@ TEST(DrawCoverage, ADrawReachesOnlyThePixelsThatSampleTexelsAboveAlphaZero) {
          d.state.rs[RS_TEXTUREFACTOR] = 0x00FFFFFFu;
        },
        Reach::kNone, {}},
-      {"the stage's alpha is not the texture's", [](Draw& d) { d.state.tss[0][TSS_ALPHAARG1] = TA_TFACTOR; },
-       Reach::kAll, {}},
+      {"the stage's alpha is not the texture's", [](Draw& d) { d.state.tss[0][TSS_ALPHAARG1] = TA_TFACTOR; }, Reach::kAll, {}},
       {"a filled mip level under a mip filter",
        [](Draw& d) {
          d.texture.mips = true;
@@ -434,55 +432,6 @@ TEST(DrawCoverage, AnOpaqueQuadSetsItsSolidPixelsInsideIt) {
   for (const Case& c : cases) EXPECT_EQ(OpaquePixels(c.change), c.want) << c.name;
 }
 
-// Without blending (or replacing) and without the alpha test, a quad sets every pixel inside it
-// whatever its alpha; any other draw only its opaque pixels.
-TEST(DrawCoverage, AQuadDrawnWithoutBlendingSetsItsPixelsWhateverItsAlpha) {
-  struct Case {
-    const char* name;
-    void (*change)(Draw&);
-    PixelBox want;
-  } cases[] = {
-      {"blended, of a texture with no solid texel", [](Draw&) {}, {}},
-      {"unblended", [](Draw& d) { d.state.rs[RS_ALPHABLENDENABLE] = 0; }, kQuad},
-      {"replacing",
-       [](Draw& d) {
-         d.state.rs[RS_SRCBLEND] = BLEND_ONE;
-         d.state.rs[RS_DESTBLEND] = BLEND_ZERO;
-       },
-       kQuad},
-      {"unblended under the alpha test",
-       [](Draw& d) {
-         d.state.rs[RS_ALPHABLENDENABLE] = 0;
-         d.state.rs[RS_ALPHATESTENABLE] = TRUE_;
-         d.state.rs[RS_ALPHAFUNC] = CMP_GREATER;
-       },
-       {}},
-      {"unblended, red, green and blue written alone",
-       [](Draw& d) {
-         d.state.rs[RS_ALPHABLENDENABLE] = 0;
-         d.state.rs[RS_COLORWRITEENABLE] = 0x7;
-       },
-       {}},
-      {"unblended, a strip of the corners in turn",
-       [](Draw& d) {
-         d.state.rs[RS_ALPHABLENDENABLE] = 0;
-         std::swap_ranges(d.vertices.begin() + 56, d.vertices.begin() + 84, d.vertices.begin() + 84);
-       },
-       {}},
-  };
-  for (const Case& c : cases) {
-    Draw d(8, 8, 40, 30);
-    d.state.rs[RS_COLORWRITEENABLE] = 0xF;
-    d.state.rs[RS_FILLMODE] = FILL_SOLID;
-    d.state.rs[RS_CULLMODE] = CULL_NONE;
-    d.texture.solid = {1, 1, 0, 0};
-    c.change(d);
-    std::vector<CoverPoint> pts;
-    const SolidFound solid = SolidPixels(d.Input(), pts);
-    EXPECT_EQ(SetPixels(d.Input(), OpaqueQuadPixels(d.Input(), pts, solid)), c.want) << c.name;
-  }
-}
-
 // A quad counts as opaque only while every state that could keep one of its fragments from being
 // written, or from replacing what the pixel held, lets a fragment of alpha 1 through: each such
 // state set in turn leaves it not opaque; set where it lets alpha 1 through, it stays opaque.
@@ -533,8 +482,7 @@ TEST(DrawCoverage, AQuadIsOpaqueOnlyWhileNoStateCouldKeepAFragmentFromBeingWritt
        }, true},
       {"red, green and blue written alone", [](Draw& d) { d.state.rs[RS_COLORWRITEENABLE] = 0x7; }, false},
       {"alpha written alone", [](Draw& d) { d.state.rs[RS_COLORWRITEENABLE] = 0x8; }, false},
-      {"added onto the picture",
-       [](Draw& d) { d.state.rs[RS_SRCBLEND] = d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, false},
+      {"added onto the picture", [](Draw& d) { d.state.rs[RS_SRCBLEND] = d.state.rs[RS_DESTBLEND] = BLEND_ONE; }, false},
       {"blended by the picture's alpha", [](Draw& d) { d.state.rs[RS_SRCBLEND] = BLEND_DESTALPHA; }, false},
       {"subtracted from the picture", [](Draw& d) { d.state.rs[RS_BLENDOP] = BLENDOP_REVSUBTRACT; }, false},
       {"blended at the lightest", [](Draw& d) { d.state.rs[RS_BLENDOP] = BLENDOP_MAX; }, false},

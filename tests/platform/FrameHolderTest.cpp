@@ -13,11 +13,10 @@ namespace {
 
 // A draw of `count` vertices from `start`, as the device gives it to the holder.
 HeldDraw Drawn(PrimitiveType type, uint32_t start, uint32_t count, uint64_t signature, const PixelBox& box,
-               const PixelBox& opaque = {}, std::optional<PixelBox> sets = std::nullopt) {
+               const PixelBox& opaque = {}) {
   HeldDraw d;
   d.key.type = type, d.key.start = start, d.key.count = count;
   d.signature = signature, d.box = box, d.opaque = opaque;
-  d.sets = sets ? *sets : opaque;  // an opaque quad sets its pixels
   return d;
 }
 
@@ -43,12 +42,10 @@ struct Issued {
 struct NotingIssuer : FrameIssuer {
   explicit NotingIssuer(Fields& f) : f(f) {}
   void IssueClear(uint32_t color, std::optional<PixelBox> clip) override {
-    issued.push_back(
-        {true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
+    issued.push_back({true, color, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
   }
   void IssueDraw(const HeldDraw& d, std::optional<PixelBox> clip) override {
-    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(),
-                      clip ? *clip : PixelBox{}});
+    issued.push_back({false, d.key.start, f.rs[RS_ALPHABLENDENABLE], f.world.m[3][0], f.lights.on.size(), clip ? *clip : PixelBox{}});
   }
   void StatesRestored() override { ++f.stateSerial; }  // as the device's StatesChanged
   Fields& f;
@@ -238,7 +235,6 @@ namespace {
 struct Cmd {
   uint32_t start;
   PixelBox box, opaque;
-  std::optional<PixelBox> sets = std::nullopt;  // when not the opaque pixels
 };
 
 // Commands held as one frame, drawn (as `start`, signature `start`) and issued whole.
@@ -254,60 +250,6 @@ struct IssuedWhole {
 };
 
 }  // namespace
-
-// A frame that sets every pixel whatever the last picture held (a clear, wherever it comes, or
-// quads that set their pixels and together cover the whole picture) is drawn again only where it
-// changed: the same frame again issues nothing. Where no command sets the pixels whatever they
-// held, they depend on the last picture: the same commands are issued again there, and over the
-// whole picture when none sets any pixel.
-TEST(FrameHolder, PixelsNoCommandSetsWhateverTheyHeldAreDrawnAgain) {
-  const PixelBox all{0, 0, 99, 99}, left{0, 0, 49, 99}, right{50, 0, 99, 99}, sprite{10, 10, 59, 59};
-  constexpr int kNone = -1;
-  const struct Case {
-    const char* name;
-    int clearAt;  // before the command of that place, or kNone
-    std::vector<Cmd> cmds;
-    PixelBox again;  // drawn again in the same frame's second showing
-    size_t issued;
-  } cases[] = {
-      {"a clear first", 0, {{1, sprite, {}}}, {}, 0},
-      {"a clear after a draw", 1, {{1, sprite, {}}, {2, {0, 0, 9, 9}, {}}}, {}, 0},
-      {"an opaque quad over everything", kNone, {{1, all, all}, {2, sprite, {}}}, {}, 0},
-      {"opaque halves side by side", kNone, {{1, left, left}, {2, right, right}, {3, sprite, {}}}, {}, 0},
-      {"tiles drawn without blending, their alpha aside", kNone,
-       {{1, left, {}, left}, {2, right, {}, right}, {3, sprite, {}}}, {}, 0},
-      {"opaque quads over all but a strip", kNone,
-       {{1, {0, 0, 49, 98}, {0, 0, 49, 98}}, {2, right, right}, {3, {0, 0, 99, 49}, {0, 0, 99, 49}}}, {0, 99, 49, 99},
-       0},
-      {"an opaque quad over part of it", kNone, {{1, all, {0, 0, 99, 89}}, {2, sprite, {}}}, {0, 90, 99, 99}, 1},
-      {"neither: blended over the last picture", kNone, {{1, all, {}}, {2, sprite, {}}}, all, 2},
-  };
-  for (const Case& c : cases) {
-    Fields f;
-    NotingIssuer is(f);
-    FrameHolder h(f, f.stateSerial, is);
-    for (int frame = 0; frame < 2; ++frame) {
-      is.issued.clear();
-      h.Open(true);
-      for (size_t i = 0; i <= c.cmds.size(); ++i) {
-        if (static_cast<int>(i) == c.clearAt) h.Clear(0xFF000000u, all);
-        if (i < c.cmds.size()) {
-          const Cmd& d = c.cmds[i];
-          h.Draw(Drawn(PT_TRIANGLESTRIP, d.start, 4, d.start, d.box, d.opaque, d.sets));
-        }
-      }
-      const FramePlan plan = h.IssueFrame(all, true, false);
-      h.Close();
-      if (frame == 0) continue;
-      EXPECT_EQ(plan.whole, c.again == all) << c.name;
-      EXPECT_EQ(plan.pixels, static_cast<uint64_t>(c.again.Area())) << c.name;
-      if (!plan.whole) {
-        EXPECT_EQ(plan.boxes, c.again.Empty() ? std::vector<PixelBox>{} : std::vector<PixelBox>{c.again}) << c.name;
-      }
-      EXPECT_EQ(is.issued.size(), c.issued) << c.name;
-    }
-  }
-}
 
 // Behind an opaque quad that hides enough of the picture for the pixels saved to outweigh the
 // extra draws, the commands before it are issued only around it: every pixel sees the commands a
