@@ -130,7 +130,7 @@ constexpr int kWriteGates = static_cast<int>(WriteGate::kStages) + 1;
   X(ALPHAARG0, 27, kNone)                     \
   X(RESULTARG, 28, kStages)
 
-#define SELV_STATE_ENUM(prefix, name, number, gate) prefix##name = number,
+#define SELV_STATE_ENUM(prefix, name, number, gate) prefix##name = (number),
 #define SELV_RENDER_STATE_ENUM(name, number, gate) SELV_STATE_ENUM(RS_, name, number, gate)
 #define SELV_STAGE_STATE_ENUM(name, number, gate) SELV_STATE_ENUM(TSS_, name, number, gate)
 enum RenderState : uint32_t { SELV_RENDER_STATES(SELV_RENDER_STATE_ENUM) };
