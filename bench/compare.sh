@@ -261,17 +261,7 @@ pin all
 ROUND=0
 for i in "${!APPS[@]}"; do
   [ ${#APPS[@]} -gt 1 ] && echo "build $((i + 1)): ${BUILDS[$i]}"
-  if [ -n "${PREPARED:-}" ] && [ -d "$PREPARED/data-$i" ]; then
-    cp -r "$PREPARED/data-$i" "$WORK/data-$i"
-  else
-    cp -r "${DATAS[$i]}" "$WORK/data-$i"
-    write_options "$WORK/data-$i"
-    prepare "${APPS[$i]}" "$WORK/data-$i"
-    if [ -n "${PREPARED:-}" ]; then
-      mkdir -p "$PREPARED"
-      cp -r "$WORK/data-$i" "$PREPARED/data-$i"
-    fi
-  fi
+  prepared_folder "${APPS[$i]}" "${DATAS[$i]}" "$i" "$WORK/data-$i"
   for s in $PANELS; do
     if [ -n "${PREPARED:-}" ] && [ -s "$PREPARED/$s-$i.dat" ]; then
       cp "$PREPARED/$s-$i.dat" "$WORK/$s-$i.dat"

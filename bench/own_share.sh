@@ -36,13 +36,7 @@ SCREEN=800x600x24
 (mode_screen "$MODE") || exit 1
 
 for i in "${!APPS[@]}"; do
-  if [ -n "${PREPARED:-}" ] && [ -d "$PREPARED/data-$i" ]; then
-    cp -r "$PREPARED/data-$i" "$WORK/data$i"
-  else
-    cp -r "${DATAS[$i]}" "$WORK/data$i"
-    write_options "$WORK/data$i"
-    prepare "${APPS[$i]}" "$WORK/data$i"
-  fi
+  prepared_folder "${APPS[$i]}" "${DATAS[$i]}" "$i" "$WORK/data$i"
   set_mode "$WORK/data$i" "$MODE"
 done
 mode_screen "$MODE"

@@ -64,6 +64,23 @@ run_to_end() {
   stop_x
 }
 
+# prepared_folder <game> <sample data> <index> <folder>: prepare's folder for the index-th build, taken
+# from PREPARED where an earlier run left it there, else made and, with PREPARED set, kept there.
+prepared_folder() {
+  local app=$1 src=$2 i=$3 dest=$4
+  if [ -n "${PREPARED:-}" ] && [ -d "$PREPARED/data-$i" ]; then
+    cp -r "$PREPARED/data-$i" "$dest"
+    return
+  fi
+  cp -r "$src" "$dest"
+  write_options "$dest"
+  prepare "$app" "$dest"
+  if [ -n "${PREPARED:-}" ]; then
+    mkdir -p "$PREPARED"
+    cp -r "$dest" "$PREPARED/data-$i"
+  fi
+}
+
 # prepare <game> <data folder>: the folder a player has after a first start: the builder's pictures
 # (its bar pressed until it takes the press), the logo, Start on the main menu, the name "bench",
 # the story, then the map left through the exit dialog, which saves the player.
