@@ -138,6 +138,10 @@ void CopySampleData(const std::string& dir) {
   std::ofstream(dir + "/Options.txt", std::ios::binary | std::ios::trunc) << datagen::SampleOptions();
 }
 
+const char* const kAt =
+    "at() { while ! grep -q \"^$1 \" frames.txt 2>/dev/null; do\n"
+    "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n";
+
 std::string AppPath() {
   const char* app = std::getenv("SELV_APP");
   return app ? app : std::string(SELV_BUILD_DIR) + "/app/selvanoth";

@@ -28,6 +28,10 @@ RunResult RunGame(const std::string& dataDir, const std::map<std::string, std::s
 // A script for RunGame's before: openbox, waited for until it announces itself on the root window.
 extern const char* const kOpenbox;
 
+// For a probe run in the data folder with SELV_FRAME_LOG=frames.txt: at N waits for the game's
+// present number N (the frame log counts by 60), and ends the probe if the game has ended.
+extern const char* const kAt;
+
 std::vector<std::string> ReadLines(const std::string& path);
 
 // Copies the sample data set (build/data) into dir.

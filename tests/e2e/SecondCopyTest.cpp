@@ -34,11 +34,6 @@ std::map<std::string, std::string> Env(const std::string& dir) {
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 
-// The probe's wait for the game's present number $1 (the frame log counts by 60).
-const char* const kAt =
-    "at() { while ! grep -q \"^$1 \" frames.txt 2>/dev/null; do\n"
-    "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n";
-
 // Every file of the folder with its size, time and checksum, but for the log and the test's own.
 const char* const kSnapshot =
     "snap() { find . -type f ! -name Error.log ! -name frames.txt ! -name 'probe-*' -printf '%p %s %T@ ' "
@@ -95,7 +90,7 @@ TEST(SecondCopy, ASecondCopyInTheSameFolderEndsAndTheFirstPlaysOn) {
   e2e::WriteFolderWithPlayer(d.Path());
   d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
   const std::string probe =
-      std::string(kAt) + kSnapshot +
+      std::string(e2e::kAt) + kSnapshot +
       "at 120\n"
       "snap > probe-before.txt\n"
       "s=$(date +%s%N)\n"
@@ -142,7 +137,7 @@ TEST(SecondCopy, APlayerDataLinkedToTheDataFolderStartsAndKeepsASecondCopyOut) {
   ASSERT_TRUE(d.Exists("Game.dat"));
   d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
   const std::string probe =
-      std::string(kAt) +
+      std::string(e2e::kAt) +
       "at 60\n"
       "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + e2e::AppPath() + "' > /dev/null 2> probe-stderr.txt\n"
       "echo $? > probe-status.txt\n"
@@ -169,7 +164,7 @@ TEST(SecondCopy, AKilledCopyLeavesNoLockBehind) {
   testsupport::TempDataDir d;
   e2e::WriteFolderWithPlayer(d.Path());
   d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");
-  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 120, std::string(kAt) + "at 120\nkill -KILL $GAME_PID\n");
+  auto r = e2e::RunGame(d.Path(), Env(d.Path()), 120, std::string(e2e::kAt) + "at 120\nkill -KILL $GAME_PID\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_NE(r.exitStatus, 0) << "killed";
   EXPECT_TRUE(d.Exists("PlayerData/Game.lock"));
@@ -213,7 +208,7 @@ TEST(SecondCopy, ASecondCopyIsRefusedWhateverStandsInPlaceOfTheLockFile) {
     std::optional<AppOverride> first;
     if (c.readOnly) first.emplace(app);
     const std::string probe =
-        std::string(kAt) +
+        std::string(e2e::kAt) +
         "at 60\n"
         "s=$(date +%s%N)\n"
         "env -u SELV_FRAME_LOG -u SELV_SCREEN_SCRIPT '" + app + "' > /dev/null 2> probe-stderr.txt\n"

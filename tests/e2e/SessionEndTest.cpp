@@ -44,11 +44,6 @@ struct AppOverride {
   AppOverride& operator=(const AppOverride&) = delete;
 };
 
-// The probe's wait for the game's present number $1 (the frame log counts by 60).
-const char* const kAt =
-    "at() { while ! grep -q \"^$1 \" frames.txt 2>/dev/null; do\n"
-    "  kill -0 $GAME_PID 2>/dev/null || exit 0; sleep 0.02; done; }\n";
-
 // The probe's test of whether process $1 runs: a process that has ended counts as gone before its
 // parent (the game's: the run's shell, which waits for the probe first) collects it.
 const char* const kRuns = "runs() { st=$(ps -o stat= -p $1) && [ \"${st#Z}\" = \"$st\" ]; }\n";
@@ -122,7 +117,7 @@ TEST(SessionEnd, AFailedSaveAtTheSessionsEndIsLoggedAndShowsNoBox) {
     d.Write("input.txt", "* 0 10 mousemove 700 560\n* 0 10 lbuttondown\n* 0 11 lbuttonup\n");  // skips the intro
     // After the end: a process of the game's own (a box's) is noted while the game runs; one still
     // there after 20 s (a box waiting for its answer) is ended with the game, so that the run ends.
-    const std::string probe = std::string(kAt) + kRuns +
+    const std::string probe = std::string(e2e::kAt) + kRuns +
                               "at 120\n" + c.unsavable +
                               "s=$(date +%s%N)\n" + c.end +
                               "while runs $GAME_PID; do\n"
